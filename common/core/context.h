@@ -80,6 +80,43 @@ struct InstallLocaleState {
     std::uint16_t localeClass;
 };
 
+// The page engine's state in the work area of a context. The handles are
+// kept untyped so that the core needs none of the window headers; the page
+// engine casts them. Each group belongs to one part of the engine.
+struct PageEngineState {
+    // Page set-up and the page dialog procedure.
+    std::int32_t accepted;          // 1 after OK or Apply, 0 after Cancel or No
+    std::int32_t applyRunning;      // set while PSN_APPLY is handled
+    std::uint16_t firstPageId;      // the page that did WM_INITDIALOG first in this sheet or dialog
+    std::int32_t pageInitialising;  // between WM_INITDIALOG and the layout pass
+    std::uint16_t lastCommandId;    // low word of the last WM_COMMAND
+    std::int32_t lockDataChanged;   // set by the settings lock page
+    void* handCursor;               // cursors 8000 and 8001 of the UI resource library
+    void* pressedHandCursor;
+    void* savedCursor;
+    std::uint32_t buttonFaceColour;
+    void* buttonFaceBrush;
+    void* whiteBrush;
+
+    // Value changes, conflicts and alerts.
+
+    // Page refresh and the built-in page hook.
+
+    // Edits and range controls.
+
+    // Control subclassing, hover help and context help.
+    void* hoverPopup;
+    std::uint16_t hoverControlId;
+    std::uintptr_t hoverTimerId;
+    void* hoverControl;
+
+    // Sub-dialogs, settings-file dialogs and file dialogs.
+
+    // Choices, buttons and tray labels.
+
+    // Pictures and the preview.
+};
+
 // The work area of a context: starts all zero. Texts are UTF-16 with the
 // stated capacity in characters, the terminator included.
 struct ContextWorkArea {
@@ -138,6 +175,7 @@ struct ContextWorkArea {
     // of the authentication keys and whether it set the user code.
     std::uint8_t answerFlags;
     std::uint16_t userCodeApplied;
+    PageEngineState pageEngine;
 };
 
 struct DriverContext {

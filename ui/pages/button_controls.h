@@ -1,0 +1,41 @@
+// Tray labels, the owner-drawn push buttons (types 21 and 24) with their
+// caption table, and the icons and tips of owner-drawn combo rows.
+#pragma once
+
+#include "common/core/context.h"
+#include "common/core/modeldb.h"
+#include "platform/win32.h"
+#include "platform/windows.h"
+
+#include <cstdint>
+
+namespace vexl::ui {
+
+// The three ways a tray label is painted.
+enum TrayLabelVariant : int {
+    kTrayLabelFull = 0,      // name, paper, icon and media
+    kTrayLabelNoMedia = 1,
+    kTrayLabelNameOnly = 2,
+};
+
+int PaintTrayLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex,
+                   TrayLabelVariant variant);
+int PaintTrayLabelFull(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex);
+int PaintTrayLabelNoMedia(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex);
+int PaintTrayLabelNameOnly(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex);
+int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message);
+
+void LoadButtonCaptionId(DriverContext* context, PageItem* item);
+void ClearButtonCaptionId(DriverContext* context);
+std::uint16_t GetComboItemIcon(const PageItem* item, std::uint16_t optionId);
+std::uint16_t GetComboItemTip(const PageItem* item, std::uint16_t optionId);
+
+// The handlers of types 21 and 24.
+int InitCaptionButton(DriverContext* context, PageDesc* page, PageItem* item);
+int InitTwoPartCaptionButton(DriverContext* context, PageDesc* page, PageItem* item);
+int NotifyButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
+int DrawButtonControl(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
+                      LPARAM lParam);
+LRESULT ButtonControlProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace vexl::ui

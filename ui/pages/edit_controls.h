@@ -1,0 +1,47 @@
+// The handlers of the text edits, the number edit and the range controls
+// (spin, scroll bar, self-painted slider, trackbar), and the fixed-point
+// parsing of numbers that every numeric edit uses.
+#pragma once
+
+#include "common/core/context.h"
+#include "common/core/modeldb.h"
+#include "platform/win32.h"
+#include "platform/windows.h"
+
+#include <cstdint>
+
+namespace vexl::ui {
+
+// A text as a signed fixed-point value with the decimals of divisor, in the
+// decimal separator of the settings language.
+std::int32_t ParseFixedPoint(DriverContext* context, const WCHAR* text, std::uint16_t divisor);
+
+// Types 61 and 62.
+int InitTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
+void RefreshTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
+int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
+// Type 63.
+int InitNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
+void RefreshNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
+int NotifyNumberEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
+int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
+                      LPARAM lParam);
+// Types 23 and 81.
+int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item);
+void RefreshSpinControl(DriverContext* context, PageDesc* page, PageItem* item);
+int SpinControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
+                       LPARAM lParam);
+// Types 82 and 84.
+int InitSliderControl(DriverContext* context, PageDesc* page, PageItem* item);
+void RefreshSliderControl(DriverContext* context, PageDesc* page, PageItem* item);
+int SliderControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
+                         LPARAM lParam);
+// The painting of a type-84 slider, for the control procedure.
+void PaintSliderControl(DriverContext* context, PageDesc* page, PageItem* item, HDC dc);
+// Type 85.
+int InitTrackbar(DriverContext* context, PageDesc* page, PageItem* item);
+void RefreshTrackbar(DriverContext* context, PageDesc* page, PageItem* item);
+int TrackbarMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
+                    LPARAM lParam);
+
+}  // namespace vexl::ui

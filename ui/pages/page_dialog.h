@@ -1,0 +1,39 @@
+// The page dialog procedure: one window procedure serves every page of the
+// driver's sheets, sub-sheets and modal dialogs. It binds each control to
+// its window, hands messages to the hook chain and the control types, keeps
+// the page fresh, and makes the sheet-level decisions (closing, the preset
+// save buttons, the property sheet notifications, help, hover help).
+#pragma once
+
+#include "common/core/context.h"
+#include "common/core/modeldb.h"
+#include "platform/win32.h"
+#include "platform/windows.h"
+
+#include <cstdint>
+
+namespace vexl::ui {
+
+// Private messages and commands of the pages.
+inline constexpr UINT kMsgDeferredAlert = 0x8001;   // wParam control id, lParam the alert
+inline constexpr UINT kMsgAutoRepeat = 0x8002;      // low word of wParam: the message to repeat, 0 stops
+inline constexpr UINT kMsgDuplicatePreset = 0x8004;
+inline constexpr UINT kMsgLayoutPass = 0x8006;
+inline constexpr UINT kMsgMoveFocus = 0x8007;       // offered through the hook chain only, never posted
+inline constexpr std::uint16_t kCmdSaveNewPreset = 11111;
+inline constexpr std::uint16_t kCmdSaveIntoPreset = 22222;
+inline constexpr std::uint16_t kCmdPressSheetOk = 32771;
+
+// The procedure of pages inside a property sheet: the sheet set-up at
+// WM_INITDIALOG, then PageDialogProc.
+INT_PTR PageDialogEntry(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The procedure of modal pages (the context is the creation parameter) and
+// the body of PageDialogEntry.
+INT_PTR PageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Binds every PageItem of the context to its descriptor and UI entry once;
+// page NULL takes the first page of the table.
+void InitPageSet(DriverContext* context, PageDesc* page);
+// The deferred, shrink-only layout pass.
+void ScalePageLayout(DriverContext* context, HWND page);
+
+}  // namespace vexl::ui

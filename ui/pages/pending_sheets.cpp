@@ -1,0 +1,34 @@
+// Placeholders of the page engine functions that are not written yet;
+// each goes when its real definition lands.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+#include "ui/pages/control_subclass.h"
+#include "ui/pages/sub_dialogs.h"
+
+namespace vexl::ui {
+
+LRESULT PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
+void UpdateHelpPopup(DriverContext* context, PageItem* item, HWND page, int x, int y) {}
+void ShowHelpPopup(DriverContext* context, PageItem* item, HWND page, int x, int y, int row) {}
+void PaintHelpPopup(DriverContext* context) {}
+void ShowContextHelp(HWND page, HWND control, UINT message) {}
+LRESULT LockMarkerProc(HWND marker, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
+BOOL IsNumericChar(DriverContext* context, WCHAR character) { return {}; }
+PictureHotspot* FindPictureHotspot(DriverContext* context, RECT* area, const POINT* point, PictureHotspot* rules) { return {}; }
+int LaunchSubDialog(DriverContext* context, std::uint32_t sheetGroup, std::uint16_t pageId, HWND owner) { return {}; }
+UINT_PTR SettingsFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
+void ResetConflictGuard(DriverContext* context, UINT message, WPARAM wParam, LPARAM lParam, BOOL force) {}
+int CyclePictureOption(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
+BOOL CanOpenFile(const WCHAR* path) { return {}; }
+BOOL IsPresetFileInUse(DriverContext* context, const WCHAR* path) { return {}; }
+int PaintSheetButton(DriverContext* context, PageDesc* page, PageItem* item, HWND button, HDC dc, const RECT* area, std::uint32_t style, BOOL pressed, BOOL focus) { return {}; }
+HDC GetPaintDC(DriverContext* context, HWND window) { return {}; }
+void ReleasePaintDC(DriverContext* context, HWND window, HDC dc) {}
+void FillSolidRect(HDC dc, const RECT* area, COLORREF colour) {}
+void MeasureText(HDC dc, const WCHAR* text, SIZE* out) {}
+const CellSize* FindCellSize(std::uint16_t controlId) { return {}; }
+std::uint16_t* GetItemExtraData(PageItem* item, std::uint16_t kind) { return {}; }
+std::uint16_t GetNotifyCode(WPARAM wParam, LPARAM lParam) { return {}; }
+BOOL IsSameValue(const void* unused, std::intptr_t a, std::intptr_t b) { return {}; }
+
+}  // namespace vexl::ui
