@@ -381,15 +381,23 @@ Canvas CanvasOf(DcObject& dc)
     canvas.target = TargetOf(dc);
     canvas.offset = {dc.surfaceOrigin.x + dc.state.viewportOrg.x, dc.surfaceOrigin.y + dc.state.viewportOrg.y};
     if (!canvas.target) return canvas;
-    RECT bound{0, 0, canvas.target->width, canvas.target->height};
-    if (dc.baseClip) bound = Meet(bound, *dc.baseClip);
-    if (dc.state.clip) {
+    const RECT whole{0, 0, canvas.target->width, canvas.target->height};
+    std::vector<RECT> bounds;
+    if (dc.baseClip) {
+        for (const RECT& r : *dc.baseClip) bounds.push_back(Meet(r, whole));
+    } else {
+        bounds.push_back(whole);
+    }
+    for (const RECT& bound : bounds) {
+        if (Empty(bound)) continue;
+        if (!dc.state.clip) {
+            canvas.clip.push_back(bound);
+            continue;
+        }
         for (const RECT& r : OffsetRects(*dc.state.clip, dc.surfaceOrigin.x, dc.surfaceOrigin.y)) {
             const RECT m = Meet(r, bound);
             if (!Empty(m)) canvas.clip.push_back(m);
         }
-    } else if (!Empty(bound)) {
-        canvas.clip.push_back(bound);
     }
     return canvas;
 }

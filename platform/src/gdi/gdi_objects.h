@@ -110,7 +110,7 @@ struct DcObject : Object {
     std::vector<DcState> saved;
     HGDIOBJ surface = nullptr;  // window and display DCs
     POINT surfaceOrigin{};      // where device (0, 0) lies on the surface
-    std::optional<RECT> baseClip;
+    std::optional<std::vector<RECT>> baseClip;  // surface coordinates
     HWND window = nullptr;
     EscapeHandler handler = nullptr;
     void* handlerData = nullptr;

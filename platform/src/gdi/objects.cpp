@@ -368,9 +368,21 @@ HDC GetSurfaceDC(HBITMAP surface, POINT origin, const RECT* clip, HWND window)
     DcObject* dc = NewDc(window ? DcKind::window : DcKind::display, &hdc);
     dc->surface = surface;
     dc->surfaceOrigin = origin;
-    if (clip) dc->baseClip = *clip;
+    if (clip) dc->baseClip = std::vector<RECT>{*clip};
     dc->window = window;
     return hdc;
+}
+
+bool ExcludeSurfaceClip(HDC hdc, const RECT& rect)
+{
+    std::lock_guard guard(GdiLock());
+    DcObject* dc = FindDc(hdc);
+    if (!dc || !dc->surface) return false;
+    const BitmapObject* bitmap = FindBitmap(dc->surface);
+    if (!bitmap) return false;
+    if (!dc->baseClip) dc->baseClip = std::vector<RECT>{RECT{0, 0, bitmap->width, bitmap->height}};
+    dc->baseClip = CombineRects(*dc->baseClip, {rect}, RGN_DIFF);
+    return true;
 }
 
 bool ReleaseSurfaceDC(HDC hdc)

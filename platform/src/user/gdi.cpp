@@ -51,6 +51,26 @@ RECT VisibleArea(const Window& window, POINT rootOrigin)
     return area;
 }
 
+// A window with WS_CLIPSIBLINGS draws nowhere under the visible siblings
+// above it; the same holds for each of its ancestors that has the style.
+void ExcludeSiblingsAbove(const Window& window, POINT rootOrigin, HDC dc)
+{
+    for (const Window* w = &window; w != nullptr && w->parent != nullptr; w = Peek(w->parent)) {
+        if ((w->style & WS_CLIPSIBLINGS) == 0) continue;
+        const Window* parent = Peek(w->parent);
+        if (parent == nullptr) break;
+        const POINT parentOrigin = ClientOrigin(*parent);
+        for (HWND sibling : parent->children) {
+            if (sibling == w->handle) break;
+            const Window* s = Peek(sibling);
+            if (s == nullptr || (s->style & WS_VISIBLE) == 0) continue;
+            const LONG dx = parentOrigin.x - rootOrigin.x, dy = parentOrigin.y - rootOrigin.y;
+            vexl::gdi::ExcludeSurfaceClip(
+                dc, RECT{s->rect.left + dx, s->rect.top + dy, s->rect.right + dx, s->rect.bottom + dy});
+        }
+    }
+}
+
 HFONT FontOf(HWND window)
 {
     Window* w = Peek(window);
@@ -74,7 +94,9 @@ HDC AcquireWindowDC(HWND window, const RECT* clip)
         area = Intersect(
             area, {clip->left + offset.x, clip->top + offset.y, clip->right + offset.x, clip->bottom + offset.y});
     }
-    return vexl::gdi::GetSurfaceDC(SurfaceOf(root), offset, &area, window);
+    HDC dc = vexl::gdi::GetSurfaceDC(SurfaceOf(root), offset, &area, window);
+    ExcludeSiblingsAbove(*w, rootOrigin, dc);
+    return dc;
 }
 
 void ReleaseWindowDC(HWND, HDC dc)

@@ -211,8 +211,9 @@ bool FindPaint(HWND window, HWND filter, MSG* msg)
         *msg = {window, WM_PAINT, 0, 0, GetTickCount(), GetState().cursorPos};
         return true;
     }
-    for (HWND child : w->children) {
-        if (FindPaint(child, filter, msg)) return true;
+    // Siblings paint bottom-up, so that the one on top is drawn last.
+    for (auto child = w->children.rbegin(); child != w->children.rend(); ++child) {
+        if (FindPaint(*child, filter, msg)) return true;
     }
     return false;
 }
