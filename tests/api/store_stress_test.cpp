@@ -55,6 +55,7 @@ class Successes {
 public:
     void Add(const std::string& name, std::uint32_t value) { lines_ += name + " " + std::to_string(value) + "\n"; }
     void Save(const std::filesystem::path& file) const { std::ofstream(file) << lines_; }
+    bool Empty() const { return lines_.empty(); }
 
     static std::map<std::string, std::uint32_t> Load(const std::filesystem::path& file)
     {
@@ -69,6 +70,15 @@ public:
 private:
     std::string lines_;
 };
+
+// A writer goes on until the stress time is over and, on a machine so busy
+// that it has not stored anything yet, until its first store (well within
+// the hang limit).
+bool KeepWriting(const Successes& successes, Clock::time_point end)
+{
+    const Clock::time_point now = Clock::now();
+    return now < end || (successes.Empty() && now < end + 4 * kStressTime);
+}
 
 class StoreStressTest : public ApiPrinterTest {
 public:
@@ -111,7 +121,7 @@ public:
     void StoreInBatches(Successes& successes, Clock::time_point end)
     {
         HANDLE printer = OpenDriverPrinter();
-        for (std::uint32_t n = 1; Clock::now() < end; ++n) {
+        for (std::uint32_t n = 1; KeepWriting(successes, end); ++n) {
             vexl::StoreBatches batches{printer, settingsIni_.c_str(), BeginPrinterDataBatch(printer) == ERROR_SUCCESS,
                                        BeginProfileBatch(settingsIni_.c_str()) != FALSE};
             std::u16string name = Wide("StressData" + std::to_string(n % 8));
@@ -129,7 +139,7 @@ public:
     // Single INI keys, each written at once.
     void WriteKeys(Successes& successes, Clock::time_point end)
     {
-        for (std::uint32_t n = 1; Clock::now() < end; ++n) {
+        for (std::uint32_t n = 1; KeepWriting(successes, end); ++n) {
             const std::string key = Named("k", n % 16);
             if (WriteIniString(u"StressKeys", Wide(key).c_str(), Wide(std::to_string(n)).c_str(), settingsIni_.c_str()))
                 successes.Add(key, n);
@@ -139,7 +149,7 @@ public:
     // A settings file's section rewritten as a whole, first in the file.
     void RewriteSections(Successes& successes, Clock::time_point end)
     {
-        for (std::uint32_t n = 1; Clock::now() < end; ++n) {
+        for (std::uint32_t n = 1; KeepWriting(successes, end); ++n) {
             const std::string text = "[StressSection]\r\nlast=" + std::to_string(n) + "\r\n";
             if (RewriteIniSection(nullptr, settingsIni_.c_str(), u"StressSection", text.data(),
                                   static_cast<std::uint32_t>(text.size())))
@@ -153,7 +163,7 @@ public:
         VEXLDRVHANDLE instance = library_.enable(kPrinterNameAnsi);
         const VEXLDRVINITRECORD record{0, api::kApiVersionLatest};
         if (instance == nullptr || library_.init(1, &record) != 1) return;
-        for (std::uint32_t n = 1; Clock::now() < end; ++n) {
+        for (std::uint32_t n = 1; KeepWriting(successes, end); ++n) {
             const int size = library_.getStatus(instance, 10, nullptr, 0);
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
             if (bytes.size() < 17 || library_.getStatus(instance, 10, bytes.data(), 0) <= 0) continue;
