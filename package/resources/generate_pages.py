@@ -22,6 +22,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MODELDB = os.path.join(HERE, '..', '..', 'common', 'core', 'modeldb')
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, MODELDB)
+import generate as modeldb  # noqa: E402  (the model database's generator and its table reader)
 LANGUAGES = {'us': 'TZ16E1US_pages.rc', 'gm': 'TZ16E1GM_pages.rc'}
 
 FONT = 'FONT 8, "DejaVu Sans"'
@@ -42,19 +45,9 @@ SHEET_MASKS = 0x1 | 0x2 | 0x10 | 0x20
 
 
 def read_tsv(folder, name):
-    rows, header = [], None
-    with open(os.path.join(folder, name), encoding='utf-8') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            cells = line.split('\t')
-            if header is None:
-                header = cells
-                continue
-            cells += [''] * (len(header) - len(cells))
-            rows.append(dict(zip(header, cells)))
-    return rows
+    """The rows of a table in the model database's format (its generator reads them)."""
+    modeldb.HERE = folder
+    return modeldb.read_tsv(name)
 
 
 def quote(text):
