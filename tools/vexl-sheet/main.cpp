@@ -234,7 +234,7 @@ int Main(const std::vector<std::string>& args)
     }
     if (args.size() < 3) throw Refusal("too few arguments");
     UseMachine(args[0]);
-    vexl::InstallDefaultServices();
+    vexl::RunProcessAttach();
     vexl::ui::UseInterfaceLibraryServices();
     std::u16string name = u"VEXL Demo";
     HANDLE printer = nullptr;
@@ -270,6 +270,8 @@ int Main(const std::vector<std::string>& args)
     }
     vexl::ReleaseDriverContext(context, vexl::kReleaseDestroy);
     ClosePrinter(printer);
+    // As the library's process detach: the compiled models and parked contexts go.
+    vexl::RunProcessDetach();
     return ok ? 0 : 1;
 }
 
