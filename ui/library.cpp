@@ -9,6 +9,8 @@
 #include "ui/base/job_ticket.h"
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/constraint_nodes.h"
 
 namespace vexl::ui {
 
@@ -18,13 +20,18 @@ void UseInterfaceLibraryServices()
     services.getInstalledLanguageId = GetHelpLanguageIndex;
     services.initPrivateRuntimeFlags = InitPrivateRuntimeFlagsUi;
     services.initPrivateHeader = InitPrivateHeader;
+    // Every transaction list runs with the page engine's built-in function action.
+    services.runUiTransacts = RunUiTransactsUi;
+    services.runKeyTransacts = RunKeyTransactsUi;
     SetDevmodeServices(services);
+    SetBuiltInFunctionHandler(RefreshByMode);
     SetJobTicketStep(ApplyJobTicketToCopy);
 }
 
 void UseCommonServices()
 {
     SetDevmodeServices(GetDefaultDevmodeServices());
+    SetBuiltInFunctionHandler(nullptr);
     SetJobTicketStep(nullptr);
 }
 
