@@ -2,19 +2,10 @@
 // each goes when its real definition lands.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-#include "ui/pages/value_change.h"
 #include "ui/pages/edit_controls.h"
 
 namespace vexl::ui {
 
-int ApplyControlValue(DriverContext* context, PageDesc* page, PageItem* item, int value, BOOL store) { return {}; }
-int StoreControlValue(DriverContext* context, PageDesc* page, PageItem* item, int value) { return {}; }
-int ShowConflictMessage(DriverContext* context, BlockOffset alert, HWND owner) { return {}; }
-int ResolveOptionConflict(DriverContext* context, PageDesc* page, BlockOffset uiEntry, std::uint16_t followUpMode) { return {}; }
-int ResolveButtonConflict(DriverContext* context, PageDesc* page, BlockOffset uiEntry) { return {}; }
-void RefreshByMode(DriverContext* context, std::uint16_t mode) {}
-BOOL AnySettingChanged(DriverContext* context) { return {}; }
-void ClearChangeMarks(DriverContext* context) {}
 std::int32_t ParseFixedPoint(DriverContext* context, const WCHAR* text, std::uint16_t divisor) { return {}; }
 int InitTextEdit(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
 void RefreshTextEdit(DriverContext* context, PageDesc* page, PageItem* item) {}
