@@ -22,13 +22,6 @@ int CyclePictureOption(DriverContext* context, PageDesc* page, PageItem* item, U
 BOOL CanOpenFile(const WCHAR* path) { return {}; }
 BOOL IsPresetFileInUse(DriverContext* context, const WCHAR* path) { return {}; }
 int PaintSheetButton(DriverContext* context, PageDesc* page, PageItem* item, HWND button, HDC dc, const RECT* area, std::uint32_t style, BOOL pressed, BOOL focus) { return {}; }
-HDC GetPaintDC(DriverContext* context, HWND window) { return {}; }
-void ReleasePaintDC(DriverContext* context, HWND window, HDC dc) {}
-void FillSolidRect(HDC dc, const RECT* area, COLORREF colour) {}
-void MeasureText(HDC dc, const WCHAR* text, SIZE* out) {}
-const CellSize* FindCellSize(std::uint16_t controlId) { return {}; }
-std::uint16_t* GetItemExtraData(PageItem* item, std::uint16_t kind) { return {}; }
-std::uint16_t GetNotifyCode(WPARAM wParam, LPARAM lParam) { return {}; }
-BOOL IsSameValue(const void* unused, std::intptr_t a, std::intptr_t b) { return {}; }
 
 }  // namespace vexl::ui
+
