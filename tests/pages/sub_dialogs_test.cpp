@@ -1,8 +1,12 @@
 // The page engine's shared helpers, sub-dialogs and the settings-file hook.
 #include "ui/pages/sub_dialogs.h"
 
+#include "common/storage/resources.h"
+#include "platform/files.h"
 #include "platform/gdi_surface.h"
+#include "platform/property_sheets.h"
 #include "support/test_machine.h"
+#include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,117 @@ TEST_F(PaintHelpers, PaintSlotIsNeitherReplacedNorReleased)
     EXPECT_EQ(gdi::GetAccounting().dcsReleased, released);
     gdi::ReleaseSurfaceDC(painting);
     gdi::DeleteSurface(surface);
+}
+
+TEST(ConflictGuard, ClearedByClosingCommandsAndSheetEndsOnly)
+{
+    ContextWorkArea work{};
+    DriverContext context{};
+    context.workArea = &work;
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        UINT code;
+        BOOL force;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {WM_COMMAND, IDOK, 0, FALSE, true},      {WM_COMMAND, IDCANCEL, 0, FALSE, true},
+        {WM_COMMAND, IDYES, 0, FALSE, true},     {WM_COMMAND, IDNO, 0, FALSE, true},
+        {WM_COMMAND, IDCLOSE, 0, FALSE, true},   {WM_COMMAND, 3, 0, FALSE, false},
+        {WM_COMMAND, 5, 0, FALSE, false},        {WM_COMMAND, MAKEWPARAM(2102, 1), 0, FALSE, false},
+        {WM_NOTIFY, 0, PSN_APPLY, FALSE, true},  {WM_NOTIFY, 0, PSN_RESET, FALSE, true},
+        {WM_NOTIFY, 0, PSN_SETACTIVE, FALSE, false}, {WM_PAINT, 0, 0, TRUE, true},
+    };
+    for (const Case& c : cases) {
+        work.pageEngine.conflictGuard = 1;
+        work.pageEngine.conflictGuardEntry = 0x40;
+        NMHDR header{};
+        header.code = c.code;
+        ResetConflictGuard(&context, c.message, c.wParam, reinterpret_cast<LPARAM>(&header), c.force);
+        EXPECT_EQ(work.pageEngine.conflictGuard == 0, c.cleared) << c.message << " " << c.wParam << " " << c.code;
+        EXPECT_EQ(work.pageEngine.conflictGuardEntry == 0, c.cleared);
+    }
+    ResetConflictGuard(nullptr, WM_COMMAND, IDOK, 0, TRUE);
+}
+
+TEST_F(PaintHelpers, FilesOutsideTheAnsiCodePageStillExist)
+{
+    const char16_t* name = u"C:\\Temp\\Einstellung \u20AC \u6587.rst";
+    CreateDirectoryW(u"C:\\Temp", nullptr);
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(CanOpenFile(name));
+    EXPECT_FALSE(CanOpenFile(u"C:\\Temp\\missing.rst"));
+    EXPECT_FALSE(CanOpenFile(u""));
+    EXPECT_FALSE(CanOpenFile(nullptr));
+}
+
+TEST_F(PaintHelpers, SheetButtonDrawsATriangleForAnArrowCaptionAndNothingForAnEmptyOne)
+{
+    HBITMAP surface = gdi::CreateSurface(60, 30);
+    HDC dc = gdi::GetSurfaceDC(surface, POINT{0, 0}, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, u"BUTTON", u"<", WS_VISIBLE | BS_OWNERDRAW, 0, 0, 60, 30, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    RECT area{0, 0, 60, 30};
+    gdi::ClearTextLog();
+    const gdi::Accounting before = gdi::GetAccounting();
+    EXPECT_GT(PaintSheetButton(nullptr, nullptr, nullptr, button, dc, &area, 1, FALSE, FALSE), 0);
+    const gdi::Accounting after = gdi::GetAccounting();
+    EXPECT_TRUE(gdi::TextLog().empty());
+    EXPECT_EQ(after.objectsCreated - before.objectsCreated, after.objectsDeleted - before.objectsDeleted);
+    // The triangle points left: its tip at the middle of the left side is
+    // filled, the right side's corners are not.
+    EXPECT_EQ(gdi::SurfacePixel(surface, 30, 15), GetSysColor(COLOR_MENUTEXT));
+    EXPECT_NE(gdi::SurfacePixel(surface, 5, 2), GetSysColor(COLOR_MENUTEXT));
+
+    SetWindowTextW(button, u"");
+    EXPECT_EQ(PaintSheetButton(nullptr, nullptr, nullptr, button, dc, &area, 2, TRUE, TRUE), 0);
+    EXPECT_TRUE(gdi::TextLog().empty());
+    SetWindowTextW(button, u"Details");
+    EXPECT_GT(PaintSheetButton(nullptr, nullptr, nullptr, button, dc, &area, 2, FALSE, FALSE), 0);
+    ASSERT_EQ(gdi::TextLog().size(), 1u);
+    EXPECT_EQ(gdi::TextLog()[0].text, u"Details");
+    DestroyWindow(button);
+    gdi::ReleaseSurfaceDC(dc);
+    gdi::DeleteSurface(surface);
+}
+
+class SubDialogs : public test::UiContextTest {};
+
+TEST_F(SubDialogs, PresetFilesAreFoundHoweverTheirPathIsWrittenAndNeverWritten)
+{
+    CreateDirectoryW(u"C:\\Presets", nullptr);
+    const char16_t* preset = u"C:\\Presets\\user0001.rst";
+    HANDLE file = CreateFileW(preset, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    WritePrivateProfileStringW(section_.c_str(), u"Count", u"1", ini_.c_str());
+    WritePrivateProfileStringW(section_.c_str(), u"PresetList0", preset, ini_.c_str());
+    EXPECT_TRUE(IsPresetFileInUse(context_, preset));
+    EXPECT_TRUE(IsPresetFileInUse(context_, u"c:/presets/./USER0001.RST"));
+    EXPECT_FALSE(IsPresetFileInUse(context_, u"C:\\Presets\\user0002.rst"));
+    HANDLE again = CreateFileW(preset, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(again, nullptr), 0u);
+    CloseHandle(again);
+}
+
+TEST_F(SubDialogs, ADialogThatDoesNotOpenKeepsNothingWhateverTheFlagSaid)
+{
+    ASSERT_NE(context_->pageTable, nullptr);
+    context_->currentPageId = 1002;
+    context_->workArea->pageEngine.accepted = 1;  // left by an earlier OK
+    EXPECT_EQ(LaunchSubDialog(context_, 0, 9999, nullptr), 0);
+    EXPECT_EQ(context_->currentPageId, 1002);
+    if (LoadUiResourceLibrary(context_) == nullptr) GTEST_SKIP() << "no UI resource library";
+    // A page whose template the resource library lacks cannot open.
+    const int result = LaunchSubDialog(context_, 0, 1017, nullptr);
+    EXPECT_LE(result, 0);
+    EXPECT_EQ(context_->workArea->pageEngine.accepted, 0);
+    EXPECT_EQ(context_->currentPageId, 1002);
 }
 
 }  // namespace

@@ -15,13 +15,6 @@ void ShowContextHelp(HWND page, HWND control, UINT message) {}
 LRESULT LockMarkerProc(HWND marker, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
 BOOL IsNumericChar(DriverContext* context, WCHAR character) { return {}; }
 PictureHotspot* FindPictureHotspot(DriverContext* context, RECT* area, const POINT* point, PictureHotspot* rules) { return {}; }
-int LaunchSubDialog(DriverContext* context, std::uint32_t sheetGroup, std::uint16_t pageId, HWND owner) { return {}; }
-UINT_PTR SettingsFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-void ResetConflictGuard(DriverContext* context, UINT message, WPARAM wParam, LPARAM lParam, BOOL force) {}
-int CyclePictureOption(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-BOOL CanOpenFile(const WCHAR* path) { return {}; }
-BOOL IsPresetFileInUse(DriverContext* context, const WCHAR* path) { return {}; }
-int PaintSheetButton(DriverContext* context, PageDesc* page, PageItem* item, HWND button, HDC dc, const RECT* area, std::uint32_t style, BOOL pressed, BOOL focus) { return {}; }
 
 }  // namespace vexl::ui
 
