@@ -109,6 +109,8 @@ struct PageEngineState {
     std::uint16_t hoverControlId;
     std::uintptr_t hoverTimerId;
     void* hoverControl;
+    std::int32_t hoverSubKey;      // the spot of the control the popup belongs to
+    void* focusedMarker;           // the lock marker that last took the focus
 
     // Sub-dialogs, settings-file dialogs and file dialogs.
     void* paintDc;                        // the DC of the control painting at the moment, else NULL
