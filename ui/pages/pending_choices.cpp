@@ -2,38 +2,11 @@
 // each goes when its real definition lands.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-#include "ui/pages/choice_controls.h"
 #include "ui/pages/button_controls.h"
 #include "ui/pages/file_dialogs.h"
 
 namespace vexl::ui {
 
-void RefreshStaticText(DriverContext* context, PageDesc* page, PageItem* item) {}
-void RefreshOptionPicture(DriverContext* context, PageDesc* page, PageItem* item) {}
-void RefreshOptionIcon(DriverContext* context, PageDesc* page, PageItem* item) {}
-void RefreshCheckBox(DriverContext* context, PageDesc* page, PageItem* item) {}
-int NotifyCheckBox(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam) { return {}; }
-int ClickCheckBox(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-void RefreshRadioButton(DriverContext* context, PageDesc* page, PageItem* item) {}
-int NotifyRadioButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam) { return {}; }
-int ClickRadioButton(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int InitChoiceRows(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-int InitOwnerDrawnRows(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-void RefreshChoiceSelection(DriverContext* context, PageDesc* page, PageItem* item) {}
-void RefreshOwnerDrawnCombo(DriverContext* context, PageDesc* page, PageItem* item) {}
-int NotifyChoiceRow(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam) { return {}; }
-int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int OwnerDrawnComboMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int CheckListMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int InitPresetIconList(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-int NotifyPresetIconList(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam) { return {}; }
-int PresetIconListMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int InitTabControl(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-int TabControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int InitPageTree(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-int PageTreeMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam) { return {}; }
-int StepLinkedValues(DriverContext* context, PageDesc* page, PageItem* item) { return {}; }
-PageItem* FindControlAtPoint(PageDesc* page, int x, int y) { return {}; }
 int PaintTrayLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex, TrayLabelVariant variant) { return {}; }
 int PaintTrayLabelFull(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex) { return {}; }
 int PaintTrayLabelNoMedia(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex) { return {}; }
