@@ -101,6 +101,14 @@ struct PageEngineState {
     // Value changes, conflicts and alerts.
 
     // Page refresh and the built-in page hook.
+    std::int32_t refreshGuard;   // set while RefreshPage runs
+    std::uint8_t requiredOptions;  // the options dialog runs as a required first-use step
+    std::int32_t pagesFixedUp;   // the page table's fix-ups ran for this context
+    // The fix-ups' converted extra data, kept per context: the colour
+    // sample's kind-1 words (item ids) and the watermark preview's kind-8
+    // words (item ids); the items of this context's page table point here.
+    std::uint16_t balanceSampleData[9];
+    std::uint16_t watermarkPreviewData[15];
 
     // Edits and range controls.
 
