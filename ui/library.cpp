@@ -18,6 +18,8 @@
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/constraint_nodes.h"
 #include "ui/sheets/sheet_apply.h"
 
 namespace vexl::ui {
@@ -55,7 +57,11 @@ void UseInterfaceLibraryServices()
     services.getInstalledLanguageId = GetHelpLanguageIndex;
     services.initPrivateRuntimeFlags = InitPrivateRuntimeFlagsUi;
     services.initPrivateHeader = InitPrivateHeader;
+    // Every transaction list runs with the page engine's built-in function action.
+    services.runUiTransacts = RunUiTransactsUi;
+    services.runKeyTransacts = RunKeyTransactsUi;
     SetDevmodeServices(services);
+    SetBuiltInFunctionHandler(RefreshByMode);
     SetJobTicketStep(ApplyJobTicketToCopy);
     SetSettingsModuleTable(&kInterfaceModuleTable);
     SetSheetApplyStep(ApplyDeviceSettings);
@@ -64,6 +70,7 @@ void UseInterfaceLibraryServices()
 void UseCommonServices()
 {
     SetDevmodeServices(GetDefaultDevmodeServices());
+    SetBuiltInFunctionHandler(nullptr);
     SetJobTicketStep(nullptr);
     SetSettingsModuleTable(nullptr);
     SetSheetApplyStep(nullptr);

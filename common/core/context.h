@@ -99,6 +99,11 @@ struct PageEngineState {
     void* whiteBrush;
 
     // Value changes, conflicts and alerts.
+    // The conflict guard: set with the UI entry whose follow-up dialog the
+    // engine just opened, so that a change inside that dialog does not open
+    // it again; cleared by a closing command, PSN_APPLY and PSN_RESET.
+    std::int32_t conflictGuardSet;
+    std::uint32_t conflictGuardEntry;  // the UI entry, an offset in the compiled model
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs
