@@ -122,8 +122,14 @@ struct PageEngineState {
     std::uint16_t hoverControlId;
     std::uintptr_t hoverTimerId;
     void* hoverControl;
+    std::int32_t hoverSubKey;      // the spot of the control the popup belongs to
+    void* focusedMarker;           // the lock marker that last took the focus
 
     // Sub-dialogs, settings-file dialogs and file dialogs.
+    void* paintDc;                        // the DC of the control painting at the moment, else NULL
+    std::int32_t fileActionCode;          // 0, or the button 5001-5003 whose action follows the file dialog
+    std::int32_t conflictGuard;           // set while a conflict of conflictGuardEntry is being answered
+    std::uint32_t conflictGuardEntry;     // the UI entry (offset into the compiled model) it guards
 
     // Choices, buttons and tray labels.
     std::uint16_t buttonCaptionId;  // the caption of the button being set up or drawn: 0 none ("..."), 65535 empty
