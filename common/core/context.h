@@ -130,6 +130,9 @@ struct PageEngineState {
     std::uint32_t conflictGuardEntry;     // the UI entry (offset into the compiled model) it guards
 
     // Choices, buttons and tray labels.
+    std::uint16_t buttonCaptionId;  // the caption of the button being set up or drawn: 0 none ("..."), 65535 empty
+    WCHAR lastFilePath[1025];       // the last file a file dialog gave, and the offset of its name
+    std::int32_t lastFileNameOffset;
 
     // Pictures and the preview.
 };
