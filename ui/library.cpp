@@ -3,14 +3,53 @@
 #include "ui/library.h"
 
 #include "common/core/devmode_services.h"
+#include "common/core/settings_modules.h"
+#include "common/storage/module_chapters.h"
+#include "common/storage/module_color_profiles.h"
+#include "common/storage/module_custom_paper.h"
+#include "common/storage/module_job_options.h"
+#include "common/storage/module_locks.h"
+#include "common/storage/module_small.h"
+#include "common/storage/module_watermark.h"
 #include "common/storage/devmode_settings_merge.h"
 #include "common/wiring.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/job_ticket.h"
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
+#include "ui/pages/page_dialog.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/constraint_nodes.h"
+#include "ui/sheets/sheet_apply.h"
 
 namespace vexl::ui {
+
+namespace {
+
+// The interface library's own rows of the ten settings modules: the common
+// library's command and event hooks, and the page hooks of the feature
+// pages (a row whose feature page is not built has none). Every context of
+// this library copies this table.
+SettingsModule kInterfaceModuleRows[kSettingsModuleCount] = {
+    /* presets           */ {0, nullptr, NullModuleCommand, nullptr, NullModuleEvent},
+    /* watermark         */ {0, nullptr, WatermarkModuleCommand, nullptr, NullModuleEvent},
+    /* colour profiles   */ {0, nullptr, ColorModuleCommand, nullptr, ColorModuleEvent},
+    /* custom paper      */ {0, nullptr, CustomPaperModuleCommand, nullptr, CustomPaperModuleEvent},
+    /* chapters          */ {4, nullptr, ChapterModuleCommand, nullptr, ChapterModuleEvent},
+    /* options           */ {0, nullptr, NullModuleCommand, nullptr, StubModuleEvent},
+    /* font substitution */ {0, nullptr, NullModuleCommand, nullptr, FontSubstModuleEvent},
+    /* summary           */ {0, nullptr, NullModuleCommand, nullptr, StubModuleEvent},
+    /* settings lock     */ {0, nullptr, LockModuleCommand, nullptr, LockModuleEvent},
+    /* job options       */ {0, nullptr, JobOptionModuleCommand, nullptr, JobOptionModuleEvent},
+};
+const SettingsModuleTable kInterfaceModuleTable = {kSettingsModuleCount, kInterfaceModuleRows};
+
+}  // namespace
+
+const SettingsModuleTable& GetInterfaceModuleTable()
+{
+    return kInterfaceModuleTable;
+}
 
 void UseInterfaceLibraryServices()
 {
@@ -18,14 +57,23 @@ void UseInterfaceLibraryServices()
     services.getInstalledLanguageId = GetHelpLanguageIndex;
     services.initPrivateRuntimeFlags = InitPrivateRuntimeFlagsUi;
     services.initPrivateHeader = InitPrivateHeader;
+    // Every transaction list runs with the page engine's built-in function action.
+    services.runUiTransacts = RunUiTransactsUi;
+    services.runKeyTransacts = RunKeyTransactsUi;
     SetDevmodeServices(services);
+    SetBuiltInFunctionHandler(RefreshByMode);
     SetJobTicketStep(ApplyJobTicketToCopy);
+    SetSettingsModuleTable(&kInterfaceModuleTable);
+    SetSheetApplyStep(ApplyDeviceSettings);
 }
 
 void UseCommonServices()
 {
     SetDevmodeServices(GetDefaultDevmodeServices());
+    SetBuiltInFunctionHandler(nullptr);
     SetJobTicketStep(nullptr);
+    SetSettingsModuleTable(nullptr);
+    SetSheetApplyStep(nullptr);
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)

@@ -2,6 +2,7 @@
 // detach do, and which forms of the common operations it uses.
 #pragma once
 
+#include "common/core/settings_modules.h"
 #include "platform/win32.h"
 
 namespace vexl::ui {
@@ -15,7 +16,10 @@ BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 // The interface library's forms of the common operations (attach does it;
 // tests that link the library's code call it) and the common ones again.
+// The interface library's forms include its own table of the settings
+// modules, whose rows carry the feature pages' page hooks.
 void UseInterfaceLibraryServices();
 void UseCommonServices();
+const SettingsModuleTable& GetInterfaceModuleTable();
 
 }  // namespace vexl::ui

@@ -97,22 +97,42 @@ struct PageEngineState {
     std::uint32_t buttonFaceColour;
     void* buttonFaceBrush;
     void* whiteBrush;
+    std::int32_t pageSetBound;  // InitPageSet bound the context's pages
 
-    // Value changes, conflicts and alerts.
+    // Value changes, conflicts and alerts (the conflict guard that they set
+    // is kept with the sub-dialogs, whose closing commands clear it).
 
     // Page refresh and the built-in page hook.
+    std::int32_t refreshGuard;   // set while RefreshPage runs
+    std::uint8_t requiredOptions;  // the options dialog runs as a required first-use step
+    std::int32_t pagesFixedUp;   // the page table's fix-ups ran for this context
+    // The fix-ups' converted extra data, kept per context: the colour
+    // sample's kind-1 words (item ids) and the watermark preview's kind-8
+    // words (item ids); the items of this context's page table point here.
+    std::uint16_t balanceSampleData[9];
+    std::uint16_t watermarkPreviewData[15];
 
     // Edits and range controls.
+    void* sliderArrowPopup;  // the pressed arrow shown over a slider until its press ends
 
     // Control subclassing, hover help and context help.
     void* hoverPopup;
     std::uint16_t hoverControlId;
     std::uintptr_t hoverTimerId;
     void* hoverControl;
+    std::int32_t hoverSubKey;      // the spot of the control the popup belongs to
+    void* focusedMarker;           // the lock marker that last took the focus
 
     // Sub-dialogs, settings-file dialogs and file dialogs.
+    void* paintDc;                        // the DC of the control painting at the moment, else NULL
+    std::int32_t fileActionCode;          // 0, or the button 5001-5003 whose action follows the file dialog
+    std::int32_t conflictGuard;           // set while a conflict of conflictGuardEntry is being answered
+    std::uint32_t conflictGuardEntry;     // the UI entry (offset into the compiled model) it guards
 
     // Choices, buttons and tray labels.
+    std::uint16_t buttonCaptionId;  // the caption of the button being set up or drawn: 0 none ("..."), 65535 empty
+    WCHAR lastFilePath[1025];       // the last file a file dialog gave, and the offset of its name
+    std::int32_t lastFileNameOffset;
 
     // Pictures and the preview.
 };

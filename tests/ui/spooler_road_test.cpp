@@ -5,6 +5,7 @@
 #include "ui_fixture.h"
 
 #include "platform/spooler_driver.h"
+#include "platform/windows.h"
 #include "platform/spooler_driver_host.h"
 #include "print_job.h"
 
@@ -85,11 +86,15 @@ TEST_F(SpoolerRoadTest, AnAddedPrinterGetsItsDefaultDevmodeFromTheLibrary)
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_COPIES, nullptr, nullptr), 999);
     EXPECT_EQ(DeviceCapabilitiesW(u"Nobody", nullptr, DC_COPIES, nullptr, nullptr), -1);
 
-    // The sheets' road is not in the library yet: it fails as a driver that cannot do the call.
+    // An application asks for the DEVMODE's size, then for the printer's settings.
     printer = nullptr;
     OpenPrinterW(added.data(), &printer, nullptr);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, added.data(), nullptr, nullptr, 0), -1);
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, added.data(), nullptr, nullptr, 0), 1236);
+    std::vector<std::uint8_t> current(1236);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, added.data(), reinterpret_cast<DEVMODEW*>(current.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(std::memcmp(current.data() + 276, "RCOMMON", 8), 0);
     EXPECT_TRUE(DeletePrinter(printer));
     ClosePrinter(printer);
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_COPIES, nullptr, nullptr), -1);

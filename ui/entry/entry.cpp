@@ -6,8 +6,9 @@
 #include "ui/entry/devmode_conversion.h"
 #include "ui/entry/document_events.h"
 #include "ui/entry/printer_events.h"
-#include "ui/entry/unsupported_calls.h"
 #include "ui/library.h"
+#include "ui/sheets/document_properties.h"
+#include "ui/sheets/property_sheets.h"
 
 using namespace vexl::ui;
 

@@ -8,6 +8,7 @@
 #include "common/storage/ini.h"
 #include "platform/locale.h"
 #include "ui/base/job_strings.h"
+#include "ui/base/user_language.h"
 
 #include <string>
 
@@ -15,7 +16,6 @@ namespace vexl::ui {
 namespace {
 
 constexpr int kAbsent = 0x7FFF;
-constexpr std::uint16_t kNoLanguage = 0xFFFF;
 constexpr std::uint16_t kPaperLetter = 1;
 constexpr std::uint16_t kPaperA4 = 9;
 constexpr std::uint16_t kUnitInch = 1;
@@ -34,18 +34,6 @@ std::u16string Decimal(unsigned value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
-}
-
-// The language index of the user's default locale; 0xFFFF when the
-// language table does not list it.
-std::uint16_t UserLanguageIndex()
-{
-    const LCID locale = GetUserDefaultLCID();
-    const std::uint16_t primary = locale & 0x3FF;
-    const std::uint16_t sub = (locale >> 10) & 0x3F;
-    for (const LanguageEntry* row = GetLanguageTable(); row && row->languageId != kLanguageTableEnd; ++row)
-        if (row->primaryLangId == primary && row->subLanguage == sub) return row->languageId;
-    return kNoLanguage;
 }
 
 bool IsAmericasClass(std::uint32_t localeClass)
@@ -85,8 +73,8 @@ BOOL GuessLocaleDefaults(DriverContext* context)
 {
     if (context == nullptr || context->workArea == nullptr) return TRUE;
     InstallLocaleState& state = context->workArea->installLocale;
-    state.language = UserLanguageIndex();
-    if (state.language == kNoLanguage) state.language = GetHelpLanguageIndex(context);
+    state.language = GetUserLanguageIndex();
+    if (state.language == kNoLanguageIndex) state.language = GetHelpLanguageIndex(context);
     WCHAR country[kCountryChars] = {};
     GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, kCountryChars);
     const WCHAR first = country[0];

@@ -12,6 +12,31 @@
 
 namespace vexl::ui {
 
+// Extra data kind 5 of a push button: the controls it steps together, each
+// by its own signed step (the colour balance buttons step three sliders).
+struct StepEntry {
+    std::uint16_t controlId;
+    std::int16_t step;
+};
+struct StepData {
+    std::uint16_t kind;  // 5
+    std::int16_t count;
+    const StepEntry* entries;
+};
+
+// Extra data kind 6 of a tab control: per tab its caption and the controls
+// shown while it is selected.
+struct TabRecord {
+    std::uint16_t captionId;
+    std::int16_t controlCount;
+    const std::uint16_t* controlIds;
+};
+struct TabData {
+    std::uint16_t kind;  // 6
+    std::uint16_t count;
+    const TabRecord* tabs;
+};
+
 // Static texts and group boxes (1, 4, 5, 6, 44-46, 64, 65, 83, 101, 102) and
 // the refresh of the push buttons.
 void RefreshStaticText(DriverContext* context, PageDesc* page, PageItem* item);

@@ -14,7 +14,26 @@
 
 namespace vexl::ui {
 
-struct PictureHotspot;
+// A shift of a hot spot while its setting has option 1; setting 0 ends a list.
+struct HotspotShift {
+    std::uint16_t setting;
+    std::int32_t dx;
+    std::int32_t dy;
+};
+
+// A hot spot of a tray picture: the area (relative to the picture; for a
+// picture measured from its right edge, negative x), the setting that must
+// have option 1 (0: always), the tray value it stands for (0 ends a
+// table), a second setting with its required option, and the shifts.
+struct PictureHotspot {
+    std::uint32_t pictureId;
+    RECT area;
+    std::uint16_t conditionSetting;
+    std::uint16_t value;
+    std::uint32_t secondSetting;
+    std::uint32_t secondOption;
+    const HotspotShift* shifts;
+};
 
 LRESULT PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 // Schedules the hover popup for the item at (x, y), page client

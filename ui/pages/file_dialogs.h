@@ -11,14 +11,34 @@
 
 namespace vexl::ui {
 
+inline constexpr int kFileDialogTextChars = 1025;
+
+// What the launcher hands to PrepareFileDialog and RunFileDialog: the dialog
+// record (zero-filled, with its owner, instance, hook, default extension,
+// filter index and custom data) followed by its four texts.
+struct FileDialogBlock {
+    OPENFILENAMEW dialog;
+    WCHAR fileName[kFileDialogTextChars];
+    WCHAR initialFolder[kFileDialogTextChars];
+    WCHAR title[kFileDialogTextChars];
+    WCHAR filter[kFileDialogTextChars];
+};
+
 BOOL IsFileDialogPage(const PageDesc* page);
 BOOL IsNotFileDialogPage(const PageDesc* page);
 const WCHAR* DefaultFileFilter(const PageDesc* page);
 BOOL MatchesDefaultExtension(const PageDesc* page, const WCHAR* tail);
+// block is the dialog record of a FileDialogBlock.
 void PrepareFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block);
 BOOL RunFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block, WCHAR* fileName);
 const WCHAR* RememberedFolderKey(const PageDesc* page);
 int ReadRememberedFolder(DriverContext* context, const PageDesc* page, WCHAR* out);
 void RememberFileFolder(DriverContext* context, const PageDesc* page, const WCHAR* path);
+
+// The last file a file dialog gave (kFileDialogTextChars characters) and the
+// offset of its file name.
+WCHAR* GetLastFilePath(DriverContext* context);
+void SetLastFileNameOffset(DriverContext* context, int offset);
+int GetLastFileNameOffset(DriverContext* context);
 
 }  // namespace vexl::ui

@@ -7,6 +7,7 @@
 
 #include "common/core/context.h"
 #include "common/core/modeldb.h"
+#include "common/model/compiled_model.h"
 #include "platform/win32.h"
 #include "platform/windows.h"
 
@@ -35,5 +36,12 @@ INT_PTR PageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 void InitPageSet(DriverContext* context, PageDesc* page);
 // The deferred, shrink-only layout pass.
 void ScalePageLayout(DriverContext* context, HWND page);
+// The sheet's storing of the settings at PSN_APPLY on its first page: the
+// sheets put it in place (the pages do not reach the sheets).
+using SheetApplyStep = BOOL (*)(DriverContext* context);
+void SetSheetApplyStep(SheetApplyStep step);
+// The UI entry InitPageSet bound to the item (a spin control takes the one
+// of the control it steps); 0 before the binding or without one.
+model::BlockOffset GetBoundUiEntry(const PageItem* item);
 
 }  // namespace vexl::ui

@@ -1,7 +1,5 @@
-// The entry points whose work the library does not have yet: the property
-// sheets and the document and printer properties (they need the property
-// pages). Each answers as a driver that cannot do the
-// call: its failure value, with the last error ERROR_CALL_NOT_IMPLEMENTED.
+// Document properties (with or without the printing-preferences sheet),
+// advanced document properties and the printer's property sheet.
 #pragma once
 
 #include "platform/devmode.h"
@@ -10,10 +8,11 @@
 
 namespace vexl::ui {
 
-LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
-LONG RunDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 LONG HandleDocumentProperties(HWND window, HANDLE printer, PWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode);
 LONG HandleAdvancedDocumentProperties(HWND window, HANDLE printer, PWSTR device, DEVMODEW* out, DEVMODEW* in);
 BOOL ShowPrinterProperties(HWND window, HANDLE printer);
+LONG ShowDocumentProperties(HWND window, HANDLE printer, PWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode);
+// The driver's DEVMODE size, 1 after the DEVMODE was built, or -1.
+LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header);
 
 }  // namespace vexl::ui

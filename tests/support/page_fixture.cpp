@@ -1,0 +1,503 @@
+// Property pages of the package printer on a test machine; see page_fixture.h.
+#include "support/page_fixture.h"
+
+#include "common/core/items.h"
+#include "common/storage/resources.h"
+#include "platform/commctrl.h"
+#include "ui/pages/page_dialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace vexl::test {
+
+namespace {
+
+constexpr WORD kButtonClass = 0x80;
+constexpr WORD kEditClass = 0x81;
+constexpr WORD kStaticClass = 0x82;
+constexpr WORD kListBoxClass = 0x83;
+constexpr WORD kScrollBarClass = 0x84;
+constexpr WORD kComboBoxClass = 0x85;
+constexpr WORD kApplyButton = 0x3021;
+
+// Templates of installed test pages and their page ids, for the pages that
+// a real property sheet creates from a template in memory.
+std::vector<std::pair<const void*, WORD>>& TemplatePageIds()
+{
+    static std::vector<std::pair<const void*, WORD>> ids;
+    return ids;
+}
+
+// The procedure a real sheet gives a test page made from a template in
+// memory: the page id a template of the UI resource library would name
+// becomes the context's current page, then PageDialogEntry takes over.
+INT_PTR SheetPageStart(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+        auto* context = sheetPage != nullptr ? reinterpret_cast<DriverContext*>(sheetPage->lParam) : nullptr;
+        for (const auto& [resource, pageId] : TemplatePageIds()) {
+            if (context != nullptr && resource == static_cast<const void*>(sheetPage->pResource))
+                context->currentPageId = static_cast<std::int16_t>(pageId);
+        }
+        SetWindowLongPtrW(page, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&ui::PageDialogEntry));
+    }
+    return ui::PageDialogEntry(page, message, wParam, lParam);
+}
+
+// The stand-in sheet frame: it answers the page's questions to its sheet and
+// hands the commands of unknown children to its page, as the sheet does.
+INT_PTR StandInFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM)
+{
+    const auto currentPage = [frame]() -> HWND {
+        for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgCtrlID(child) == 0 && GetWindowLongPtrW(child, DWLP_DLGPROC) != 0) return child;
+        }
+        return nullptr;
+    };
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case PSM_GETCURRENTPAGEHWND:
+        SetWindowLongPtrW(frame, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(currentPage()));
+        return TRUE;
+    case PSM_CHANGED:
+        EnableWindow(GetDlgItem(frame, kApplyButton), TRUE);
+        return TRUE;
+    case PSM_UNCHANGED:
+        EnableWindow(GetDlgItem(frame, kApplyButton), FALSE);
+        return TRUE;
+    case WM_COMMAND: {
+        const WORD id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL || id == kApplyButton) return TRUE;
+        if (HWND page = currentPage()) SendMessageW(page, WM_COMMAND, wParam, 0);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+DialogTemplateWriter MakeTemplate(const TestPage& page, bool sheetPage)
+{
+    const DWORD style = sheetPage ? WS_CHILD | DS_CONTROL | DS_SETFONT
+                                  : WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    DialogTemplateWriter writer(style, 0, 0, page.cx, page.cy, page.caption);
+    for (const TestPageControl& control : page.controls) {
+        const ControlClass kind = ControlClassOfType(control.controlType);
+        const DWORD controlStyle = WS_CHILD | WS_VISIBLE | (control.style != 0 ? control.style : kind.style);
+        if (kind.classOrdinal != 0)
+            writer.item(kind.classOrdinal, controlStyle, control.x, control.y, control.cx, control.cy,
+                        control.controlId, control.text);
+        else
+            writer.item(std::u16string(kind.className), controlStyle, control.x, control.y, control.cx, control.cy,
+                        control.controlId, control.text);
+    }
+    return writer;
+}
+
+std::u16string Widen(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+ControlClass ControlClassOfType(WORD controlType)
+{
+    switch (controlType) {
+    case 4:
+        return {kButtonClass, nullptr, BS_GROUPBOX};
+    case 21:
+    case 24:
+        return {kButtonClass, nullptr, BS_PUSHBUTTON | WS_TABSTOP};
+    case 22:
+        return {kButtonClass, nullptr, BS_AUTOCHECKBOX | WS_TABSTOP};
+    case 41:
+        return {kButtonClass, nullptr, BS_AUTORADIOBUTTON | WS_TABSTOP};
+    case 42:
+        return {kListBoxClass, nullptr, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP};
+    case 47:
+    case 49:
+    case 50:
+        return {kListBoxClass, nullptr,
+                LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER | WS_VSCROLL | WS_TABSTOP};
+    case 43:
+        return {kComboBoxClass, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
+    case 48:
+        return {kComboBoxClass, nullptr,
+                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP};
+    case 61:
+    case 62:
+    case 63:
+        return {kEditClass, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
+    case 23:
+    case 81:
+        return {kScrollBarClass, nullptr, SBS_VERT};
+    case 82:
+    case 84:
+        return {kScrollBarClass, nullptr, SBS_HORZ};
+    case 85:
+        return {0, TRACKBAR_CLASSW, TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP};
+    case 104:
+        return {0, WC_TABCONTROLW, WS_TABSTOP};
+    case 105:
+        return {0, WC_TREEVIEWW, WS_BORDER | WS_TABSTOP};
+    default:  // the static texts and the pictures
+        return {kStaticClass, nullptr, SS_LEFT};
+    }
+}
+
+void PageTest::SetUp()
+{
+    UiContextTest::SetUp();
+    ui_.setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    LoadUiResourceLibrary(context_);
+}
+
+void PageTest::TearDown()
+{
+    for (HWND page : open_) {
+        if (IsWindow(page)) ClosePage(page);
+    }
+    open_.clear();
+    TemplatePageIds().clear();
+    if (context_ != nullptr && modelTable_ != nullptr) context_->pageTable = modelTable_;
+    modelTable_ = nullptr;
+    UiContextTest::TearDown();
+}
+
+void PageTest::InstallPages(std::vector<TestPage> pages)
+{
+    ASSERT_NE(context_, nullptr);
+    if (modelTable_ == nullptr) modelTable_ = context_->pageTable;
+    installed_.clear();
+    pages_.clear();
+    for (TestPage& source : pages) {
+        auto page = std::make_unique<InstalledPage>();
+        page->source = std::move(source);
+        PageDesc desc{};
+        desc.pageId = page->source.pageId;
+        desc.sheetMask = page->source.sheetMask;
+        desc.helpId = page->source.helpId;
+        if (page->source.symbol != nullptr) {
+            const SymbolEntry* symbol = FindSymbolByName(page->source.symbol);
+            EXPECT_NE(symbol, nullptr) << page->source.symbol;
+            if (symbol != nullptr) desc.symbolKey = symbol->symbolKey;
+        }
+        if (page->source.controls.empty()) {
+            // The model's page of that id.
+            PageDesc* model = nullptr;
+            for (int i = 0; modelTable_ != nullptr && i < modelTable_->count; ++i) {
+                if (modelTable_->pages[i].pageId == desc.pageId) model = &modelTable_->pages[i];
+            }
+            EXPECT_NE(model, nullptr) << "page " << desc.pageId;
+            if (model != nullptr) {
+                desc = *model;
+                page->items.assign(model->items, model->items + std::max<int>(model->itemCount, 0));
+            }
+        } else {
+            page->extraData.reserve(page->source.controls.size());
+            for (const TestPageControl& control : page->source.controls) {
+                PageItem item{};
+                item.controlId = control.controlId;
+                item.controlType = control.controlType;
+                item.linkedControlId = control.linkedControlId;
+                item.flags = control.flags;
+                item.restrictionMessageId = control.restrictionMessageId;
+                item.lockMessageId = control.lockMessageId;
+                item.followUpCommand = control.followUpCommand;
+                if (control.symbol != nullptr) {
+                    const SymbolEntry* symbol = FindSymbolByName(control.symbol);
+                    EXPECT_NE(symbol, nullptr) << control.symbol;
+                    if (symbol != nullptr) item.symbolKey = symbol->symbolKey;
+                }
+                page->extraData.push_back(control.extraData);
+                if (!control.extraData.empty()) item.extraData = page->extraData.back().data();
+                page->items.push_back(item);
+            }
+        }
+        desc.items = page->items.empty() ? nullptr : page->items.data();
+        desc.itemCount = static_cast<std::int16_t>(page->items.size());
+        desc.window = nullptr;
+        pages_.push_back(desc);
+        installed_.push_back(std::move(page));
+    }
+    testTable_.count = static_cast<std::int16_t>(pages_.size());
+    testTable_.pages = pages_.data();
+    context_->pageTable = &testTable_;
+}
+
+PageDesc* PageTest::Page(WORD pageId)
+{
+    return FindPage(context_, static_cast<std::int16_t>(pageId));
+}
+
+PageItem* PageTest::Item(WORD pageId, WORD controlId)
+{
+    PageDesc* page = Page(pageId);
+    return page != nullptr ? FindPageControl(context_, page, static_cast<std::int16_t>(controlId)) : nullptr;
+}
+
+const DLGTEMPLATE* PageTest::Template(WORD pageId)
+{
+    for (auto& page : installed_) {
+        if (page->source.pageId != pageId || page->source.controls.empty()) continue;
+        const bool sheetPage = (page->source.sheetMask & kSheetSubDialog) == 0;
+        page->writer = std::make_unique<DialogTemplateWriter>(MakeTemplate(page->source, sheetPage));
+        return page->writer->get();
+    }
+    return nullptr;
+}
+
+HWND PageTest::OpenPage(WORD pageId, HWND owner)
+{
+    context_->currentPageId = static_cast<std::int16_t>(pageId);
+    const HINSTANCE library = LoadUiResourceLibrary(context_);
+    HWND page = nullptr;
+    for (auto& installed : installed_) {
+        if (installed->source.pageId != pageId || installed->source.controls.empty()) continue;
+        installed->writer = std::make_unique<DialogTemplateWriter>(MakeTemplate(installed->source, false));
+        page = CreateDialogIndirectParamW(library, installed->writer->get(), owner, ui::PageDialogProc,
+                                          reinterpret_cast<LPARAM>(context_));
+    }
+    if (page == nullptr && Template(pageId) == nullptr)
+        page = CreateDialogParamW(library, MAKEINTRESOURCEW(pageId), owner, ui::PageDialogProc,
+                                  reinterpret_cast<LPARAM>(context_));
+    EXPECT_NE(page, nullptr) << "page " << pageId << " did not open";
+    if (page == nullptr) return nullptr;
+    ShowWindow(page, SW_SHOW);
+    open_.push_back(page);
+    Pump();
+    return page;
+}
+
+HWND PageTest::OpenSheetPage(WORD pageId)
+{
+    context_->currentPageId = static_cast<std::int16_t>(pageId);
+    const HINSTANCE library = LoadUiResourceLibrary(context_);
+    DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 272,
+                                       230, u"Printing Preferences");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 106, 210, 50, 14, IDOK,
+                       u"OK");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 210, 50, 14, IDCANCEL, u"Cancel");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 214, 210, 50, 14,
+                       kApplyButton, u"&Apply");
+    HWND frame = CreateDialogIndirectParamW(nullptr, frameTemplate.get(), nullptr, StandInFrameProc, 0);
+    EXPECT_NE(frame, nullptr);
+    if (frame == nullptr) return nullptr;
+    ShowWindow(frame, SW_SHOW);
+
+    auto sheetPage = std::make_unique<PROPSHEETPAGEW>();
+    *sheetPage = {};
+    sheetPage->dwSize = sizeof(PROPSHEETPAGEW);
+    sheetPage->hInstance = library;
+    sheetPage->pfnDlgProc = ui::PageDialogEntry;
+    sheetPage->lParam = reinterpret_cast<LPARAM>(context_);
+    HWND page = nullptr;
+    if (const DLGTEMPLATE* made = Template(pageId)) {
+        sheetPage->dwFlags = PSP_DLGINDIRECT;
+        sheetPage->pResource = made;
+        page = CreateDialogIndirectParamW(library, made, frame, ui::PageDialogEntry,
+                                          reinterpret_cast<LPARAM>(sheetPage.get()));
+    } else {
+        sheetPage->pszTemplate = MAKEINTRESOURCEW(pageId);
+        page = CreateDialogParamW(library, MAKEINTRESOURCEW(pageId), frame, ui::PageDialogEntry,
+                                  reinterpret_cast<LPARAM>(sheetPage.get()));
+    }
+    EXPECT_NE(page, nullptr) << "page " << pageId << " did not open";
+    sheetPages_.push_back(std::move(sheetPage));
+    if (page == nullptr) {
+        DestroyWindow(frame);
+        return nullptr;
+    }
+    MoveWindow(page, 6, 6, 0, 0, FALSE);
+    RECT area{};
+    GetClientRect(frame, &area);
+    SetWindowPos(page, nullptr, 6, 6, area.right - 12, area.bottom - 40, SWP_NOZORDER);
+    ShowWindow(page, SW_SHOW);
+    open_.push_back(page);
+    Pump();
+    Notify(page, PSN_SETACTIVE);
+    Pump();
+    return page;
+}
+
+INT_PTR PageTest::RunModalPage(WORD pageId, std::function<void(HWND page)> script, HWND owner)
+{
+    context_->currentPageId = static_cast<std::int16_t>(pageId);
+    const HINSTANCE library = LoadUiResourceLibrary(context_);
+    ui_.onIdle([this, script = std::move(script)]() {
+        HWND page = Page(static_cast<WORD>(context_->currentPageId)) != nullptr
+                        ? static_cast<HWND>(Page(static_cast<WORD>(context_->currentPageId))->window)
+                        : nullptr;
+        if (script) script(page);
+    });
+    for (auto& installed : installed_) {
+        if (installed->source.pageId != pageId || installed->source.controls.empty()) continue;
+        installed->writer = std::make_unique<DialogTemplateWriter>(MakeTemplate(installed->source, false));
+        return DialogBoxIndirectParamW(library, installed->writer->get(), owner, ui::PageDialogProc,
+                                       reinterpret_cast<LPARAM>(context_));
+    }
+    return DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), owner, ui::PageDialogProc,
+                           reinterpret_cast<LPARAM>(context_));
+}
+
+INT_PTR PageTest::RunSheet(const std::vector<WORD>& pageIds, std::function<void(HWND frame)> script)
+{
+    const HINSTANCE library = LoadUiResourceLibrary(context_);
+    std::vector<PROPSHEETPAGEW> sheetPages;
+    for (WORD pageId : pageIds) {
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof(PROPSHEETPAGEW);
+        sheetPage.hInstance = library;
+        sheetPage.lParam = reinterpret_cast<LPARAM>(context_);
+        if (const DLGTEMPLATE* made = Template(pageId)) {
+            sheetPage.dwFlags = PSP_DLGINDIRECT;
+            sheetPage.pResource = made;
+            sheetPage.pfnDlgProc = SheetPageStart;
+            TemplatePageIds().push_back({made, pageId});
+        } else {
+            sheetPage.pszTemplate = MAKEINTRESOURCEW(pageId);
+            sheetPage.pfnDlgProc = ui::PageDialogEntry;
+        }
+        sheetPages.push_back(sheetPage);
+    }
+    if (!pageIds.empty()) context_->currentPageId = static_cast<std::int16_t>(pageIds.front());
+    const std::u16string caption = u"Test Printing Preferences";
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof(PROPSHEETHEADERW);
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hInstance = library;
+    header.pszCaption = caption.c_str();
+    header.nPages = static_cast<UINT>(sheetPages.size());
+    header.ppsp = sheetPages.data();
+    ui_.onDialogCaption(caption, [script = std::move(script)](HWND frame) {
+        if (script) script(frame);
+    });
+    return PropertySheetW(&header);
+}
+
+LONG_PTR PageTest::Notify(HWND page, UINT code, LPARAM lParam)
+{
+    PSHNOTIFY notify{};
+    notify.hdr.hwndFrom = GetParent(page);
+    notify.hdr.idFrom = 0;
+    notify.hdr.code = code;
+    notify.lParam = lParam;
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+}
+
+void PageTest::ClosePage(HWND page)
+{
+    HWND frame = GetParent(page);
+    if (PageDesc* desc = FindPageByWindowOf(page)) {
+        desc->window = nullptr;
+        for (int i = 0; desc->items != nullptr && i < desc->itemCount; ++i) desc->items[i].window = nullptr;
+    }
+    DestroyWindow(page);
+    if (frame != nullptr && IsWindow(frame)) DestroyWindow(frame);
+    open_.erase(std::remove(open_.begin(), open_.end(), page), open_.end());
+}
+
+PageDesc* PageTest::FindPageByWindowOf(HWND page)
+{
+    for (int i = 0; context_->pageTable != nullptr && i < context_->pageTable->count; ++i) {
+        if (context_->pageTable->pages[i].window == static_cast<void*>(page)) return &context_->pageTable->pages[i];
+    }
+    return nullptr;
+}
+
+void PageTest::Select(HWND page, WORD controlId, std::u16string_view rowText)
+{
+    HWND control = Control(page, controlId);
+    ASSERT_NE(control, nullptr) << "no control " << controlId;
+    const std::vector<std::u16string> rows = ui_.rowTexts(control);
+    const auto found = std::find(rows.begin(), rows.end(), rowText);
+    ASSERT_NE(found, rows.end()) << "control " << controlId << " has no row with the text asked";
+    ui_.selectRow(control, static_cast<int>(found - rows.begin()));
+    Pump();
+}
+
+void PageTest::SelectRow(HWND page, WORD controlId, int row)
+{
+    HWND control = Control(page, controlId);
+    ASSERT_NE(control, nullptr) << "no control " << controlId;
+    ui_.selectRow(control, row);
+    Pump();
+}
+
+void PageTest::Type(HWND page, WORD controlId, std::u16string_view text)
+{
+    HWND control = Control(page, controlId);
+    ASSERT_NE(control, nullptr) << "no control " << controlId;
+    ui_.setFocus(control);
+    SendMessageW(control, EM_SETSEL, 0, -1);
+    ui_.type(control, text);
+    Pump();
+    // Moving the focus on commits the edit.
+    ui_.setFocus(page);
+    Pump();
+}
+
+void PageTest::Click(HWND page, WORD controlId)
+{
+    HWND control = Control(page, controlId);
+    if (control == nullptr && GetParent(page) != nullptr) control = GetDlgItem(GetParent(page), controlId);
+    ASSERT_NE(control, nullptr) << "no control " << controlId;
+    ui_.click(control);
+    Pump();
+}
+
+SettingItemDescriptor* PageTest::Descriptor(const char* itemName)
+{
+    const SymbolEntry* symbol = nullptr;
+    const std::string name = std::string("KSD_") + itemName;
+    symbol = FindSymbolByName(name.c_str());
+    if (symbol != nullptr && symbol->itemId > 0) return FindItem(context_, static_cast<std::uint16_t>(symbol->itemId));
+    for (int i = 0; context_->itemTable != nullptr && i < context_->itemTable->count; ++i) {
+        SettingItemDescriptor& item = context_->itemTable->items[i];
+        const WCHAR* itemText = GetItemName(context_, item.id);
+        if (itemText != nullptr && std::u16string_view(itemText) == Widen(itemName)) return &item;
+    }
+    ADD_FAILURE() << "no item " << itemName;
+    return nullptr;
+}
+
+std::uint32_t PageTest::OptionOf(const char* itemName)
+{
+    SettingItemDescriptor* item = Descriptor(itemName);
+    return item != nullptr ? ReadItemOption(context_, item) : 0;
+}
+
+void PageTest::SetOptionOf(const char* itemName, std::uint32_t option)
+{
+    if (SettingItemDescriptor* item = Descriptor(itemName)) WriteItemOption(context_, item, option);
+}
+
+std::uint32_t PageTest::ValueOf(const char* itemName)
+{
+    SettingItemDescriptor* item = Descriptor(itemName);
+    return item != nullptr ? GetItemValue(context_, item->id) : 0;
+}
+
+std::filesystem::path PageTest::PicturesFolder()
+{
+    const char* override = std::getenv("VEXL_PAGE_PICTURES");
+    return override != nullptr ? std::filesystem::path(override) : std::filesystem::path(VEXL_PAGE_PICTURES_DIR);
+}
+
+std::filesystem::path PageTest::WritePng(HWND page, const std::string& name)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(PicturesFolder(), ignored);
+    const std::filesystem::path file = PicturesFolder() / (name + ".png");
+    EXPECT_TRUE(ui_.writePng(page, file)) << file;
+    return file;
+}
+
+}  // namespace vexl::test

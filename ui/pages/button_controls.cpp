@@ -1,0 +1,427 @@
+// Tray labels, the owner-drawn push buttons with their caption table, and
+// the icons and tips of owner-drawn combo rows.
+#include "ui/pages/button_controls.h"
+
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "platform/gdi.h"
+#include "ui/pages/choice_rows.h"
+#include "ui/pages/control_subclass.h"
+#include "ui/pages/sub_dialogs.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/controls.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vexl::ui {
+namespace {
+
+// ---- tables --------------------------------------------------------------------------------
+
+// A tray label control and the tray index it names.
+struct TrayLabelRow {
+    std::uint16_t controlId;
+    std::uint16_t trayIndex;
+};
+
+constexpr TrayLabelRow kTrayLabels[] = {
+    {2410, 0},  {2412, 1},  {2413, 2},  {2411, 28}, {2458, 0},  {2459, 1},  {2460, 2},  {2461, 28},
+    {2462, 0},  {2463, 1},  {2464, 2},  {2465, 28}, {2518, 0},  {2519, 1},  {2520, 2},  {2521, 28},
+    {2538, 3},  {2539, 25}, {2540, 27}, {2541, 3},  {2542, 25}, {2543, 27}, {2544, 3},  {2545, 25},
+    {2546, 27}, {2547, 3},  {2548, 25}, {2549, 27}, {2566, 25}, {2567, 25}, {2568, 25}, {2569, 25},
+    {2770, 4},  {2768, 4},  {2717, 4},  {2809, 29}, {2718, 4},  {2810, 29}, {2772, 0},  {2782, 1},
+    {2783, 2},  {2786, 3},  {2787, 25}, {2784, 25}, {2788, 27}, {2785, 28}, {2720, 4},  {2812, 29},
+    {2754, 0},  {2760, 1},  {2761, 2},  {2764, 3},  {2765, 25}, {2762, 25}, {2766, 27}, {2763, 28},
+    {2719, 4},  {2811, 29},
+};
+static_assert(std::size(kTrayLabels) == 58);
+
+// A push button and the UI string of its caption; kEmptyCaption is none.
+struct ButtonCaptionRow {
+    std::uint16_t controlId;
+    std::uint16_t captionId;
+};
+
+constexpr std::uint16_t kEmptyCaption = 65535;
+
+constexpr ButtonCaptionRow kButtonCaptions[] = {
+    {2037, kEmptyCaption}, {2038, kEmptyCaption}, {2079, kEmptyCaption}, {2080, kEmptyCaption},
+    {2096, kEmptyCaption}, {2097, kEmptyCaption}, {2114, kEmptyCaption}, {2115, kEmptyCaption},
+    {2714, kEmptyCaption}, {2715, kEmptyCaption}, {2003, 13187},         {2002, kEmptyCaption},
+    {2140, 13191},         {2143, 13189},         {2144, 13190},         {2502, 13192},
+    {2503, 13193},         {2792, 13194},         {2802, 13195},         {2803, 13196},
+    {2922, kEmptyCaption}, {2923, kEmptyCaption}, {3114, kEmptyCaption}, {3115, kEmptyCaption},
+};
+static_assert(std::size(kButtonCaptions) == 24);
+
+// The icon of an option in the rows of an owner-drawn combo, the icon shown
+// while the control is disabled, and the row's hover tip.
+struct ComboRowIcon {
+    std::uint16_t controlId;
+    std::uint16_t optionId;
+    std::uint16_t icon;
+    std::uint16_t disabledIcon;
+    std::uint16_t tipId;
+};
+
+constexpr ComboRowIcon kComboRowIcons[] = {
+    {2937, 13137, 7447, 7451, 0},
+    {2937, 13138, 7446, 7450, 0},
+    {2937, 13139, 7445, 7449, 0},
+    {2937, 13140, 7448, 7452, 0},
+};
+
+// ---- tray labels ---------------------------------------------------------------------------
+
+constexpr std::uint16_t kPageTrayLabelsOwnText = 1010;
+constexpr std::uint16_t kPaperControl = 2168;
+constexpr std::uint16_t kMediaControl = 2170;
+constexpr std::uint32_t kTraySeparatorString = 854;
+constexpr int kTrayWithoutPaper = 29;
+
+constexpr std::uint16_t TrayPaperItem(int tray)
+{
+    return static_cast<std::uint16_t>(rdmTray1Paper + tray);
+}
+constexpr std::uint16_t TrayMediaItem(int tray)
+{
+    return static_cast<std::uint16_t>(rdmTray1Media + tray);
+}
+
+const ComboRowIcon* FindComboRowIcon(const PageItem* item, std::uint16_t optionId)
+{
+    if (item == nullptr) return nullptr;
+    for (const ComboRowIcon& row : kComboRowIcons) {
+        if (row.controlId == item->controlId && row.optionId == optionId) return &row;
+    }
+    return nullptr;
+}
+
+int TextWidth(HDC dc, const std::u16string& text)
+{
+    SIZE size{};
+    if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// The UI string of the option that a control's setting maps the stored
+// value of another item to, as a tray's paper or media is shown.
+std::u16string StoredValueText(DriverContext* context, const PageItem* control, std::uint16_t valueItem)
+{
+    const SettingItemDescriptor* descriptor = ItemDescriptor(context, control);
+    if (descriptor == nullptr) return {};
+    const std::uint32_t option = OptionFromStoredValue(context, descriptor, GetItemValue(context, valueItem));
+    return option != 0 ? LoadUiText(context, option) : std::u16string();
+}
+
+// Draws text at the area's left, clipped, vertically centred, and answers
+// the width it took.
+int DrawLabelPart(HDC dc, RECT area, const std::u16string& text, UINT extra = 0)
+{
+    if (text.empty() || area.right <= area.left) return 0;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | extra);
+    return std::min(TextWidth(dc, text), static_cast<int>(area.right - area.left));
+}
+
+// The label's text: the template's on the tray page, else the name of the
+// tray the label setting holds, with the separator unless only the name is
+// shown.
+std::u16string TrayLabelName(DriverContext* context, const PageDesc* page, const PageItem* item,
+                             TrayLabelVariant variant)
+{
+    if (page != nullptr && page->pageId == kPageTrayLabelsOwnText) {
+        WCHAR text[1025] = {};
+        GetWindowTextW(ItemWindow(item), text, 1025);
+        return text;
+    }
+    std::u16string name = LoadUiText(context, ItemOptionValue(context, item));
+    if (variant != kTrayLabelNameOnly) name += LoadUiText(context, kTraySeparatorString);
+    return name;
+}
+
+void PaintTrayLabelContents(DriverContext* context, PageDesc* page, PageItem* item, HDC dc, const RECT& client,
+                            int tray, TrayLabelVariant variant)
+{
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int textHeight = metrics.tmHeight;
+    RECT area = client;
+    area.left += DrawLabelPart(dc, area, TrayLabelName(context, page, item, variant));
+    if (variant == kTrayLabelNameOnly || tray == kTrayWithoutPaper) return;
+
+    const PageItem* paperControl = FindPageControl(context, nullptr, kPaperControl);
+    if (paperControl == nullptr) return;
+    const PageItem* mediaControl = FindPageControl(context, nullptr, kMediaControl);
+    const std::u16string media =
+        mediaControl != nullptr ? StoredValueText(context, mediaControl, TrayMediaItem(tray)) : std::u16string();
+    int reserved = textHeight;
+    if (variant == kTrayLabelFull) reserved += TextWidth(dc, u"/") + TextWidth(dc, media);
+    const std::u16string paper = StoredValueText(context, paperControl, TrayPaperItem(tray));
+    const int paperWidth = TextWidth(dc, paper);
+    const int free = static_cast<int>(area.right - area.left) - reserved;
+    if (paperWidth < free) reserved = static_cast<int>(area.right - area.left) - paperWidth;
+    RECT paperArea = area;
+    paperArea.right = std::max(area.left, area.right - reserved);
+    area.left += DrawLabelPart(dc, paperArea, paper, DT_END_ELLIPSIS);
+
+    // The feed-direction picture (6193, or the one after it when the tray
+    // feeds the other way round) takes a square of the text height; it is
+    // drawn by the picture helpers of the page engine once they exist.
+    area.left += textHeight;
+    if (variant != kTrayLabelFull) return;
+    area.left += DrawLabelPart(dc, area, u"/");
+    DrawLabelPart(dc, area, media);
+}
+
+// ---- buttons -------------------------------------------------------------------------------
+
+constexpr std::uint16_t kExtraTwoPartCaption = 9;
+constexpr int kCaptionInset = 8;
+constexpr int kSecondCaptionGap = 7;
+constexpr int kSeparatorAbove = 4;
+
+// Extra data kind 9 of a type-24 button.
+struct TwoPartCaption {
+    std::uint16_t kind;  // 9
+    std::uint16_t firstId;
+    std::uint16_t secondId;
+    std::uint16_t unused;
+    std::uint16_t separator;
+};
+
+const TwoPartCaption* TwoPartCaptionOf(const PageItem* item)
+{
+    return reinterpret_cast<const TwoPartCaption*>(ExtraDataOfKind(item, kExtraTwoPartCaption));
+}
+
+std::uint16_t& CaptionSlot(DriverContext* context)
+{
+    return context->workArea->pageEngine.buttonCaptionId;
+}
+
+// The two captions inside the frame: right of the square of the button's
+// height, 8 pixels in from the top, right and bottom.
+void DrawTwoPartCaption(DriverContext* context, HWND button, HDC dc, const RECT& frame, const TwoPartCaption& caption,
+                        bool disabled)
+{
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = GetTextColor(dc);
+    RECT area = frame;
+    area.left += frame.bottom - frame.top;
+    area.top += kCaptionInset;
+    area.right -= kCaptionInset;
+    area.bottom -= kCaptionInset;
+    const std::u16string first = LoadUiText(context, caption.firstId);
+    const std::u16string second = LoadUiText(context, caption.secondId);
+    RECT measured = area;
+    DrawTextW(dc, first.c_str(), static_cast<int>(first.size()), &measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    RECT secondArea = area;
+    secondArea.top = measured.bottom + kSecondCaptionGap;
+
+    // A disabled button shows its captions embossed: white one pixel down
+    // and right, the grey text over it.
+    const auto draw = [&](int offset, COLORREF colour) {
+        SetTextColor(dc, colour);
+        RECT a = area;
+        RECT b = secondArea;
+        OffsetRect(&a, offset, offset);
+        OffsetRect(&b, offset, offset);
+        DrawTextW(dc, first.c_str(), static_cast<int>(first.size()), &a, DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextW(dc, second.c_str(), static_cast<int>(second.size()), &b, DT_WORDBREAK | DT_NOPREFIX);
+    };
+    if (disabled) draw(1, RGB(255, 255, 255));
+    draw(0, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+
+    if (caption.separator != 0) {
+        const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        const HGDIOBJ oldPen = SelectObject(dc, pen);
+        const int y = secondArea.top - kSeparatorAbove;
+        MoveToEx(dc, area.left, y, nullptr);
+        LineTo(dc, area.right, y);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+// ---- tray labels ---------------------------------------------------------------------------
+
+int PaintTrayLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex,
+                   TrayLabelVariant variant)
+{
+    const HWND label = ItemWindow(item);
+    if (context == nullptr || label == nullptr) return 0;
+    if (message == WM_ERASEBKGND) {
+        PostMessageW(label, WM_PAINT, 0, 0);
+        return 1;
+    }
+    if (message != WM_PAINT) return 0;
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(label, &paint);
+    if (dc == nullptr) return 1;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(PageWindow(page), WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    const COLORREF oldText = SetTextColor(dc, GetSysColor(IsItemDisabled(item) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    RECT client{};
+    GetClientRect(label, &client);
+    PaintTrayLabelContents(context, page, item, dc, client, trayIndex, variant);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    EndPaint(label, &paint);
+    return 1;
+}
+
+int PaintTrayLabelFull(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex)
+{
+    return PaintTrayLabel(context, page, item, message, trayIndex, kTrayLabelFull);
+}
+
+int PaintTrayLabelNoMedia(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex)
+{
+    return PaintTrayLabel(context, page, item, message, trayIndex, kTrayLabelNoMedia);
+}
+
+int PaintTrayLabelNameOnly(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex)
+{
+    return PaintTrayLabel(context, page, item, message, trayIndex, kTrayLabelNameOnly);
+}
+
+int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message)
+{
+    if (item == nullptr) {
+        if (message != WM_ERASEBKGND || page == nullptr) return 0;
+        for (const TrayLabelRow& row : kTrayLabels) {
+            PageItem* label = FindPageControl(context, page, static_cast<std::int16_t>(row.controlId));
+            if (label == nullptr || label->window == nullptr || IsItemHidden(label)) continue;
+            return PaintTrayLabelFull(context, page, label, WM_PAINT, row.trayIndex);
+        }
+        return 0;
+    }
+    if (item->window == nullptr || IsItemHidden(item)) return 0;
+    for (const TrayLabelRow& row : kTrayLabels) {
+        if (row.controlId == item->controlId) return PaintTrayLabelFull(context, page, item, message, row.trayIndex);
+    }
+    return 0;
+}
+
+// ---- captions and row icons ----------------------------------------------------------------
+
+void LoadButtonCaptionId(DriverContext* context, PageItem* item)
+{
+    if (context == nullptr) return;
+    CaptionSlot(context) = 0;
+    if (item == nullptr) return;
+    for (const ButtonCaptionRow& row : kButtonCaptions) {
+        if (row.controlId == item->controlId) {
+            CaptionSlot(context) = row.captionId;
+            return;
+        }
+    }
+}
+
+void ClearButtonCaptionId(DriverContext* context)
+{
+    if (context != nullptr) CaptionSlot(context) = 0;
+}
+
+std::uint16_t GetComboItemIcon(const PageItem* item, std::uint16_t optionId)
+{
+    const ComboRowIcon* row = FindComboRowIcon(item, optionId);
+    if (row == nullptr) return 0;
+    return row->disabledIcon != 0 && IsItemDisabled(item) ? row->disabledIcon : row->icon;
+}
+
+std::uint16_t GetComboItemTip(const PageItem* item, std::uint16_t optionId)
+{
+    const ComboRowIcon* row = FindComboRowIcon(item, optionId);
+    return row != nullptr ? row->tipId : 0;
+}
+
+// ---- buttons -------------------------------------------------------------------------------
+
+int InitCaptionButton(DriverContext* context, PageDesc*, PageItem* item)
+{
+    if (context == nullptr) return 0;
+    LoadButtonCaptionId(context, item);
+    const std::uint16_t caption = CaptionSlot(context);
+    if (caption != 0) {
+        const std::u16string text = caption == kEmptyCaption ? std::u16string() : LoadUiText(context, caption);
+        SetWindowTextW(ItemWindow(item), text.c_str());
+    }
+    ClearButtonCaptionId(context);
+    return 1;
+}
+
+int InitTwoPartCaptionButton(DriverContext* context, PageDesc*, PageItem* item)
+{
+    const TwoPartCaption* caption = TwoPartCaptionOf(item);
+    if (context == nullptr || caption == nullptr) return 1;
+    // Both parts share the scratch text of 1,025 characters.
+    std::u16string text = LoadUiText(context, caption->firstId) + u" " + LoadUiText(context, caption->secondId);
+    if (text.size() > 1024) text.resize(1024);
+    SetWindowTextW(ItemWindow(item), text.c_str());
+    return 1;
+}
+
+int NotifyButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM, LPARAM)
+{
+    const model::BlockOffset entry = GetControlUiEntry(context, item);
+    if (entry != 0 && ResolveButtonConflict(context, page, entry) == 0)
+        ResolveOptionConflict(context, page, entry, item->followUpCommand);
+    return 1;
+}
+
+// The option pictures of a button (centred in the square at its left, or
+// beside its caption) are drawn by the picture helpers of the page engine
+// once they exist; frame and captions are drawn here.
+int DrawButtonControl(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM, LPARAM lParam)
+{
+    if (context == nullptr || item == nullptr || lParam == 0) return 0;
+    if (message == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        RECT client{};
+        GetClientRect(ItemWindow(item), &client);
+        measure->itemWidth = static_cast<UINT>(client.right - client.left);
+        measure->itemHeight = static_cast<UINT>(client.bottom - client.top);
+        return 1;
+    }
+    if (message != WM_DRAWITEM) return 0;
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (draw->CtlID != item->controlId) return 0;
+    if (draw->itemAction != ODA_DRAWENTIRE && draw->itemAction != ODA_SELECT && draw->itemAction != ODA_FOCUS) return 0;
+    const BOOL pressed = (draw->itemState & ODS_SELECTED) != 0 ? TRUE : FALSE;
+    const BOOL focus = draw->itemAction == ODA_FOCUS || (draw->itemState & ODS_FOCUS) != 0 ? TRUE : FALSE;
+    const RECT frame = draw->rcItem;
+    if (const TwoPartCaption* caption = TwoPartCaptionOf(item)) {
+        // The frame alone: an empty caption.
+        CaptionSlot(context) = kEmptyCaption;
+        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, 0, pressed, focus);
+        ClearButtonCaptionId(context);
+        DrawTwoPartCaption(context, draw->hwndItem, draw->hDC, frame, *caption,
+                           (draw->itemState & ODS_DISABLED) != 0 || IsItemDisabled(item));
+    } else {
+        LoadButtonCaptionId(context, item);
+        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, 0, pressed, focus);
+        ClearButtonCaptionId(context);
+    }
+    return 1;
+}
+
+LRESULT ButtonControlProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (GetWindowLongPtrW(button, GWLP_USERDATA) == 0) return 0;
+    return PageControlProc(button, message, wParam, lParam);
+}
+
+}  // namespace vexl::ui

@@ -1,0 +1,950 @@
+// The page dialog procedure: the set-up of sheet pages, the message
+// prologue, the control loop, closing commands, the property sheet
+// notifications with the sheet's apply, the preset-save commands, hover
+// help and help; the one-time binding of the page set and the layout pass.
+#include "ui/pages/page_dialog.h"
+
+#include "common/core/appservices.h"
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "common/core/memory.h"
+#include "common/core/module_events.h"
+#include "common/core/osinfo.h"
+#include "common/core/printer.h"
+#include "common/core/printer_facts.h"
+#include "common/core/settings_modules.h"
+#include "common/core/store.h"
+#include "common/core/textconv.h"
+#include "common/core/units.h"
+#include "common/model/ui_lookup.h"
+#include "common/storage/directories.h"
+#include "common/storage/ini_lists.h"
+#include "common/storage/module_presets.h"
+#include "common/storage/persistence.h"
+#include "common/storage/resources.h"
+#include "platform/clipboard.h"
+#include "platform/engine.h"
+#include "platform/inifile.h"
+#include "platform/property_sheets.h"
+#include "ui/base/printer_values.h"
+#include "ui/base/ui_context.h"
+#include "ui/pages/choice_controls.h"
+#include "ui/pages/control_behavior.h"
+#include "ui/pages/control_hooks.h"
+#include "ui/pages/control_subclass.h"
+#include "ui/pages/file_dialogs.h"
+#include "ui/pages/page_fixups.h"
+#include "ui/pages/page_refresh.h"
+#include "ui/pages/sub_dialogs.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/controls.h"
+#include "ui/services/option_values.h"
+#include "ui/services/stored_presets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vexl::ui {
+
+namespace {
+
+constexpr std::uint32_t kUiPresetSaveNew = 0x80000000;
+constexpr std::uint32_t kUiPresetSaveInto = 0x40000000;
+constexpr std::uint32_t kUiPresetSaving = 0x10000000;
+constexpr std::uint32_t kUiFreeSizesReload = 0x4000000;
+constexpr std::uint32_t kUiOkIsPresetSave = 0x800000;
+constexpr std::uint32_t kFlagPresetSave = 0x2000000;
+constexpr std::uint32_t kFlagHiddenFunctionSpot = 0x20000000;
+constexpr std::uint16_t kPresetOptionNone = 118;
+constexpr std::uint16_t kPresetOptionFirst = 119;
+constexpr std::uint16_t kPresetRows = 16;
+constexpr std::uint16_t kFeatureClassLocks = 2;
+constexpr UINT_PTR kHoverTimer = 1;
+
+constexpr std::uint32_t kStringNewPreset = 372;
+constexpr std::uint32_t kStringSavePreset = 373;
+constexpr std::uint32_t kStringPresetFixed = 10024;
+constexpr std::uint32_t kStringPresetNameEmpty = 10031;
+constexpr std::uint32_t kStringFileUnusable = 10043;
+
+// Settings-module events and commands the pages send.
+constexpr std::uint32_t kEventPrepareChapters = kModuleEventPrepareModuleData;
+constexpr std::uint32_t kEventHiddenFunction = 14;    // PageControlRecord
+constexpr std::uint32_t kEventPageClosing = 25;       // PageCommandRecord
+constexpr std::uint32_t kEventDocumentApplied = 28;   // no record
+constexpr std::uint32_t kEventLockDefaultsSaved = 61;  // no record
+constexpr std::uint32_t kEventLockDefaultsKept = 62;   // no record
+constexpr std::uint16_t kCommandDocumentApply = 326;
+
+// Event 25: a closing command of a page.
+struct PageCommandRecord {
+    PageDesc* page;
+    PageItem* control;
+    std::uint32_t command;
+};
+
+constexpr std::uint16_t kPresetNameEdit = 2145;
+constexpr std::uint16_t kManagerList = 2139;
+constexpr std::uint16_t kPresetIconList = 2001;
+constexpr std::uint16_t kStampBitmapEdit = 2341;
+constexpr std::uint16_t kOverlayFileEdit = 2586;
+
+SheetApplyStep g_sheetApply = nullptr;
+
+// The file-dialog pages (sheet masks 0x100 to 0x2000 and bit 15) are closed
+// by their common dialog, not by EndDialog.
+bool IsFileDialogMask(const PageDesc* page)
+{
+    return (page->sheetMask & 0xBF00) != 0;
+}
+
+PageEngineState& EngineOf(DriverContext* context)
+{
+    return context->workArea->pageEngine;
+}
+
+DriverContext* ContextOf(HWND page)
+{
+    return reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
+}
+
+void RemoveHoverPopup(DriverContext* context, HWND page)
+{
+    UpdateHelpPopup(context, nullptr, page, 0, 0);
+}
+
+void ShowPageMessage(DriverContext* context, HWND page, std::uint32_t stringId, UINT style)
+{
+    WCHAR text[1025];
+    LoadUiString(context, stringId, text, static_cast<int>(std::size(text)), TRUE);
+    const WCHAR* caption = GetPrinterSectionName(context);
+    MessageBoxW(page, text, caption != nullptr ? caption : u"", style);
+}
+
+PageItem* ItemOfControl(PageDesc* page, std::uint16_t controlId)
+{
+    for (int i = 0; page != nullptr && page->items != nullptr && i < page->itemCount; ++i) {
+        if (page->items[i].controlId == controlId) return &page->items[i];
+    }
+    return nullptr;
+}
+
+PageItem* ItemOfWindow(PageDesc* page, HWND window)
+{
+    for (int i = 0; window != nullptr && page != nullptr && page->items != nullptr && i < page->itemCount; ++i) {
+        if (page->items[i].window == static_cast<void*>(window)) return &page->items[i];
+    }
+    return nullptr;
+}
+
+PageItem* ItemAtCursor(PageDesc* page, LPARAM lParam)
+{
+    POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    ClientToScreen(static_cast<HWND>(page->window), &at);
+    return FindControlAtPoint(page, at.x, at.y);
+}
+
+// ---- 1. the sheet set-up ------------------------------------------------------------------
+
+RECT ChildRect(HWND sheet, HWND child)
+{
+    RECT area{};
+    GetWindowRect(child, &area);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+// The sheet's OK button becomes the preset-save button(s) of a preset
+// sub-sheet: 11111 saves a new preset, 22222 saves into the current one.
+void SetUpPresetSaveButtons(DriverContext* context, HWND page)
+{
+    std::uint32_t& flags = context->workArea->UiFlags;
+    const HWND sheet = GetParent(page);
+    const HWND ok = sheet != nullptr ? GetDlgItem(sheet, IDOK) : nullptr;
+    if ((flags & (kUiPresetSaveNew | kUiPresetSaveInto)) == 0 || ok == nullptr) return;
+    RECT okArea = ChildRect(sheet, ok);
+    const int width = okArea.right - okArea.left;
+    okArea.left = okArea.right - MulDiv(width, 4, 3);
+    MoveWindow(ok, okArea.left, okArea.top, okArea.right - okArea.left, okArea.bottom - okArea.top, TRUE);
+    const HWND cancel = GetDlgItem(sheet, IDCANCEL);
+    const RECT cancelArea = cancel != nullptr ? ChildRect(sheet, cancel) : okArea;
+    const int x = okArea.left - (cancelArea.left - okArea.left);
+    WCHAR text[260];
+    if ((flags & kUiPresetSaveNew) != 0 && (flags & kUiPresetSaveInto) != 0) {
+        LoadUiString(context, kStringNewPreset, text, static_cast<int>(std::size(text)), FALSE);
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~BS_DEFPUSHBUTTON;
+        const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE));
+        const HWND button = CreateWindowExW(exStyle, u"BUTTON", text, style, x, cancelArea.top,
+                                            okArea.right - okArea.left, okArea.bottom - okArea.top, sheet,
+                                            reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kCmdSaveNewPreset)),
+                                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ok, GWLP_HINSTANCE)), nullptr);
+        if (button != nullptr) {
+            SetWindowLongPtrW(button, GWLP_WNDPROC, GetWindowLongPtrW(ok, GWLP_WNDPROC));
+            SetWindowLongPtrW(button, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
+            SendMessageW(button, WM_SETFONT, static_cast<WPARAM>(SendMessageW(ok, WM_GETFONT, 0, 0)), TRUE);
+        }
+        flags &= ~kUiPresetSaveNew;
+    }
+    if ((flags & kUiPresetSaveNew) != 0) {
+        LoadUiString(context, kStringNewPreset, text, static_cast<int>(std::size(text)), FALSE);
+        SetWindowTextW(ok, text);
+        SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNewPreset);
+        flags &= ~kUiPresetSaveNew;
+    } else if ((flags & kUiPresetSaveInto) != 0) {
+        LoadUiString(context, kStringSavePreset, text, static_cast<int>(std::size(text)), FALSE);
+        SetWindowTextW(ok, text);
+        SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveIntoPreset);
+        flags &= ~kUiPresetSaveInto;
+    }
+    flags |= kUiOkIsPresetSave;
+}
+
+void ShowChildren(HWND page, int command)
+{
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        ShowWindow(child, command);
+}
+
+// ---- 3. the control loop --------------------------------------------------------------------
+
+INT_PTR RunControlLoop(DriverContext* context, PageDesc* page, HWND window, UINT message, WPARAM wParam,
+                       LPARAM lParam)
+{
+    if (page == nullptr) return FALSE;
+    const bool byId = message == WM_MEASUREITEM || message == WM_DRAWITEM;
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
+        PageItem* item = &page->items[i];
+        if (item->window == nullptr && message != WM_MEASUREITEM) continue;
+        if (byId && item->controlId != LOWORD(wParam)) continue;
+        if (FilterControlMessage(context, page, item, message, wParam, lParam) != 1) continue;
+        if (message == WM_CTLCOLORLISTBOX || message == WM_CTLCOLORSCROLLBAR)
+            return static_cast<INT_PTR>(GetWindowLongPtrW(window, DWLP_MSGRESULT));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- the page's own constraint ---------------------------------------------------------------
+
+// 1 when the page's own UI entry refuses the settings as they stand.
+int CheckPageConstraint(DriverContext* context, PageDesc* page)
+{
+    PageItem check{};
+    check.symbolKey = page->symbolKey;
+    if (page->symbolKey == 0 || GetControlUiEntry(context, &check) == 0) return 0;
+    return ApplyControlValue(context, page, &check, 0, FALSE);
+}
+
+// ---- 5. closing a modal page --------------------------------------------------------------------
+
+bool CheckFileOfControl(DriverContext* context, PageDesc* page, HWND window, std::uint16_t controlId)
+{
+    WCHAR path[MAX_PATH + 1] = {};
+    GetDlgItemTextW(window, controlId, path, static_cast<int>(std::size(path)));
+    bool usable = false;
+    if (controlId == kStampBitmapEdit) {
+        HANDLE file = nullptr;
+        usable = OpenBitmapFile(path, &file) != 0;
+        if (file != nullptr) CloseHandle(file);
+    } else {
+        const std::size_t length = std::char_traits<WCHAR>::length(path);
+        usable = CanOpenFile(path) != 0 && length >= 4 && MatchesDefaultExtension(page, path + length - 4) != 0;
+    }
+    if (!usable) {
+        ShowPageMessage(context, window, kStringFileUnusable, MB_ICONWARNING);
+        EngineOf(context).accepted = 0;
+    }
+    return usable;
+}
+
+INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, std::uint16_t command)
+{
+    PageEngineState& state = EngineOf(context);
+    PageItem* item = ItemOfControl(page, command);
+    if (page->pageId == kPageDialogOption && GetDeviceInfoFlag(context) == 1) item = ItemOfControl(page, IDOK);
+    if (command == IDOK) {
+        SetFocus(GetDlgItem(window, IDOK));
+        // A numeric edit's alert waits in the queue: it is shown first.
+        MSG waiting{};
+        if (PeekMessageW(&waiting, window, kMsgDeferredAlert, kMsgDeferredAlert, PM_NOREMOVE)) return FALSE;
+    }
+    if (item != nullptr && ApplyControlValue(context, page, item, 0, FALSE) != 0) {
+        RefreshPage(context, page, FALSE);
+        return FALSE;
+    }
+    state.accepted = command == IDCANCEL || command == IDNO ? 0 : 1;
+    switch (page->pageId) {
+    case kPageDialogFreesizeInput:
+        if (command == IDOK && item != nullptr)
+            ResolveOptionConflict(context, page, GetControlUiEntry(context, item), item->followUpCommand);
+        break;
+    case kPageDialogFreesize:
+        if (command == IDOK) {
+            if (item != nullptr)
+                ResolveOptionConflict(context, page, GetControlUiEntry(context, item), item->followUpCommand);
+            StoreFreeSizes(context);
+            RefreshByMode(context, 1);
+            ReinitPaperSizeCombos(context);
+        } else {
+            context->workArea->UiFlags &= ~kUiFreeSizesReload;
+            LoadAllFreeSizeSlotsOnce(context);
+        }
+        break;
+    case kPageDialogOption:
+        if (command == IDOK || GetDeviceInfoFlag(context) == 1) {
+            state.accepted = 1;
+            ReinitInputTrayCombos(context);
+            ReinitOutputTrayCombos(context);
+        }
+        break;
+    case kPageMaintenance:
+        if (command == IDCLOSE) {
+            const HWND close = GetDlgItem(window, IDCLOSE);
+            SetFocus(close);
+            if (GetFocus() != close) return TRUE;
+        }
+        break;
+    case kPageDialogStampImage:
+        if (command == IDOK && !CheckFileOfControl(context, page, window, kStampBitmapEdit)) return FALSE;
+        break;
+    case kPageDialogOverlay:
+        if (command == IDOK && !CheckFileOfControl(context, page, window, kOverlayFileEdit)) return FALSE;
+        break;
+    default: {
+        PageCommandRecord record{page, item, command};
+        NotifySettingsModules(context, kEventPageClosing, &record);
+        break;
+    }
+    }
+    page->window = nullptr;
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) page->items[i].window = nullptr;
+    if (!IsFileDialogMask(page)) {
+        EndDialog(window, command);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- 7. the preset-save commands -----------------------------------------------------------------
+
+void SetPresetName(DriverContext* context, std::uint16_t id, const WCHAR* text, int limit)
+{
+    SettingItemDescriptor* item = FindItem(context, id);
+    if (item == nullptr) return;
+    std::u16string cut(text);
+    if (static_cast<int>(cut.size()) >= limit) cut.resize(static_cast<std::size_t>(limit - 1));
+    SetItemString(context, item, cut.c_str());
+}
+
+// The name of control 2145 against the stored presets: FALSE with the
+// user told when the save must not go on.
+bool CheckSaveIntoPreset(DriverContext* context, HWND window)
+{
+    WCHAR name[64] = {};
+    GetControlItemText(context, kPresetNameEdit, name, static_cast<int>(std::size(name)));
+    if (name[0] == 0) {
+        ShowPageMessage(context, window, kStringPresetNameEmpty, MB_ICONWARNING);
+        return false;
+    }
+    const std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    if (row < kPresetRows && (row == 0 || !IsStoredPresetWritable(context, static_cast<int>(row)))) {
+        ShowPageMessage(context, window, kStringPresetFixed, MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam, std::uint16_t command)
+{
+    std::uint32_t& flags = context->workArea->UiFlags;
+    PageEngineState& state = EngineOf(context);
+    if (command == kCmdSaveNewPreset) flags |= kUiPresetSaving;
+    const std::int32_t accepted = state.accepted;
+    state.accepted = 1;
+    const int refused = CheckPageConstraint(context, page);
+    const bool cleared = state.accepted == 0;
+    state.accepted = accepted;
+    if (refused != 0 || cleared) {
+        flags &= ~kUiPresetSaving;
+        RefreshPage(context, page, FALSE);
+        return FALSE;
+    }
+    if (LOWORD(wParam) == kCmdSaveIntoPreset && !CheckSaveIntoPreset(context, window)) {
+        RunControlHooks(context, page, nullptr, kMsgMoveFocus, 0, 0);
+        return FALSE;
+    }
+    if (command == kCmdSaveNewPreset && LaunchSubDialog(context, kSheetSubDialog, kPageDialogSavePreset, window) == 2)
+        return FALSE;
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    if (GetItemOption(context, rdmPresetNo) < kPresetOptionFirst) {
+        WCHAR file[MAX_PATH] = {};
+        WCHAR name[38] = {};
+        WCHAR comment[514] = {};
+        SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName);
+        SettingItemDescriptor* commentItem = FindItem(context, wdmPresetComment);
+        if (nameItem != nullptr) GetItemString(context, nameItem, name, static_cast<int>(std::size(name)));
+        if (commentItem != nullptr) GetItemString(context, commentItem, comment, static_cast<int>(std::size(comment)));
+        if (MakeNewPresetFileName(context, file) && AppendPresetEntry(context, file, name, comment)) {
+            row = static_cast<std::uint32_t>(GetPresetCount(context) - 1);
+            SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
+        }
+    } else {
+        PreparePresetFileName(context, static_cast<int>(row));
+    }
+    if (row >= 1 && row < kPresetRows) SaveStoredPreset(context, static_cast<int>(row));
+    RefreshPresetCombos(context);
+    if (row < kPresetRows) SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
+    if (LOWORD(wParam) == kCmdSaveNewPreset || LOWORD(wParam) == kCmdSaveIntoPreset) {
+        flags &= ~kUiOkIsPresetSave;
+        PostMessageW(window, WM_COMMAND, kCmdPressSheetOk, 0);
+    }
+    SetCursor(previous);
+    RefreshPage(context, page, FALSE);
+    return FALSE;
+}
+
+// After a handled command on the preset page the current stored preset is
+// chosen again, keeping the tray, media, output tray and colour.
+void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page)
+{
+    PageItem* list = ItemOfControl(page, kPresetIconList);
+    if (list == nullptr || list->window == nullptr) return;
+    const auto row = static_cast<std::uint16_t>(GetItemOption(context, rdmPresetNo) - kPresetOptionFirst);
+    if (row >= kPresetRows) return;
+    const std::uint16_t kept[] = {dmDefaultSource, rdmMediaType, rdmOutputTrayID, dmColor};
+    std::uint32_t values[std::size(kept)];
+    for (std::size_t i = 0; i < std::size(kept); ++i) values[i] = GetItemOption(context, kept[i]);
+    SelectPreset(context, row);
+    for (std::size_t i = 0; i < std::size(kept); ++i) SetItemOption(context, kept[i], values[i]);
+    ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
+}
+
+INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam, LPARAM lParam)
+{
+    RemoveHoverPopup(context, window);
+    std::uint16_t command = LOWORD(wParam);
+    if (const PageItem* source = ItemOfControl(page, command); source != nullptr && (source->flags & kFlagPresetSave))
+        command = kCmdSaveNewPreset;
+    switch (command) {
+    case IDOK:
+    case IDCANCEL:
+    case IDYES:
+    case IDNO:
+    case IDCLOSE:
+        return page != nullptr ? ClosePageCommand(context, page, window, command) : FALSE;
+    case IDHELP: {
+        WCHAR help[MAX_PATH] = {};
+        GetHelpFilePath(context, help, static_cast<int>(std::size(help)));
+        WinHelpW(window, help, HELP_CONTEXT, page != nullptr ? page->helpId : 0);
+        return FALSE;
+    }
+    case kCmdSaveNewPreset:
+    case kCmdSaveIntoPreset:
+        return page != nullptr ? SavePresetCommand(context, page, window, wParam, command) : FALSE;
+    case kCmdPressSheetOk:
+        PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0);
+        return FALSE;
+    default:
+        break;
+    }
+    if (page == nullptr) return FALSE;
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
+        PageItem* item = &page->items[i];
+        if (item->window == nullptr || DispatchPageCommand(context, page, item, wParam, lParam) != 1) continue;
+        if (page->pageId == kPagePreset) ReselectPresetKeepingFour(context, page);
+        if (AnySettingChanged(context)) SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+        RefreshPage(context, page, FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- 6. the property sheet notifications ---------------------------------------------------
+
+void ApplyLockData(DriverContext* context)
+{
+    PageEngineState& state = EngineOf(context);
+    if (GetLockInfo(context) != 0 || state.lockDataChanged == 0) return;
+    if (IsTrayLocked(context)) {
+        std::uint8_t bits[4] = {};
+        ReadLockBits(context->printer, bits, rdmLock000InfoBitDefault);
+        // Rows {tray value stored for dmDefaultSource, condition setting}.
+        const std::uint32_t lockedTray = GetItemValue(context, wdmLock001Info);
+        for (const DeviceOptionCode* row = GetTrayValueRemapTable();
+             (bits[0] & 2) == 0 && row != nullptr && (row->first != 0 || row->second != 0); ++row) {
+            if (row->first != lockedTray || row->second == 0 ||
+                GetItemValue(context, static_cast<std::uint16_t>(row->second)) == 0)
+                continue;
+            SetItemValue(context, rdmLockInfoLockSmallPaperTray, 1);
+            break;
+        }
+    } else {
+        SetItemValue(context, rdmLockInfoLockSmallPaperTray, 0);
+    }
+}
+
+void ApplySheet(DriverContext* context, PageDesc* page, HWND window)
+{
+    PageEngineState& state = EngineOf(context);
+    const bool document = (page->sheetMask & kSheetDocument) != 0;
+    const bool device = (page->sheetMask & kSheetDevice) != 0;
+    const bool subSheet = (page->sheetMask & 0x10) != 0 && GetItemValue(context, rdmPresentUIMode) != 1;
+    if (page->pageId != state.firstPageId || !(document || device || subSheet)) return;
+    const bool locks = IsFeatureClassOn(context, kFeatureClassLocks, 0) != 0;
+    if (document && locks) SendSettingsModuleCommand(context, kCommandDocumentApply);
+    if (device && locks) ApplyLockData(context);
+    if (IsNt5OrLater()) {
+        SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
+        SetItemValue(context, wdmUIStart, 0);
+        if (g_sheetApply != nullptr) g_sheetApply(context);
+        SetItemValue(context, wdmUIStart, 1);
+    } else {
+        SetItemValue(context, wdmUIStart, 0);
+    }
+    ClearChangeMarks(context);
+    RefreshPage(context, page, TRUE);
+    if (document) NotifySettingsModules(context, kEventDocumentApplied, nullptr);
+    if (device && locks) {
+        if (GetLockInfo(context) == 0 && state.lockDataChanged != 0) {
+            NotifySettingsModules(context, kModuleEventLockQualityLists, nullptr);
+            NotifySettingsModules(context, kModuleEventLockPresets, nullptr);
+            if (IsDefaultLocked(context)) {
+                WriteLockDefaultData(context->printer, context);
+                SaveDefaultSection(context);
+                NotifySettingsModules(context, kEventLockDefaultsSaved, nullptr);
+            } else {
+                NotifySettingsModules(context, kEventLockDefaultsKept, nullptr);
+            }
+            if (!IsPrinterConnection(context)) WriteLockValues(context->printer, context);
+        }
+        state.lockDataChanged = 0;
+    }
+}
+
+// TRUE when the notification is answered here; FALSE lets the control loop decide.
+bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window, const NMHDR* header,
+                             INT_PTR* result)
+{
+    PageEngineState& state = EngineOf(context);
+    switch (header->code) {
+    case PSN_SETACTIVE:
+        context->currentPageId = static_cast<std::int16_t>(page->pageId);
+        RefreshPage(context, page, TRUE);
+        return false;
+    case PSN_RESET:
+        state.accepted = 0;
+        return false;
+    case PSN_HELP: {
+        WCHAR help[MAX_PATH] = {};
+        GetHelpFilePath(context, help, static_cast<int>(std::size(help)));
+        WinHelpW(window, help, HELP_CONTEXT, page->helpId);
+        return false;
+    }
+    case PSN_APPLY:
+        break;
+    default:
+        return false;
+    }
+    state.applyRunning = 1;
+    if ((context->workArea->UiFlags & kUiOkIsPresetSave) != 0) {
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        const bool into = GetDlgItem(GetParent(window), kCmdSaveIntoPreset) != nullptr;
+        PostMessageW(window, WM_COMMAND, into ? kCmdSaveIntoPreset : kCmdSaveNewPreset, 0);
+        state.applyRunning = 0;
+        *result = TRUE;
+        return true;
+    }
+    state.accepted = 1;
+    if (CheckPageConstraint(context, page) != 0 || state.accepted == 0) {
+        const HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
+        RefreshPage(context, FindPageByWindow(context, current != nullptr ? current : window), TRUE);
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        state.applyRunning = 0;
+        *result = TRUE;
+        return true;
+    }
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
+    state.accepted = 1;
+    ApplySheet(context, page, window);
+    state.applyRunning = 0;
+    return false;
+}
+
+// ---- the hover timer ----------------------------------------------------------------------------
+
+bool IsInside(const RECT& area, POINT at)
+{
+    return at.x >= area.left && at.x <= area.right && at.y >= area.top && at.y <= area.bottom;
+}
+
+void HandleHoverTimer(DriverContext* context, HWND window)
+{
+    PageEngineState& state = EngineOf(context);
+    if (state.hoverTimerId == 0) return;
+    KillTimer(window, state.hoverTimerId);
+    state.hoverTimerId = 0;
+    const HWND hover = static_cast<HWND>(state.hoverControl);
+    if (hover == nullptr || state.hoverPopup == nullptr) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    RECT area{};
+    const PageItem* item = FindControlByWindow(context, nullptr, hover);
+    const std::uint16_t type = item != nullptr ? item->controlType : 0;
+    if (type == 43 || type == 45 || type == 48)
+        SendMessageW(hover, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&area));
+    else
+        GetWindowRect(hover, &area);
+    if (!IsInside(area, cursor)) return;
+    const HWND focusParent = GetFocus() != nullptr ? GetParent(GetFocus()) : nullptr;
+    const HWND parent = GetParent(hover);
+    if (focusParent == nullptr || (parent != focusParent && GetParent(parent) != focusParent)) return;
+    ShowWindow(static_cast<HWND>(state.hoverPopup), SW_SHOWNOACTIVATE);
+    PaintHelpPopup(context);
+}
+
+// ---- the messages of a bound page --------------------------------------------------------------
+
+INT_PTR InitPage(DriverContext* context, PageDesc* page, HWND window)
+{
+    PageEngineState& state = EngineOf(context);
+    state.pageInitialising = 1;
+    EnableWindow(window, FALSE);
+    if (IsVistaOrLater())
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    WCHAR title[261] = {};
+    if (GetWindowTextW(window, title, static_cast<int>(std::size(title))) == 0) {
+        const WCHAR* name = GetPrinterSectionName(context);
+        if (name != nullptr) SetWindowTextW(window, name);
+    }
+    InitPageSet(context, page);
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
+        PageItem* item = &page->items[i];
+        item->window = GetDlgItem(window, item->controlId);
+        item->oldWindowProc = nullptr;
+        InitPageControl(context, page, item);
+    }
+    PostMessageW(window, kMsgLayoutPass, 0, 0);
+    return TRUE;
+}
+
+INT_PTR HandlePaint(DriverContext* context, PageDesc* page, HWND window)
+{
+    if (AnySettingChanged(context)) {
+        RefreshPage(context, page, FALSE);
+        return FALSE;
+    }
+    PAINTSTRUCT paint{};
+    BeginPaint(window, &paint);
+    if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top)
+        RefreshPage(context, page, FALSE);
+    EndPaint(window, &paint);
+    return FALSE;
+}
+
+INT_PTR HandleMouse(DriverContext* context, PageDesc* page, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PageItem* item = ItemOfWindow(page, GetCapture());
+    if (item == nullptr) item = ItemAtCursor(page, lParam);
+    if (item != nullptr) {
+        if (FilterControlMessage(context, page, item, message, wParam, lParam) == 1) return FALSE;
+        if (item->controlId == EngineOf(context).hoverControlId && EngineOf(context).hoverTimerId != 0) return FALSE;
+    }
+    if (message == WM_MOUSEMOVE) RemoveHoverPopup(context, window);
+    return FALSE;
+}
+
+INT_PTR DispatchPageMessage(DriverContext* context, PageDesc* page, HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return page != nullptr ? InitPage(context, page, window) : TRUE;
+    case WM_PAINT:
+        return HandlePaint(context, page, window);
+    case WM_ERASEBKGND:
+        RemoveHoverPopup(context, window);
+        RefreshPage(context, page, FALSE);
+        return FALSE;
+    case WM_NCPAINT:
+    case WM_LBUTTONDBLCLK:
+        return FALSE;
+    case WM_HELP: {
+        RemoveHoverPopup(context, window);
+        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        ShowContextHelp(window, info != nullptr ? static_cast<HWND>(info->hItemHandle) : nullptr, WM_HELP);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU: {
+        RemoveHoverPopup(context, window);
+        if (reinterpret_cast<HWND>(wParam) == window) {
+            const PageItem* item =
+                FindControlAtPoint(page, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+            if (item != nullptr && (item->flags & kFlagHiddenFunctionSpot) == 0)
+                ShowContextHelp(window, static_cast<HWND>(item->window), WM_CONTEXTMENU);
+        } else {
+            ShowContextHelp(window, reinterpret_cast<HWND>(wParam), WM_CONTEXTMENU);
+        }
+        return TRUE;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        return HandleMouse(context, page, window, message, wParam, lParam);
+    case WM_RBUTTONDBLCLK:
+        if ((wParam & (MK_SHIFT | MK_CONTROL)) == (MK_SHIFT | MK_CONTROL)) {
+            PageItem* item = ItemAtCursor(page, lParam);
+            if (item != nullptr && (item->flags & kFlagHiddenFunctionSpot) != 0) {
+                PageControlRecord record{page, item};
+                NotifySettingsModules(context, kEventHiddenFunction, &record);
+            }
+        }
+        return FALSE;
+    case WM_TIMER:
+        HandleHoverTimer(context, window);
+        return FALSE;
+    case WM_COMMAND:
+        return HandleCommand(context, page, window, wParam, lParam);
+    case WM_NOTIFY: {
+        RemoveHoverPopup(context, window);
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        INT_PTR result = FALSE;
+        if (header != nullptr && HandleSheetNotification(context, page, window, header, &result)) return result;
+        break;
+    }
+    case kMsgDeferredAlert: {
+        PageItem* item = ItemOfControl(page, static_cast<std::uint16_t>(wParam));
+        if (item != nullptr && lParam != 0) {
+            ShowConflictMessage(context, static_cast<BlockOffset>(lParam), window);
+            SetFocus(static_cast<HWND>(item->window));
+        }
+        return FALSE;
+    }
+    case kMsgLayoutPass:
+        ScalePageLayout(context, window);
+        return FALSE;
+    default:
+        break;
+    }
+    return RunControlLoop(context, page, window, message, wParam, lParam);
+}
+
+void LoadPresetNameAndComment(DriverContext* context)
+{
+    const std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    if (row >= kPresetRows) return;
+    const WCHAR* ini = GetSettingsIniPath(context);
+    const WCHAR* section = GetPrinterSectionName(context);
+    if (ini == nullptr || section == nullptr) return;
+    WCHAR text[1025];
+    const std::u16string prefix = u"PresetList" + [row] {
+        std::u16string digits;
+        std::uint32_t n = row;
+        do {
+            digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+            n /= 10;
+        } while (n != 0);
+        return digits;
+    }();
+    GetPrivateProfileStringW(section, (prefix + u"Name").c_str(), u"", text, 1025, ini);
+    SetPresetName(context, wdmPresetName, text, 37);
+    GetPrivateProfileStringW(section, (prefix + u"Comment").c_str(), u"", text, 1025, ini);
+    SetPresetName(context, wdmPresetComment, text, 513);
+}
+
+void PrepareWatermark(DriverContext* context)
+{
+    const std::uint32_t id = GetItemValue(context, rdmWmID);
+    if (GetItemValue(context, rdmFuncSelectWaterMark) != 0 && static_cast<int>(id) < GetStampCount(context)) {
+        const std::uint32_t kind = GetItemValue(context, rdmWmKind);
+        if (kind >= 1 && kind <= 3) {
+            LoadStampSlot(context, static_cast<int>(id));
+            SetItemValue(context, rdmWmID, id);
+        }
+        return;
+    }
+    SetItemValue(context, rdmFuncSelectWaterMark, 0);
+    SetItemValue(context, rdmWmID, 0);
+}
+
+bool IsBound(const PageDesc* page)
+{
+    for (int i = 0; page != nullptr && page->items != nullptr && i < page->itemCount; ++i) {
+        if (page->items[i].optionNode != nullptr) return true;
+    }
+    return false;
+}
+
+void BindItems(DriverContext* context)
+{
+    if (context->pageTable == nullptr) return;
+    for (int p = 0; p < context->pageTable->count; ++p) {
+        PageDesc& page = context->pageTable->pages[p];
+        for (int i = 0; page.items != nullptr && i < page.itemCount; ++i) {
+            PageItem& item = page.items[i];
+            if (item.symbolKey != 0) {
+                if (SettingItemDescriptor* bound = FindItemByKey(context, item.symbolKey)) item.item = bound;
+            }
+            std::uint16_t key = item.symbolKey;
+            if (item.controlType == 23 && item.linkedControlId != 0) {
+                if (const PageItem* linked = ItemOfControl(&page, item.linkedControlId)) key = linked->symbolKey;
+            }
+            const BlockOffset entry = context->compiledModel != nullptr && key != 0 ? FindUiEntryByKey(key, context) : 0;
+            item.optionNode = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(entry));
+            if (item.alternateId == 0) item.alternateId = item.controlId;
+        }
+    }
+}
+
+}  // namespace
+
+void SetSheetApplyStep(SheetApplyStep step)
+{
+    g_sheetApply = step;
+}
+
+BlockOffset GetBoundUiEntry(const PageItem* item)
+{
+    return item != nullptr ? static_cast<BlockOffset>(reinterpret_cast<std::uintptr_t>(item->optionNode)) : 0;
+}
+
+INT_PTR PageDialogEntry(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG) return PageDialogProc(page, message, wParam, lParam);
+    const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+    auto* context = sheetPage != nullptr ? reinterpret_cast<DriverContext*>(sheetPage->lParam) : nullptr;
+    if (context != nullptr && context->workArea != nullptr) {
+        if ((sheetPage->dwFlags & PSP_DLGINDIRECT) == 0 && IS_INTRESOURCE(sheetPage->pszTemplate))
+            context->currentPageId =
+                static_cast<std::int16_t>(reinterpret_cast<std::uintptr_t>(sheetPage->pszTemplate));
+        SetUpPresetSaveButtons(context, page);
+    }
+    ShowChildren(page, SW_HIDE);
+    return PageDialogProc(page, message, wParam, reinterpret_cast<LPARAM>(context));
+}
+
+INT_PTR PageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MEASUREITEM) {
+        if (RunControlHooks(nullptr, nullptr, nullptr, message, wParam, lParam) == 1) return TRUE;
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (const CellSize* size = FindCellSize(LOWORD(wParam)); size != nullptr && measure != nullptr) {
+            if (size->width > 0) measure->itemWidth = static_cast<UINT>(size->width);
+            if (size->height > 0) measure->itemHeight = static_cast<UINT>(size->height);
+            return TRUE;
+        }
+    }
+    DriverContext* context = nullptr;
+    PageDesc* desc = nullptr;
+    if (message == WM_INITDIALOG) {
+        context = reinterpret_cast<DriverContext*>(lParam);
+        if (context == nullptr || context->workArea == nullptr) return TRUE;
+        SetWindowLongPtrW(page, DWLP_USER, lParam);
+        desc = FindPage(context, context->currentPageId);
+        if (desc != nullptr) desc->window = page;
+        PageEngineState& state = EngineOf(context);
+        if (state.firstPageId == 0 && desc != nullptr) state.firstPageId = desc->pageId;
+        InitPageSet(context, nullptr);
+    } else {
+        context = ContextOf(page);
+        if (context == nullptr || context->workArea == nullptr) return FALSE;
+        desc = FindPageByWindow(context, page);
+        if (desc == nullptr && message != WM_MEASUREITEM) return FALSE;
+    }
+    if (message == WM_COMMAND) EngineOf(context).lastCommandId = LOWORD(wParam);
+    ResetConflictGuard(context, message, wParam, lParam, FALSE);
+    if (RunControlHooks(context, desc, nullptr, message, wParam, lParam) == 1) {
+        RefreshPage(context, desc, FALSE);
+        return message == WM_PAINT ? FALSE : TRUE;
+    }
+    return DispatchPageMessage(context, desc, page, message, wParam, lParam);
+}
+
+void InitPageSet(DriverContext* context, PageDesc* page)
+{
+    if (context == nullptr || context->workArea == nullptr) return;
+    ContextWorkArea* area = context->workArea;
+    SettingItemDescriptor* uiStart = nullptr;
+    if (GetItemOption(context, wdmUIStart, &uiStart) == 0 && uiStart != nullptr) {
+        WriteItemOption(context, uiStart, 1);
+        uiStart->stateBits = static_cast<std::uint16_t>(uiStart->stateBits & ~kItemChangeMarkMask);
+    }
+    if (area->chapters == nullptr) {
+        const std::uint32_t records = GetItemValue(context, wdmChapterMax) + 1;
+        area->chapters = static_cast<ChapterRecord*>(AllocZeroed(records * 38));
+        if (area->chapters != nullptr) area->chapterCapacity = records;
+        ModuleDataRecord record{};
+        NotifySettingsModules(context, kEventPrepareChapters, &record);
+    }
+    // The page set is bound once a context: a page whose controls have no UI
+    // entries would otherwise be bound (and a snapshot taken) at every opening.
+    if (page == nullptr && context->pageTable != nullptr && context->pageTable->count > 0)
+        page = &context->pageTable->pages[0];
+    if (area->pageEngine.pageSetBound != 0 || IsBound(page)) return;
+    area->pageEngine.pageSetBound = 1;
+    FixUpLoadedItems(context);
+    BindItems(context);
+    RaiseUiFlags(context, 0);
+    area->UiFlags = 0;
+    LoadAllFreeSizeSlotsOnce(context);
+    PageEngineState& state = area->pageEngine;
+    const HMODULE library = LoadUiResourceLibrary(context);
+    state.handCursor = library != nullptr ? LoadCursorW(library, MAKEINTRESOURCEW(8000)) : nullptr;
+    state.pressedHandCursor = library != nullptr ? LoadCursorW(library, MAKEINTRESOURCEW(8001)) : nullptr;
+    state.savedCursor = nullptr;
+    state.buttonFaceColour = GetSysColor(COLOR_BTNFACE);
+    if (state.buttonFaceBrush == nullptr) state.buttonFaceBrush = CreateSolidBrush(state.buttonFaceColour);
+    if (state.whiteBrush == nullptr) state.whiteBrush = CreateSolidBrush(0xFFFFFF);
+    LoadPresetNameAndComment(context);
+    PrepareWatermark(context);
+    if (GetItemValue(context, rdmUseUserMacro) == 1)
+        LoadQualityListSlot(context, static_cast<int>(GetItemValue(context, rdmUserPrintMacro)) - 32);
+    area->settingsModified = 0;
+    if (context->itemTable != nullptr) {
+        for (int i = 0; i < context->itemTable->count; ++i)
+            context->itemTable->items[i].stateBits &= static_cast<std::uint16_t>(~kItemChangeMarkMask);
+    }
+    PushSettingsSnapshot(context);
+}
+
+void ScalePageLayout(DriverContext* context, HWND page)
+{
+    if (context == nullptr || context->workArea == nullptr || page == nullptr) return;
+    RECT client{};
+    GetClientRect(page, &client);
+    const int usableWidth = client.right - 3;
+    const int usableHeight = client.bottom - 3;
+    int right = usableWidth;
+    int bottom = usableHeight;
+    const auto childRect = [page](HWND child) {
+        RECT area{};
+        GetWindowRect(child, &area);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&area), 2);
+        return area;
+    };
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT area = childRect(child);
+        right = std::max<int>(right, area.right);
+        bottom = std::max<int>(bottom, area.bottom);
+    }
+    if ((right > usableWidth || bottom > usableHeight) && right > 0 && bottom > 0) {
+        for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            const RECT area = childRect(child);
+            const int left = MulDiv(area.left, usableWidth, right);
+            const int top = MulDiv(area.top, usableHeight, bottom);
+            MoveWindow(child, left, top, MulDiv(area.right, usableWidth, right) - left,
+                       MulDiv(area.bottom, usableHeight, bottom) - top, TRUE);
+        }
+    }
+    PageDesc* desc = FindPageByWindow(context, page);
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (desc == nullptr || FindControlByWindow(context, desc, child) == nullptr) ShowWindow(child, SW_SHOW);
+    }
+    EnableWindow(page, TRUE);
+    context->workArea->pageEngine.pageInitialising = 0;
+    ClearChangeMarks(context);
+    RefreshPage(context, desc, TRUE);
+}
+
+}  // namespace vexl::ui

@@ -1,0 +1,393 @@
+// The refresh of a page: which controls to look at, their hidden and
+// disabled state by the constraints, the lock markers beside them, their
+// values, the preset marker and the focus.
+#include "ui/pages/page_refresh.h"
+
+#include "common/core/appservices.h"
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "common/storage/resources.h"
+#include "platform/commctrl.h"
+#include "ui/pages/control_behavior.h"
+#include "ui/pages/control_subclass.h"
+#include "ui/pages/page_dialog.h"
+#include "ui/pages/page_fixups.h"
+#include "ui/services/controls.h"
+#include "ui/services/stored_presets.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace vexl::ui {
+
+namespace {
+
+constexpr std::uint16_t kPresetOptionNone = 118;
+constexpr std::uint16_t kPresetOptionFirst = 119;
+constexpr std::uint32_t kPresetRows = 16;
+constexpr std::uint16_t kMarkerSize = 20;
+constexpr std::uint32_t kRebuildClassBits = 0x11F0000;
+constexpr std::uint32_t kFlagNoConstraintRebuild = 0x4000000;
+constexpr std::uint32_t kFlagRefreshWhileHidden = 0x80000000;
+constexpr std::uint32_t kFlags2LockApplies = 0x1;
+constexpr std::uint32_t kFlags2SkipRebuild = 0x2;
+constexpr std::uint16_t kFeatureClassLocks = 2;
+constexpr std::uint16_t kHelpEditOfManager = 2146;
+constexpr std::uint16_t kOptionChoiceCombo = 2164;
+constexpr std::uint16_t kStampDeleteButton = 2406;
+
+constexpr std::uint16_t kNotPresetChanges[] = {wdmPresetName, rdmUIModeChange, rdmLogCode, wdmChapterNum};
+constexpr std::uint16_t kFreeSizeDependencies[] = {
+    wdmFreeSizeTray,        wdmFreeSizeOrient,       rdmPaperFreeSizeTray,    rdmPaperFreeSizeOrient,
+    rdmPrintFreeSizeTray,   rdmPrintFreeSizeOrient,  wdmFreeSizeOrient2,      wdmFreeSizeOrient3,
+    wdmPaperFreeSizeOrient2, wdmPaperFreeSizeOrient3, wdmPrintFreeSizeOrient2, wdmPrintFreeSizeOrient3};
+constexpr std::uint16_t kTonerDensityDependencies[] = {rdmTonerSaveDensityText, rdmTonerSaveDensityLine,
+                                                       rdmTonerSaveDensityImage};
+
+// The record of one tab of a kind-6 tab control: the controls shown only on it.
+struct TabControlsRecord {
+    std::uint16_t reserved;
+    std::int16_t controlCount;
+    const std::uint16_t* controlIds;
+};
+// Kind-6 extra data: the kind word, the number of tabs, then the records.
+struct TabExtraData {
+    std::uint16_t kind;
+    std::uint16_t tabCount;
+    TabControlsRecord tabs[1];
+};
+
+// The item's extra data when its first word is kind.
+const std::uint16_t* ExtraDataOfKind(const PageItem* item, std::uint16_t kind)
+{
+    const auto* words = static_cast<const std::uint16_t*>(item->extraData);
+    return words != nullptr && words[0] == kind ? words : nullptr;
+}
+
+bool IsChanged(const SettingItemDescriptor* item)
+{
+    return item != nullptr && (item->stateBits & kItemChangeMarkMask) != 0;
+}
+
+bool IsChanged(DriverContext* context, std::uint16_t id)
+{
+    return IsChanged(FindItem(context, id));
+}
+
+SettingItemDescriptor* OwnDescriptor(DriverContext* context, const PageItem* item)
+{
+    return item->item != nullptr ? FindItem(context, item->item->id) : nullptr;
+}
+
+template <typename Visit>
+void ForEachDescriptor(DriverContext* context, Visit visit)
+{
+    if (context->itemTable == nullptr) return;
+    for (int i = 0; i < context->itemTable->count; ++i) visit(context->itemTable->items[i]);
+}
+
+// The preset marker: a change of any setting that a stored preset holds
+// means the settings no longer come from that preset.
+void ResetPresetMarker(DriverContext* context, PageDesc* page)
+{
+    if (page->pageId == kPageMaintenance) return;
+    SettingItemDescriptor* presetNo = FindItem(context, rdmPresetNo);
+    if (presetNo == nullptr || IsChanged(presetNo)) return;
+    const std::uint32_t row = ReadItemOption(context, presetNo) - kPresetOptionFirst;
+    if (row >= kPresetRows || GetItemValue(context, rdmPresentUIMode) != 0) return;
+    if (page->pageId == kPageDialogOption) {
+        // Only while the options dialog runs from a driver page.
+        const HWND owner = page->window != nullptr ? GetWindow(static_cast<HWND>(page->window), GW_OWNER) : nullptr;
+        if (owner == nullptr || FindPageByWindow(context, owner) == nullptr) return;
+    }
+    const PageItem* helpEdit = FindPageControl(context, nullptr, kHelpEditOfManager);
+    const SettingItemDescriptor* helpItem =
+        helpEdit != nullptr && helpEdit->symbolKey != 0 ? FindItemByKey(context, helpEdit->symbolKey) : nullptr;
+    bool hit = false;
+    ForEachDescriptor(context, [&](SettingItemDescriptor& item) {
+        if (hit || !IsChanged(&item) || &item == helpItem) return;
+        if (std::find(std::begin(kNotPresetChanges), std::end(kNotPresetChanges), item.id) !=
+            std::end(kNotPresetChanges))
+            return;
+        hit = true;
+    });
+    if (!hit || page->pageId == kPageDialogSavePreset) return;
+    WriteItemOption(context, presetNo, kPresetOptionNone);
+    RefreshPresetCombos(context);
+    SelectPreset(context, -1);
+}
+
+// Whether a change repaints the preset pictures: the modified flag, taken
+// and cleared, counts only with an ordinary change of another setting than
+// the copies.
+bool TakeModifiedFlag(DriverContext* context)
+{
+    const bool modified = context->workArea->settingsModified != 0;
+    context->workArea->settingsModified = 0;
+    if (!modified) return false;
+    bool other = false;
+    ForEachDescriptor(context, [&](SettingItemDescriptor& item) {
+        if (item.id != dmCopies && (item.stateBits & kItemChangeMarkMask) == 1) other = true;
+    });
+    return other;
+}
+
+bool AnyChanged(DriverContext* context, const std::uint16_t* ids, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ids[i] != 0 && IsChanged(context, ids[i])) return true;
+    }
+    return false;
+}
+
+// Whether a setting the control depends on changed.
+bool DependencyChanged(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    if (const std::uint16_t* words = ExtraDataOfKind(item, 1)) {
+        if (AnyChanged(context, words + 3, 6)) return true;
+    }
+    if (const std::uint16_t* words = ExtraDataOfKind(item, 8)) {
+        if (IsChanged(context, rdmFuncSelectWaterMark)) return true;
+        if (GetItemValue(context, rdmFuncSelectWaterMark) != 0 && AnyChanged(context, words + 1, 14)) return true;
+    }
+    if (GetItemValue(context, rdmFuncSelectCopyProtect) != 0) {
+        for (std::uint16_t id = rdmCopyProtectColor; id <= rdmCopyProtectLinePitch; ++id) {
+            if (id != rdmCopyProtectColor + 9 && IsChanged(context, id)) return true;
+        }
+    }
+    if (page->pageId == kPageDialogFreesize || page->pageId == kPageDialogFreesizeInput) {
+        if (AnyChanged(context, kFreeSizeDependencies, std::size(kFreeSizeDependencies))) return true;
+    }
+    if (page->pageId == kPageDialogDensity &&
+        AnyChanged(context, kTonerDensityDependencies, std::size(kTonerDensityDependencies)))
+        return true;
+    if (page->pageId == kPageDialogLimitation && IsFeatureClassOn(context, kFeatureClassLocks, 0) &&
+        IsChanged(context, rdmLock000InfoBitNupKindAll))
+        return true;
+    return false;
+}
+
+// Whether the item is looked at in this refresh.
+bool NeedsRefresh(DriverContext* context, PageDesc* page, PageItem* item, BOOL all)
+{
+    const std::uint32_t rebuild = item->flags & kRebuildClassBits & GetUiFlags(context);
+    if (rebuild != 0) {
+        InitPageControl(context, page, item);
+        ClearUiFlags(context, rebuild);
+        return true;
+    }
+    if (NeedsDisabledRefresh(context, page, item) || NeedsHiddenRefresh(context, item)) {
+        const bool list = item->controlType >= 42 && item->controlType <= 49;
+        if (list && (item->flags & kFlagNoConstraintRebuild) == 0 && (item->flags2 & kFlags2SkipRebuild) == 0)
+            InitPageControl(context, page, item);
+        return true;
+    }
+    if (all || IsChanged(OwnDescriptor(context, item))) return true;
+    if (DependencyChanged(context, page, item)) return true;
+    if (item->controlId == kStampDeleteButton) return true;
+    return GetUpdateRect(static_cast<HWND>(item->window), nullptr, FALSE) != 0;
+}
+
+// The hidden value of a control that the page's tab control keeps on a tab
+// that is not selected.
+bool IsOnOtherTab(PageDesc* page, const PageItem* item)
+{
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
+        PageItem& tabs = page->items[i];
+        if (tabs.controlType != 104) continue;
+        const auto* data = static_cast<const TabExtraData*>(static_cast<const void*>(ExtraDataOfKind(&tabs, 6)));
+        if (data == nullptr || tabs.window == nullptr) return false;
+        const LRESULT selected = SendMessageW(static_cast<HWND>(tabs.window), TCM_GETCURSEL, 0, 0);
+        for (int tab = 0; tab < data->tabCount; ++tab) {
+            if (tab == selected) continue;
+            const TabControlsRecord& record = data->tabs[tab];
+            for (int c = 0; record.controlIds != nullptr && c < record.controlCount; ++c) {
+                if (record.controlIds[c] == item->controlId) return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+BlockOffset UiEntryOf(DriverContext* context, const PageItem* item)
+{
+    const BlockOffset bound = GetBoundUiEntry(item);
+    return bound != 0 ? bound : GetControlUiEntry(context, item);
+}
+
+HWND FindLockMarker(PageDesc* page, PageItem* item)
+{
+    const HWND window = static_cast<HWND>(page->window);
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child != static_cast<HWND>(item->window) &&
+            GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(item))
+            return child;
+    }
+    return nullptr;
+}
+
+bool IsMarker(PageDesc* page, HWND child)
+{
+    const LONG_PTR data = GetWindowLongPtrW(child, GWLP_USERDATA);
+    for (int i = 0; data != 0 && page->items != nullptr && i < page->itemCount; ++i) {
+        if (data == reinterpret_cast<LONG_PTR>(&page->items[i]) && child != static_cast<HWND>(page->items[i].window))
+            return true;
+    }
+    return false;
+}
+
+// A 20 x 20 marker left of the control, bottom-aligned beside a short
+// control, just behind it in the z-order.
+void CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    const HWND window = static_cast<HWND>(item->window);
+    RECT area{};
+    GetWindowRect(window, &area);
+    MapWindowPoints(nullptr, static_cast<HWND>(page->window), reinterpret_cast<POINT*>(&area), 2);
+    POINT at{area.left - kMarkerSize, area.bottom - area.top <= kMarkerSize ? area.bottom - kMarkerSize : area.top};
+    at.x = std::max<LONG>(at.x, 0);
+    at.y = std::max<LONG>(at.y, 0);
+    const HWND marker = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP,
+                                        at.x, at.y, kMarkerSize, kMarkerSize, static_cast<HWND>(page->window),
+                                        nullptr, LoadUiResourceLibrary(context), nullptr);
+    if (marker == nullptr) return;
+    SetWindowPos(marker, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowLongPtrW(marker, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LockMarkerProc));
+    SetWindowLongPtrW(marker, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(item));
+}
+
+// Markers are never shown to a user of the settings interface who may not
+// change the settings; their message ids go for good.
+bool MarkersSuppressed(DriverContext* context)
+{
+    const std::uint32_t os = GetItemValue(context, rdmOSKind);
+    return (os == 1 || os == 2) && GetItemValue(context, rdmNoPermission) == 1 && GetItemValue(context, rdmCallSrc) == 1;
+}
+
+void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t hidden,
+                      std::uint32_t disabled)
+{
+    const HWND marker = FindLockMarker(page, item);
+    bool wanted = false;
+    if (hidden == 0 && (item->restrictionMessageId != 0 || item->lockMessageId != 0)) {
+        if (MarkersSuppressed(context)) {
+            item->restrictionMessageId = 0;
+            item->lockMessageId = 0;
+            item->lockMessageId2 = 0;
+        } else {
+            const bool restricted =
+                disabled != 0 && (item->restrictionMessageId != 0 || (item->flags2 & kFlags2LockApplies) != 0);
+            wanted = restricted || IsControlAdminLocked(context, item);
+        }
+    }
+    if (wanted && marker == nullptr) CreateLockMarker(context, page, item);
+    if (!wanted && marker != nullptr) DestroyWindow(marker);
+}
+
+void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    item->flags2 &= ~kFlags2SkipRebuild;
+    const HWND window = static_cast<HWND>(item->window);
+    std::uint32_t hidden = item->state & kItemHiddenMask;
+    const BlockOffset entry = UiEntryOf(context, item);
+    if (entry != 0) {
+        hidden = GetOptionHiddenState(context, entry, item->controlId) & kItemHiddenMask;
+        if (hidden == 0 && IsOnOtherTab(page, item)) hidden = 1;
+    }
+    if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
+        item->controlId == IDCANCEL)
+        hidden = 1;
+    const std::uint32_t disabled = hidden != 0 ? 1 : UpdateControlDisabledState(context, page, item) & 0x3;
+    item->state = static_cast<std::uint16_t>((item->state & ~0xFu) | hidden | (disabled << kItemDisabledShift));
+
+    const bool enabled = IsWindowEnabled(window) != 0;
+    if ((enabled && disabled == 1) || (!enabled && disabled == 0)) {
+        if (disabled == 0 || item->controlId != kOptionChoiceCombo) EnableWindow(window, disabled == 0);
+        if (item->controlType == 23) EnableScrollBar(window, SB_CTL, disabled == 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+        if (item->controlType == 47 || item->controlType == 50) InvalidateRect(window, nullptr, TRUE);
+    }
+    UpdateLockMarker(context, page, item, hidden, disabled);
+
+    // The window's own visible style, not its parent's: a page that is not
+    // shown yet still has its controls shown and hidden.
+    const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible && hidden == 1) ShowWindow(window, SW_HIDE);
+    if (!visible && hidden == 0) ShowWindow(window, SW_SHOW);
+
+    const bool showsValue = hidden == 0 || (item->flags & kFlagRefreshWhileHidden) != 0;
+    if (showsValue && !(item->controlType == 23 && disabled == 1)) RefreshPageControl(context, page, item);
+}
+
+void ClearChangeMarksOfItems(DriverContext* context)
+{
+    ForEachDescriptor(context, [](SettingItemDescriptor& item) {
+        item.stateBits = static_cast<std::uint16_t>(item.stateBits & ~kItemChangeMarkMask);
+    });
+}
+
+void InvalidateMarkers(PageDesc* page)
+{
+    const HWND window = static_cast<HWND>(page->window);
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsMarker(page, child)) InvalidateRect(child, nullptr, TRUE);
+    }
+}
+
+// When the focused control went disabled or hidden, the next window in the
+// sibling order that can take it gets the focus.
+void RepairFocus(HWND focus)
+{
+    if (focus == nullptr || (IsWindowEnabled(focus) && IsWindowVisible(focus))) return;
+    HWND candidate = focus;
+    for (int wraps = 0; wraps <= 2;) {
+        HWND next = GetWindow(candidate, GW_HWNDNEXT);
+        if (next == nullptr) {
+            ++wraps;
+            next = GetWindow(candidate, GW_HWNDFIRST);
+        }
+        if (next == nullptr || next == focus) return;
+        if (IsWindowEnabled(next) && IsWindowVisible(next)) {
+            SetFocus(next);
+            return;
+        }
+        candidate = next;
+    }
+}
+
+}  // namespace
+
+void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
+{
+    if (context == nullptr || context->workArea == nullptr || page == nullptr || page->window == nullptr) return;
+    PageEngineState& state = context->workArea->pageEngine;
+    if (state.pageInitialising != 0 || state.refreshGuard != 0) return;
+    state.refreshGuard = 1;
+    const HWND focus = GetFocus();
+
+    ResetPresetMarker(context, page);
+    const bool modified = TakeModifiedFlag(context);
+    if (IsChanged(context, dmOrientation)) ReinitLayoutCombos(context);
+    if (all) {
+        ForEachDescriptor(context, [](SettingItemDescriptor& item) {
+            item.stateBits = static_cast<std::uint16_t>((item.stateBits & ~kItemChangeMarkMask) | 1);
+        });
+    }
+    const HWND pageWindow = static_cast<HWND>(page->window);
+    for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
+        PageItem* item = &page->items[i];
+        if (item->window == nullptr) item->window = GetDlgItem(pageWindow, item->controlId);
+        if (item->window == nullptr) continue;
+        const HWND window = static_cast<HWND>(item->window);
+        if ((all || modified) && item->controlType == 50 && IsWindowVisible(window))
+            InvalidateRect(window, nullptr, FALSE);
+        if (!NeedsRefresh(context, page, item, all)) continue;
+        RefreshItemState(context, page, item);
+    }
+    ClearChangeMarksOfItems(context);
+    InvalidateMarkers(page);
+    RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
+    state.refreshGuard = 0;
+}
+
+}  // namespace vexl::ui

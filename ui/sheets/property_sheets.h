@@ -1,0 +1,34 @@
+// The document and device property sheets as the common property sheet
+// library (compstui) runs them: one call per PROPSHEETUI reason. INIT opens
+// the context, merges the caller's DEVMODE and adds the pages; DESTROY
+// writes back what the user accepted and tells the sheet its result.
+#pragma once
+
+#include "common/core/context.h"
+#include "platform/printui.h"
+#include "platform/win32.h"
+
+#include <cstdint>
+
+namespace vexl::ui {
+
+// The document-properties mode bits beyond update, copy, prompt and modify.
+inline constexpr DWORD DM_ADVANCED = 0x10;
+inline constexpr DWORD DM_NOPERMISSION = 0x20;
+inline constexpr DWORD DM_USER_DEFAULT = 0x40;
+
+// With info NULL the LPARAM is a DOCUMENTPROPERTYHEADER and the call is the
+// document-properties road without a sheet.
+LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+LONG RunDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+// The context a sheet keeps from INIT to DESTROY, or NULL.
+DriverContext* GetSheetContext(const PROPSHEETUI_INFO* info);
+// The pages of the context's page table whose sheet mask shares a bit with
+// sheetMask and whose own UI entry is not hidden, added to the open sheet;
+// the number compstui took.
+int AddDriverPages(DriverContext* context, std::uint16_t sheetMask);
+// Loads "compstui.dll" for one call of CommonPropertySheetUIW; -1 (result
+// untouched) when the library or the function is missing.
+LONG CallCommonPropertySheetUI(HWND parent, PFNPROPSHEETUI sheet, LPARAM header, LONG* result);
+
+}  // namespace vexl::ui
