@@ -98,12 +98,8 @@ struct PageEngineState {
     void* buttonFaceBrush;
     void* whiteBrush;
 
-    // Value changes, conflicts and alerts.
-    // The conflict guard: set with the UI entry whose follow-up dialog the
-    // engine just opened, so that a change inside that dialog does not open
-    // it again; cleared by a closing command, PSN_APPLY and PSN_RESET.
-    std::int32_t conflictGuardSet;
-    std::uint32_t conflictGuardEntry;  // the UI entry, an offset in the compiled model
+    // Value changes, conflicts and alerts (the conflict guard that they set
+    // is kept with the sub-dialogs, whose closing commands clear it).
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs
@@ -116,6 +112,7 @@ struct PageEngineState {
     std::uint16_t watermarkPreviewData[15];
 
     // Edits and range controls.
+    void* sliderArrowPopup;  // the pressed arrow shown over a slider until its press ends
 
     // Control subclassing, hover help and context help.
     void* hoverPopup;

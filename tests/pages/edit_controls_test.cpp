@@ -8,9 +8,11 @@
 #include "common/core/module_events.h"
 #include "platform/commctrl.h"
 #include "platform/property_sheets.h"
+#include "support/page_fixture.h"
 #include "value_page_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace vexl::test {
@@ -27,6 +29,11 @@ constexpr std::string_view kEditModel =
     "*OpenUI *KSD_rdmUserID: String\n*StringValue: 8 ASCII | Password\n*CloseUI: *KSD_rdmUserID\n";
 
 constexpr std::uint32_t kSizeValue = 0x80000000;
+
+// Where the page tests put their pictures.
+struct PagePictures : PageTest {
+    using PageTest::PicturesFolder;
+};
 
 class EditControlsTest : public ValuePageTest {
 protected:
@@ -267,6 +274,27 @@ TEST_F(EditControlsTest, AScrollBarStepsByOneAtItsEndsAndAReversedSliderRunsFrom
     // Moving it one step to the left raises the value.
     scroll(slider, SB_LINELEFT);
     EXPECT_EQ(Get(dmScale), 1u);
+}
+
+TEST_F(EditControlsTest, ASliderPaintsItsArrowsAndAThumbWhereItsValueStands)
+{
+    PageItem& slider = AddControl(84, 2105, dmScale, u"SCROLLBAR", SBS_HORZ);
+    HWND window = static_cast<HWND>(slider.window);
+    MoveWindow(window, 20, 40, 300, 20, TRUE);
+    InitSliderControl(context(), &page_, &slider);
+    Set(dmScale, 250);
+    RefreshSliderControl(context(), &page_, &slider);
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int thumbLeft = (300 - 3 * arrow) * (250 + 50) / 1050 + arrow;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The thumb's face, the track beside it, the two arrows.
+    EXPECT_EQ(driver_->pixel(window, thumbLeft + arrow / 2, 10), face);
+    EXPECT_NE(driver_->pixel(window, thumbLeft + arrow + 4, 10), face);
+    EXPECT_EQ(driver_->pixel(window, 3, 4), face);
+    EXPECT_EQ(driver_->pixel(window, 300 - 4, 4), face);
+    const std::filesystem::path file = PagePictures::PicturesFolder() / "slider.png";
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(driver_->writePng(window, file));
 }
 
 TEST_F(EditControlsTest, ATrackbarStoresItsPosition)

@@ -4,6 +4,7 @@
 // under the conflict guard, the preset that a transaction selects, and the
 // refresh by mode.
 #include "ui/pages/value_change.h"
+#include "ui/pages/sub_dialogs.h"
 #include "ui/services/constraint_nodes.h"
 
 #include "common/core/module_events.h"
@@ -245,14 +246,15 @@ TEST_F(ValueChangeTest, TheFollowUpPageOpensUnderTheGuardAndAgainOnceTheGuardIsC
     PageEngineState& engine = context()->workArea->pageEngine;
 
     EXPECT_EQ(ResolveOptionConflict(context(), &page_, scale, 0), 1);
-    EXPECT_EQ(engine.conflictGuardSet, 1);
+    EXPECT_EQ(engine.conflictGuard, 1);
     EXPECT_EQ(engine.conflictGuardEntry, scale);
     // A change inside the follow-up dialog does not open it again.
     EXPECT_EQ(ResolveOptionConflict(context(), &page_, scale, 0), 0);
     // Another entry is not guarded; without a page no dialog opens.
     EXPECT_EQ(ResolveOptionConflict(context(), nullptr, FindUiEntry(dmOrientation, context()), 0), 0);
     // After OK the guard is cleared, and the same change opens the dialog again.
-    engine.conflictGuardSet = 0;
+    ResetConflictGuard(context(), WM_COMMAND, IDOK, 0, FALSE);
+    EXPECT_EQ(engine.conflictGuard, 0);
     EXPECT_EQ(ResolveOptionConflict(context(), &page_, scale, 0), 1);
     EXPECT_EQ(ResolveOptionConflict(context(), &page_, 0, 0), 0);
 }

@@ -50,6 +50,8 @@ constexpr std::uint16_t kExtraDataRestrictionMarker = 4;
 constexpr std::uint16_t kExtraDataSlider = 3;
 constexpr std::uint16_t kSliderType = 84;
 constexpr std::uint16_t kReversibleBarType = 82;
+// The sheet-button style of the slider's arrows and thumb: a raised frame.
+constexpr std::uint32_t kRaisedButton = 2;
 
 // Type codes of the descriptor's type word.
 constexpr std::uint32_t kTypeCodeSigned16 = 2;
@@ -460,7 +462,7 @@ void DrawMark(HDC dc, const RECT& area, bool plus)
 void PaintArrow(DriverContext* context, PageDesc* page, PageItem* item, HWND window, HDC dc, const RECT& area,
                 bool plus, BOOL pressed)
 {
-    PaintSheetButton(context, page, item, window, dc, &area, 0, pressed, FALSE);
+    PaintSheetButton(context, page, item, window, dc, &area, kRaisedButton, pressed, FALSE);
     DrawMark(dc, area, plus);
 }
 
@@ -486,6 +488,13 @@ HWND ShowPressedArrow(DriverContext* context, PageDesc* page, PageItem* item, PO
     PaintArrow(context, page, item, popup, dc, face, plus, TRUE);
     ReleaseDC(popup, dc);
     return popup;
+}
+
+void CloseArrowPopup(DriverContext* context)
+{
+    void*& popup = context->workArea->pageEngine.sliderArrowPopup;
+    if (popup != nullptr) DestroyWindow(static_cast<HWND>(popup));
+    popup = nullptr;
 }
 
 }  // namespace
@@ -851,7 +860,7 @@ void RefreshSliderControl(DriverContext* context, PageDesc* page, PageItem* item
 int SliderControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                          LPARAM lParam)
 {
-    if (page == nullptr || item == nullptr) return 0;
+    if (context == nullptr || context->workArea == nullptr || page == nullptr || item == nullptr) return 0;
     if (message == WM_CTLCOLORSCROLLBAR) {
         // The slider paints its own track picture over a null background.
         if (item->controlType != kSliderType || !FromThisBar(item, lParam) || !StepsOf(item).trackPicture) return 0;
@@ -860,14 +869,21 @@ int SliderControlMessage(DriverContext* context, PageDesc* page, PageItem* item,
         return 1;
     }
     if (message == WM_LBUTTONDOWN) {
-        // The control procedure hands a slot for the popup in wParam.
-        auto* slot = reinterpret_cast<HWND*>(wParam);
-        if (item->controlType != kSliderType || slot == nullptr || item->window == nullptr) return 0;
+        // A press on an arrow shows the arrow pressed until the scroll bar's
+        // own tracking ends it (SB_ENDSCROLL); the tracking itself is the
+        // scroll bar's, so the press is never taken here.
+        if (item->controlType != kSliderType || item->window == nullptr) return 0;
+        CloseArrowPopup(context);
         const POINT click{static_cast<std::int16_t>(LOWORD(lParam)), static_cast<std::int16_t>(HIWORD(lParam))};
-        *slot = ShowPressedArrow(context, page, item, click);
-        return *slot != nullptr ? 1 : 0;
+        context->workArea->pageEngine.sliderArrowPopup = ShowPressedArrow(context, page, item, click);
+        return 0;
     }
     if (message != WM_HSCROLL || !FromThisBar(item, lParam)) return 0;
+    if (LOWORD(wParam) == SB_ENDSCROLL) {
+        // The end of a press moves nothing: the value was stored by the step itself.
+        CloseArrowPopup(context);
+        return 1;
+    }
     if (DescriptorOf(context, item) == nullptr || IsDisabled(item)) return 0;
     HWND window = WindowOf(item);
     const SliderSteps steps = StepsOf(item);
@@ -919,7 +935,7 @@ void PaintSliderControl(DriverContext* context, PageDesc* page, PageItem* item, 
     PaintArrow(context, page, item, window, dc, g.left, reversed, FALSE);
     PaintArrow(context, page, item, window, dc, g.right, !reversed, FALSE);
     const BOOL focus = GetFocus() == window ? TRUE : FALSE;
-    PaintSheetButton(context, page, item, window, dc, &g.thumb, 0, FALSE, focus);
+    PaintSheetButton(context, page, item, window, dc, &g.thumb, kRaisedButton, FALSE, focus);
     if (focus) {
         RECT inner{g.thumb.left + 2, g.thumb.top + 2, g.thumb.right - 2, g.thumb.bottom - 2};
         DrawFocusRect(dc, &inner);

@@ -31,7 +31,9 @@ int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshSpinControl(DriverContext* context, PageDesc* page, PageItem* item);
 int SpinControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                        LPARAM lParam);
-// Types 82 and 84.
+// Types 82 and 84. A press on an arrow of a type-84 slider (WM_LBUTTONDOWN,
+// lParam the client point) shows that arrow pressed in a popup over it
+// until the scroll bar ends the press with SB_ENDSCROLL.
 int InitSliderControl(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshSliderControl(DriverContext* context, PageDesc* page, PageItem* item);
 int SliderControlMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
@@ -41,7 +43,6 @@ void PaintSliderControl(DriverContext* context, PageDesc* page, PageItem* item, 
 // Type 85.
 int InitTrackbar(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshTrackbar(DriverContext* context, PageDesc* page, PageItem* item);
-int TrackbarMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
-                    LPARAM lParam);
+int TrackbarMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vexl::ui

@@ -119,7 +119,7 @@ void ReselectPreset(DriverContext* context, PageDesc* page, std::uint16_t before
 void RunFollowUpPage(DriverContext* context, PageDesc* page, BlockOffset entry, std::uint16_t pageId)
 {
     PageEngineState& engine = context->workArea->pageEngine;
-    engine.conflictGuardSet = 1;
+    engine.conflictGuard = 1;
     engine.conflictGuardEntry = entry;
     if (LaunchSubDialog(context, kSubDialogGroup, pageId, static_cast<HWND>(page->window)) != kSubDialogOk)
         RefreshPage(context, page, TRUE);
@@ -219,7 +219,7 @@ int ResolveOptionConflict(DriverContext* context, PageDesc* page, BlockOffset ui
 {
     if (context == nullptr || context->workArea == nullptr || uiEntry == 0) return 0;
     const PageEngineState& engine = context->workArea->pageEngine;
-    if (engine.conflictGuardSet != 0 && engine.conflictGuardEntry == uiEntry) return 0;
+    if (engine.conflictGuard != 0 && engine.conflictGuardEntry == uiEntry) return 0;
     EntryChangedEvent changed{page, uiEntry};
     services::NotifySettingsModules(context, kModuleEventPaperEntryChanged, &changed);
     const std::uint16_t pageId = services::RunUiTransacts(uiEntry, context);
