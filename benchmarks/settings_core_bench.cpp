@@ -48,7 +48,7 @@ using test::kPackageFolder;
 
 // The peers' figures of this run (µs), or the figures when the peer
 // cannot run here.
-double g_cupsMicrosPerKiB = 15.0;
+[[maybe_unused]] double g_cupsMicrosPerKiB = 15.0;
 double g_cupsConflictMicros = 59.0;
 bool g_cupsMeasured = false;
 

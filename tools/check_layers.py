@@ -3,9 +3,11 @@
 
 Every quoted include is resolved the way the compiler finds it (beside the
 including file, then from the top of the tree, then from the platform's
-include folder) and judged by where the two files stand:
+include folder, and for the platform's own sources from platform/src) and
+judged by where the two files stand:
 
-  - the platform includes nothing of the driver;
+  - the platform includes nothing of the driver, and each component folder of
+    platform/src includes only the components before it (PLATFORM_COMPONENTS);
   - in the common library core is below the model, the model below storage,
     and common/wiring.* is the top of common: no other file of common
     includes it;
@@ -43,6 +45,10 @@ COMMON_LAYERS = {"core": 0, "model": 1, "storage": 2, "wiring": 3}
 UI_FLOORS = {"base": 0, "services": 1, "install": 2, "pages": 2, "sheets": 3, "features": 3,
              "library": 4, "entry": 5}
 PLATFORM_INCLUDES = ("platform/include", "platform/host_include")
+PLATFORM_SOURCES = "platform/src"
+# The components of platform/src, each including only those before it.
+PLATFORM_COMPONENTS = {name: rank for rank, name in enumerate(
+    ("kernel", "advapi", "spooler", "gdi", "engine", "user", "comctl", "comdlg", "shell", "host", "testing"))}
 HOST_FACE = "platform/host_include/"
 
 # Sources that no build of the tree compiles, with the reason.
@@ -61,7 +67,10 @@ def source_files(root):
 
 
 def resolve(root, path, target):
-    for base in (os.path.dirname(path), "", "common") + PLATFORM_INCLUDES:
+    bases = (os.path.dirname(path), "", "common") + PLATFORM_INCLUDES
+    if path.startswith(PLATFORM_SOURCES + "/"):
+        bases += (PLATFORM_SOURCES,)
+    for base in bases:
         candidate = os.path.normpath(os.path.join(base, target)).replace(os.sep, "/")
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
@@ -102,6 +111,13 @@ def ui_floor(path):
     return name if name in UI_FLOORS else None
 
 
+def platform_component(path):
+    parts = path.split("/")
+    if parts[:2] != PLATFORM_SOURCES.split("/") or len(parts) < 4:
+        return None
+    return parts[2] if parts[2] in PLATFORM_COMPONENTS else None
+
+
 def is_host_face(path):
     return path.startswith(HOST_FACE)
 
@@ -111,6 +127,9 @@ def judge(path, target):
     source, goal = area_of(path), area_of(target)
     if source == "platform" and goal != "platform":
         return "the platform includes nothing of the driver"
+    lower, higher = platform_component(path), platform_component(target)
+    if lower is not None and higher is not None and PLATFORM_COMPONENTS[higher] > PLATFORM_COMPONENTS[lower]:
+        return f"platform/src/{higher} is a component after platform/src/{lower}"
     if source == "common":
         if goal in DELIVERABLES or goal in ("host", "tools", "benchmarks", "tests"):
             return "common includes no deliverable"

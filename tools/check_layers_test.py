@@ -17,7 +17,9 @@ import check_layers  # noqa: E402
 CLEAN_TREE = {
     "platform/include/platform/win32.h": "",
     "platform/host_include/platform/machine.h": '#include "platform/win32.h"\n',
-    "platform/src/kernel.cpp": '#include "platform/win32.h"\n',
+    "platform/src/kernel/files.cpp": '#include "platform/win32.h"\n#include "kernel/unicode.h"\n',
+    "platform/src/kernel/unicode.h": "",
+    "platform/src/user/windows_state.h": '#include "kernel/unicode.h"\n',
     "common/core/items.h": '#include "platform/win32.h"\n',
     "common/model/ui_entries.h": '#include "common/core/items.h"\n',
     "common/storage/ini.h": '#include "../model/ui_entries.h"\n',
@@ -38,7 +40,8 @@ CLEAN_TREE = {
 
 # Each planted include, and the file it is planted in.
 PLANTED = [
-    ("platform/src/kernel.cpp", "common/core/items.h", "the platform includes nothing of the driver"),
+    ("platform/src/kernel/files.cpp", "common/core/items.h", "the platform includes nothing of the driver"),
+    ("platform/src/kernel/unicode.h", "user/windows_state.h", "platform/src/user is a component after platform/src/kernel"),
     ("common/core/items.h", "common/model/ui_entries.h", "a layer of common above it"),
     ("common/core/items.h", "../storage/ini.h", "a layer of common above it"),
     ("common/model/ui_entries.h", "storage/ini.h", "a layer of common above it"),

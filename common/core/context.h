@@ -97,6 +97,7 @@ struct PageEngineState {
     std::uint32_t buttonFaceColour;
     void* buttonFaceBrush;
     void* whiteBrush;
+    std::int32_t pageSetBound;  // InitPageSet bound the context's pages
 
     // Value changes, conflicts and alerts (the conflict guard that they set
     // is kept with the sub-dialogs, whose closing commands clear it).

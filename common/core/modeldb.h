@@ -171,10 +171,48 @@ struct PageItem {
     std::uint16_t lockMessageId2;
 };
 
+// Extra data of a page item: a u16 array whose first word is its kind.
+// Kind 1 {1, 2 unused words, 6 setting ids or control ids}: a preview's
+// dependencies; kind 3 {3, line step, page step, track picture}: a slider;
+// kind 4 {4, unused, u32 marker enabled, u32 marker picture}: a restriction
+// marker; kind 8 {8, 14 symbol keys}: the watermark of the preview; kind 9
+// {9, first caption, second caption, unused, separator line}: a two-part
+// caption. A check list (type 49) carries a plain list of setting ids, one
+// a row. A stepping button carries the step record of kind 5.
+inline constexpr std::uint16_t kExtraDependencies = 1;
+inline constexpr std::uint16_t kExtraSlider = 3;
+inline constexpr std::uint16_t kExtraRestrictionMarker = 4;
+inline constexpr std::uint16_t kExtraSteps = 5;
+inline constexpr std::uint16_t kExtraTabs = 6;
+inline constexpr std::uint16_t kExtraWatermark = 8;
+inline constexpr std::uint16_t kExtraTwoPartCaption = 9;
+
+// One step of a stepping button: the control it steps and by how much.
+struct PageStepEntry {
+    std::uint16_t controlId;
+    std::int16_t step;
+};
+// Kind 5: the steps a button applies together.
+struct PageStepData {
+    std::uint16_t kind;
+    std::int16_t count;
+    const PageStepEntry* entries;
+};
+
 // Sheet masks of a page.
 inline constexpr std::uint16_t kSheetDocument = 1;
 inline constexpr std::uint16_t kSheetDevice = 2;
 inline constexpr std::uint16_t kSheetSubDialog = 4;
+inline constexpr std::uint16_t kSheetGroupEdit = 0x10;   // the sub-sheet of the preset page's Change
+inline constexpr std::uint16_t kSheetGroupOwn = 0x20;    // a sub-sheet of its own, hidden by its page judge
+// File dialog kinds: the page is an open or save dialog of that kind of file.
+inline constexpr std::uint16_t kSheetFileOpen = 0x100;
+inline constexpr std::uint16_t kSheetFileSaveAs = 0x200;
+inline constexpr std::uint16_t kSheetFileReference = 0x400;
+inline constexpr std::uint16_t kSheetFileOverlaySave = 0x800;
+inline constexpr std::uint16_t kSheetFileOverlayReference = 0x1000;
+inline constexpr std::uint16_t kSheetFileSave = 0x2000;
+inline constexpr std::uint16_t kSheetFileProfile = 0x4000;
 
 struct PageDesc {
     std::uint16_t pageId;

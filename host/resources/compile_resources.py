@@ -2,7 +2,8 @@
 """Turns a resource script into a C++ source that holds its resources as one
 data block in the section ".vexl.rsrc" of the library it is built into.
 
-The script is UTF-8 text in the shape of a Windows resource script:
+The script is UTF-8 text in the shape of a Windows resource script (a line
+#include "name" takes in the script of that name beside it):
 
     STRINGTABLE
     BEGIN
@@ -462,9 +463,28 @@ def icon_resources(data, name, is_cursor, next_image_id):
     return images, group
 
 
+def read_script(path, seen=()):
+    """The script's text with each line #include "name" replaced by the text of
+    that script (found beside it)."""
+    if path in seen:
+        raise ScriptError(f'{os.path.basename(path)} includes itself')
+    try:
+        with open(path, encoding='utf-8') as f:
+            lines = f.read().split('\n')
+    except OSError as error:
+        raise ScriptError(f'cannot read {os.path.basename(path)}: {error.strerror}')
+    out = []
+    for line in lines:
+        match = re.fullmatch(r'\s*#include\s+"([^"]+)"\s*', line)
+        if match:
+            out.append(read_script(os.path.join(os.path.dirname(path), match.group(1)), seen + (path,)))
+        else:
+            out.append(line)
+    return '\n'.join(out)
+
+
 def parse(path):
-    with open(path, encoding='utf-8') as f:
-        tokens = Tokens(f.read())
+    tokens = Tokens(read_script(path))
     folder = os.path.dirname(path)
     strings, resources = {}, {}
     next_image = {RT_ICON: 1, RT_CURSOR: 1}

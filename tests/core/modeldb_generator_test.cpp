@@ -158,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"PJL variable without its list", "pjl_variables.tsv", "BINDING", 5, "BINDINGS",
               "option list BINDINGS does not exist"},
         Spoil{"page control bound to no item", "page_items.tsv", "1038", 4, "rdmNothing", "which is no item"},
+        Spoil{"page control of a type without a window", "page_items.tsv", "1038", 2, "99", "has no window class"},
+        Spoil{"page control twice on its page", "page_items.tsv", "", 0, "1038\t2633\t48", "twice on page 1038"},
+        Spoil{"page control whose symbol binds another item", "page_items.tsv", "1038", 3, "KSD_dmPaperSize",
+              "but its symbol KSD_dmPaperSize"},
+        Spoil{"slider data of the wrong length", "page_extras.tsv", "slider", 2, "1 10", "the kind has 4"},
+        Spoil{"page control with extra data that does not exist", "page_items.tsv", "1038", 12, "nothing",
+              "names the extra data nothing"},
         Spoil{"judge run in another area than its items", "item_runs.tsv", "FinishingJudgeItems", 3, "2",
               "put it in areas [2, 3]"},
         Spoil{"item run past the ids", "item_runs.tsv", "PrinterItems", 2, "10435", "reaches past the item ids"}));

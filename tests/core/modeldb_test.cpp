@@ -219,7 +219,8 @@ TEST(ModelDatabase, SymbolConstantMessageAndPageLookups)
     EXPECT_EQ(page->symbol, std::string("KSD_IDD_DIALOG_FOLDING"));
     EXPECT_EQ(page->symbolKey, FindSymbolByName("KSD_IDD_DIALOG_FOLDING")->symbolKey);
     EXPECT_EQ(FindPageByName(nullptr, "KSD_IDD_BASIC")->pageId, 1002);
-    EXPECT_EQ(GetPageItem(page, 0), nullptr);
+    EXPECT_EQ(GetPageItem(page, page->itemCount), nullptr);
+    EXPECT_EQ(GetPageItem(FindPage(nullptr, 4006), 0), nullptr);  // the busy dialog binds nothing
     EXPECT_EQ(GetPageItem(nullptr, 0), nullptr);
     EXPECT_EQ(GetModelDatabase()->pageTable->count, 79);
 }
@@ -458,7 +459,8 @@ TEST(ModelDatabase, SettingControlsArePageItems)
         ASSERT_NE(control->item, nullptr);
         EXPECT_EQ(control->item->id, refs[i].item);
     }
-    EXPECT_EQ(GetPageItem(FindPage(nullptr, 1002), 6), nullptr);
+    PageDesc* basic = FindPage(nullptr, 1002);
+    EXPECT_EQ(GetPageItem(basic, basic->itemCount), nullptr);
 }
 
 TEST(ModelDatabase, SymbolsOfJudgesAndMessages)

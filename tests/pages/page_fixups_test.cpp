@@ -79,7 +79,7 @@ TEST_F(PageFixupsTest, ThePresetNumberShowsItsStoredRowsAsOptions)
     EXPECT_EQ(GetItemOption(context_, rdmPresetNo), 118u);
     SetItemValue(context_, rdmPresetNo, 3);
     EXPECT_EQ(GetItemOption(context_, rdmPresetNo), 122u);
-    vexl::SetItemOption(context_, rdmPresetNo, 119);
+    SetItemOption(context_, rdmPresetNo, 119);
     EXPECT_EQ(GetItemValue(context_, rdmPresetNo), 0u);
 }
 

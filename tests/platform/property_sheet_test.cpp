@@ -248,5 +248,25 @@ TEST_F(PropertySheetTest, CancelResetsThePagesMadeAndReportsCancel)
     EXPECT_NE(CompstuiLog().find("sheet -> 0\nreason destroy -> 1 result 0\n"), std::string::npos);
 }
 
+// The page lies over the tab control's body: the page is painted after the
+// tab control, and the tab control (WS_CLIPSIBLINGS) paints around it.
+TEST_F(PropertySheetTest, ThePageShowsOverTheTabControlAfterEveryPaint)
+{
+    DWORD result = 0;
+    RunSheet(
+        [&](HWND sheet) {
+            ui_.pumpUntilIdle();
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            HWND edit = GetDlgItem(page, 1201);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(ui_.pixel(edit, 3, 3), GetSysColor(COLOR_WINDOW));
+            InvalidateRect(GetDlgItem(sheet, IDD_PROPSHEET_TAB), nullptr, TRUE);
+            ui_.pumpUntilIdle();
+            EXPECT_EQ(ui_.pixel(edit, 3, 3), GetSysColor(COLOR_WINDOW));
+            ui_.pressButton(sheet, IDCANCEL);
+        },
+        result);
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -92,6 +92,13 @@ constexpr std::uint16_t kOverlayFileEdit = 2586;
 
 SheetApplyStep g_sheetApply = nullptr;
 
+// The file-dialog pages (sheet masks 0x100 to 0x2000 and bit 15) are closed
+// by their common dialog, not by EndDialog.
+bool IsFileDialogMask(const PageDesc* page)
+{
+    return (page->sheetMask & 0xBF00) != 0;
+}
+
 PageEngineState& EngineOf(DriverContext* context)
 {
     return context->workArea->pageEngine;
@@ -312,7 +319,7 @@ INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, st
     }
     page->window = nullptr;
     for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) page->items[i].window = nullptr;
-    if (IsNotFileDialogPage(page)) {
+    if (!IsFileDialogMask(page)) {
         EndDialog(window, command);
         return TRUE;
     }
@@ -870,9 +877,12 @@ void InitPageSet(DriverContext* context, PageDesc* page)
         ModuleDataRecord record{};
         NotifySettingsModules(context, kEventPrepareChapters, &record);
     }
+    // The page set is bound once a context: a page whose controls have no UI
+    // entries would otherwise be bound (and a snapshot taken) at every opening.
     if (page == nullptr && context->pageTable != nullptr && context->pageTable->count > 0)
         page = &context->pageTable->pages[0];
-    if (IsBound(page)) return;
+    if (area->pageEngine.pageSetBound != 0 || IsBound(page)) return;
+    area->pageEngine.pageSetBound = 1;
     FixUpLoadedItems(context);
     BindItems(context);
     RaiseUiFlags(context, 0);

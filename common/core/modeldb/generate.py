@@ -11,6 +11,7 @@ keys, every symbol's item present, value maps that end where they should,
 and the identity defaults that the driver's own DEVMODEs must carry.
 """
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))  # the tables; --tables DIR reads another folder
@@ -423,30 +424,156 @@ def item_query_rows():
 
 # ---- page items --------------------------------------------------------------
 
-def page_items_by_page(items, pages):
+# Columns of page_items.tsv that are plain 16-bit numbers, in the record's order.
+PAGE_ITEM_WORDS = ('alt', 'help', 'hover', 'restrict', 'linked', 'follow')
+# Extra data kinds a page item may carry (the array's first word), and the
+# plain word lists of the check lists.
+EXTRA_KINDS = {'1': 1, '3': 3, '4': 4, '5': 5, '8': 8, '9': 9, 'list': None}
+EXTRA_LENGTHS = {1: 9, 3: 4, 4: 6, 8: 15, 9: 5}
+
+
+def load_control_types():
+    types = {}
+    for r in read_tsv('control_types.tsv'):
+        t = num(r['type'])
+        if t in types:
+            fail(f'control types: type {t} twice')
+        if not r['class']:
+            fail(f'control types: type {t} has no window class')
+        types[t] = r
+    return types
+
+
+def extra_word(token, id_of, sym_key, where):
+    """A word of an extra data row: a number, an item name (its id) or a
+    symbol name (its key)."""
+    if re.fullmatch(r'-?(0[xX][0-9A-Fa-f]+|\d+)', token):
+        value = num(token)
+    elif token in id_of:
+        value = id_of[token]
+    elif token in sym_key:
+        value = sym_key[token]
+    else:
+        fail(f'page extras: {where} names {token}, which is no item and no symbol')
+        return 0
+    if not -0x8000 <= value <= 0xFFFF:
+        fail(f'page extras: {where} word {token} is not 16 bits')
+    return value & 0xFFFF
+
+
+def load_page_extras(items, sym_key):
+    """Extra data rows by name: (kind, words) for the word arrays and
+    (5, [(control, step)]) for the step entries of a stepping button."""
+    id_of = {it['enum']: it['id'] for it in items}
+    out = {}
+    for r in read_tsv('page_extras.tsv'):
+        name = r['name']
+        if name in out:
+            fail(f'page extras: {name} twice')
+        if r['kind'] not in EXTRA_KINDS:
+            fail(f'page extras: {name} has the unknown kind {r["kind"]}')
+            continue
+        kind = EXTRA_KINDS[r['kind']]
+        tokens = r['words'].split()
+        if kind == 5:
+            steps = []
+            for t in tokens:
+                control, _, step = t.partition(':')
+                steps.append((num(control), num(step)))
+            if not steps:
+                fail(f'page extras: {name} steps nothing')
+            out[name] = (5, steps)
+            continue
+        words = [extra_word(t, id_of, sym_key, name) for t in tokens]
+        if kind is None:
+            if not words:
+                fail(f'page extras: the list {name} is empty')
+        else:
+            words = [kind] + words
+            if len(words) != EXTRA_LENGTHS[kind]:
+                fail(f'page extras: {name} of kind {kind} has {len(words)} words, the kind has {EXTRA_LENGTHS[kind]}')
+        out[name] = (kind, words)
+    return out
+
+
+def page_items_by_page(items, pages, symbols=None, extras=None):
     pos_of = {it['id']: p for p, it in enumerate(items)}
     id_of = {it['enum']: it['id'] for it in items}
     page_ids = {num(r['id']) for r in pages}
-    syms = {r['name'] for r in read_tsv('symbols.tsv')}
+    symbols = symbols if symbols is not None else read_tsv('symbols.tsv')
+    sym_rows = {r['name']: r for r in symbols}
+    # The symbol that binds an item: the one its descriptor carries, else the first naming it.
+    item_symbol = {}
+    for r in symbols:
+        item = num(r['item'])
+        if item and (item not in item_symbol or r['bound'] == '1'):
+            item_symbol[item] = r['name']
+    types = load_control_types()
+    extras = extras if extras is not None else {}
+    used_extras = set()
     out = {}
     for r in read_tsv('page_items.tsv'):
         page = num(r['page'])
+        control = r['control']
         if page not in page_ids:
             fail(f'page items: page {page} does not exist')
             continue
-        if r['symbol'] and r['symbol'] not in syms:
-            fail(f'page items: control {r["control"]} names the symbol {r["symbol"]}, which does not exist')
+        if num(r['type']) not in types:
+            fail(f'page items: control {control} of page {page} has the type {r["type"]}, which has no window class')
         r['bound'] = 'nullptr'
+        item = None
         if r['item']:
-            if r['item'] not in id_of:
-                fail(f'page items: control {r["control"]} binds {r["item"]}, which is no item')
+            # An item by its name, or by its id where the item table gives it none.
+            if r['item'].isdigit() and num(r['item']) in pos_of:
+                item = num(r['item'])
+            elif r['item'] in id_of:
+                item = id_of[r['item']]
             else:
-                r['bound'] = f'&items[{pos_of[id_of[r["item"]]]}]'
+                fail(f'page items: control {control} binds {r["item"]}, which is no item')
+            if item is not None:
+                r['bound'] = f'&items[{pos_of[item]}]'
+        if r['symbol'] and r['symbol'] not in sym_rows:
+            fail(f'page items: control {control} names the symbol {r["symbol"]}, which does not exist')
+        elif r['symbol'] and item is not None and num(sym_rows[r['symbol']]['item']) != item:
+            fail(f'page items: control {control} binds {r["item"]} but its symbol {r["symbol"]} names '
+                 f'item {sym_rows[r["symbol"]]["item"]}')
+        elif not r['symbol'] and item is not None:
+            # The pages bind a control to its item through the symbol key.
+            if item in item_symbol:
+                r['symbol'] = item_symbol[item]
+            else:
+                fail(f'page items: control {control} binds {r["item"]}, which has no UI symbol to bind it by')
+        for column in PAGE_ITEM_WORDS:
+            if r.get(column) and not 0 <= num(r[column]) <= 0xFFFF:
+                fail(f'page items: control {control} of page {page} has {column} {r[column]}, not 16 bits')
+        if r.get('extra'):
+            if r['extra'] not in extras:
+                fail(f'page items: control {control} of page {page} names the extra data {r["extra"]}, '
+                     'which does not exist')
+            used_extras.add(r['extra'])
+        if r.get('lockitem') and r['lockitem'] not in id_of:
+            fail(f'page items: control {control} names the lock setting {r["lockitem"]}, which is no item')
         rows = out.setdefault(page, [])
-        if any(num(x['control']) == num(r['control']) for x in rows):
-            fail(f'page items: control {r["control"]} twice on page {page}')
+        if any(num(x['control']) == num(control) for x in rows):
+            fail(f'page items: control {control} twice on page {page}')
         rows.append(r)
+    for name in sorted(set(extras) - used_extras):
+        fail(f'page extras: {name} is used by no control')
     return out
+
+
+def page_extra_arrays(extras):
+    """The extra data arrays: u16 word arrays, and a step record with its
+    entries for the stepping buttons."""
+    o = []
+    for name, (kind, words) in extras.items():
+        if kind == 5:
+            entries = ', '.join(f'{{{c}, {s}}}' for c, s in words)
+            o.append(f'static const PageStepEntry kSteps_{name}[] = {{{entries}}};')
+            o.append(f'static PageStepData kExtra_{name} = {{5, {len(words)}, kSteps_{name}}};')
+        else:
+            o.append(f'static std::uint16_t kExtra_{name}[{len(words)}] = {{' + ', '.join(str(w) for w in words) + '};')
+    return o
 
 
 # ---- PJL option tables ---------------------------------------------------------
@@ -770,14 +897,25 @@ def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
 
     pages = read_tsv('pages.tsv')
     sym_key = {r['name']: num(r['key']) for r in symbols}
-    controls = page_items_by_page(items, pages)
+    extras = load_page_extras(items, sym_key)
+    controls = page_items_by_page(items, pages, symbols, extras)
+    o += page_extra_arrays(extras)
+    id_of = {it['enum']: it['id'] for it in items}
     for page, rows in controls.items():
         o.append(f'static PageItem kPageItems{page}[{len(rows)}] = {{')
         for r in rows:
             # symbol, control, type, alternate, help, hover, restriction, linked, reserved, follow-up,
-            # option node, item, then the run-time fields
-            o.append(f'    {{{sym_key.get(r["symbol"], 0)}, {num(r["control"])}, {num(r["type"])}, 0, 0, 0, 0, 0, 0, 0, '
-                     f'nullptr, {r["bound"]}, nullptr, nullptr, 0, 0, nullptr, 0, 0, 0}},')
+            # option node, item, old procedure, extra data, flags, state, window, flags2, lock ids
+            words = ', '.join(str(num(r[c]) if r.get(c) else 0) for c in PAGE_ITEM_WORDS[:5])
+            extra = 'nullptr'
+            if r.get('extra') in extras:
+                extra = f'&kExtra_{r["extra"]}' if extras[r['extra']][0] == 5 else f'kExtra_{r["extra"]}'
+            flags = num(r['flags']) if r.get('flags') else 0
+            lock = num(r['lockmsg']) if r.get('lockmsg') else 0
+            lock_item = id_of.get(r['lockitem'], 0) if r.get('lockitem') else 0
+            o.append(f'    {{{sym_key.get(r["symbol"], 0)}, {num(r["control"])}, {num(r["type"])}, {words}, 0, '
+                     f'{num(r["follow"]) if r.get("follow") else 0}, nullptr, {r["bound"]}, nullptr, {extra}, '
+                     f'0x{flags:X}u, 0, nullptr, 0, {lock}, {lock_item}}},')
         o.append('};')
     o.append('PageDesc pages[] = {')
     for r in pages:

@@ -28,6 +28,9 @@ void DeleteSurface(HBITMAP surface);
 // whole surface). The window is recorded with its text operations. It is
 // counted as a DC got until ReleaseSurfaceDC.
 HDC GetSurfaceDC(HBITMAP surface, POINT origin, const RECT* clip, HWND window);
+// Takes the rectangle (surface coordinates) out of where a surface DC may
+// draw, whatever clip region the program selects later.
+bool ExcludeSurfaceClip(HDC hdc, const RECT& rect);
 bool ReleaseSurfaceDC(HDC hdc);
 // The window a DC draws for (null for memory DCs).
 HWND SurfaceDCWindow(HDC hdc);

@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Writes the dialog templates of the property pages into a resource script
+for each language, from the page table of the model database.
+
+Every page of common/core/modeldb/pages.tsv gets a template with the page id
+as its resource id; every page item of page_items.tsv becomes a control of
+its page, of the window class and style that control_types.tsv gives its
+type. The controls flow down the page in the page table's order, in one
+column or, when one column would not fit the page, in two: a choice, list,
+edit or slider gets its label above it, a spin sits right of the edit it is
+linked to, buttons share a row. page_layout.tsv places the controls whose
+behaviour depends on their geometry and names the pages written by hand.
+Sheet pages are child dialogs (WS_CHILD | DS_CONTROL); modal pages are
+popups with a caption and the closing buttons OK and Cancel. Texts come from
+page_texts.tsv in the language asked for.
+
+usage: generate_pages.py LANGUAGE OUT.rc   (LANGUAGE: us or gm)
+       generate_pages.py --check           (the scripts in this folder are current)
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MODELDB = os.path.join(HERE, '..', '..', 'common', 'core', 'modeldb')
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, MODELDB)
+import generate as modeldb  # noqa: E402  (the model database's generator and its table reader)
+LANGUAGES = {'us': 'TZ16E1US_pages.rc', 'gm': 'TZ16E1GM_pages.rc'}
+
+FONT = 'FONT 8, "DejaVu Sans"'
+SHEET_SIZE = (252, 218)     # a property page
+MARGIN = 7
+LABEL_HEIGHT = 9
+ROW_GAP = 2
+COLUMN_GAP = 8
+BUTTON_HEIGHT = 14
+SIDE_LABELS = 150      # a column this wide puts a label left of its control
+# Closing buttons of modal pages, right to left at the bottom.
+CLOSING = {1007: (9, 8, 2, 1), 1028: (7, 6), 1032: (9, 2, 1), 1024: (9, 2, 1)}
+DEFAULT_CLOSING = (2, 1)
+LABELLED = {42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 104, 105}
+SPINS = {23, 81}
+BUTTONS = {21, 24}
+SHEET_MASKS = 0x1 | 0x2 | 0x10 | 0x20
+
+
+def read_tsv(folder, name):
+    """The rows of a table in the model database's format (its generator reads them)."""
+    modeldb.HERE = folder
+    return modeldb.read_tsv(name)
+
+
+def quote(text):
+    return '"' + text.replace('"', '""') + '"'
+
+
+def text_width(text):
+    """A generous estimate of a text's width in dialog units."""
+    return 5 * len(text) + 4
+
+
+class Texts:
+    def __init__(self, language):
+        self.language = language
+        self.rows = {}
+        for r in read_tsv(HERE, 'page_texts.tsv'):
+            self.rows[(r['page'], int(r['control']))] = r[language]
+
+    def get(self, page, control):
+        text = self.rows.get((str(page), control))
+        if text is None:
+            text = self.rows.get(('*', control))
+        if text is None:
+            raise SystemExit(f'page_texts.tsv: no {self.language} text for control {control} of page {page}')
+        return '' if text == '-' else text
+
+
+class Page:
+    def __init__(self, row):
+        self.id = int(row['id'])
+        self.mask = int(row['sheets'], 0)
+        self.items = []
+        self.placed = {}     # control -> (x, y, w, h)
+        self.styles = {}     # control -> style names replacing the type's
+        self.flow = None     # (x, y, w) of the flow area
+        self.hand = False
+
+    @property
+    def is_sheet(self):
+        return (self.mask & SHEET_MASKS) != 0
+
+
+def load():
+    types = {int(r['type']): r for r in read_tsv(MODELDB, 'control_types.tsv')}
+    pages = [Page(r) for r in read_tsv(MODELDB, 'pages.tsv')]
+    by_id = {p.id: p for p in pages}
+    for r in read_tsv(MODELDB, 'page_items.tsv'):
+        by_id[int(r['page'])].items.append(r)
+    for r in read_tsv(HERE, 'page_layout.tsv'):
+        page = by_id[int(r['page'])]
+        control = int(r['control'])
+        if r['style'] == 'hand':
+            page.hand = True
+        elif control == 0:
+            page.flow = (int(r['x']), int(r['y']), int(r['w']))
+        else:
+            if r['x']:
+                page.placed[control] = tuple(int(r[k]) for k in ('x', 'y', 'w', 'h'))
+            if r['style']:
+                page.styles[control] = r['style']
+    return types, pages
+
+
+def control_line(page, item, types, texts, rect):
+    control = int(item['control'])
+    kind = types[int(item['type'])]
+    style = page.styles.get(control)
+    if style and kind['class'] == 'BUTTON':
+        style = f'{style} | WS_TABSTOP'
+    style = style or kind['style']
+    text = texts.get(page.id, control) if int(item['type']) not in LABELLED | SPINS else ''
+    x, y, w, h = rect
+    return f'    CONTROL         {quote(text)}, {control}, "{kind["class"]}", {style}, {x}, {y}, {w}, {h}'
+
+
+def flow_cells(page, types, texts):
+    """The page's flowing controls as cells: (height, [(item or label, dx, dy, w, h)])."""
+    cells = []
+    links = {item['linked']: item for item in page.items if int(item['type']) in SPINS and item['linked']}
+    buttons = []
+
+    def flush_buttons():
+        if buttons:
+            cells.append(('buttons', list(buttons)))
+            buttons.clear()
+
+    for item in page.items:
+        control, kind = int(item['control']), int(item['type'])
+        if control in page.placed or control in (1, 2, 6, 7, 8, 9) and kind in BUTTONS:
+            continue
+        if kind in SPINS and item['linked'] and any(i['control'] == item['linked'] for i in page.items):
+            continue
+        if kind in BUTTONS:
+            buttons.append(item)
+            continue
+        flush_buttons()
+        default = types[kind]
+        w, h = int(default['width']), int(default['height'])
+        parts = []
+        if kind in LABELLED:
+            parts.append(('label', item, 0, 0, None, LABEL_HEIGHT))
+            parts.append(('control', item, 0, LABEL_HEIGHT + 1, w, h))
+            spin = links.get(item['control'])
+            if spin is not None:
+                parts.append(('spin', spin, w, LABEL_HEIGHT + 1, int(types[int(spin['type'])]['width']), h))
+            height = LABEL_HEIGHT + 1 + (min(h, 14) if kind in (43, 48) else h)
+        else:
+            parts.append(('control', item, 0, 0, w, h))
+            height = h
+        cells.append(('cell', parts, height))
+    flush_buttons()
+    return cells
+
+
+def layout_flow(page, cells, area, column_count):
+    """Places the cells in column_count columns of the area; returns the lines' rectangles and the bottom."""
+    x0, y0, width = area
+    column_width = (width - COLUMN_GAP * (column_count - 1)) // column_count
+    side = column_width >= SIDE_LABELS
+    label_width = column_width * 2 // 5
+    heights = []
+    for cell in cells:
+        if cell[0] == 'cell' and side and cell[1][0][0] == 'label':
+            heights.append(max(14 if int(cell[1][1][1]['type']) in (43, 48) else cell[1][1][5], LABEL_HEIGHT))
+        elif cell[0] == 'buttons':
+            rows, used = 1, 0
+            for item in cell[1]:
+                w = max(50, text_width(TEXTS.get(page.id, int(item['control']))))
+                if used and used + w > column_width:
+                    rows, used = rows + 1, 0
+                used += w + 4
+            heights.append(rows * (BUTTON_HEIGHT + 2))
+        else:
+            heights.append(cell[2])
+    total = sum(h + ROW_GAP for h in heights)
+    placed, column, y, bottom = [], 0, y0, y0
+    for cell, h in zip(cells, heights):
+        if column + 1 < column_count and y > y0 and y - y0 + h > total / column_count:
+            column, y = column + 1, y0
+        x = x0 + column * (column_width + COLUMN_GAP)
+        if cell[0] == 'buttons':
+            bx, by = x, y
+            for item in cell[1]:
+                w = max(50, text_width(TEXTS.get(page.id, int(item['control']))))
+                w = min(w, column_width)
+                if bx > x and bx + w > x + column_width:
+                    bx, by = x, by + BUTTON_HEIGHT + 2
+                placed.append(('control', item, (bx, by, w, BUTTON_HEIGHT)))
+                bx += w + 4
+        elif side and cell[1][0][0] == 'label':
+            has_spin = any(p[0] == 'spin' for p in cell[1])
+            for part, item, dx, dy, w, ph in cell[1]:
+                right = column_width - label_width
+                if part == 'label':
+                    placed.append(('label', item, (x, y + 2, label_width - 2, ph)))
+                elif part == 'spin':
+                    placed.append(('control', item, (x + label_width + min(dx, right - w), y, w, ph)))
+                else:
+                    cw = right if int(item['type']) not in (61, 62, 63) else min(w, right)
+                    if has_spin:
+                        cw = min(cw, right - 10)
+                    placed.append(('control', item, (x + label_width, y, cw, ph)))
+        else:
+            for part, item, dx, dy, w, ph in cell[1]:
+                if part == 'label':
+                    placed.append(('label', item, (x, y + dy, column_width, ph)))
+                elif part == 'spin':
+                    cw = min(w, column_width)
+                    placed.append(('control', item, (x + min(dx, column_width - cw), y + dy, cw, ph)))
+                else:
+                    cw = column_width if int(item['type']) not in (61, 62, 63) else min(w, column_width)
+                    if any(p[0] == 'spin' for p in cell[1]):
+                        cw = min(cw, column_width - 12)
+                    placed.append(('control', item, (x, y + dy, cw, ph)))
+        y += h + ROW_GAP
+        bottom = max(bottom, y)
+    return placed, bottom
+
+
+def page_template(page, types, texts):
+    width = SHEET_SIZE[0]
+    area = page.flow or (MARGIN, MARGIN, width - 2 * MARGIN)
+    cells = flow_cells(page, types, texts)
+    placed, bottom = layout_flow(page, cells, area, 1)
+    limit = SHEET_SIZE[1] - MARGIN - (0 if page.is_sheet else BUTTON_HEIGHT + MARGIN)
+    if bottom > limit and area[2] >= 200:
+        placed, bottom = layout_flow(page, cells, area, 2)
+    for control, rect in page.placed.items():
+        bottom = max(bottom, rect[1] + rect[3] + ROW_GAP)
+    lines = []
+    label_id = -1
+    for part, item, rect in placed:
+        if part == 'label':
+            lines.append(f'    LTEXT           {quote(texts.get(page.id, int(item["control"])))}, {label_id}, '
+                         f'{rect[0]}, {rect[1]}, {rect[2]}, {rect[3]}')
+        else:
+            lines.append(control_line(page, item, types, texts, rect))
+    for item in page.items:
+        control = int(item['control'])
+        if control in page.placed:
+            lines.append(control_line(page, item, types, texts, page.placed[control]))
+    if page.is_sheet:
+        height = max(SHEET_SIZE[1], bottom + MARGIN)
+        head = [f'{page.id} DIALOG 0, 0, {width}, {height}',
+                'STYLE DS_SETFONT | DS_CONTROL | WS_CHILD | NOT WS_VISIBLE']
+    else:
+        height = bottom + MARGIN + BUTTON_HEIGHT + MARGIN - ROW_GAP
+        x = width - MARGIN
+        for control in CLOSING.get(page.id, DEFAULT_CLOSING):
+            x -= 50
+            statement = 'DEFPUSHBUTTON' if control in (1, 6) else 'PUSHBUTTON'
+            lines.append(f'    {statement:<15} {quote(texts.get(page.id, control))}, {control}, '
+                         f'{x}, {height - MARGIN - BUTTON_HEIGHT}, 46, {BUTTON_HEIGHT}')
+            x -= 4
+        head = [f'{page.id} DIALOG 0, 0, {width}, {height}',
+                'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU']
+    head += [f'CAPTION {quote(texts.get(page.id, 0))}', FONT, 'BEGIN']
+    return head + lines + ['END', '']
+
+
+def generate(language):
+    global TEXTS
+    types, pages = load()
+    TEXTS = texts = Texts(language)
+    out = [f'// Generated from the page table (common/core/modeldb) and page_texts.tsv by',
+           '// generate_pages.py. Do not edit: the templates of every property page.', '']
+    for page in pages:
+        if page.hand:
+            continue
+        out += page_template(page, types, texts)
+    return '\n'.join(out)
+
+
+def main():
+    args = sys.argv[1:]
+    if args == ['--check']:
+        stale = [name for language, name in LANGUAGES.items()
+                 if open(os.path.join(HERE, name), encoding='utf-8').read() != generate(language)]
+        if stale:
+            sys.exit('generate_pages.py: ' + ', '.join(stale) + ' must be generated again')
+        return
+    if len(args) != 2 or args[0] not in LANGUAGES:
+        sys.exit(__doc__)
+    with open(args[1], 'w', encoding='utf-8') as f:
+        f.write(generate(args[0]))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,292 @@
+// vexl-sheet: opens a property page of the demonstration printer through the
+// page engine, acts on it as a user would and writes a picture of it.
+//
+//   vexl-sheet <machine folder> <page id> <picture.png> [action ...]
+//   vexl-sheet <machine folder> --document-sheet <folder>
+//   vexl-sheet --help
+//
+// The machine is one that "vexl-print setup" made. A page of the document or
+// device sheet opens as the one page of a property sheet (its procedure is
+// the engine's PageDialogEntry); any other page opens as a modal dialog
+// (PageDialogProc). The actions, in order:
+//
+//   select <control id> <row text>   picks the combo or list row with that text
+//   type <control id> <text>         replaces the edit's text by typing it
+//   click <control id>               clicks the control (of the page, else of the sheet)
+//
+// After the actions the picture is written and the page is cancelled, so the
+// printer's settings stay as they were. "--document-sheet" writes
+// page-<id>.png for every page of the document sheet into the folder.
+// Exit codes: 0 done, 1 a page could not be opened or an action failed, 2 a
+// usage fault.
+#include "common/core/context.h"
+#include "common/core/modeldb.h"
+#include "common/storage/resources.h"
+#include "common/wiring.h"
+#include "platform/machine.h"
+#include "platform/printers.h"
+#include "platform/property_sheets.h"
+#include "platform/ui_driver.h"
+#include "platform/windows.h"
+#include "ui/base/ui_context.h"
+#include "ui/library.h"
+#include "ui/pages/page_dialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vexl;
+
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Action {
+    std::string verb;
+    int controlId = 0;
+    std::u16string text;
+};
+
+std::u16string Widen(const std::string& text)
+{
+    // The arguments are UTF-8; the characters of the pages' texts are within the BMP.
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t code = c;
+        int extra = 0;
+        if (c >= 0xF0) {
+            code = c & 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            code = c & 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            code = c & 0x1F;
+            extra = 1;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i) code = (code << 6) | (text[i] & 0x3F);
+        out.push_back(code > 0xFFFF ? u'?' : static_cast<char16_t>(code));
+    }
+    return out;
+}
+
+int ParseId(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || value <= 0 || value > 0xFFFF)
+        throw Refusal(std::string(what) + " \"" + text + "\" is not a number from 1 to 65535");
+    return static_cast<int>(value);
+}
+
+std::vector<Action> ParseActions(const std::vector<std::string>& words)
+{
+    std::vector<Action> actions;
+    for (std::size_t i = 0; i < words.size();) {
+        Action action;
+        action.verb = words[i];
+        const bool withText = action.verb == "select" || action.verb == "type";
+        if (!withText && action.verb != "click")
+            throw Refusal("unknown action \"" + action.verb + "\" (select, type or click)");
+        const std::size_t needed = withText ? 3 : 2;
+        if (i + needed > words.size()) throw Refusal("action \"" + action.verb + "\" lacks its arguments");
+        action.controlId = ParseId(words[i + 1], "control id");
+        if (withText) action.text = Widen(words[i + 2]);
+        actions.push_back(action);
+        i += needed;
+    }
+    return actions;
+}
+
+class PageSession {
+public:
+    PageSession(DriverContext* context) : context_(context)
+    {
+        ui_.setFailureHandler([this](const std::string& message) { failures_.push_back(message); });
+        ui_.answerMessageBoxesByDefault(true);
+    }
+
+    // Opens the page, runs the actions, writes the picture; FALSE with the
+    // reasons on standard error when something failed.
+    bool Run(int pageId, const fs::path& picture, const std::vector<Action>& actions)
+    {
+        PageDesc* page = FindPage(context_, static_cast<std::int16_t>(pageId));
+        if (page == nullptr) {
+            std::cerr << "vexl-sheet: the printer has no page " << pageId << "\n";
+            return false;
+        }
+        const HINSTANCE library = LoadUiResourceLibrary(context_);
+        context_->currentPageId = static_cast<std::int16_t>(pageId);
+        bool scripted = false;
+        const auto script = [&](HWND window, HWND frame) {
+            scripted = true;
+            for (const Action& action : actions) Act(window, frame, action);
+            ui_.pumpUntilIdle();
+            if (!ui_.writePng(frame != nullptr ? frame : window, picture))
+                failures_.push_back("the picture " + picture.string() + " could not be written");
+            if (frame != nullptr)
+                PostMessageW(frame, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            else
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        };
+        INT_PTR result = -1;
+        if ((page->sheetMask & (kSheetDocument | kSheetDevice)) != 0) {
+            const std::u16string caption = u"Page " + Widen(std::to_string(pageId));
+            ui_.onDialogCaption(caption, [&](HWND frame) {
+                const HWND current = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+                script(current, frame);
+            });
+            PROPSHEETPAGEW sheetPage{};
+            sheetPage.dwSize = sizeof(sheetPage);
+            sheetPage.hInstance = library;
+            sheetPage.pszTemplate = MAKEINTRESOURCEW(pageId);
+            sheetPage.pfnDlgProc = vexl::ui::PageDialogEntry;
+            sheetPage.lParam = reinterpret_cast<LPARAM>(context_);
+            PROPSHEETHEADERW header{};
+            header.dwSize = sizeof(header);
+            header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+            header.hInstance = library;
+            header.pszCaption = caption.c_str();
+            header.nPages = 1;
+            header.ppsp = &sheetPage;
+            result = PropertySheetW(&header);
+        } else {
+            ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
+            result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
+                                     reinterpret_cast<LPARAM>(context_));
+        }
+        if (!scripted) {
+            std::cerr << "vexl-sheet: page " << pageId
+                      << " could not be opened: the UI resource library has no dialog template for it"
+                      << " (result " << result << ")\n";
+            return false;
+        }
+        for (const std::string& failure : failures_) std::cerr << "vexl-sheet: page " << pageId << ": " << failure << "\n";
+        const bool ok = failures_.empty();
+        failures_.clear();
+        return ok;
+    }
+
+private:
+    void Act(HWND page, HWND frame, const Action& action)
+    {
+        HWND control = page != nullptr ? GetDlgItem(page, action.controlId) : nullptr;
+        if (control == nullptr && frame != nullptr && action.verb == "click") control = GetDlgItem(frame, action.controlId);
+        if (control == nullptr) {
+            failures_.push_back(action.verb + ": the page has no control " + std::to_string(action.controlId));
+            return;
+        }
+        if (action.verb == "select") {
+            const std::vector<std::u16string> rows = ui_.rowTexts(control);
+            const auto found = std::find(rows.begin(), rows.end(), action.text);
+            if (found == rows.end()) {
+                failures_.push_back("select: control " + std::to_string(action.controlId) +
+                                    " has no row with that text (it has " + std::to_string(rows.size()) + " rows)");
+                return;
+            }
+            ui_.selectRow(control, static_cast<int>(found - rows.begin()));
+        } else if (action.verb == "type") {
+            ui_.setFocus(control);
+            SendMessageW(control, EM_SETSEL, 0, -1);
+            ui_.type(control, action.text);
+            ui_.setFocus(page);
+        } else {
+            ui_.click(control);
+        }
+        ui_.pumpUntilIdle();
+    }
+
+    DriverContext* context_;
+    vexl::windows::UiDriver ui_;
+    std::vector<std::string> failures_;
+};
+
+void UseMachine(const fs::path& root)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(root / "machine.profile", error))
+        throw Refusal("no machine at " + root.string() + " (make one with vexl-print setup)");
+    vexl::machine::Use(root);
+}
+
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [select <id> <row text> | type <id> <text> |"
+           " click <id>] ...\n"
+           "       vexl-sheet <machine folder> --document-sheet <folder>\n";
+}
+
+int Main(const std::vector<std::string>& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (args.size() < 3) throw Refusal("too few arguments");
+    UseMachine(args[0]);
+    vexl::RunProcessAttach();
+    vexl::ui::UseInterfaceLibraryServices();
+    std::u16string name = u"VEXL Demo";
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr))
+        throw Refusal("no printer \"VEXL Demo\" on the machine (make it with vexl-print setup)");
+    DriverContext* context = vexl::ui::CreateDriverContext(printer, printer, nullptr, vexl::kCallerPropertySheet);
+    if (context == nullptr) {
+        ClosePrinter(printer);
+        std::cerr << "vexl-sheet: no driver context for the printer\n";
+        return 1;
+    }
+    bool ok = true;
+    {
+        PageSession session(context);
+        if (args[1] == "--document-sheet") {
+            const fs::path folder = args[2];
+            fs::create_directories(folder);
+            for (int i = 0; context->pageTable != nullptr && i < context->pageTable->count; ++i) {
+                const PageDesc& page = context->pageTable->pages[i];
+                if ((page.sheetMask & kSheetDocument) == 0) continue;
+                const fs::path picture = folder / ("page-" + std::to_string(page.pageId) + ".png");
+                if (session.Run(page.pageId, picture, {}))
+                    std::cout << picture.string() << "\n";
+                else
+                    ok = false;
+            }
+        } else {
+            const int pageId = ParseId(args[1], "page id");
+            const std::vector<std::string> words(args.begin() + 3, args.end());
+            ok = session.Run(pageId, args[2], ParseActions(words));
+            if (ok) std::cout << args[2] << "\n";
+        }
+    }
+    vexl::ReleaseDriverContext(context, vexl::kReleaseDestroy);
+    ClosePrinter(printer);
+    // As the library's process detach: the compiled models and parked contexts go.
+    vexl::RunProcessDetach();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const Refusal& refusal) {
+        std::cerr << "vexl-sheet: " << refusal.what() << "\n";
+        PrintUsage(std::cerr);
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "vexl-sheet: " << error.what() << "\n";
+        return 1;
+    }
+}
