@@ -86,19 +86,10 @@ TEST_F(ButtonControlsTest, ATwoPartCaptionIsSetAndDrawnInTwoParts)
     EXPECT_EQ(driver_.text(Control(2922)), Text(370) + u" " + Text(371));
 
     const std::size_t leaks = driver_.gdiLeaks();
-    HDC dc = GetDC(Control(2922));
-    DRAWITEMSTRUCT draw{};
-    draw.CtlType = ODT_BUTTON;
-    draw.CtlID = 2922;
-    draw.itemAction = ODA_DRAWENTIRE;
-    draw.hwndItem = Control(2922);
-    draw.hDC = dc;
-    GetClientRect(Control(2922), &draw.rcItem);
-    EXPECT_EQ(ui::DrawButtonControl(context_, &page_, Item(2922), WM_DRAWITEM, 2922, reinterpret_cast<LPARAM>(&draw)), 1);
-    // Disabled: each caption twice, embossed.
-    draw.itemState = ODS_DISABLED;
-    ui::DrawButtonControl(context_, &page_, Item(2922), WM_DRAWITEM, 2922, reinterpret_cast<LPARAM>(&draw));
-    ReleaseDC(Control(2922), dc);
+    RECT client{};
+    GetClientRect(Control(2922), &client);
+    EXPECT_EQ(DrawRow(ui::DrawButtonControl, 2922, 0, 0, client), 1);
+    DrawRow(ui::DrawButtonControl, 2922, 0, 0, client, ODS_DISABLED);  // each caption twice, embossed
     EXPECT_EQ(DrawnTexts(Control(2922)),
               (std::vector<std::u16string>{Text(370), Text(371), Text(370), Text(371), Text(370), Text(371)}));
     EXPECT_EQ(context_->workArea->pageEngine.buttonCaptionId, 0);
@@ -106,8 +97,6 @@ TEST_F(ButtonControlsTest, ATwoPartCaptionIsSetAndDrawnInTwoParts)
 
     MEASUREITEMSTRUCT measure{};
     EXPECT_EQ(ui::DrawButtonControl(context_, &page_, Item(2922), WM_MEASUREITEM, 2922, reinterpret_cast<LPARAM>(&measure)), 1);
-    RECT client{};
-    GetClientRect(Control(2922), &client);
     EXPECT_EQ(measure.itemWidth, static_cast<UINT>(client.right));
     EXPECT_EQ(measure.itemHeight, static_cast<UINT>(client.bottom));
 }

@@ -77,6 +77,7 @@ TEST_F(ChoiceControlsTest, ListsAndCombosCarryTheOfferedOptionsAndSelectTheSetti
 {
     SetItemOption(context_, dmDefaultSource, 3);
     SetItemOption(context_, dmMediaType, 13651);
+    FindItem(context_, dmDefaultSource)->stateBits = 0;  // not written since the marks were cleared
     OpenPage({{kComboBox, kDropList, 5, 5, 120, 80, 2007, 43, dmDefaultSource},
               {kListBox, LBS_NOTIFY, 5, 30, 120, 60, 2100, 42, dmMediaType},
               {kComboBox, kOwnerDrawnCombo, 140, 5, 120, 80, 2937, 48, dmDefaultSource}},
@@ -90,6 +91,9 @@ TEST_F(ChoiceControlsTest, ListsAndCombosCarryTheOfferedOptionsAndSelectTheSetti
     EXPECT_EQ(driver_.curselData(Control(2007)), 3u);
     EXPECT_EQ(driver_.rowData(Control(2100)), Widen(OfferedOf(2100)));
     EXPECT_EQ(driver_.curselData(Control(2100)), 13651u);
+    // A freshly filled owner-drawn combo shows the setting although it was
+    // not written since the marks were cleared.
+    EXPECT_EQ(driver_.curselData(Control(2937)), 3u);
 
     // A value no row carries: the combo shows no selection, the owner-drawn
     // combo keeps its row while the setting is unchanged since the last mark.
@@ -183,22 +187,8 @@ TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirTextsGreyWhenRestricted)
     const std::vector<ULONG_PTR> rows = driver_.rowData(Control(2937));
     const std::size_t leaks = driver_.gdiLeaks();
     const std::size_t painted = driver_.textOps(Control(2937)).size();
-    HDC dc = GetDC(Control(2937));
-    for (UINT row = 0; row < rows.size(); ++row) {
-        DRAWITEMSTRUCT draw{};
-        draw.CtlType = ODT_COMBOBOX;
-        draw.CtlID = 2937;
-        draw.itemID = row;
-        draw.itemAction = ODA_DRAWENTIRE;
-        draw.hwndItem = Control(2937);
-        draw.hDC = dc;
-        draw.rcItem = RECT{0, 0, 150, 16};
-        draw.itemData = rows[row];
-        EXPECT_EQ(ui::OwnerDrawnComboMessage(context_, &page_, Item(2937), WM_DRAWITEM, 2937,
-                                             reinterpret_cast<LPARAM>(&draw)),
-                  1);
-    }
-    ReleaseDC(Control(2937), dc);
+    for (UINT row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(DrawRow(ui::OwnerDrawnComboMessage, 2937, row, rows[row], RECT{0, 0, 150, 16}), 1);
     std::vector<vexl::gdi::TextOp> ops = driver_.textOps(Control(2937));
     ops.erase(ops.begin(), ops.begin() + static_cast<long>(painted));
     std::vector<std::u16string> drawn;
@@ -229,6 +219,12 @@ TEST_F(ChoiceControlsTest, ACheckListRowTurnsOverOnEveryReleaseAndSpace)
     ui::CheckListMessage(context_, &page_, Item(2400), WM_LBUTTONUP, 0, 0);
     ui::CheckListMessage(context_, &page_, Item(2400), WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(GetItemOption(context_, dmCollate), 0u);
+    // A row shows the text of its option past the room of its check picture.
+    const std::vector<ULONG_PTR> rows = driver_.rowData(list);
+    EXPECT_EQ(DrawRow(ui::CheckListMessage, 2400, 0, rows[0], RECT{0, 0, 150, 16}), 1);
+    const vexl::gdi::TextOp drawn = driver_.textOps(list).back();
+    EXPECT_EQ(drawn.text, ui::LoadUiText(context_, static_cast<std::uint32_t>(rows[0])));
+    EXPECT_GT(drawn.rect.left, 0);
     // Other characters and a disabled item change nothing.
     ui::CheckListMessage(context_, &page_, Item(2400), WM_CHAR, u'x', 0);
     Item(2400)->state = 1 << ui::kItemDisabledShift;
@@ -397,21 +393,8 @@ TEST_F(ChoiceControlsTest, ThePresetListShowsNoMoreRowsThanStoredPresetsAndDraws
 
     const std::size_t leaks = driver_.gdiLeaks();
     const std::size_t painted = DrawnTexts(Control(2001)).size();
-    HDC dc = GetDC(Control(2001));
-    DRAWITEMSTRUCT draw{};
-    draw.CtlType = ODT_LISTBOX;
-    draw.CtlID = 2001;
-    draw.itemAction = ODA_DRAWENTIRE;
-    draw.itemState = ODS_SELECTED;
-    draw.hwndItem = Control(2001);
-    draw.hDC = dc;
-    draw.rcItem = RECT{0, 0, 108, 107};
-    draw.itemData = offered[0];
     const std::vector<std::uint8_t> before = DevmodeBytes(context_);
-    EXPECT_EQ(ui::PresetIconListMessage(context_, &page_, Item(2001), WM_DRAWITEM, 2001,
-                                        reinterpret_cast<LPARAM>(&draw)),
-              1);
-    ReleaseDC(Control(2001), dc);
+    EXPECT_EQ(DrawRow(ui::PresetIconListMessage, 2001, 0, offered[0], RECT{0, 0, 108, 107}, ODS_SELECTED), 1);
     EXPECT_EQ(DrawnTexts(Control(2001)).size(), painted + 1);
     EXPECT_EQ(DrawnTexts(Control(2001)).back(), u"Office standard");
     EXPECT_EQ(DevmodeBytes(context_), before);  // drawing a row changes no setting

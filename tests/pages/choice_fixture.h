@@ -122,6 +122,27 @@ protected:
     }
     HWND Control(WORD id) { return GetDlgItem(dialog_, id); }
 
+    // Draws one row of the owner-drawn control as the control asks for it:
+    // through the handler with a DRAWITEMSTRUCT on a DC of the control.
+    using DrawHandler = int (*)(DriverContext*, PageDesc*, PageItem*, UINT, WPARAM, LPARAM);
+    int DrawRow(DrawHandler handler, WORD id, UINT row, ULONG_PTR data, RECT area, UINT state = 0,
+                UINT action = ODA_DRAWENTIRE)
+    {
+        const HWND window = Control(id);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlID = id;
+        draw.itemID = row;
+        draw.itemAction = action;
+        draw.itemState = state;
+        draw.hwndItem = window;
+        draw.hDC = GetDC(window);
+        draw.rcItem = area;
+        draw.itemData = data;
+        const int answer = handler(context_, &page_, Item(id), WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&draw));
+        ReleaseDC(window, draw.hDC);
+        return answer;
+    }
+
     const TestHandlers* HandlersOf(std::uint16_t type) const
     {
         for (const TestHandlers& h : handlers_) {

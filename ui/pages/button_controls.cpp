@@ -179,6 +179,8 @@ void PaintTrayLabelContents(DriverContext* context, PageDesc* page, PageItem* it
 // ---- buttons -------------------------------------------------------------------------------
 
 constexpr std::uint16_t kExtraTwoPartCaption = 9;
+// The sheet button's double 3-D frame.
+constexpr std::uint32_t kButtonFrameStyle = 2;
 constexpr int kCaptionInset = 8;
 constexpr int kSecondCaptionGap = 7;
 constexpr int kSeparatorAbove = 4;
@@ -404,15 +406,13 @@ int DrawButtonControl(DriverContext* context, PageDesc* page, PageItem* item, UI
     const BOOL focus = draw->itemAction == ODA_FOCUS || (draw->itemState & ODS_FOCUS) != 0 ? TRUE : FALSE;
     const RECT frame = draw->rcItem;
     if (const TwoPartCaption* caption = TwoPartCaptionOf(item)) {
-        // The frame alone: an empty caption.
-        CaptionSlot(context) = kEmptyCaption;
-        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, 0, pressed, focus);
-        ClearButtonCaptionId(context);
+        // The frame alone: the sheet button draws no caption without a window.
+        PaintSheetButton(context, page, item, nullptr, draw->hDC, &frame, kButtonFrameStyle, pressed, focus);
         DrawTwoPartCaption(context, draw->hwndItem, draw->hDC, frame, *caption,
                            (draw->itemState & ODS_DISABLED) != 0 || IsItemDisabled(item));
     } else {
         LoadButtonCaptionId(context, item);
-        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, 0, pressed, focus);
+        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, kButtonFrameStyle, pressed, focus);
         ClearButtonCaptionId(context);
     }
     return 1;

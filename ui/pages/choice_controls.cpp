@@ -247,6 +247,19 @@ void DrawTextRow(DriverContext* context, const PageItem* item, const DRAWITEMSTR
     DrawRowText(draw->hDC, area, text, GetSysColor(colour), GetSysColor(background));
 }
 
+// Rows are drawn in the control's own font, whatever the DC came with; the
+// returned object goes back with RestoreRowFont.
+HGDIOBJ SelectRowFont(const DRAWITEMSTRUCT* draw)
+{
+    const auto font = reinterpret_cast<HFONT>(Send(draw->hwndItem, WM_GETFONT));
+    return font != nullptr ? SelectObject(draw->hDC, font) : nullptr;
+}
+
+void RestoreRowFont(const DRAWITEMSTRUCT* draw, HGDIOBJ old)
+{
+    if (old != nullptr) SelectObject(draw->hDC, old);
+}
+
 void DrawRowFocus(const DRAWITEMSTRUCT* draw)
 {
     if (HasFocus(draw)) DrawFocusRect(draw->hDC, &draw->rcItem);
@@ -300,12 +313,14 @@ int DrawCheckListRow(DriverContext* context, PageItem* item, const DRAWITEMSTRUC
         FillRow(draw->hDC, draw->rcItem, disabled ? COLOR_BTNFACE : COLOR_WINDOW);
         // The check pictures 7001-7004 at the row's left wait for the
         // picture helpers; the label keeps their place.
+        const HGDIOBJ oldFont = SelectRowFont(draw);
         TEXTMETRICW metrics{};
         GetTextMetricsW(draw->hDC, &metrics);
         RECT label = draw->rcItem;
         label.left += 2 * metrics.tmHeight;
         DrawRowText(draw->hDC, label, LoadUiText(context, option), GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_MENUTEXT),
                     GetSysColor(disabled ? COLOR_BTNFACE : COLOR_WINDOW));
+        RestoreRowFont(draw, oldFont);
     }
     DrawRowFocus(draw);
     return 1;
@@ -528,10 +543,9 @@ int InitChoiceRows(DriverContext* context, PageDesc* page, PageItem* item)
 {
     if (ItemWindow(item) == nullptr) return 0;
     FillOptionRows(context, item, true);
-    if (item->controlType == kTypeOwnerDrawnCombo)
-        RefreshOwnerDrawnCombo(context, page, item);
-    else
-        RefreshChoiceSelection(context, page, item);
+    // A freshly filled owner-drawn combo shows the setting as a plain combo
+    // does; its later refreshes follow only a written setting.
+    RefreshChoiceSelection(context, page, item);
     return 1;
 }
 
@@ -610,7 +624,9 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
         // helpers of the page engine once they exist; a text row its text.
         if ((item->flags & kFlagPictureRows) == 0) {
             const std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
+            const HGDIOBJ oldFont = SelectRowFont(draw);
             DrawTextRow(context, item, draw, text, background, false);
+            RestoreRowFont(draw, oldFont);
         }
     }
     DrawRowFocus(draw);
@@ -628,7 +644,9 @@ int OwnerDrawnComboMessage(DriverContext* context, PageDesc* page, PageItem* ite
         if (draw->itemID != static_cast<UINT>(-1)) {
             if (background == COLOR_HIGHLIGHT) ShowRowHelp(context, page, item, draw);
             const std::u16string text = RowText(ItemWindow(item), kComboRows, static_cast<int>(draw->itemID));
+            const HGDIOBJ oldFont = SelectRowFont(draw);
             DrawTextRow(context, item, draw, text, background, true);
+            RestoreRowFont(draw, oldFont);
         }
     }
     DrawRowFocus(draw);

@@ -10,6 +10,7 @@
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/resources.h"
+#include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 
 #include <algorithm>
@@ -123,9 +124,7 @@ std::u16string LoadUiText(DriverContext* context, std::uint32_t stringId, bool c
 
 const std::uint16_t* ExtraDataOfKind(const PageItem* item, std::uint16_t kind)
 {
-    if (item == nullptr || item->extraData == nullptr) return nullptr;
-    const auto* words = static_cast<const std::uint16_t*>(item->extraData);
-    return words[0] == kind ? words : nullptr;
+    return GetItemExtraData(const_cast<PageItem*>(item), kind);
 }
 
 const RestrictionMarker* EnabledRestrictionMarker(const PageItem* item)
