@@ -20,6 +20,8 @@
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/constraint_nodes.h"
+#include "ui/install/settings_package.h"
+#include "ui/sheets/property_sheets.h"
 #include "ui/sheets/sheet_apply.h"
 
 namespace vexl::ui {
@@ -65,6 +67,7 @@ void UseInterfaceLibraryServices()
     SetJobTicketStep(ApplyJobTicketToCopy);
     SetSettingsModuleTable(&kInterfaceModuleTable);
     SetSheetApplyStep(ApplyDeviceSettings);
+    SetRequiredOptionsRunner(RunRequiredOptionsPage);
 }
 
 void UseCommonServices()
@@ -74,6 +77,7 @@ void UseCommonServices()
     SetJobTicketStep(nullptr);
     SetSettingsModuleTable(nullptr);
     SetSheetApplyStep(nullptr);
+    SetRequiredOptionsRunner(nullptr);
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)

@@ -126,8 +126,6 @@ struct PageEngineState {
     // Sub-dialogs, settings-file dialogs and file dialogs.
     void* paintDc;                        // the DC of the control painting at the moment, else NULL
     std::int32_t fileActionCode;          // 0, or the button 5001-5003 whose action follows the file dialog
-    std::int32_t conflictGuard;           // set while a conflict of conflictGuardEntry is being answered
-    std::uint32_t conflictGuardEntry;     // the UI entry (offset into the compiled model) it guards
 
     // Choices, buttons and tray labels.
     std::uint16_t buttonCaptionId;  // the caption of the button being set up or drawn: 0 none ("..."), 65535 empty

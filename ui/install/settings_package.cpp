@@ -399,6 +399,12 @@ BOOL ReloadDefaultPresets(DriverContext* context, BOOL ask)
                               static_cast<int>(entries.size()), entries.data());
 }
 
+namespace {
+RequiredOptionsRunner g_requiredOptionsRunner = nullptr;
+}  // namespace
+
+void SetRequiredOptionsRunner(RequiredOptionsRunner runner) { g_requiredOptionsRunner = runner; }
+
 BOOL RunPresetRefresh(DriverContext* context, int kind)
 {
     if (context == nullptr || context->workArea == nullptr) return TRUE;
@@ -417,9 +423,10 @@ BOOL RunPresetRefresh(DriverContext* context, int kind)
     if (IsTerminalServerCached(context->printer)) return TRUE;
     ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
     if (kind == kPresetRefreshDocumentSheet) {
-        // The options page as a sub-dialog is the sheets' to run; without it
-        // the user has not accepted the refresh.
-        return TRUE;
+        // The user accepts the refresh by closing the options page with OK;
+        // the printer-side settings chosen there are stored first.
+        if (g_requiredOptionsRunner == nullptr || g_requiredOptionsRunner(context) != 1) return TRUE;
+        StoreItemsPass(context->printer, context, kAreaPrinter, kStorePrinterSide);
     }
     ReloadDefaultPresets(context, FALSE);
     MarkPresetRefreshed(context);

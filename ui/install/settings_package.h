@@ -46,6 +46,11 @@ BOOL InstallModelFiles(DriverContext* context, std::uint32_t flags);
 BOOL RefreshCompanionFiles(HANDLE printer);
 BOOL ReloadDefaultPresets(DriverContext* context, BOOL ask);
 BOOL RunPresetRefresh(DriverContext* context, int kind);
+// The options page run as a required first-use step of the document sheet:
+// 1 when the user closed it with OK. The sheets supply it; without one the
+// document sheet's refresh shows its message and changes nothing.
+using RequiredOptionsRunner = int (*)(DriverContext* context);
+void SetRequiredOptionsRunner(RequiredOptionsRunner runner);
 
 // The quality list of the printer's section of the settings INI.
 void ClearQualityList(DriverContext* context);

@@ -33,6 +33,7 @@
 #include "ui/install/settings_package.h"
 #include "ui/install/upgrade_check.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 #include "ui/services/option_values.h"
 #include "ui/sheets/document_properties.h"
@@ -58,9 +59,6 @@ constexpr std::uint32_t kJobMaskPassword = 0x1000;
 constexpr std::uint32_t kJobMaskUserCode = 1;
 constexpr int kJobNotifyUserName = 9;
 constexpr int kSyncDocument = 4;
-constexpr int kPresetRefreshDocument = 0;
-constexpr int kPresetRefreshDeviceClose = 1;
-constexpr int kPresetRefreshDeviceOpen = 2;
 constexpr WCHAR kInstallerIni[] = u"TZ00C170.ini";
 constexpr WCHAR kCustomSetupKey[] = u"Software\\VORNA\\VexlDrvCustomSetup";
 
@@ -203,7 +201,7 @@ LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header)
     SetCompanionFlags(context);
     GetJobControlValuesIfOn(context, kJobMaskNetworkKey);
     if (GetItemValue(context, rdmNoPermission) == 0 && GetItemValue(context, rdmBiDirect) == 0)
-        RunPresetRefresh(context, kPresetRefreshDeviceOpen);
+        RunPresetRefresh(context, kPresetRefreshDeviceSheet);
     if (!MergeDevmodeSettings(context, nullptr, kMergeDeviceSheet)) {
         ReleaseDriverContextDefault(context);
         return kSheetFailed;
@@ -221,7 +219,7 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SheetRun* run)
     if (context->workArea->pageEngine.accepted == 1 && run->permission == 1) {
         SaveSheetSettings(context);
         ExportDeviceSetup(context);
-        RunPresetRefresh(context, kPresetRefreshDeviceClose);
+        RunPresetRefresh(context, kPresetRefreshQuiet);
         if (RewriteBidiFlag(context)) DeleteBidiIniSection(context);
         info->Result = CPSUI_OK;
         CallSheet(run->session, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
@@ -271,7 +269,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     const bool writable = GetItemValue(context, rdmNoPermission) == 0;
     if (IsWindows2000BeforeSp4() ? (writable && StoreItemToPrinterData(context->printer, context, FindItem(context, rdmSourceOptionTypeDuplex)))
                                  : (writable && GetItemValue(context, rdmCallSrc) == 1))
-        RunPresetRefresh(context, kPresetRefreshDocument);
+        RunPresetRefresh(context, kPresetRefreshDocumentSheet);
     if (!MergeDevmodeSettings(context, header->pdmIn, mergeFlags | mode)) {
         ReleaseDriverContextDefault(context);
         return kSheetFailed;
@@ -389,6 +387,16 @@ DriverContext* GetSheetContext(const PROPSHEETUI_INFO* info)
 {
     const auto* run = info != nullptr ? reinterpret_cast<const SheetRun*>(info->UserData) : nullptr;
     return run != nullptr ? run->context : nullptr;
+}
+
+int RunRequiredOptionsPage(DriverContext* context)
+{
+    if (context == nullptr || context->workArea == nullptr) return 0;
+    PageEngineState& engine = context->workArea->pageEngine;
+    engine.requiredOptions = 1;
+    const int result = LaunchSubDialog(context, kSheetSubDialog, kPageDialogOption, nullptr);
+    engine.requiredOptions = 0;
+    return result > 0 && engine.accepted == 1 ? 1 : 0;
 }
 
 int AddDriverPages(DriverContext* context, std::uint16_t sheetMask)

@@ -27,6 +27,8 @@ DriverContext* GetSheetContext(const PROPSHEETUI_INFO* info);
 // sheetMask and whose own UI entry is not hidden, added to the open sheet;
 // the number compstui took.
 int AddDriverPages(DriverContext* context, std::uint16_t sheetMask);
+// The options page as a sub-dialog that the user must close; 1 after OK.
+int RunRequiredOptionsPage(DriverContext* context);
 // Loads "compstui.dll" for one call of CommonPropertySheetUIW; -1 (result
 // untouched) when the library or the function is missing.
 LONG CallCommonPropertySheetUI(HWND parent, PFNPROPSHEETUI sheet, LPARAM header, LONG* result);
