@@ -3,12 +3,16 @@
 #include "ui/library.h"
 
 #include "common/core/devmode_services.h"
+#include "common/storage/bidi_config.h"
 #include "common/storage/devmode_settings_merge.h"
+#include "common/storage/settings_files.h"
 #include "common/wiring.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/job_ticket.h"
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
+#include "ui/install/settings_file_ui.h"
+#include "ui/services/device_info.h"
 
 namespace vexl::ui {
 
@@ -20,12 +24,16 @@ void UseInterfaceLibraryServices()
     services.initPrivateHeader = InitPrivateHeader;
     SetDevmodeServices(services);
     SetJobTicketStep(ApplyJobTicketToCopy);
+    SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
+    SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
 }
 
 void UseCommonServices()
 {
     SetDevmodeServices(GetDefaultDevmodeServices());
     SetJobTicketStep(nullptr);
+    SetSettingsFileChecks(GetDefaultSettingsFileChecks());
+    SetBidiQueryRunner(nullptr);
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)
