@@ -11,7 +11,9 @@
 #include "common/storage/module_locks.h"
 #include "common/storage/module_small.h"
 #include "common/storage/module_watermark.h"
+#include "common/storage/bidi_config.h"
 #include "common/storage/devmode_settings_merge.h"
+#include "common/storage/settings_files.h"
 #include "common/wiring.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/job_ticket.h"
@@ -23,6 +25,8 @@
 #include "ui/install/settings_package.h"
 #include "ui/sheets/property_sheets.h"
 #include "ui/sheets/sheet_apply.h"
+#include "ui/install/settings_file_ui.h"
+#include "ui/services/device_info.h"
 
 namespace vexl::ui {
 
@@ -68,6 +72,8 @@ void UseInterfaceLibraryServices()
     SetSettingsModuleTable(&kInterfaceModuleTable);
     SetSheetApplyStep(ApplyDeviceSettings);
     SetRequiredOptionsRunner(RunRequiredOptionsPage);
+    SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
+    SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
 }
 
 void UseCommonServices()
@@ -78,6 +84,8 @@ void UseCommonServices()
     SetSettingsModuleTable(nullptr);
     SetSheetApplyStep(nullptr);
     SetRequiredOptionsRunner(nullptr);
+    SetSettingsFileChecks(GetDefaultSettingsFileChecks());
+    SetBidiQueryRunner(nullptr);
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)

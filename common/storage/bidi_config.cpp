@@ -21,6 +21,7 @@ namespace vexl {
 namespace {
 
 BidiLibraryInterface g_bidiLibrary{};
+BidiQueryRunner g_queryRunner = RunBidiQuery;
 
 constexpr const WCHAR* kStatusLibraryNt = u"tz4manNT.dll";
 constexpr const WCHAR* kStatusLibrary9x = u"tzoman32.dll";
@@ -193,6 +194,11 @@ BidiLibraryInterface* GetBidiLibraryInterface()
 
 // ---- queries ----------------------------------------------------------------------------------------
 
+void SetBidiQueryRunner(BidiQueryRunner runner)
+{
+    g_queryRunner = runner ? runner : RunBidiQuery;
+}
+
 BOOL QueryPrinterConfig(DriverContext* context, PageDesc* page, std::uint32_t flags)
 {
     (void)page;  // an interactive refresh does nothing more here
@@ -206,7 +212,7 @@ BOOL QueryPrinterConfig(DriverContext* context, PageDesc* page, std::uint32_t fl
     }
     BOOL result = FALSE;
     if (IsPrinterBidiEnabled(context) && IsBidiLibraryReady(context, flags)) {
-        result = RunBidiQuery(nullptr, flags, context);
+        result = g_queryRunner(nullptr, flags, context);
         if (result) {
             WriteBidiFlag(context, kBidiFlagStored);
             WriteBidiFunc(context, static_cast<std::uint8_t>(GetBidiFuncBits(context)));

@@ -7,6 +7,7 @@
 
 #include "common/storage/bidi_library.h"
 #include "common/storage/persistence.h"
+#include "common/storage/server_library.h"
 #include "platform/win32.h"
 
 #include <cstdint>
@@ -38,6 +39,10 @@ inline constexpr const WCHAR* kServerConnectionName = u"TelvanConnection";
 inline constexpr const WCHAR* kPresetRefreshName = u"PresetRefresh";
 
 // ---- queries ------------------------------------------------------------------------------
+// The one query that QueryPrinterConfig runs: RunBidiQuery, unless the
+// printer interface library puts its own form in place (null: the common one).
+using BidiQueryRunner = BOOL (*)(void* reserved, std::uint32_t flags, DriverContext* context);
+void SetBidiQueryRunner(BidiQueryRunner runner);
 BOOL QueryPrinterConfig(DriverContext* context, PageDesc* page, std::uint32_t flags);
 BOOL QueryBidiConfigNow(DriverContext* context);
 BOOL RefreshDeviceInfoNow(DriverContext* context, PageDesc* page);
@@ -85,11 +90,6 @@ BOOL BuildServerLibraryPath(WCHAR* out, int size, DriverContext* context);
 BOOL ReadServerConnectionMark(DriverContext* context);
 BOOL RefreshBidiFromServerIni(const WCHAR* fetchedIni, const WCHAR* serverPrinterName, DriverContext* context);
 
-// The remote-management library's printer-data entries: 0 on success.
-using ServerDataSizeEntry = DWORD (*)(HANDLE connection, BYTE serverKind, const WCHAR* serverPrinter, const char* key,
-                                      const char* valueName, DWORD* size);
-using ServerDataReadEntry = DWORD (*)(HANDLE connection, BYTE serverKind, const WCHAR* serverPrinter, const char* key,
-                                      const char* valueName, DWORD size, BYTE* buffer);
 inline constexpr int kServerNameBytes = 260;
 // The record through which a load pass takes printer data from the print
 // server: the server's entries, the connection and the printer there, and

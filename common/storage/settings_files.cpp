@@ -364,13 +364,16 @@ void MarkItemRead(DriverContext* context, SettingItemDescriptor* item)
     context->workArea->settingsModified = 1;
 }
 
-bool IsLockRefused(DriverContext* context, const WCHAR* path, const std::u16string& section, std::uint32_t flags)
+SettingsFileChecks g_checks{VerifySettingsFileHeader, CheckFileAgainstLocks};
+
+bool IsLockRefused(DriverContext* context, const WCHAR* path, const std::u16string& section, std::uint32_t flags,
+                   const SettingsFileChecks& checks)
 {
     return IsPlainLoad(flags) && IsLockFeatureOn(context) && IsAnyLockSet(context) &&
-           !CheckFileAgainstLocks(context, path, section.c_str(), flags);
+           !checks.checkLocks(context, path, section.c_str(), flags);
 }
 
-BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context)
+BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, const SettingsFileChecks& checks)
 {
     char* text = ReadWholeTextFile(path, FALSE);
     if (text == nullptr) {
@@ -381,9 +384,9 @@ BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context)
     const char* body = FindIniSectionInText(section.c_str(), text);
     std::int32_t position = 0;
     BOOL result = TRUE;
-    if (!VerifySettingsFileHeader(path, section.c_str(), flags, context, body, nullptr, &position, TRUE)) {
+    if (!checks.verifyHeader(path, section.c_str(), flags, context, body, nullptr, &position, TRUE)) {
         SetSettingsFileError(context, kSettingsFileHeaderRefused);
-    } else if (IsLockRefused(context, path, section, flags)) {
+    } else if (IsLockRefused(context, path, section, flags, checks)) {
         SetSettingsFileError(context, kSettingsFileLocked);
         result = FALSE;
     } else {
@@ -407,12 +410,12 @@ BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context)
     return result;
 }
 
-BOOL WriteItems(const WCHAR* path, std::uint32_t flags, DriverContext* context)
+BOOL WriteItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, const SettingsFileChecks& checks)
 {
     const std::u16string section = SectionOfTransfer(context, flags);
     IniSectionText text;
     AppendIniSectionHeader(&text, section.c_str());
-    VerifySettingsFileHeader(path, section.c_str(), flags, context, nullptr, &text, nullptr, TRUE);
+    checks.verifyHeader(path, section.c_str(), flags, context, nullptr, &text, nullptr, TRUE);
     for (SettingItemDescriptor* item : ItemsOfPass(context, flags)) {
         const std::u16string key = KeyOf(*item);
         ItemKeyScope scope(item, key.c_str());
@@ -608,12 +611,31 @@ PrinterSectionSwap::~PrinterSectionSwap()
 
 // ---- loading ----------------------------------------------------------------------------------------
 
-BOOL TransferSettingsItems(HANDLE, const WCHAR* path, std::uint32_t flags, DriverContext* context)
+SettingsFileChecks GetDefaultSettingsFileChecks()
+{
+    return SettingsFileChecks{VerifySettingsFileHeader, CheckFileAgainstLocks};
+}
+
+void SetSettingsFileChecks(const SettingsFileChecks& checks)
+{
+    const SettingsFileChecks defaults = GetDefaultSettingsFileChecks();
+    g_checks.verifyHeader = checks.verifyHeader ? checks.verifyHeader : defaults.verifyHeader;
+    g_checks.checkLocks = checks.checkLocks ? checks.checkLocks : defaults.checkLocks;
+}
+
+BOOL TransferSettingsItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, DriverContext* context)
+{
+    return TransferSettingsItemsWith(printer, path, flags, context, g_checks);
+}
+
+BOOL TransferSettingsItemsWith(HANDLE, const WCHAR* path, std::uint32_t flags, DriverContext* context,
+                               const SettingsFileChecks& checks)
 {
     if (!HasWork(context)) return FALSE;
     SetSettingsFileError(context, kSettingsFileAccepted);
     if (!IsAbsolutePath(path)) return FALSE;
-    const BOOL result = IsLoad(flags) ? LoadItems(path, flags, context) : WriteItems(path, flags, context);
+    const BOOL result =
+        IsLoad(flags) ? LoadItems(path, flags, context, checks) : WriteItems(path, flags, context, checks);
     FileTransferEvent event{flags, path};
     NotifySettingsModules(context, kModuleEventFileTransferred, &event);
     return result;

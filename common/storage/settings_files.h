@@ -87,6 +87,27 @@ BOOL TransferSettingsItems(HANDLE printer, const WCHAR* path, std::uint32_t flag
 BOOL TransferLockAndAuthItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, std::uint16_t first,
                               std::uint16_t last);
 
+// ---- the checks of a load ----------------------------------------------------------------------
+
+// The header check and the administrator-lock check of the item pass. The
+// printer interface library, where a person is present, puts forms in place
+// that also tell why a file is refused; the common ones say nothing.
+using SettingsHeaderCheck = BOOL (*)(const WCHAR* path, const WCHAR* section, std::uint32_t flags,
+                                     DriverContext* context, const char* sectionText, IniSectionText* build,
+                                     std::int32_t* position, BOOL majorOnly);
+using SettingsLockCheck = BOOL (*)(DriverContext* context, const WCHAR* path, const WCHAR* section,
+                                   std::uint32_t flags);
+struct SettingsFileChecks {
+    SettingsHeaderCheck verifyHeader;
+    SettingsLockCheck checkLocks;
+};
+// The common checks, and the checks of every pass from now on.
+SettingsFileChecks GetDefaultSettingsFileChecks();
+void SetSettingsFileChecks(const SettingsFileChecks& checks);
+// The item pass with the checks given.
+BOOL TransferSettingsItemsWith(HANDLE printer, const WCHAR* path, std::uint32_t flags, DriverContext* context,
+                               const SettingsFileChecks& checks);
+
 // ---- header ----------------------------------------------------------------------------------
 
 // Whether the header of section fits this machine family, language and

@@ -38,12 +38,9 @@ inline machine::PrinterData WideTextData(std::u16string_view text)
     return {REG_SZ, std::string(reinterpret_cast<const char*>(terminated.data()), terminated.size() * 2)};
 }
 
-// Installs the package's printer on the machine of the current process.
-inline void InstallDriverPrinter()
+// The package's printer as the spooler keeps it, with the attributes given.
+inline machine::PrinterSetup DriverPrinterSetup(DWORD attributes = PRINTER_ATTRIBUTE_LOCAL)
 {
-    machine::InstallFile(kPackageFolder / "TZ16E1MD.VXD", kDescriptionFile);
-    machine::InstallFile(VEXL_UIRES_US_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1US.DLL");
-    machine::WriteFile(u"C:\\_vexl\\.keep", "");
     machine::PrinterSetup setup;
     setup.name = kPrinterName;
     setup.driverName = kDriverName;
@@ -51,8 +48,18 @@ inline void InstallDriverPrinter()
     setup.driverFile = u"TZ16E100.DLL";
     setup.configFile = u"TZ16E130.DLL";
     setup.dataFile = u"TZ16E1MD.VXD";
+    setup.attributes = attributes;
     setup.printerData[u"HelpFileName"] = WideTextData(u"TZ16E1US.HLP");
-    machine::AddPrinter(setup);
+    return setup;
+}
+
+// Installs the package's printer on the machine of the current process.
+inline void InstallDriverPrinter()
+{
+    machine::InstallFile(kPackageFolder / "TZ16E1MD.VXD", kDescriptionFile);
+    machine::InstallFile(VEXL_UIRES_US_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1US.DLL");
+    machine::WriteFile(u"C:\\_vexl\\.keep", "");
+    machine::AddPrinter(DriverPrinterSetup());
 }
 
 inline HANDLE OpenDriverPrinter()

@@ -11,6 +11,14 @@
 #include "platform/spooler_driver.h"
 #include "platform/spooler_driver_host.h"
 #include "support/child_process.h"
+#include "common/storage/settings_files.h"
+#include "ui/install/scenario_package.h"
+#include "ui/install/server_sync.h"
+#include "common/storage/bidi_config.h"
+#include "ui/entry/devmode_conversion.h"
+#include "common/core/osinfo.h"
+#include "platform/registry.h"
+#include "platform/modules.h"
 
 #include <cstring>
 #include <filesystem>
@@ -49,37 +57,44 @@ std::string PrinterDevmode(std::u16string name)
     return bytes;
 }
 
+// The driver package in the driver folder and the driver added to the
+// spooler, as the package's setup leaves a machine.
+void InstallPackageDriver()
+{
+    const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
+    machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"TZ16E130.DLL");
+    machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"TZ16E100.DLL");
+    machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
+    for (const char16_t* name :
+         {u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"}) {
+        const std::u16string file = name;
+        machine::InstallFile(kPackageFolder / std::string(file.begin(), file.end()), folder + file);
+    }
+    machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
+    machine::WriteFile(u"C:\\spool\\.keep", "");
+    std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
+                   help = u"TZ16E1US.HLP";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    info.pHelpFile = help.data();
+    std::u16string dependent;
+    for (const char16_t* file : {u"TZ16E1US.DLL", u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb",
+                                 u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"})
+        dependent += std::u16string(file) + u'\0';
+    info.pDependentFiles = dependent.data();
+    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+}
+
 class InstallRoadTest : public UiPrinterTest {
 protected:
     void SetUp() override
     {
         UiPrinterTest::SetUp();
-        const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
-        machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"TZ16E130.DLL");
-        machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"TZ16E100.DLL");
-        machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
-        for (const char16_t* name :
-             {u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"}) {
-            const std::u16string file = name;
-            machine::InstallFile(kPackageFolder / std::string(file.begin(), file.end()), folder + file);
-        }
-        machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
-        machine::WriteFile(u"C:\\spool\\.keep", "");
-        std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
-                       help = u"TZ16E1US.HLP";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pDriverPath = driver.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        std::u16string dependent;
-        for (const char16_t* file : {u"TZ16E1US.DLL", u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb",
-                                     u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"})
-            dependent += std::u16string(file) + u'\0';
-        info.pDependentFiles = dependent.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+        InstallPackageDriver();
     }
 
     HANDLE AddPrinter()
@@ -247,6 +262,285 @@ TEST_F(InstallRoadTest, AnotherMachineConnectsAndSetsTheConnectionUpInItsOwnFile
     // The server's files saw nothing of the connection.
     EXPECT_EQ(ReadIni(kSettingsIni, u"\\\\PRINTSRV\\Front desk", u"DrvInstVersion"), u"<absent>");
     std::filesystem::remove_all(desk);
+}
+
+
+// The install-scenario package of a printer given to another machine's new
+// printer through the install answer file: once a deployment has copied the
+// files the list file names into the driver folder, the new printer has the
+// same presets, quality lists, stamps and custom sizes.
+TEST_F(InstallRoadTest, AScenarioPackageGivesAnotherMachinesPrinterTheSameListsThroughTheAnswerFile)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    // This printer's lists differ from the package the driver brings.
+    WritePrivateProfileStringW(kAdded, u"PresetList1Name", u"Both sides", kSettingsIni);
+    WritePrivateProfileStringW(kAdded, u"PresetList1Comment", u"Long jobs", kSettingsIni);
+    WritePrivateProfileStringW(kAdded, u"QualityList0Name", u"Very fine", kSettingsIni);
+    WritePrivateProfileStringW(u"FreeSize3us", u"wdmFreeSizeName", u"Poster", kSettingsIni);
+    WritePrivateProfileStringW(u"FreeSize3us", u"wdmFreeSizeWidth", u"12000", kSettingsIni);
+    WritePrivateProfileStringW(u"Stamp1us", u"wdmWmDensity", u"80", kSettingsIni);
+    const std::u16string draftFile = ReadIni(kSettingsIni, kAdded, u"PresetList0");
+    WritePrivateProfileStringW(kAdded, u"dmCopies", u"5", draftFile.c_str());
+
+    const WCHAR* chosen = u"C:\\Users\\user\\front.rst";
+    {
+        DriverContext* context = ui::CreateDriverContext(printer, printer, nullptr, kCallerPropertySheet);
+        ASSERT_NE(context, nullptr);
+        WCHAR package[MAX_PATH] = {};
+        ASSERT_TRUE(ui::MakeScenarioPath(chosen, package, context));
+        EXPECT_TRUE(SaveSettingsFile(printer, package, kSettingsLanguageSection, context));
+        EXPECT_TRUE(ui::ExportInstallScenario(chosen, package, context));
+        EXPECT_TRUE(SaveSettingsFile(printer, chosen, kSettingsWrite, context));
+        ReleaseDriverContext(context, kReleaseDestroy);
+    }
+    ClosePrinter(printer);
+
+    // What the list file names, as host files, and the lists to be carried.
+    const WCHAR* list = u"C:\\Users\\user\\front.lst";
+    std::vector<std::filesystem::path> files = {machine::HostPath(ReadIni(list, ui::kScenarioSection, u"DefaultRst"))};
+    for (int n = 1;; ++n) {
+        const std::string key = "OtherFiles" + std::to_string(n);
+        const std::u16string file = ReadIni(list, ui::kScenarioSection, std::u16string(key.begin(), key.end()).c_str());
+        if (file == u"<absent>") break;
+        files.push_back(machine::HostPath(file));
+    }
+    ASSERT_EQ(files.size(), 4u);
+    struct Value {
+        const WCHAR* section;
+        const WCHAR* key;
+    };
+    const Value carried[] = {
+        {kAdded, u"Count"},           {kAdded, u"PresetList0Name"},  {kAdded, u"PresetList1Name"},
+        {kAdded, u"PresetList1Comment"}, {kAdded, u"QualityCount"}, {kAdded, u"QualityList0Name"},
+        {u"us", u"StampCount"},       {u"Stamp1us", u"wdmWmDensity"}, {u"us", u"FreeSizeCount"},
+        {u"FreeSize0us", u"wdmFreeSizeName"}, {u"FreeSize3us", u"wdmFreeSizeName"},
+        {u"FreeSize3us", u"wdmFreeSizeWidth"},
+    };
+    std::vector<std::u16string> expected;
+    for (const Value& value : carried) expected.push_back(ReadIni(kSettingsIni, value.section, value.key));
+    EXPECT_EQ(expected[2], u"Both sides");
+    EXPECT_EQ(expected[10], u"Poster");
+
+    const std::filesystem::path first = machine::Root();
+    const std::filesystem::path second = first.parent_path() / (first.filename().string() + "-second");
+    const int result = RunInChildProcess([&] {
+        machine::Create(second);
+        machine::Use(second);
+        InstallDriverPrinter();
+        InstallPackageDriver();
+        for (const std::filesystem::path& file : files)
+            machine::InstallFile(file, std::u16string(kDriverFolder) + u"\\" + file.filename().u16string());
+        const std::string main = files[0].filename().string();
+        machine::WriteFile(kAnswerFile, "[Front desk]\r\nDefaultRst=" + main + "\r\n");
+        HANDLE added = AddPrinter();
+        if (added == nullptr) return 1;
+        ClosePrinter(added);
+        for (std::size_t i = 0; i < std::size(carried); ++i) {
+            const std::u16string key = carried[i].key;
+            EXPECT_EQ(ReadIni(kSettingsIni, carried[i].section, carried[i].key), expected[i])
+                << std::string(key.begin(), key.end());
+        }
+        const std::u16string copies = ReadIni(kSettingsIni, kAdded, u"PresetList0");
+        EXPECT_EQ(ReadIni(copies.c_str(), kAdded, u"dmCopies"), u"5");
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(second);
+}
+
+
+// A printer of a terminal server that images the print server's "Front
+// desk": the client machine, run in a child process, with the
+// remote-management library and its scenario.
+class ServerClient {
+public:
+    static constexpr const WCHAR* kClientIni = u"C:\\_vexl\\TZ16E170.ini";
+    static constexpr const WCHAR* kCopyFolder = u"C:\\_vexl\\Office [2nd floor]";
+    static constexpr const WCHAR* kLog = u"C:\\standin\\QXBIDISS.log";
+
+    ServerClient(const std::filesystem::path& server, const std::filesystem::path& root)
+    {
+        machine::Profile profile;
+        profile.computerName = u"TERMSRV";
+        profile.suiteMask = 0x10;  // terminal services
+        machine::Create(root, profile);
+        machine::Use(root);
+        ForgetOsAnswers();
+        InstallDriverPrinter();
+        std::filesystem::create_directories(root / "network");
+        std::ofstream(root / "network" / "PRINTSRV") << server.string() << "\n";
+        machine::InstallFile(VEXL_TZ00C150_FILE, std::u16string(kDriverFolder) + u"\\TZ00C150.dll");
+        machine::WriteFile(u"C:\\standin\\TZ00C150.ini", "[Probe]\r\nAnswer=1\r\n");
+        machine::InstallFile(VEXL_QXBIDISS_FILE, u"C:\\WINDOWS\\system32\\QXBIDISS.dll");
+        // The per-user settings directory of a terminal server's user.
+        machine::InstallFile(VEXL_SHELL32_FILE, u"C:\\WINDOWS\\system32\\shell32.dll");
+        machine::InstallFile(VEXL_OLE32_FILE, u"C:\\WINDOWS\\system32\\ole32.dll");
+        machine::InstallFile(VEXL_USERENV_FILE, u"C:\\WINDOWS\\system32\\UserEnv.dll");
+        // The user has worked with the printer: a settings INI of his own.
+        machine::WriteFile(u"C:\\Users\\user\\AppData\\LocalLow\\_vexl\\TZ16E170.ini",
+                           "[Office ,2nd floor,]\r\nDrvInstTime=20990101000000\r\n");
+        HKEY key = nullptr;
+        RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Meta Printer Driver", &key);
+        const BYTE on[4] = {1, 0, 0, 0};
+        RegSetValueExW(key, u"QXBIDI_FLG", 0, REG_DWORD, on, sizeof on);
+        RegCloseKey(key);
+        Scenario("");
+        printer_ = OpenDriverPrinter();
+    }
+    ~ServerClient()
+    {
+        PurgeContextCache(TRUE);
+        ClosePrinter(printer_);
+    }
+
+    void Scenario(const std::string& keys)
+    {
+        machine::WriteFile(u"C:\\standin\\QXBIDISS.ini",
+                           "[Office [2nd floor]]\r\nServer=PRINTSRV\r\nServerPrinter=Front desk\r\n" + keys);
+        machine::WriteFile(kLog, "");
+    }
+    std::string Log() const { return HostText(kLog); }
+    std::string Data(const WCHAR* name) const
+    {
+        const auto value = machine::ReadPrinterData(kPrinterName, name);
+        return value ? value->bytes : "<absent>";
+    }
+    std::vector<std::string> CopiedFiles() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(machine::HostPath(kCopyFolder), error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    HANDLE printer() const { return printer_; }
+
+private:
+    HANDLE printer_ = nullptr;
+};
+
+// The fetch at initialisation, the merge at the first document sheet (once),
+// and the server's DEVMODE for a conversion.
+TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnceAtTheFirstSheet)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    WritePrivateProfileStringW(kAdded, u"PresetList1Name", u"Both sides", kSettingsIni);
+    const std::string serverDevmode = PrinterDevmode(kAdded);
+    const std::filesystem::path server = machine::Root();
+    const std::filesystem::path client = server.parent_path() / (server.filename().string() + "-client");
+    const int result = RunInChildProcess([&] {
+        ServerClient machine(server, client);
+        DriverContext* context = ui::CreateDriverContext(machine.printer(), machine.printer(), nullptr, kCallerPropertySheet);
+        if (context == nullptr) return 1;
+        EXPECT_EQ(GetServerConfigState(context), kServerConfigLocal);
+        EXPECT_TRUE(ui::SyncServerConfiguration(context));
+        EXPECT_EQ(machine.Data(u"TelvanConnection"), std::string("\x01\0\0\0", 4));
+        EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x01\0\0\0", 4));
+        EXPECT_EQ(machine.Data(u"PresetRefresh"), std::string("\x01\0\0\0", 4));
+        const std::vector<std::string> copies = machine.CopiedFiles();
+        EXPECT_NE(std::find(copies.begin(), copies.end(), "TZ16E170.ini"), copies.end());
+        EXPECT_NE(std::find(copies.begin(), copies.end(), "TZ00C171.ini"), copies.end());
+        EXPECT_GE(copies.size(), 5u) << "the two presets and the quality list";
+        const std::u16string copiedIni = std::u16string(ServerClient::kCopyFolder) + u"\\TZ16E170.ini";
+        EXPECT_EQ(ReadIni(copiedIni.c_str(), u"telvan", u"TelvanFlg"), u"1");
+        const std::string log = machine.Log();
+        EXPECT_NE(log.find("QXSetDevmode 18 Office [2nd floor] C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TZ16E130.DLL DrvConvertDevMode -> 0"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("QXPrintConfigDisConnect"), std::string::npos);
+        // A second sync has nothing to fetch.
+        machine.Scenario("");
+        EXPECT_TRUE(ui::SyncServerConfiguration(context));
+        EXPECT_EQ(machine.Log(), "");
+
+        // The first document sheet merges the server's lists into the
+        // printer's own settings INI; a second does nothing.
+        const WCHAR* ini = GetSettingsIniPath(context);
+        EXPECT_TRUE(ui::ApplyServerConfigurationAtSheetStart(context));
+        EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
+        EXPECT_EQ(ReadIni(copiedIni.c_str(), u"telvan", u"TelvanFlg"), u"2");
+        EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"Count"), u"2");
+        EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Both sides");
+        EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"QualityList0Name"), u"Fine");
+        EXPECT_EQ(ReadIni(ini, u"us", u"StampCount"), u"2");
+        const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
+        EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
+        WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);
+        EXPECT_FALSE(ui::ApplyServerConfigurationAtSheetStart(context));
+        EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Mine");
+
+        // The server's DEVMODE, of this driver's size only.
+        std::vector<std::uint8_t> devmode(GetDevmodeSize(), 0);
+        BYTE kind = 0;
+        EXPECT_TRUE(ui::FetchServerDevmode(context, reinterpret_cast<DEVMODEW*>(devmode.data()), &kind));
+        EXPECT_EQ(kind, 18);
+        EXPECT_EQ(std::string(devmode.begin(), devmode.end()), serverDevmode);
+        machine.Scenario("DevmodeSize=1000\r\n");
+        EXPECT_FALSE(ui::FetchServerDevmode(context, reinterpret_cast<DEVMODEW*>(devmode.data()), &kind));
+        ReleaseDriverContext(context, kReleaseDestroy);
+
+        // The client's default DEVMODE is the server's.
+        machine.Scenario("");
+        std::vector<std::uint8_t> converted(GetDevmodeSize(), 0);
+        LONG size = static_cast<LONG>(converted.size());
+        std::u16string name = kPrinterName;
+        EXPECT_TRUE(ui::ConvertDriverDevmode(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(converted.data()),
+                                             &size, CDM_DRIVER_DEFAULT));
+        EXPECT_EQ(std::string(converted.begin(), converted.end()), serverDevmode);
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(client);
+}
+
+// Any entry of the library that fails leaves the client's files, printer
+// data and progress values as they were, and frees the library.
+TEST_F(InstallRoadTest, AFailingServerEntryLeavesTheClientAsItWas)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    const std::filesystem::path server = machine::Root();
+    const std::filesystem::path client = server.parent_path() / (server.filename().string() + "-client");
+    const int result = RunInChildProcess([&] {
+        ServerClient machine(server, client);
+        DriverContext* context = ui::CreateDriverContext(machine.printer(), machine.printer(), nullptr, kCallerPropertySheet);
+        if (context == nullptr) return 1;
+        const std::string clientIni = HostText(ServerClient::kClientIni);
+        const struct {
+            const char* entry;
+            bool connected;
+        } rows[] = {
+            {"QXGetServerType", false},       {"QXSaveInformationClear", false}, {"QXPrintConfigConnectEx", false},
+            {"QXClientOSType", true},         {"QXRegFileGetSize", true},        {"QXGetDataFile", true},
+            {"QXPrintConfigDisConnect", true}, {"QXSetDevmode", true},
+        };
+        for (const auto& row : rows) {
+            machine.Scenario(std::string("Fail") + row.entry + "=5\r\n");
+            EXPECT_FALSE(ui::SyncServerConfiguration(context)) << row.entry;
+            for (const WCHAR* value : {u"TelvanConnection", u"TelvanIni", u"PresetRefresh"})
+                EXPECT_EQ(machine.Data(value), "<absent>") << row.entry;
+            EXPECT_TRUE(machine.CopiedFiles().empty()) << row.entry;
+            EXPECT_EQ(HostText(ServerClient::kClientIni), clientIni) << row.entry;
+            const std::string log = machine.Log();
+            EXPECT_EQ(log.find("QXPrintConfigDisConnect") != std::string::npos, row.connected) << row.entry << log;
+            EXPECT_EQ(GetModuleHandleW(u"QXBIDISS.dll"), nullptr) << row.entry;
+        }
+
+        // A server that keeps no configuration is never connected.
+        machine.Scenario("ServerType=19\r\n");
+        EXPECT_FALSE(ui::SyncServerConfiguration(context));
+        EXPECT_NE(machine.Log().find("QXSaveInformationClear"), std::string::npos);
+        EXPECT_EQ(machine.Log().find("QXPrintConfigConnectEx"), std::string::npos);
+        ReleaseDriverContext(context, kReleaseDestroy);
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(client);
 }
 
 }  // namespace

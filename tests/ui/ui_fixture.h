@@ -7,6 +7,7 @@
 #include "common/core/store.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "platform/inifile.h"
 #include "platform/gdi_host.h"
 #include "support/integration_fixture.h"
 #include "ui/base/library_state.h"
@@ -68,6 +69,29 @@ protected:
     std::u16string ini_;
     std::u16string section_;
 };
+
+// A key of an INI file, "<absent>" when it is not there.
+inline std::u16string IniText(const WCHAR* file, const WCHAR* section, const WCHAR* key)
+{
+    WCHAR value[300] = {};
+    GetPrivateProfileStringW(section, key, u"<absent>", value, 300, file);
+    return value;
+}
+
+// The text of a text item.
+inline std::u16string ItemTextOf(DriverContext* context, std::uint16_t id)
+{
+    WCHAR text[300] = {};
+    GetItemString(context, FindItem(context, id), text, 300);
+    return text;
+}
+
+// The bytes of a file of the machine as text; empty when it is missing.
+inline std::string HostText(std::u16string_view path)
+{
+    const std::vector<std::uint8_t> bytes = ReadHostFileBytes(machine::HostPath(path));
+    return std::string(bytes.begin(), bytes.end());
+}
 
 inline DEVMODEW* AsDevmode(std::vector<std::uint8_t>& bytes)
 {

@@ -20,11 +20,13 @@
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
 #include "ui/install/install_work.h"
+#include "ui/install/server_sync.h"
 #include "ui/install/upgrade_check.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace vexl::ui {
 namespace {
@@ -124,6 +126,28 @@ void SetCustomFunctionDefault(DriverContext* context)
 
 // The driver default after the core found room: the printer's install work
 // and the default DEVMODE into out.
+// A printer of a terminal server that images a print server's printer
+// starts from the server's DEVMODE: taken as it is when it is of this
+// version, converted when it is older. Answers the server's kind (0: none).
+BYTE TakeServerDevmode(LPWSTR printerName, HANDLE printer, DEVMODEW* out)
+{
+    ContextHolder context(CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet),
+                          kReleaseDestroy);
+    if (!context) return 0;
+    std::vector<std::uint8_t> block(GetDevmodeSize(), 0);
+    auto* server = reinterpret_cast<DEVMODEW*>(block.data());
+    BYTE kind = 0;
+    if (!FetchServerDevmode(context.get(), server, &kind)) return kind;
+    const int state = GetDevmodeVersionState(server);
+    if (state == kVersionStateCurrent) {
+        std::memcpy(out, block.data(), block.size());
+    } else if (state == kVersionStateUpgrade) {
+        LONG size = static_cast<LONG>(block.size());
+        ConvertDevmodeCore(printerName, server, out, &size, CDM_CONVERT);
+    }
+    return kind;
+}
+
 int RunDriverDefault(LPWSTR printerName, DEVMODEW* out)
 {
     const bool connection = IsConnectionByName(printerName);
@@ -158,10 +182,13 @@ int RunDriverDefault(LPWSTR printerName, DEVMODEW* out)
             return kConvertFailed;
         }
     }
+    const BYTE serverKind = TakeServerDevmode(printerName, printer, out);
     // The per-user copy is stamped for a client's printer, the shared one
     // (with the first installation) otherwise.
     const std::u16string name = printerName ? printerName : u"";
-    const std::uint16_t where = name.find(u"\\Client") != std::u16string::npos ? kStampShared : kStampFirstInstall;
+    const std::uint16_t where = name.find(u"\\Client") != std::u16string::npos || serverKind == kServerKindConfig
+                                    ? kStampShared
+                                    : kStampFirstInstall;
     result = StampInstallTime(printer, kInstallKindFirst, where) ? kConvertDone : kConvertFailed;
     ClosePrinter(printer);
     return result;

@@ -10,6 +10,7 @@
 #include "common/core/osinfo.h"
 #include "common/core/printer.h"
 #include "common/core/settings_modules.h"
+#include "common/core/switches.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
@@ -18,6 +19,7 @@
 #include "common/storage/settings_files.h"
 #include "ui/install/install_services.h"
 #include "ui/install/locale_defaults.h"
+#include "ui/install/server_sync.h"
 #include "ui/install/settings_package.h"
 #include "ui/install/upgrade_check.h"
 
@@ -410,10 +412,11 @@ BOOL UpgradeUserLists(HANDLE printer, DriverContext* context)
     return FALSE;
 }
 
-int RunInstallTimeSync(int, DriverContext*)
+int RunInstallTimeSync(int selector, DriverContext* context)
 {
-    // The library imports no print server configuration at installation.
-    return 0;
+    // The installation's import of a print server's configuration.
+    if (!IsBuildFeatureOn(kFeatureRemoteManagement) || selector != kInstallSyncSelector) return 0;
+    return SyncServerConfiguration(context);
 }
 
 }  // namespace vexl::ui

@@ -32,6 +32,9 @@ BOOL CopyFreeSizes(const WCHAR* settingsIni, const WCHAR* modelIni, DriverContex
 
 BOOL ValidateUserLists(DriverContext* context);
 BOOL UpgradeUserLists(HANDLE printer, DriverContext* context);
+// Selector 7 (the installation) under build feature bit 7 fetches the print
+// server's configuration; 0 for every other.
+inline constexpr int kInstallSyncSelector = 7;
 int RunInstallTimeSync(int selector, DriverContext* context);
 
 }  // namespace vexl::ui

@@ -39,7 +39,6 @@ constexpr std::uint32_t kClassPrinterSide = 2;
 constexpr std::uint32_t kConnectionClearMask = 158;
 constexpr std::uint32_t kInstallEmptiedJobInfo = 14495;
 constexpr int kServerConfigured = 1;
-constexpr int kSyncSelectorInstall = 7;
 
 struct ModeRow {
     int mode;
@@ -235,7 +234,7 @@ BOOL InitializePrinterSettings(HANDLE printer, DEVMODEW* out, int requested)
             CopyDevmodeForConversion(store, out);
     }
     SecureDataFolder(context);
-    if (mode.base == kBasePrinter && !mode.perUserRefresh) RunInstallTimeSync(kSyncSelectorInstall, context);
+    if (mode.base == kBasePrinter && !mode.perUserRefresh) RunInstallTimeSync(kInstallSyncSelector, context);
     if (mode.base == kBaseConnection && IsPrinterConnection(context)) LoadConnectionLocks(printer, context);
     // Settings that were not stored fail the installation, with their cause.
     if (!stored) SetLastError(storeError);

@@ -213,9 +213,15 @@ int ShowUnusablePresetWarning(DriverContext* context)
 
 HWND ShowBusyDialog(DriverContext* context, std::uint16_t stringId)
 {
+    return ShowBusyDialogFor(context, nullptr, stringId);
+}
+
+HWND ShowBusyDialogFor(DriverContext* context, HWND owner, std::uint16_t stringId)
+{
     if (context == nullptr || context->workArea == nullptr) return nullptr;
     HMODULE library = LoadUiResourceLibrary(context);
-    HWND dialog = CreateDialogParamW(library, MAKEINTRESOURCEW(kBusyDialogTemplate), GetActiveWindow(), nullptr, 0);
+    HWND dialog =
+        CreateDialogParamW(library, MAKEINTRESOURCEW(kBusyDialogTemplate), OwnerOrActive(owner), nullptr, 0);
     if (dialog == nullptr) return nullptr;
     WCHAR* text = context->workArea->scratchText;
     LoadUiString(context, stringId, text, kBusyTextChars, TRUE);

@@ -55,6 +55,8 @@ int ShowUnusablePresetWarning(DriverContext* context);
 inline constexpr int kBusyDialogTemplate = 4006;
 inline constexpr int kBusyDialogTextControl = 5005;
 HWND ShowBusyDialog(DriverContext* context, std::uint16_t stringId);
+// The same, owned by the given window (null: the active window).
+HWND ShowBusyDialogFor(DriverContext* context, HWND owner, std::uint16_t stringId);
 BOOL CloseBusyDialog(HWND dialog);
 
 // The message text: the prefix and a blank line, the string formatted with

@@ -1,0 +1,625 @@
+// The server configuration sync.
+#include "ui/install/server_sync.h"
+
+#include "common/core/devmode_services.h"
+#include "common/core/file_names.h"
+#include "common/core/osinfo.h"
+#include "common/core/printer_facts.h"
+#include "common/core/store.h"
+#include "common/core/textconv.h"
+#include "common/storage/bidi_config.h"
+#include "common/storage/directories.h"
+#include "common/storage/ini.h"
+#include "common/storage/ini_lists.h"
+#include "common/storage/persistence.h"
+#include "common/storage/settings_files.h"
+#include "platform/spooler.h"
+#include "platform/system.h"
+#include "ui/install/upgrade_check.h"
+#include "ui/services/settings_folder.h"
+#include "ui/services/stored_presets.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexl::ui {
+namespace {
+
+constexpr int kPathChars = MAX_PATH;
+constexpr const WCHAR* kBidiFetchName = u"TZ00C171.ini";
+// The remote folder of the fetched files: the server's shared folder from
+// NT 5 on, the Windows folder before.
+constexpr const WCHAR* kRemoteFolderNt5 = u"%SystemDrive%\\_vexl\\";
+constexpr const WCHAR* kRemoteFolderOld = u"%SystemRoot%\\";
+constexpr const WCHAR* kDriverMacro = u"%Driver%";
+constexpr const char* kConvertEntryName = "DrvConvertDevMode";
+constexpr DWORD kRegFileMode = 1;
+constexpr std::uint32_t kProgressDone = 1;
+constexpr std::uint32_t kProgressApplied = 2;
+// A server's lists are read no further than a printer keeps them.
+constexpr int kServerListLimit = 16;
+// Characters a folder name of the printer leaves out.
+constexpr std::u16string_view kUnusableNameCharacters = u"\"*/<>?\\|:";
+
+enum ServerEntry : int {
+    kRegFileGetSize,
+    kRegFileGetData,
+    kGetPrinterData,
+    kGetPrinterDataSize,
+    kDevmodeData,
+    kDevmodeSize,
+    kSetDevmode,
+    kSaveDevmodeClear,
+    kGetDataFile,
+    kDisconnect,
+    kConnect,
+    kConnectEx,
+    kSaveInformationClear,
+    kClientOsType,
+    kGetServerType,
+};
+
+// One operation with the remote-management library (not stored: sized by
+// the build).
+struct ServerSyncRecord {
+    void* entries[kServerLibraryEntryCount];
+    HMODULE library;
+    BYTE serverKind;
+    bool noConnection;
+    WCHAR serverPrinter[kServerPrinterChars];
+    char serverPrinterAnsi[kServerPrinterChars];
+    BYTE serverInfo[kServerInfoBytes];
+    BYTE connectionInfo[kConnectionInfoBytes];
+    HANDLE connection;
+    OSVERSIONINFOW clientOs;
+    char remoteAnsi[kPathChars];
+    char localAnsi[kPathChars];
+};
+
+template <typename T> T EntryOf(const ServerSyncRecord& record, ServerEntry entry)
+{
+    return reinterpret_cast<T>(record.entries[entry]);
+}
+
+std::u16string_view TextView(const WCHAR* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+std::u16string FileOf(std::u16string_view path)
+{
+    const std::size_t slash = path.rfind(u'\\');
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+// A plain file name: not empty, and not a name of dots alone.
+bool IsPlainFileName(std::u16string_view name)
+{
+    return !name.empty() && name.find_first_not_of(u'.') != std::u16string_view::npos &&
+           name.find_first_of(kUnusableNameCharacters) == std::u16string_view::npos;
+}
+
+std::u16string Decimal(int value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    const std::u16string head(text.substr(0, prefix.size())), wanted(prefix);
+    return lstrcmpiW(head.c_str(), wanted.c_str()) == 0;
+}
+
+const WCHAR* PrinterNameOf(DriverContext* context)
+{
+    return GetPrinterSectionName(context);
+}
+
+// A value of the server's printer data taken by the load pass, kept until
+// the operation has succeeded.
+struct TakenValue {
+    std::u16string name;
+    DWORD type;
+    std::vector<BYTE> bytes;
+};
+struct CollectingRecord {
+    ServerPrinterDataRecord server;
+    std::vector<TakenValue> taken;
+};
+
+DWORD CollectServerValue(void* state, const WCHAR* valueName, DWORD expectedType, BYTE* data, DWORD size,
+                         DWORD* needed)
+{
+    auto* record = static_cast<CollectingRecord*>(state);
+    const DWORD result = ReadPrinterDataViaPlugin(&record->server, valueName, expectedType, data, size, needed);
+    if (result == ERROR_SUCCESS) record->taken.push_back({valueName, expectedType, std::vector<BYTE>(data, data + size)});
+    return result;
+}
+
+BOOL WriteProgress(DriverContext* context, const WCHAR* name, std::uint32_t value)
+{
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return WritePrinterDataBinary(context->printer, bytes, sizeof(bytes), name, context);
+}
+
+std::uint32_t ReadProgress(DriverContext* context, const WCHAR* name)
+{
+    std::uint8_t bytes[4] = {};
+    if (!ReadPrinterDataValue(context->printer, bytes, sizeof(bytes), name, context)) return 0;
+    return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+}
+
+// The library loaded for one operation, the server's kind and printer, and
+// the connection; the destructor disconnects a connection still open and
+// frees the library.
+class ServerSession {
+public:
+    explicit ServerSession(DriverContext* context) : context_(context), record_(new ServerSyncRecord{}) {}
+    ~ServerSession()
+    {
+        Disconnect();
+        if (record_->library) FreeLibrary(record_->library);
+    }
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+    ServerSyncRecord& record() { return *record_; }
+
+    // The library with all fifteen entries.
+    bool Load()
+    {
+        WCHAR path[kPathChars] = {};
+        if (!BuildServerLibraryPath(path, kPathChars, context_)) return false;
+        record_->library = LoadLibraryW(path);
+        if (record_->library == nullptr) return false;
+        for (int i = 0; i < kServerLibraryEntryCount; ++i) {
+            record_->entries[i] = reinterpret_cast<void*>(GetProcAddress(record_->library, kServerLibraryEntryNames[i]));
+            if (record_->entries[i] == nullptr) return false;
+        }
+        return true;
+    }
+
+    // The kind (19 kept as 17 with no connection to make) and the server's
+    // printer; true for a kind that serves a configuration.
+    bool ReadServerKind()
+    {
+        const DWORD kind = EntryOf<QXGetServerTypeEntry>(*record_, kGetServerType)(
+            PrinterNameOf(context_), kServerPrinterChars * 2, kServerInfoBytes, record_->serverPrinter,
+            record_->serverInfo);
+        record_->serverPrinter[kServerPrinterChars - 1] = 0;
+        record_->noConnection = kind == kServerKindNone;
+        record_->serverKind = static_cast<BYTE>(record_->noConnection ? kServerKindConfig : kind);
+        WideToAnsi(record_->serverPrinterAnsi, record_->serverPrinter, kServerPrinterChars);
+        record_->serverPrinterAnsi[kServerPrinterChars - 1] = 0;
+        return (kind == kServerKindConfig || kind == kServerKindConfigAndDevmode || kind == kServerKindNone);
+    }
+
+    bool ConnectOnly()
+    {
+        DWORD reserved = 0;
+        return EntryOf<QXPrintConfigConnectExEntry>(*record_, kConnectEx)(record_->serverKind, &record_->connection,
+                                                                          record_->connectionInfo,
+                                                                          record_->serverInfo, &reserved) == 0 &&
+               record_->connection != nullptr;
+    }
+
+    bool Connect()
+    {
+        return ConnectOnly() && EntryOf<QXClientOSTypeEntry>(*record_, kClientOsType)(
+                                    record_->connection, record_->serverKind, &record_->clientOs) == 0;
+    }
+
+    // True when no connection is open afterwards.
+    bool Disconnect()
+    {
+        if (record_->connection == nullptr) return true;
+        const DWORD result = EntryOf<QXPrintConfigDisConnectEntry>(*record_, kDisconnect)(
+            record_->connection, record_->connectionInfo, record_->serverKind);
+        record_->connection = nullptr;
+        return result == 0;
+    }
+
+    bool ClearSavedInformation()
+    {
+        return EntryOf<QXSaveInformationClearEntry>(*record_, kSaveInformationClear)(PrinterNameOf(context_),
+                                                                                     record_->serverKind) == 0;
+    }
+
+private:
+    DriverContext* context_;
+    std::unique_ptr<ServerSyncRecord> record_;
+};
+
+// The files one fetch made; removed again unless the operation succeeds.
+class FetchedCopies {
+public:
+    ~FetchedCopies()
+    {
+        if (!kept_)
+            for (const std::u16string& path : paths_) ForceDeleteFile(path.c_str());
+    }
+    void Add(const std::u16string& path) { paths_.push_back(path); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::vector<std::u16string> paths_;
+    bool kept_ = false;
+};
+
+// One file from the server into local.
+bool FetchServerFile(ServerSession& session, const std::u16string& remote, const std::u16string& local,
+                     const std::u16string& fileName, FetchedCopies& copies)
+{
+    ServerSyncRecord& record = session.record();
+    WideToAnsi(record.remoteAnsi, remote.c_str(), kPathChars);
+    WideToAnsi(record.localAnsi, local.c_str(), kPathChars);
+    record.remoteAnsi[kPathChars - 1] = 0;
+    record.localAnsi[kPathChars - 1] = 0;
+    const char* printer = StartsWithNoCase(remote, kDriverMacro) ? record.serverPrinterAnsi : nullptr;
+    DWORD size = 0;
+    if (EntryOf<QXRegFileGetSizeEntry>(record, kRegFileGetSize)(record.connection, record.serverKind,
+                                                                record.remoteAnsi, kRegFileMode, printer, &size) != 0)
+        return false;
+    if (size != 0) {
+        copies.Add(local);
+        return EntryOf<QXGetDataFileEntry>(record, kGetDataFile)(record.connection, record.serverKind,
+                                                                 record.remoteAnsi, record.localAnsi, 0, 0, size) == 0;
+    }
+    if (lstrcmpiW(fileName.c_str(), kBidiFetchName) != 0) return true;
+    // The server keeps no flags of its printer yet: an empty local file.
+    ForceDeleteFile(local.c_str());
+    HANDLE file = CreateFileW(local.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    copies.Add(local);
+    return true;
+}
+
+std::u16string RemoteFolder(const ServerSyncRecord& record)
+{
+    return record.clientOs.dwMajorVersion >= 5 ? kRemoteFolderNt5 : kRemoteFolderOld;
+}
+
+std::u16string SettingsIniName(DriverContext* context)
+{
+    return FileOf(TextView(GetSettingsIniPath(context)));
+}
+
+std::u16string CopyFolder(DriverContext* context)
+{
+    WCHAR folder[kPathChars] = {};
+    return BuildServerCopyFolder(context, folder) ? std::u16string(folder) : std::u16string();
+}
+
+// The preset and quality files the copied settings INI lists for the
+// server's printer; a value without a folder ends the lists.
+bool FetchListedFiles(ServerSession& session, const std::u16string& copiedIni, const std::u16string& folder,
+                      FetchedCopies& copies)
+{
+    const WCHAR* section = session.record().serverPrinter;
+    const struct {
+        const WCHAR* countKey;
+        const WCHAR* entryKey;
+    } lists[] = {{u"Count", u"PresetList"}, {u"QualityCount", u"QualityList"}};
+    for (const auto& list : lists) {
+        int count = ReadIniInt(section, list.countKey, 0, copiedIni.c_str());
+        if (count > kServerListLimit) count = kServerListLimit;
+        for (int n = 0; n < count; ++n) {
+            WCHAR remote[kPathChars] = {};
+            ReadIniString(section, (list.entryKey + Decimal(n)).c_str(), u"", remote, kPathChars, copiedIni.c_str());
+            if (TextView(remote).find(u'\\') == std::u16string_view::npos) return true;
+            const std::u16string name = FileOf(remote);
+            if (!IsPlainFileName(name) ||
+                !FetchServerFile(session, remote, folder + u"\\" + name, name, copies))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool FetchServerFiles(ServerSession& session, DriverContext* context, FetchedCopies& copies)
+{
+    const std::u16string folder = CopyFolder(context);
+    if (folder.empty() || !CreateDataFolderForContext(context) || !CreateFolder(folder.c_str())) return false;
+    const std::u16string remoteFolder = RemoteFolder(session.record());
+    // The local paths are the folder the copies are read back from.
+    const std::u16string bidiLocal = folder + u"\\" + kBidiFetchName;
+    if (!FetchServerFile(session, remoteFolder + kBidiFetchName, bidiLocal, kBidiFetchName, copies)) return false;
+    const std::u16string iniName = SettingsIniName(context);
+    if (!IsPlainFileName(iniName)) return false;
+    const std::u16string copiedIni = folder + u"\\" + iniName;
+    return FetchServerFile(session, remoteFolder + iniName, copiedIni, iniName, copies) &&
+           FetchListedFiles(session, copiedIni, folder, copies);
+}
+
+// The server printer's printer-data settings through the load pass; kept
+// aside in taken until the operation succeeds.
+void LoadServerPrinterItems(ServerSession& session, DriverContext* context, CollectingRecord& collected)
+{
+    ServerSyncRecord& record = session.record();
+    collected.server.sizeEntry = EntryOf<ServerDataSizeEntry>(record, kGetPrinterDataSize);
+    collected.server.dataEntry = EntryOf<ServerDataReadEntry>(record, kGetPrinterData);
+    collected.server.connection = record.connection;
+    collected.server.serverKind = record.serverKind;
+    collected.server.serverPrinter = record.serverPrinter;
+    collected.server.localPrinter = nullptr;
+    const PrinterDataCallback callback{CollectServerValue, &collected};
+    LoadItemsPass(context->printer, context, kAreaPrinter, kPassModeCallback, &callback);
+}
+
+// What a successful fetch leaves: the server's printer data, the preset
+// refresh mark and the copied INI's progress key.
+void TakeServerPrinterItems(DriverContext* context, const CollectingRecord& collected)
+{
+    for (const TakenValue& value : collected.taken) {
+        std::u16string name = value.name;
+        SetPrinterDataW(context->printer, name.data(), value.type, const_cast<BYTE*>(value.bytes.data()),
+                        static_cast<DWORD>(value.bytes.size()));
+    }
+    WriteProgress(context, kPresetRefreshName, 1);
+    if (const WCHAR* ini = GetSettingsIniPath(context)) WriteIniString(PrinterNameOf(context), kPresetRefreshName, u"1", ini);
+}
+
+// The path of this interface library: the printer driver's configuration
+// file as the spooler keeps it, else the companion library's name with its
+// seventh character '3' in the driver directory.
+std::u16string InterfaceLibraryPath(DriverContext* context)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(context->printer, nullptr, 3, nullptr, 0, &needed);
+    if (needed != 0) {
+        std::vector<BYTE> block(needed);
+        if (GetPrinterDriverW(context->printer, nullptr, 3, block.data(), needed, &needed)) {
+            const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(block.data());
+            if (driver->pConfigFile != nullptr && IsAbsolutePath(driver->pConfigFile)) return driver->pConfigFile;
+        }
+    }
+    const WCHAR* companion = context->modelRecord ? context->modelRecord->companionLibrary1 : nullptr;
+    std::u16string name = companion ? companion : u"";
+    if (name.size() < 7) return {};
+    name[6] = u'3';
+    WCHAR path[kPathChars] = {};
+    BuildDriverDirPath(path, kPathChars, name.c_str(), context->printer);
+    return path;
+}
+
+bool FetchServerConfiguration(DriverContext* context)
+{
+    ServerSession session(context);
+    if (!session.Load() || !session.ReadServerKind()) return false;
+    ServerSyncRecord& record = session.record();
+    if (!session.ClearSavedInformation() || record.noConnection) return false;
+    if (!session.Connect()) return false;
+    FetchedCopies copies;
+    CollectingRecord collected{};
+    PushSettingsSnapshot(context);
+    bool done = FetchServerFiles(session, context, copies);
+    if (done) LoadServerPrinterItems(session, context, collected);
+    done = session.Disconnect() && done;
+    const std::u16string library = InterfaceLibraryPath(context);
+    done = done && !library.empty() &&
+           EntryOf<QXSetDevmodeEntry>(record, kSetDevmode)(record.serverKind, PrinterNameOf(context), library.c_str(),
+                                                          kConvertEntryName, 0, 0) == 0;
+    PopSettingsSnapshot(context, done ? FALSE : TRUE);
+    if (!done) return false;
+    copies.Keep();
+    TakeServerPrinterItems(context, collected);
+    const std::u16string copiedIni = CopyFolder(context) + u"\\" + SettingsIniName(context);
+    WriteIniString(kServerFlagSection, kServerFlagKey, u"1", copiedIni.c_str());
+    return true;
+}
+
+// ---- the merge at sheet start ---------------------------------------------------------------
+
+void CopyKey(const WCHAR* section, const WCHAR* key, const std::u16string& from, const WCHAR* to,
+             const WCHAR* toSection = nullptr, bool onlyWhenSet = false)
+{
+    WCHAR value[kPathChars] = {};
+    ReadIniString(section, key, u"", value, kPathChars, from.c_str());
+    if (onlyWhenSet && value[0] == 0) return;
+    WriteIniString(toSection ? toSection : section, key, value, to);
+}
+
+constexpr const WCHAR* kFreeSizeKeys[] = {u"wdmFreeSizeName", u"wdmFreeSizeWidth", u"wdmFreeSizeLength",
+                                          u"wdmFreeSizeTray", u"wdmFreeSizeOrient"};
+constexpr const WCHAR* kStampKeys[] = {
+    u"rdmWmKind",      u"wdmWmOpaque",     u"wdmWmUnit",      u"wdmWmDensity",  u"wdmWmEffect",
+    u"wdmWmPosi",      u"wdmWmPosiTile",   u"wdmWmPage",      u"wdmWmStartPage", u"wdmWmEndPage",
+    u"wdmWmAngle",     u"rdmWmID",         u"wdmWmFontName",  u"wdmWmFontPoint", u"wdmWmColor",
+    u"wdmWmColorR",    u"wdmWmColorG",     u"wdmWmColorB",    u"wdmWmFontStyle", u"wdmWmFontScale",
+    u"wdmWmChar",      u"wdmWmImage",      u"wdmWmCharName",  u"wdmWmImageName", u"wdmWmFont",
+    u"wdmWMPrinterStamp2PlanePrint",       u"wdmWMFuncSelectOrder"};
+
+template <std::size_t N>
+void CopySlots(DriverContext* context, const std::u16string& from, const WCHAR* to, const WCHAR* countKey,
+               std::u16string (*sectionOf)(int, DriverContext*), const WCHAR* const (&keys)[N])
+{
+    const std::u16string language = CopyLanguageCode(context) ? CopyLanguageCode(context) : u"";
+    CopyKey(language.c_str(), countKey, from, to);
+    int count = ReadIniInt(language.c_str(), countKey, 0, from.c_str());
+    if (count > kServerListLimit) count = kServerListLimit;
+    for (int slot = 0; slot < count; ++slot) {
+        const std::u16string section = sectionOf(slot, context);
+        CopyKey(section.c_str(), u"RstVersion", from, to, nullptr, true);
+        for (const WCHAR* key : keys) CopyKey(section.c_str(), key, from, to);
+    }
+}
+
+// The server's list of one kind into the printer's section, its files
+// moved to the shared settings directory; answers the entries copied.
+int CopyServerList(DriverContext* context, const std::u16string& from, const WCHAR* serverSection, const WCHAR* to,
+                   const WCHAR* countKey, const WCHAR* entryKey, bool withComment)
+{
+    WCHAR directory[kPathChars] = {};
+    GetSettingsDirectory(directory, kPathChars, context);
+    const WCHAR* section = PrinterNameOf(context);
+    int count = ReadIniInt(serverSection, countKey, 0, from.c_str());
+    if (count < 0) count = 0;
+    if (count > kServerListLimit) count = kServerListLimit;
+    WriteIniString(section, countKey, Decimal(count).c_str(), to);
+    for (int n = 0; n < count; ++n) {
+        const std::u16string key = entryKey + Decimal(n);
+        WCHAR value[kPathChars] = {};
+        ReadIniString(serverSection, key.c_str(), u"", value, kPathChars, from.c_str());
+        const std::u16string moved = std::u16string(directory) + u"\\" + FileOf(value);
+        WriteIniString(section, key.c_str(), moved.c_str(), to);
+        CopyKey(serverSection, (key + u"Name").c_str(), from, to, section);
+        if (withComment) CopyKey(serverSection, (key + u"Comment").c_str(), from, to, section);
+    }
+    return count;
+}
+
+// Each listed file of the local copies loaded under the server printer's
+// section and stored into its slot.
+void StoreServerFiles(DriverContext* context, const std::u16string& folder, const std::u16string& copiedIni,
+                      const WCHAR* serverSection, int presets, int qualityLists)
+{
+    PushSettingsSnapshot(context);
+    for (int n = 0; n < presets + qualityLists; ++n) {
+        const bool preset = n < presets;
+        const int slot = preset ? n : n - presets;
+        const std::u16string key = (preset ? u"PresetList" : u"QualityList") + Decimal(slot);
+        WCHAR remote[kPathChars] = {};
+        ReadIniString(serverSection, key.c_str(), u"", remote, kPathChars, copiedIni.c_str());
+        const std::u16string name = FileOf(remote);
+        if (!IsPlainFileName(name)) continue;
+        const std::u16string local = folder + u"\\" + name;
+        {
+            PrinterSectionSwap swap(context, serverSection);
+            LoadSettingsFile(context->printer, local.c_str(), preset ? kSettingsPresetCarrier | kSettingsPreset
+                                                                     : kSettingsQualityList,
+                             context);
+        }
+        if (preset) {
+            SavePresetFileForSlot(context, slot);
+        } else {
+            WCHAR path[kPathChars] = {};
+            ReadIniString(PrinterNameOf(context), key.c_str(), u"", path, kPathChars, GetSettingsIniPath(context));
+            SaveSettingsFile(context->printer, path, kSettingsQualityList, context);
+        }
+    }
+    PopSettingsSnapshot(context, TRUE);
+}
+
+bool IsSheetStartSyncDue(DriverContext* context)
+{
+    std::uint16_t kind = kRefreshNone;
+    if (!DecideUserSettingsRefresh(context->printer, &kind, nullptr)) return false;
+    if (kind != kRefreshNone && !(kind == kRefreshCopy && CheckPrinterUpgradeEx(context->printer, 0, nullptr) == 1))
+        return false;
+    return GetServerConfigState(context) == kServerConfigFromServer &&
+           ReadProgress(context, kServerIniProgressName) == kProgressDone;
+}
+
+}  // namespace
+
+BOOL BuildServerCopyFolder(DriverContext* context, WCHAR* out)
+{
+    if (context == nullptr || out == nullptr) return FALSE;
+    out[0] = 0;
+    std::u16string name;
+    for (WCHAR c : TextView(PrinterNameOf(context)))
+        if (kUnusableNameCharacters.find(c) == std::u16string_view::npos) name.push_back(c);
+    WCHAR directory[kPathChars] = {};
+    if (!IsPlainFileName(name) || GetSettingsDirectory(directory, kPathChars, context) <= 0) return FALSE;
+    const std::u16string folder = std::u16string(directory) + u"\\" + name;
+    if (folder.size() >= static_cast<std::size_t>(kPathChars)) return FALSE;
+    lstrcpynW(out, folder.c_str(), kPathChars);
+    return TRUE;
+}
+
+BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection)
+{
+    if (context == nullptr || context->workArea == nullptr || serverSection == nullptr) return FALSE;
+    const WCHAR* ini = GetSettingsIniPath(context);
+    WCHAR shared[kPathChars] = {};
+    if (ini == nullptr || GetSettingsDirectory(shared, kPathChars, context) <= 0) return FALSE;
+    const std::u16string sharedIni = std::u16string(shared) + u"\\" + SettingsIniName(context);
+    // The shared settings INI is the server's own form already.
+    if (lstrcmpiW(ini, sharedIni.c_str()) == 0) return TRUE;
+    const std::u16string folder = CopyFolder(context);
+    const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
+    if (folder.empty() || !FileExists(copiedIni.c_str())) return FALSE;
+    CopySlots(context, copiedIni, ini, u"FreeSizeCount", FreeSizeSection, kFreeSizeKeys);
+    CopySlots(context, copiedIni, ini, u"StampCount", StampSection, kStampKeys);
+    const int presets = CopyServerList(context, copiedIni, serverSection, ini, u"Count", u"PresetList", true);
+    const int qualityLists =
+        CopyServerList(context, copiedIni, serverSection, ini, u"QualityCount", u"QualityList", false);
+    StoreServerFiles(context, folder, copiedIni, serverSection, presets, qualityLists);
+    return TRUE;
+}
+
+BOOL SyncServerConfiguration(DriverContext* context)
+{
+    if (context == nullptr || context->workArea == nullptr) return FALSE;
+    const std::uint32_t state = GetServerConfigState(context);
+    if (state == kServerConfigNone) return FALSE;
+    if (state == kServerConfigFromServer) return TRUE;
+    if (!FetchServerConfiguration(context)) return FALSE;
+    return WriteProgress(context, kServerConnectionName, kProgressDone) &&
+                   WriteProgress(context, kServerIniProgressName, kProgressDone)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL ClearServerSavedInformation(DriverContext* context)
+{
+    if (context == nullptr || context->workArea == nullptr) return FALSE;
+    ServerSession session(context);
+    if (!session.Load() || !session.ReadServerKind()) return FALSE;
+    return session.ClearSavedInformation() && !session.record().noConnection ? TRUE : FALSE;
+}
+
+BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context)
+{
+    if (context == nullptr || context->workArea == nullptr || !IsSheetStartSyncDue(context)) return FALSE;
+    ServerSession session(context);
+    if (!session.Load() || !session.ReadServerKind()) return FALSE;
+    const std::u16string folder = CopyFolder(context);
+    const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
+    if (folder.empty() || ReadIniInt(kServerFlagSection, kServerFlagKey, 0, copiedIni.c_str()) != 1) return FALSE;
+    const WCHAR* serverSection = session.record().serverPrinter;
+    if (!MergeServerSettingsIni(context, serverSection)) return FALSE;
+    const std::u16string bidiCopy = folder + u"\\" + kBidiFetchName;
+    RefreshBidiFromServerIni(bidiCopy.c_str(), serverSection, context);
+    if (!WriteProgress(context, kServerIniProgressName, kProgressApplied)) return FALSE;
+    WriteIniString(kServerFlagSection, kServerFlagKey, u"2", copiedIni.c_str());
+    return TRUE;
+}
+
+BOOL FetchServerDevmode(DriverContext* context, DEVMODEW* out, BYTE* serverKind)
+{
+    if (context == nullptr || out == nullptr || !IsTerminalServer(context->printer) ||
+        !IsServerLibraryEnabled(context))
+        return FALSE;
+    ServerSession session(context);
+    if (!session.Load() || !session.ReadServerKind()) return FALSE;
+    ServerSyncRecord& record = session.record();
+    if (serverKind) *serverKind = record.serverKind;
+    if (record.serverKind != kServerKindConfigAndDevmode || record.noConnection || !session.ConnectOnly())
+        return FALSE;
+    const DWORD expected = GetDevmodeSize();
+    DWORD size = 0;
+    // The server's DEVMODE is taken whole into a buffer of the caller's
+    // size only when it is exactly that size.
+    std::vector<BYTE> devmode(expected, 0);
+    const bool filled =
+        EntryOf<QXDevmodeSizeEntry>(record, kDevmodeSize)(record.connection, record.serverKind,
+                                                          record.serverPrinterAnsi, &size) == 0 &&
+        size == expected &&
+        EntryOf<QXDevmodeEntry>(record, kDevmodeData)(record.connection, record.serverKind, record.serverPrinterAnsi,
+                                                      size, devmode.data()) == 0;
+    session.Disconnect();
+    if (!filled) return FALSE;
+    std::memcpy(out, devmode.data(), expected);
+    return TRUE;
+}
+
+}  // namespace vexl::ui
