@@ -27,6 +27,7 @@ struct StandInDriver {
     bool invalid[3] = {};
     bool accepted = false;
     std::vector<std::string> events;
+    std::vector<std::string> reasons;  // what the sheet functions were told beyond INIT and DESTROY
 };
 
 StandInDriver* g_driver = nullptr;
@@ -105,6 +106,18 @@ LONG SheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam)
         header->pTitle = const_cast<LPWSTR>(u"Test printer");
         header->Flags = PSUIHDRF_PROPTITLE;
         header->hInst = driver.resources;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_GET_ICON: {
+        auto* icon = reinterpret_cast<PROPSHEETUI_GETICON_INFO*>(lParam);
+        driver.reasons.push_back("icon " + std::to_string(icon->cxIcon));
+        icon->hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        driver.reasons.push_back(std::string("set-result ") + (set->hSetResult == info->hComPropSheet ? "own " : "other ") +
+                                 std::to_string(set->Result));
         return 1;
     }
     case PROPSHEETUI_REASON_DESTROY:
@@ -227,8 +240,12 @@ TEST_F(PropertySheetTest, PagesSwitchApplyAndCloseWithOkOnlyWhenEveryPageIsValid
     EXPECT_EQ(answer, CPSUI_OK);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
     EXPECT_EQ(CompstuiLog(), "function 0 1 0 -> 1\nfunction 0 1 0 -> 2\nfunction 0 1 0 -> 3\n"
-                             "reason init -> 1 result 0\nreason header -> 1 result 0\nsheet -> 1\n"
-                             "function 9 0 1 -> 1\nreason destroy -> 1 result 1\n");
+                             "reason init -> 1 result 0\nreason header -> 1 result 0\nreason icon -> 1 result 0\n"
+                             "sheet -> 1\nreason set-result -> 1 result 1\nfunction 9 0 1 -> 1\n"
+                             "reason destroy -> 1 result 1\n");
+    // The caller's function is asked for the caption's icon, and told the
+    // result it set, as nothing added it.
+    EXPECT_EQ(driver_.reasons, (Events{"icon 32", "set-result own 1"}));
     EXPECT_EQ(ui_.deadHandleCalls(), 0u);
 }
 
@@ -246,6 +263,66 @@ TEST_F(PropertySheetTest, CancelResetsThePagesMadeAndReportsCancel)
     EXPECT_EQ(answer, CPSUI_CANCEL);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
     EXPECT_NE(CompstuiLog().find("sheet -> 0\nreason destroy -> 1 result 0\n"), std::string::npos);
+}
+
+// A spooler's function that adds the driver's function, as the spooler
+// routes document properties through the library.
+struct Router {
+    HANDLE added = nullptr;
+    std::vector<std::string> told;
+};
+Router* g_router = nullptr;
+
+LONG RouterFunction(PROPSHEETUI_INFO* info, LPARAM lParam)
+{
+    const auto call = reinterpret_cast<PFNCOMPROPSHEET>(info->pfnComPropSheet);
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+        g_router->added = reinterpret_cast<HANDLE>(call(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                                        reinterpret_cast<LPARAM>(&SheetFunction), 7));
+        return g_router->added != nullptr ? 1 : -1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+        header->pTitle = const_cast<LPWSTR>(u"Test printer");
+        header->Flags = PSUIHDRF_PROPTITLE;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        g_router->told.push_back(std::string(set->hSetResult == g_router->added ? "added " : "other ") +
+                                 std::to_string(set->Result));
+        info->Result = static_cast<ULONG_PTR>(set->Result);
+        return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+        g_router->told.push_back("destroy");
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+TEST_F(PropertySheetTest, AnAddedFunctionsResultGoesToTheFunctionThatAddedIt)
+{
+    Router router;
+    g_router = &router;
+    DWORD result = 99;
+    ui_.onDialogCaption(kSheetCaption, [&](HWND sheet) {
+        EXPECT_EQ(SendMessageW(GetDlgItem(sheet, IDD_PROPSHEET_TAB), TCM_GETITEMCOUNT, 0, 0), 3);
+        driver_.accepted = true;
+        ui_.pressButton(sheet, IDOK);
+    });
+    const LONG answer = run_(nullptr, RouterFunction, 0, &result);
+    g_router = nullptr;
+    EXPECT_EQ(answer, CPSUI_OK);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    // The added function is destroyed first; its result reaches the router.
+    EXPECT_EQ(router.told, (Events{"added 1", "destroy"}));
+    EXPECT_EQ(CompstuiLog(), "function 0 1 0 -> 1\nfunction 0 1 0 -> 2\nfunction 0 1 0 -> 3\n"
+                             "reason init -> 1 result 0\nfunction 5 1 1 -> 1\nreason init -> 1 result 0\n"
+                             "reason header -> 1 result 0\nreason icon -> 1 result 0\nsheet -> 1\n"
+                             "reason set-result -> 1 result 1\nfunction 9 0 1 -> 1\n"
+                             "reason destroy -> 1 result 1\nreason destroy -> 1 result 1\n");
 }
 
 // The page lies over the tab control's body: the page is painted after the

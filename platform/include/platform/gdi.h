@@ -469,6 +469,9 @@ VEXL_API UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEEN
 
 // A memory DC with the 1x1 monochrome bitmap selected; hdc is ignored.
 VEXL_API HDC CreateCompatibleDC(HDC hdc);
+// A DC on the display for the driver name "DISPLAY" (or the device
+// "\\.\DISPLAY1"); DeleteDC deletes it.
+VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* devmode);
 // Ends a memory DC (or a printer DC of platform/gdi_host.h).
 VEXL_API BOOL DeleteDC(HDC hdc);
 VEXL_API int SaveDC(HDC hdc);

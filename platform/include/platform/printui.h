@@ -153,6 +153,7 @@ inline constexpr WORD PROPSHEETUI_REASON_GET_ICON = 4;
 
 inline constexpr UINT CPSFUNC_ADD_HPROPSHEETPAGE = 0;
 inline constexpr UINT CPSFUNC_ADD_PROPSHEETPAGEW = 1;
+inline constexpr UINT CPSFUNC_ADD_PFNPROPSHEETUIW = 5;
 inline constexpr UINT CPSFUNC_GET_PAGECOUNT = 8;
 inline constexpr UINT CPSFUNC_SET_RESULT = 9;
 
@@ -176,6 +177,16 @@ struct PROPSHEETUI_INFO_HEADER {
         HANDLE hIcon;
         ULONG_PTR IconID;
     };
+};
+
+// What PROPSHEETUI_REASON_GET_ICON asks for: an icon of cxIcon by cyIcon
+// pixels for the sheet's caption.
+struct PROPSHEETUI_GETICON_INFO {
+    WORD cbSize;
+    WORD Flags;
+    WORD cxIcon;
+    WORD cyIcon;
+    struct HICON__* hIcon;  // HICON
 };
 
 struct SETRESULT_INFO {

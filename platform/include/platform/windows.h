@@ -1044,6 +1044,34 @@ VEXL_API HCURSOR GetCursor();
 VEXL_API BOOL SetCursorPos(int x, int y);
 VEXL_API BOOL GetCursorPos(LPPOINT point);
 
+// ---- Icons and bitmaps of resources --------------------------------------------
+
+// System icons (LoadIconW with a null instance).
+inline LPWSTR const IDI_APPLICATION = MAKEINTRESOURCEW(32512);
+inline LPWSTR const IDI_HAND = MAKEINTRESOURCEW(32513);
+inline LPWSTR const IDI_QUESTION = MAKEINTRESOURCEW(32514);
+inline LPWSTR const IDI_EXCLAMATION = MAKEINTRESOURCEW(32515);
+inline LPWSTR const IDI_ASTERISK = MAKEINTRESOURCEW(32516);
+inline LPWSTR const IDI_ERROR = IDI_HAND;
+inline LPWSTR const IDI_WARNING = IDI_EXCLAMATION;
+inline LPWSTR const IDI_INFORMATION = IDI_ASTERISK;
+
+inline constexpr UINT DI_MASK = 0x0001;
+inline constexpr UINT DI_IMAGE = 0x0002;
+inline constexpr UINT DI_NORMAL = 0x0003;
+inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
+
+// A bitmap of RT_BITMAP (a packed DIB read through its colour table); the
+// caller deletes it with DeleteObject.
+VEXL_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// The icon of RT_GROUP_ICON nearest to SM_CXICON by SM_CYICON, with its mask;
+// loaded once per module and name (DestroyIcon leaves such an icon alone).
+VEXL_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+VEXL_API BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+VEXL_API BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background,
+                         UINT flags);
+VEXL_API BOOL DestroyIcon(HICON icon);
+
 // ---- Dialogs -----------------------------------------------------------------
 
 VEXL_API HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);

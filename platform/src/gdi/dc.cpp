@@ -34,11 +34,32 @@ VEXL_API HDC CreateCompatibleDC(HDC)
     return hdc;
 }
 
+// A DC on the whole display; the window system's drawing shows on it only
+// where it draws on the display itself.
+VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW*)
+{
+    auto isDisplay = [](LPCWSTR name) {
+        if (name == nullptr) return false;
+        const std::u16string text(name);
+        std::u16string upper;
+        for (char16_t c : text) upper.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+        return upper == u"DISPLAY" || upper == u"\\\\.\\DISPLAY1";
+    };
+    if (!isDisplay(driver) && !(driver == nullptr && isDisplay(device))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HDC hdc = GetSurfaceDC(nullptr, {0, 0}, nullptr, nullptr);
+    std::lock_guard guard(GdiLock());
+    if (DcObject* dc = FindDc(hdc)) dc->created = true;
+    return hdc;
+}
+
 VEXL_API BOOL DeleteDC(HDC hdc)
 {
     std::lock_guard guard(GdiLock());
     DcObject* dc = FindDc(hdc);
-    if (!dc || dc->kind == DcKind::window || dc->kind == DcKind::display) {
+    if (!dc || dc->kind == DcKind::window || (dc->kind == DcKind::display && !dc->created)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -112,6 +112,7 @@ struct DcObject : Object {
     POINT surfaceOrigin{};      // where device (0, 0) lies on the surface
     std::optional<std::vector<RECT>> baseClip;  // surface coordinates
     HWND window = nullptr;
+    bool created = false;  // a display DC of CreateDCW, which DeleteDC deletes
     EscapeHandler handler = nullptr;
     void* handlerData = nullptr;
     // Paths.

@@ -15,6 +15,7 @@ struct ButtonState : ControlState {
 
 struct StaticState : ControlState {
     LPARAM image = 0;
+    HBITMAP ownedBitmap = nullptr;  // loaded from the template; deleted with the control
 };
 
 DWORD TypeOf(HWND window)
@@ -317,6 +318,10 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case STM_GETIMAGE:
     case STM_GETICON:
         return state.image;
+    case WM_NCDESTROY:
+        if (state.ownedBitmap != nullptr) DeleteObject(state.ownedBitmap);
+        state.ownedBitmap = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_ENABLE:
         InvalidateRect(window, nullptr, TRUE);
         return 0;
@@ -351,7 +356,11 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 HBRUSH brush = ControlColor(window, WM_CTLCOLORSTATIC, dc);
                 FillWindowRect(dc, client, brush);
                 DrawBitmap(dc, reinterpret_cast<HBITMAP>(state.image), {0, 0});
-            } else if (type != SS_ICON) {
+            } else if (type == SS_ICON) {
+                HBRUSH brush = ControlColor(window, WM_CTLCOLORSTATIC, dc);
+                FillWindowRect(dc, client, brush);
+                if (state.image != 0) DrawIcon(dc, 0, 0, reinterpret_cast<HICON>(state.image));
+            } else {
                 HBRUSH brush = ControlColor(window, WM_CTLCOLORSTATIC, dc);
                 FillWindowRect(dc, client, brush);
                 UINT format = DT_WORDBREAK;
@@ -371,6 +380,32 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(window, message, wParam, lParam);
     }
 }
+
+void LoadStaticImage(HWND control, HINSTANCE instance, WORD id)
+{
+    Window* w = Peek(control);
+    if (w == nullptr || Upper(w->windowClass->name) != u"STATIC") return;
+    const DWORD type = w->style & SS_TYPEMASK;
+    if (type != SS_BITMAP && type != SS_ICON) return;
+    SIZE size{};
+    if (type == SS_BITMAP) {
+        HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(id));
+        if (bitmap == nullptr) return;
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        size = {info.bmWidth, info.bmHeight};
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        if (auto* state = ControlOf<StaticState>(control)) state->ownedBitmap = bitmap;
+    } else {
+        HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(id));
+        if (icon == nullptr) return;
+        size = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
+    if ((w->style & SS_CENTERIMAGE) == 0)
+        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 
 void RegisterSystemClasses()
 {

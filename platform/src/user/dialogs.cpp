@@ -194,6 +194,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
             return nullptr;
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (item.text.isOrdinal) LoadStaticImage(control, instance, item.text.id);
     }
     if (Peek(dialog) == nullptr) return nullptr;
     const HWND focus = FirstTabStop(dialog);

@@ -258,6 +258,10 @@ WCHAR CharacterOfKey(int virtualKey, bool shift);
 // The user's choice of a list or combo row (LBN_SELCHANGE, CBN_SELCHANGE).
 void SelectRowAsUser(HWND window, int row);
 void ForgetFrameBars(HWND window);
+// A picture static (SS_BITMAP, SS_ICON) whose template names an ordinal
+// shows that bitmap or icon of the dialog's module, and takes its size
+// unless it centres the image.
+void LoadStaticImage(HWND control, HINSTANCE instance, WORD id);
 
 template <typename T> T* ControlOf(HWND window)
 {
