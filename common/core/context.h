@@ -99,8 +99,12 @@ struct PageEngineState {
     void* whiteBrush;
     std::int32_t pageSetBound;  // InitPageSet bound the context's pages
 
-    // Value changes, conflicts and alerts (the conflict guard that they set
-    // is kept with the sub-dialogs, whose closing commands clear it).
+    // Value changes, conflicts and alerts. The conflict guard: set while the
+    // follow-up dialog of a conflict of conflictGuardEntry is being answered,
+    // so that changes inside it do not open it again; the sub-dialogs'
+    // closing commands clear it.
+    std::int32_t conflictGuard;
+    std::uint32_t conflictGuardEntry;  // the UI entry, an offset into the compiled model
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs

@@ -122,12 +122,12 @@ TEST(ConflictGuard, ClearedByClosingCommandsAndSheetEndsOnly)
         {WM_NOTIFY, 0, PSN_SETACTIVE, FALSE, false}, {WM_PAINT, 0, 0, TRUE, true},
     };
     for (const Case& c : cases) {
-        work.pageEngine.conflictGuardSet = 1;
+        work.pageEngine.conflictGuard = 1;
         work.pageEngine.conflictGuardEntry = 0x40;
         NMHDR header{};
         header.code = c.code;
         ResetConflictGuard(&context, c.message, c.wParam, reinterpret_cast<LPARAM>(&header), c.force);
-        EXPECT_EQ(work.pageEngine.conflictGuardSet == 0, c.cleared) << c.message << " " << c.wParam << " " << c.code;
+        EXPECT_EQ(work.pageEngine.conflictGuard == 0, c.cleared) << c.message << " " << c.wParam << " " << c.code;
         EXPECT_EQ(work.pageEngine.conflictGuardEntry == 0, c.cleared);
     }
     ResetConflictGuard(nullptr, WM_COMMAND, IDOK, 0, TRUE);

@@ -271,7 +271,7 @@ void ResetConflictGuard(DriverContext* context, UINT message, WPARAM wParam, LPA
         clear = clear || id == IDOK || id == IDCANCEL || id == IDYES || id == IDNO || id == IDCLOSE;
     }
     if (!clear) return;
-    Engine(context).conflictGuardSet = 0;
+    Engine(context).conflictGuard = 0;
     Engine(context).conflictGuardEntry = 0;
 }
 
