@@ -96,12 +96,7 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
         ReleaseDriverContextDefault(context);
         return -1;
     }
-    const std::uint32_t size = GetItemValue(context, dmSize) + GetItemValue(context, dmDriverExtra);
-    if (size != GetDevmodeSize() || !IsDevmodeCurrent(GetStoreBytes(context))) {
-        SetModelDefaults(context);
-        FreeFontListItems(context);
-        ApplyStoredBidiConfig(context);
-    }
+    ResetStaleSheetStore(context);
     SheetSession session;
     session.kind = kDocumentSheet;
     session.mode = mode;
@@ -110,18 +105,7 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
     AttachSheetSession(context, &session);
     RefreshAfterRename(context);
 
-    if (IsWindows2000BeforeSp4()) {
-        SetItemValue(context, rdmCallSrc, 1);
-        SetOsKindNt5(context);
-    } else {
-        std::uint32_t callSource = 0;
-        if (mode & DM_USER_DEFAULT) callSource = (IsWindows2000Sp4() && !IsHostExplorer()) ? 0 : 1;
-        SetItemValue(context, rdmCallSrc, callSource);
-        if (IsNt5OrLater())
-            SetOsKindNt5(context);
-        else
-            SetOsKindNt4(context);
-    }
+    SetDocumentCallSource(context, mode);
     SetItemValue(context, rdmPropertyType, 0);
     SetItemValue(context, rdmNoPermission, (mode & DM_NOPERMISSION) ? 1 : 0);
     SetItemValue(context, rdmServerClientMode, IsPrinterConnection(context) ? 1 : 0);

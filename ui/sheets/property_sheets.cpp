@@ -84,6 +84,15 @@ LONG_PTR CallSheet(const SheetSession& session, UINT function, LPARAM first, LPA
     return session.callback != nullptr ? session.callback(session.sheet, function, first, second) : 0;
 }
 
+// The sheet's outcome, told to compstui when it is OK; the context goes.
+LONG EndSheet(PROPSHEETUI_INFO* info, SheetRun* run, bool ok)
+{
+    info->Result = ok ? CPSUI_OK : CPSUI_CANCEL;
+    if (ok) CallSheet(run->session, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+    EndRun(info, run);
+    return kSheetDone;
+}
+
 // The context of a sheet: none, or none with a compiled model, is a failure.
 DriverContext* OpenSheetContext(HANDLE printer)
 {
@@ -96,7 +105,9 @@ DriverContext* OpenSheetContext(HANDLE printer)
     return context;
 }
 
-void ResetStaleStore(DriverContext* context)
+}  // namespace
+
+void ResetStaleSheetStore(DriverContext* context)
 {
     const std::uint32_t size = GetItemValue(context, dmSize) + GetItemValue(context, dmDriverExtra);
     if (size == GetDevmodeSize() && IsDevmodeCurrent(GetStoreBytes(context))) return;
@@ -104,6 +115,24 @@ void ResetStaleStore(DriverContext* context)
     FreeFontListItems(context);
     ApplyStoredBidiConfig(context);
 }
+
+void SetDocumentCallSource(DriverContext* context, DWORD mode)
+{
+    if (IsWindows2000BeforeSp4()) {
+        SetItemValue(context, rdmCallSrc, 1);
+        SetOsKindNt5(context);
+        return;
+    }
+    std::uint32_t callSource = 0;
+    if (mode & DM_USER_DEFAULT) callSource = (IsWindows2000Sp4() && !IsHostExplorer()) ? 0 : 1;
+    SetItemValue(context, rdmCallSrc, callSource);
+    if (IsNt5OrLater())
+        SetOsKindNt5(context);
+    else
+        SetOsKindNt4(context);
+}
+
+namespace {
 
 // The installer's hand-over: the display language it chose, or the locale
 // defaults of a new install.
@@ -186,7 +215,7 @@ LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header)
     DriverContext* context = OpenSheetContext(header->hPrinter);
     if (context == nullptr) return kSheetFailed;
     const bool readOnly = (header->Flags & DPS_NOPERMISSION) != 0;
-    ResetStaleStore(context);
+    ResetStaleSheetStore(context);
     RefreshAfterRename(context);
     TakeInstallerChoices(context);
     SetItemValue(context, rdmTSE, IsTerminalServer(header->hPrinter) ? 1 : 0);
@@ -221,13 +250,9 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SheetRun* run)
         ExportDeviceSetup(context);
         RunPresetRefresh(context, kPresetRefreshQuiet);
         if (RewriteBidiFlag(context)) DeleteBidiIniSection(context);
-        info->Result = CPSUI_OK;
-        CallSheet(run->session, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
-    } else {
-        info->Result = CPSUI_CANCEL;
+        return EndSheet(info, run, true);
     }
-    EndRun(info, run);
-    return kSheetDone;
+    return EndSheet(info, run, false);
 }
 
 // ---- the document sheet -----------------------------------------------------------------------------
@@ -236,7 +261,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
 {
     DriverContext* context = OpenSheetContext(header->hPrinter);
     if (context == nullptr) return kSheetFailed;
-    ResetStaleStore(context);
+    ResetStaleSheetStore(context);
     RefreshAfterRename(context);
     TakeInstallerChoices(context);
     SetItemValue(context, rdmTSE, IsTerminalServer(header->hPrinter) ? 1 : 0);
@@ -251,15 +276,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     NotifySettingsModules(context, kModuleEventRefreshDevice, &refresh);
 
     const DWORD mode = header->fMode;
-    if (IsWindows2000BeforeSp4()) {
-        SetItemValue(context, rdmCallSrc, 1);
-        SetOsKindNt5(context);
-    } else {
-        std::uint32_t callSource = 0;
-        if (mode & DM_USER_DEFAULT) callSource = (IsWindows2000Sp4() && !IsHostExplorer()) ? 0 : 1;
-        SetItemValue(context, rdmCallSrc, callSource);
-        SetPlatformKind(context);
-    }
+    SetDocumentCallSource(context, mode);
     SetItemValue(context, rdmPropertyType, 0);
     SetItemValue(context, rdmNoPermission, (mode & DM_NOPERMISSION) ? 1 : 0);
     SetCompanionFlags(context);
@@ -316,17 +333,10 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, SheetRun* run)
         HandOverJobValues(context);
         if (mode & (DM_UPDATE | DM_COPY)) SaveDocumentSheetItems(context, kSyncDocument);
         ExportDeviceSetup(context);
-        info->Result = CPSUI_OK;
-        CallSheet(run->session, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
-    } else if (IsNt5OrLater() && context->workArea->applyInProgress != 0) {
-        // Cancel after Apply: what Apply stored stays and is the result.
-        info->Result = CPSUI_OK;
-        CallSheet(run->session, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
-    } else {
-        info->Result = CPSUI_CANCEL;
+        return EndSheet(info, run, true);
     }
-    EndRun(info, run);
-    return kSheetDone;
+    // Cancel after Apply: what Apply stored stays and is the result.
+    return EndSheet(info, run, IsNt5OrLater() && context->workArea->applyInProgress != 0);
 }
 
 LONG DispatchReason(PROPSHEETUI_INFO* info, LPARAM lParam, LPWSTR printerName,

@@ -21,6 +21,12 @@ inline constexpr DWORD DM_USER_DEFAULT = 0x40;
 // document-properties road without a sheet.
 LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 LONG RunDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+// A store that is not a current DEVMODE of this driver starts again from
+// the model's defaults.
+void ResetStaleSheetStore(DriverContext* context);
+// Whether the document settings are the defaults (rdmCallSrc 1) or a
+// document's, by the caller's mode and the system; and the system's kind.
+void SetDocumentCallSource(DriverContext* context, DWORD mode);
 // The context a sheet keeps from INIT to DESTROY, or NULL.
 DriverContext* GetSheetContext(const PROPSHEETUI_INFO* info);
 // The pages of the context's page table whose sheet mask shares a bit with
