@@ -536,6 +536,20 @@ TEST_F(InstallRoadTest, AFailingServerEntryLeavesTheClientAsItWas)
         EXPECT_FALSE(ui::SyncServerConfiguration(context));
         EXPECT_NE(machine.Log().find("QXSaveInformationClear"), std::string::npos);
         EXPECT_EQ(machine.Log().find("QXPrintConfigConnectEx"), std::string::npos);
+
+        // With a settings directory of the administrator's choice the copies
+        // are fetched into, and read back from, that directory.
+        HKEY key = nullptr;
+        RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VORNA\\VexlDrv", &key);
+        const std::u16string folder = u"C:\\settings";
+        RegSetValueExW(key, u"_VEXLDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>((folder.size() + 1) * 2));
+        RegCloseKey(key);
+        machine.Scenario("");
+        EXPECT_TRUE(ui::SyncServerConfiguration(context));
+        EXPECT_NE(machine.Log().find("C:\\settings\\Office [2nd floor]\\TZ16E170.ini"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(machine::HostPath(u"C:\\settings\\Office [2nd floor]\\TZ16E170.ini")));
+        EXPECT_TRUE(machine.CopiedFiles().empty());
         ReleaseDriverContext(context, kReleaseDestroy);
         return ::testing::Test::HasFailure() ? 2 : 0;
     });

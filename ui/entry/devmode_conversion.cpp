@@ -7,6 +7,7 @@
 #include "common/core/items.h"
 #include "common/core/memory.h"
 #include "common/core/modeldb.h"
+#include "common/core/osinfo.h"
 #include "common/core/printer.h"
 #include "common/core/process.h"
 #include "common/core/store.h"
@@ -131,6 +132,7 @@ void SetCustomFunctionDefault(DriverContext* context)
 // version, converted when it is older. Answers the server's kind (0: none).
 BYTE TakeServerDevmode(LPWSTR printerName, HANDLE printer, DEVMODEW* out)
 {
+    if (!IsTerminalServer(printer)) return 0;
     ContextHolder context(CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet),
                           kReleaseDestroy);
     if (!context) return 0;
