@@ -54,6 +54,11 @@ def quote(text):
     return '"' + text.replace('"', '""') + '"'
 
 
+def label_width_of(text):
+    """The width a label needs in dialog units (a little more than its average characters)."""
+    return (21 * len(text)) // 5 + 6
+
+
 def text_width(text):
     """A generous estimate of a text's width in dialog units."""
     return 5 * len(text) + 4
@@ -167,7 +172,12 @@ def layout_flow(page, cells, area, column_count):
     x0, y0, width = area
     column_width = (width - COLUMN_GAP * (column_count - 1)) // column_count
     side = column_width >= SIDE_LABELS
-    label_width = column_width * 2 // 5
+    # Labels left of their controls are as wide as the longest needs, within
+    # a third and a half of the column.
+    labels = [TEXTS.get(page.id, int(cell[1][0][1]['control'])) for cell in cells
+              if cell[0] == 'cell' and cell[1][0][0] == 'label']
+    longest = max((label_width_of(text) for text in labels), default=0)
+    label_width = min(max(longest, column_width // 3), column_width // 2)
     heights = []
     for cell in cells:
         if cell[0] == 'cell' and side and cell[1][0][0] == 'label':

@@ -127,22 +127,22 @@ TEST_F(OptionTestsTest, CurrentStampIsStoredOnlyWithANonEmptyKindValue)
 
 TEST_F(OptionTestsTest, AnItemIsOfferedWhereAControlCarriesItsEntryAndOptionZeroIsAvailable)
 {
-    EXPECT_FALSE(IsMainItemOffered(context_, rdmColorMode));  // no page shows it
-    ShowItemOnPage(rdmColorMode, 1002);
-    EXPECT_TRUE(IsMainItemOffered(context_, rdmColorMode));
-    EXPECT_TRUE(IsItemOfferedOnPage(context_, rdmColorMode, 1002));
-    EXPECT_FALSE(IsItemOfferedOnPage(context_, rdmColorMode, 1001));
-    EXPECT_FALSE(IsItemOfferedOnPage(context_, rdmColorMode, 999));
+    EXPECT_FALSE(IsMainItemOffered(context_, dmDuplex));  // no page shows it
+    ShowItemOnPage(dmDuplex, 1002);
+    EXPECT_TRUE(IsMainItemOffered(context_, dmDuplex));
+    EXPECT_TRUE(IsItemOfferedOnPage(context_, dmDuplex, 1002));
+    EXPECT_FALSE(IsItemOfferedOnPage(context_, dmDuplex, 1001));
+    EXPECT_FALSE(IsItemOfferedOnPage(context_, dmDuplex, 999));
     EXPECT_FALSE(IsMainItemOffered(context_, rdmLoadShare));  // no UI entry
 }
 
 TEST_F(OptionTestsTest, ControlOptionNeedsAControlWithAConstrainedKey)
 {
-    // The paper combo of the basic page carries a key without constraint record.
-    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2017, 1));
-    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2007, 0));  // a control without key
-    EXPECT_FALSE(IsControlOptionAllowed(context_, 999, 2017, 0));
-    EXPECT_TRUE(IsControlOptionAllowed(context_, 1002, 2017, 0));
+    // The printer picture of the basic page carries a key without constraint record.
+    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2067, 1));
+    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2037, 0));  // a control without key
+    EXPECT_FALSE(IsControlOptionAllowed(context_, 999, 2067, 0));
+    EXPECT_TRUE(IsControlOptionAllowed(context_, 1002, 2067, 0));
 }
 
 }  // namespace

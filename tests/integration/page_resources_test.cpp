@@ -285,24 +285,31 @@ TEST(PageTable, RowsAsSpecified)
     }
 }
 
-// A picture of a few generated pages, to look at: the basic, layout and
-// finishing pages and the custom-size dialog, in English.
+// Pictures of a few generated pages to look at, in both languages, written
+// into the folder VEXL_PAGE_PICTURES names.
 TEST_F(PageResourceTest, PicturesOfPages)
 {
     const char* folder = std::getenv("VEXL_PAGE_PICTURES");
     if (folder == nullptr) GTEST_SKIP() << "VEXL_PAGE_PICTURES names no folder";
     windows::UiDriver driver;
-    for (int pageId : {1001, 1002, 1003, 1004, 1011, 1017, 1024, 1038, 4031}) {
+    struct Picture {
+        int library;
+        int pageId;
+    };
+    for (Picture picture : {Picture{0, 1001}, {0, 1002}, {0, 1003}, {0, 1004}, {0, 1011}, {0, 1017}, {0, 1024},
+                            {0, 1038}, {0, 4031}, {1, 1002}, {1, 1019}, {1, 1024}}) {
+        const int pageId = picture.pageId;
+        const std::string name = (picture.library ? "gm" : "us") + std::to_string(pageId) + ".png";
         // A sheet page is a child: it is shown in a frame of its own.
         HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 420, 460, nullptr, nullptr,
                                      nullptr, nullptr);
         HWND dialog = CreateDialogParamW(
-            libraries_[0], MAKEINTRESOURCEW(pageId), frame,
+            libraries_[static_cast<std::size_t>(picture.library)], MAKEINTRESOURCEW(pageId), frame,
             [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
         ASSERT_NE(dialog, nullptr) << pageId;
         ShowWindow(dialog, SW_SHOW);
         driver.pumpUntilIdle();
-        EXPECT_TRUE(driver.writePng(dialog, std::filesystem::path(folder) / ("page" + std::to_string(pageId) + ".png")));
+        EXPECT_TRUE(driver.writePng(dialog, std::filesystem::path(folder) / name));
         DestroyWindow(dialog);
         DestroyWindow(frame);
     }

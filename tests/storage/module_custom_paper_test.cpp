@@ -159,6 +159,7 @@ TEST_F(CustomPaper, UnusableControlsAreSkipped)
     EXPECT_EQ(FindFreeSizeControl(context(), page, TRUE)->controlId, 2682);
     FindPageControl(context(), page, 2682)->flags = 0x2;
     FindPageControl(context(), page, 2683)->flags = 0x1;
+    FindPageControl(context(), page, 2684)->flags = 0x1;
     EXPECT_EQ(FindFreeSizeControl(context(), page, TRUE), nullptr);
     EXPECT_EQ(FindFreeSizeControl(context(), page, FALSE)->controlId, 2689);
     context()->pageTable = shared;
