@@ -11,6 +11,7 @@
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "common/core/units.h"
+#include "vexlapi/vexldrv.h"
 
 namespace vexl::api {
 
@@ -148,9 +149,9 @@ struct FinishingRow {
 };
 
 constexpr FinishingRow kFinishingRows[] = {
-    {20, rdmFuncSelectStaple, rdmStapleType},
-    {21, rdmFuncSelectPunch, rdmPunchType},
-    {51, rdmFuncSelectFold, rdmFoldType},
+    {VEXLDRV_STATUS_STAPLE, rdmFuncSelectStaple, rdmStapleType},
+    {VEXLDRV_STATUS_PUNCH, rdmFuncSelectPunch, rdmPunchType},
+    {VEXLDRV_STATUS_FOLD, rdmFuncSelectFold, rdmFoldType},
 };
 
 const FinishingRow* FindFinishingRow(std::uint32_t status)

@@ -10,6 +10,11 @@ void* AllocZeroed(std::uint32_t bytes)
     return GlobalAlloc(GMEM_ZEROINIT, bytes);
 }
 
+void* AllocToFill(std::uint32_t bytes)
+{
+    return GlobalAlloc(GMEM_FIXED, bytes);
+}
+
 void FreeIfNotNull(void* block)
 {
     if (block) GlobalFree(block);

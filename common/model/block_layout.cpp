@@ -254,14 +254,14 @@ private:
     {
         std::vector<const UiEntry*> moved, leading, ordinary;
         bool seenOrdinary = false;
-        for (const auto& entry : state_.uiEntries) {
+        for (const UiEntry* entry : state_.uiEntries) {
             if (!IsSharingEntry(*entry)) {
                 seenOrdinary = true;
-                ordinary.push_back(entry.get());
+                ordinary.push_back(entry);
             } else if (seenOrdinary) {
-                moved.push_back(entry.get());
+                moved.push_back(entry);
             } else {
-                leading.push_back(entry.get());
+                leading.push_back(entry);
             }
         }
         std::vector<const UiEntry*> list(moved.rbegin(), moved.rend());

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,7 +174,8 @@ struct OptionCommandPair {
     std::optional<std::string> after;
 };
 
-using UiOptionList = std::vector<UiOption>;
+// Option lists live in the arena of their compilation.
+using UiOptionList = std::pmr::vector<UiOption>;
 
 // One OpenUI line. The records an entry refers to are owned by the
 // CompileState: a variant or Identity entry refers to its first entry's
@@ -345,6 +348,28 @@ static_assert(kUiSlotCount == 696 + 434 + 846);
 // The slot of an item id, or -1 when the id has none.
 int UiSlotIndex(std::uint16_t itemId);
 
+// The first block of a compilation's arena: room for the records of a
+// description a few times the package's; a larger one adds blocks from the
+// heap. The process keeps one such block for the next compilation, so that
+// compiling again neither gives its pages back to the system nor faults
+// them in anew. One compilation at a time holds the kept block; another one
+// meanwhile has a block of its own.
+inline constexpr std::size_t kArenaFirstBlock = 256 * 1024;
+
+class ArenaFirstBlock {
+public:
+    ArenaFirstBlock();
+    ~ArenaFirstBlock();
+    ArenaFirstBlock(const ArenaFirstBlock&) = delete;
+    ArenaFirstBlock& operator=(const ArenaFirstBlock&) = delete;
+
+    void* Bytes() const { return bytes_; }
+
+private:
+    std::byte* bytes_ = nullptr;
+    bool kept_ = false;  // the process's kept block, given back at the end
+};
+
 // What the header of the compiled model receives during the parse.
 struct CompileHeader {
     WCHAR fileVersion[16] = {};
@@ -356,10 +381,23 @@ struct CompileHeader {
     std::vector<FontIdEntry> fontCartridges;
 };
 
+// The records of one kind that the parse keeps, in the arena of its
+// compilation: a record stays where it was made until the compilation ends.
+template <typename Record> using RecordPool = std::pmr::deque<Record>;
+
 struct CompileState {
     explicit CompileState(const DescriptionNames& names) : names(names) {}
+    CompileState(const CompileState&) = delete;
+    CompileState& operator=(const CompileState&) = delete;
 
     const DescriptionNames& names;
+
+    // The parse records of this compilation are made here and all go at
+    // once with it, rather than one by one from the heap. Declared before
+    // everything that draws on it, so that it goes last.
+    ArenaFirstBlock arenaFirstBlock;
+    std::pmr::monotonic_buffer_resource arena{arenaFirstBlock.Bytes(), kArenaFirstBlock};
+
     CompileHeader header;
 
     // The open UI entry.
@@ -370,17 +408,18 @@ struct CompileState {
     int keywordHint = 0;
 
     // The UI list in file order, and the records its entries refer to.
-    std::vector<std::unique_ptr<UiEntry>> uiEntries;
+    RecordPool<UiEntry> uiEntryRecords{&arena};
+    std::pmr::vector<UiEntry*> uiEntries{&arena};
     // The first entry of each symbol key, and of each symbol key and variant
     // (the key in the high half), so that a line finds its entry without
     // walking the list.
-    std::unordered_map<std::uint16_t, UiEntry*> firstUiEntryOfKey;
-    std::unordered_map<std::uint32_t, UiEntry*> firstUiEntryOfVariant;
-    std::vector<std::unique_ptr<UiOptionList>> optionLists;
-    std::vector<std::unique_ptr<BooleanValueRecord>> booleanRecords;
-    std::vector<std::unique_ptr<NumericRange>> numericRecords;
-    std::vector<std::unique_ptr<StringValueRecord>> stringRecords;
-    std::vector<std::unique_ptr<OptionCommandPair>> commandPairs;
+    std::pmr::unordered_map<std::uint16_t, UiEntry*> firstUiEntryOfKey{&arena};
+    std::pmr::unordered_map<std::uint32_t, UiEntry*> firstUiEntryOfVariant{&arena};
+    RecordPool<UiOptionList> optionLists{&arena};
+    RecordPool<BooleanValueRecord> booleanRecords{&arena};
+    RecordPool<NumericRange> numericRecords{&arena};
+    RecordPool<StringValueRecord> stringRecords{&arena};
+    RecordPool<OptionCommandPair> commandPairs{&arena};
 
     // The build lists, in file order.
     std::vector<CommandStringRecord> commandStrings;

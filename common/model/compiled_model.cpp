@@ -422,7 +422,8 @@ CompiledModel* MakeCompiledModel(const std::uint8_t* bytes, std::uint32_t size)
 {
     auto* model = static_cast<CompiledModel*>(AllocZeroed(sizeof(CompiledModel)));
     if (!model) return nullptr;
-    model->block = static_cast<std::uint8_t*>(AllocZeroed(size));
+    // The block is filled whole: from the bytes, or by the reader of a cache file.
+    model->block = static_cast<std::uint8_t*>(AllocToFill(size));
     if (!model->block) {
         FreeIfNotNull(model);
         return nullptr;

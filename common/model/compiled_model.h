@@ -479,7 +479,8 @@ BlockOffset GetFontCartridgeEntry(const CompiledModel* model, std::int32_t index
 // model does not fit a block.
 CompiledModel* LayoutCompiledModel(const CompileState& state);
 
-// A block made from bytes (a loaded cache file): a copy, or null.
+// A block made from bytes: a copy, or null. Without bytes the block is not
+// zero-filled: the caller fills all of it (a loaded cache file).
 CompiledModel* MakeCompiledModel(const std::uint8_t* bytes, std::uint32_t size);
 void FreeCompiledModel(CompiledModel* model);
 

@@ -419,9 +419,9 @@ std::uint32_t GetModelDefaultOption(std::uint16_t itemId, const CompileState& st
     if (const int slot = UiSlotIndex(itemId); slot >= 0) {
         entry = state.header.slots[slot];
     } else {
-        for (const auto& candidate : state.uiEntries) {
+        for (const UiEntry* candidate : state.uiEntries) {
             if (candidate->itemId == itemId) {
-                entry = candidate.get();
+                entry = candidate;
                 break;
             }
         }

@@ -10,10 +10,45 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace vexl::model {
+
+// -------------------------------------------------------- the arena
+
+namespace {
+
+// The block the process keeps between compilations, and whether a
+// compilation holds it.
+std::unique_ptr<std::byte[]> g_keptArenaBlock;
+std::atomic<bool> g_keptArenaBlockHeld{false};
+
+}  // namespace
+
+ArenaFirstBlock::ArenaFirstBlock()
+{
+    kept_ = !g_keptArenaBlockHeld.exchange(true, std::memory_order_acquire);
+    if (kept_) {
+        if (!g_keptArenaBlock) g_keptArenaBlock.reset(new (std::nothrow) std::byte[kArenaFirstBlock]);
+        bytes_ = g_keptArenaBlock.get();
+    }
+    if (!bytes_) {
+        if (kept_) g_keptArenaBlockHeld.store(false, std::memory_order_release);
+        kept_ = false;
+        bytes_ = new std::byte[kArenaFirstBlock];
+    }
+}
+
+ArenaFirstBlock::~ArenaFirstBlock()
+{
+    if (kept_)
+        g_keptArenaBlockHeld.store(false, std::memory_order_release);
+    else
+        delete[] bytes_;
+}
 
 // -------------------------------------------------------- file and reader
 
@@ -386,10 +421,20 @@ std::unique_ptr<CompileState> ParseDescriptionText(std::string_view text, const 
 
 namespace {
 
-// The raw value text, at most 14 characters and a terminator.
+// The raw value text, at most 14 characters and a terminator. Every code
+// page gives the bytes below 0x80 as themselves, so a version of such bytes
+// (they all are) is widened without asking for the code page.
 void ConvertFileVersion(const TokenBuffer& value, WCHAR* out)
 {
-    AnsiToWide(out, value.text.c_str(), 15);
+    const char* text = value.text.c_str();
+    std::size_t length = 0;
+    while (length < 15 && text[length] != '\0' && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+    if (length == 15 || text[length] != '\0') {
+        AnsiToWide(out, text, 15);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<WCHAR>(text[i]);
+    out[length] = 0;
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ constexpr WordValue DisplayFlagWords[] = {
 // Room made in the indexes of the UI list at its first entry.
 constexpr std::size_t kUsualEntryCount = 128;
 
-// Room made in a new option list at once: most entries have fewer options.
-constexpr std::size_t kUsualOptionCount = 8;
-
 // Type words are read into a field of 16 bytes; a longer word fits no
 // row and reads as unknown.
 constexpr std::size_t kTypeWordField = 16;
@@ -39,10 +36,9 @@ std::uint16_t LookupTypeWord(std::string_view word)
     return static_cast<std::uint16_t>(LookupWordValue(UiTypeWords, word));
 }
 
-template <typename Record> Record* KeepRecord(std::vector<std::unique_ptr<Record>>& pool)
+template <typename Record> Record* KeepRecord(RecordPool<Record>& pool)
 {
-    pool.push_back(std::make_unique<Record>());
-    return pool.back().get();
+    return &pool.emplace_back();
 }
 
 UiEntry* OpenEntry(const CompileState& state)
@@ -114,16 +110,24 @@ std::uint32_t VariantKey(std::uint16_t symbolKey, std::uint16_t variant)
     return static_cast<std::uint32_t>(symbolKey) << 16 | variant;
 }
 
-// Appends an entry to the UI list and keeps the first entries by key.
-void AddUiEntry(CompileState& state, std::unique_ptr<UiEntry> entry)
+// A new entry in the compilation's arena, not listed yet.
+UiEntry* MakeUiEntry(CompileState& state)
+{
+    return KeepRecord(state.uiEntryRecords);
+}
+
+// Appends an entry that MakeUiEntry made to the UI list and keeps the first
+// entries by key.
+void AddUiEntry(CompileState& state, UiEntry* entry)
 {
     if (state.uiEntries.empty()) {
+        state.uiEntries.reserve(kUsualEntryCount);
         state.firstUiEntryOfKey.reserve(kUsualEntryCount);
         state.firstUiEntryOfVariant.reserve(kUsualEntryCount);
     }
-    state.firstUiEntryOfKey.try_emplace(entry->symbolKey, entry.get());
-    state.firstUiEntryOfVariant.try_emplace(VariantKey(entry->symbolKey, entry->variant), entry.get());
-    state.uiEntries.push_back(std::move(entry));
+    state.firstUiEntryOfKey.try_emplace(entry->symbolKey, entry);
+    state.firstUiEntryOfVariant.try_emplace(VariantKey(entry->symbolKey, entry->variant), entry);
+    state.uiEntries.push_back(entry);
 }
 
 }  // namespace
@@ -224,7 +228,7 @@ LineAnswer HandleOpenUi(CompileState& state, DescriptionLine& line)
     std::optional<SymbolRef> symbol = state.names.FindSymbol(name);
     if (!symbol) return LineAnswer::kLineRefused;
 
-    auto entry = std::make_unique<UiEntry>();
+    UiEntry* entry = MakeUiEntry(state);
     UiEntry* first = line.translation.Empty() ? nullptr : FindOpenUiEntry(symbol->key, state);
     if (first) {
         // A variant: shares the first entry's records, which it does not own.
@@ -246,14 +250,13 @@ LineAnswer HandleOpenUi(CompileState& state, DescriptionLine& line)
             entry->text = shared->text;
         } else if (IsPickKind(entry->type) && !(entry->type & kUiIdentity)) {
             entry->options = KeepRecord(state.optionLists);
-            entry->options->reserve(kUsualOptionCount);
         }
-        RegisterSlot(state, entry.get());
+        RegisterSlot(state, entry);
     }
     state.openKeyword = std::string(name);
     state.openSymbolKey = entry->symbolKey;
     state.openVariant = entry->variant;
-    AddUiEntry(state, std::move(entry));
+    AddUiEntry(state, entry);
     return LineAnswer::kLineTaken;
 }
 

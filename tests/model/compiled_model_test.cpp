@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vexl::model {
@@ -20,13 +21,18 @@ std::vector<std::uint8_t> Bytes(const CompiledModel* model)
     return std::vector<std::uint8_t>(model->block, model->block + model->totalSize);
 }
 
-CompiledModel* CompilePackage()
+std::string PackageDescription()
 {
-    test::FixtureNames names = test::PackageDescriptionNames();
     std::ifstream file(test::kPackageFolder / "TZ16E1MD.VXD", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    std::unique_ptr<CompileState> state = ParseDescriptionText(text.str(), names);
+    return text.str();
+}
+
+CompiledModel* CompilePackage()
+{
+    test::FixtureNames names = test::PackageDescriptionNames();
+    std::unique_ptr<CompileState> state = ParseDescriptionText(PackageDescription(), names);
     return state ? LayoutCompiledModel(*state) : nullptr;
 }
 
@@ -94,6 +100,29 @@ TEST(CompiledModelLayout, ThePackageCompilesToTheSameValidBytesTwice)
     EXPECT_EQ(node.next, 0u);
     FreeCompiledModel(first);
     FreeCompiledModel(second);
+}
+
+// The first parse holds the arena block the process keeps; one made while
+// it lives takes a block of its own, and the next one the kept block again.
+TEST(CompiledModelLayout, CompilationsAtOnceAndAfterwardsGiveTheSameBytes)
+{
+    const test::FixtureNames names = test::PackageDescriptionNames();
+    const std::string text = PackageDescription();
+    std::unique_ptr<CompileState> holding = ParseDescriptionText(text, names);
+    std::unique_ptr<CompileState> meanwhile = ParseDescriptionText(text, names);
+    ASSERT_TRUE(holding && meanwhile);
+    CompiledModel* first = LayoutCompiledModel(*holding);
+    CompiledModel* second = LayoutCompiledModel(*meanwhile);
+    holding.reset();
+    std::unique_ptr<CompileState> after = ParseDescriptionText(text, names);
+    ASSERT_TRUE(after);
+    CompiledModel* third = LayoutCompiledModel(*after);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(Bytes(first), Bytes(second));
+    EXPECT_EQ(Bytes(first), Bytes(third));
+    FreeCompiledModel(first);
+    FreeCompiledModel(second);
+    FreeCompiledModel(third);
 }
 
 TEST(CompiledModelLayout, ValidationRefusesEveryDamagedReference)
