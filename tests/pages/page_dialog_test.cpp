@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "support/page_fixture.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/services/controls.h"
 
 namespace vexl::test {
 namespace {
@@ -210,6 +211,33 @@ TEST_F(PageDialogTest, ASheetPageIsPictured)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(ui_.visible(Control(page, 2200)));
     EXPECT_TRUE(std::filesystem::exists(WritePng(Frame(page), "sheet-page-1002")));
+}
+
+}  // namespace
+}  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// The package printer's own basic page, with every handler in place.
+using PackagePageTest = PageTest;
+
+TEST_F(PackagePageTest, TheBasicPageShowsTheSettingsAndStoresAChoice)
+{
+    HWND page = OpenSheetPage(1002);
+    ASSERT_NE(page, nullptr);
+    for (WORD combo : {2017, 2007}) {
+        const PageItem* item = Item(1002, combo);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(ui_.curselData(Control(page, combo)), ui::GetControlItemValue(context_, item)) << combo;
+    }
+    EXPECT_EQ(ui_.text(Control(page, 2048)), u"1");
+    Select(page, 2017, u"A5");
+    EXPECT_EQ(ui::GetControlItemValue(context_, Item(1002, 2017)), ui_.curselData(Control(page, 2017)));
+    EXPECT_EQ(ui_.rowTexts(Control(page, 2017))[static_cast<std::size_t>(ui_.cursel(Control(page, 2017)))], u"A5");
+    EXPECT_EQ(Notify(page, PSN_APPLY), PSNRET_NOERROR);
+    EXPECT_EQ(context_->workArea->pageEngine.accepted, 1);
+    WritePng(Frame(page), "package-page-1002");
 }
 
 }  // namespace

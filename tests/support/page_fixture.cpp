@@ -468,7 +468,7 @@ SettingItemDescriptor* PageTest::Descriptor(const char* itemName)
     return nullptr;
 }
 
-std::uint32_t PageTest::OptionOf(const char* itemName)
+std::uint32_t PageTest::ItemOption(const char* itemName)
 {
     SettingItemDescriptor* item = Descriptor(itemName);
     return item != nullptr ? ReadItemOption(context_, item) : 0;
@@ -479,7 +479,7 @@ void PageTest::SetOptionOf(const char* itemName, std::uint32_t option)
     if (SettingItemDescriptor* item = Descriptor(itemName)) WriteItemOption(context_, item, option);
 }
 
-std::uint32_t PageTest::ValueOf(const char* itemName)
+std::uint32_t PageTest::ItemValue(const char* itemName)
 {
     SettingItemDescriptor* item = Descriptor(itemName);
     return item != nullptr ? GetItemValue(context_, item->id) : 0;

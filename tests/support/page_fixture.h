@@ -8,7 +8,7 @@
 //     InstallPages({{1002, kSheetDocument, {{2017, 43, "KSD_dmPaperSize", 10, 10, 120, 80}}}});
 //     HWND page = OpenPage(1002);
 //     Select(page, 2017, u"A5");
-//     EXPECT_EQ(OptionOf("dmPaperSize"), 11u);
+//     EXPECT_EQ(ItemOption("dmPaperSize"), 11u);
 //     WritePng(page, "paper");
 #pragma once
 
@@ -116,9 +116,9 @@ protected:
     // The item by its name ("dmPaperSize"); its option (ReadItemOption) and
     // its value (GetItemValue).
     SettingItemDescriptor* Descriptor(const char* itemName);
-    std::uint32_t OptionOf(const char* itemName);
+    std::uint32_t ItemOption(const char* itemName);
     void SetOptionOf(const char* itemName, std::uint32_t option);
-    std::uint32_t ValueOf(const char* itemName);
+    std::uint32_t ItemValue(const char* itemName);
 
     // ---- pictures ----
     // Writes the page's top-level window as <name>.png into the pictures
