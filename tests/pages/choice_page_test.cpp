@@ -44,24 +44,24 @@ protected:
 
 TEST_F(ChoicePageEngineTest, AComboChangeStoresItsItemAndThePageRefreshes)
 {
-    SetItemOption("dmDefaultSource", 3);
+    SetItemOption(context_, dmDefaultSource, 3);
     InstallChoicePage();
     HWND page = OpenPage(1002);
     EXPECT_EQ(ui_.curselData(Control(page, 2007)), 3u);
     EXPECT_EQ(ui_.curselData(Control(page, 2102)), 3u);
 
     Select(page, 2007, u"Tray 1");
-    EXPECT_EQ(ItemOption("dmDefaultSource"), 13624u);
+    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), 13624u);
     // The other control of the setting shows the new value.
     EXPECT_EQ(ui_.curselData(Control(page, 2102)), 13624u);
 
     // The check box and the radio buttons store what the user clicks.
-    const std::uint32_t collate = ItemOption("dmCollate");
+    const std::uint32_t collate = GetItemOption(context_, dmCollate);
     Click(page, 2050);
-    EXPECT_EQ(ItemOption("dmCollate"), collate == 0 ? 1u : 0u);
+    EXPECT_EQ(GetItemOption(context_, dmCollate), collate == 0 ? 1u : 0u);
     EXPECT_EQ(ui_.checked(Control(page, 2050)), collate == 0 ? BST_CHECKED : BST_UNCHECKED);
     Click(page, 600);
-    EXPECT_EQ(ItemOption("dmPrintQuality"), 600u);
+    EXPECT_EQ(GetItemOption(context_, dmPrintQuality), 600u);
     EXPECT_EQ(ui_.checked(Control(page, 600)), BST_CHECKED);
     EXPECT_EQ(ui_.checked(Control(page, 300)), BST_UNCHECKED);
     ClosePage(page);
@@ -69,8 +69,8 @@ TEST_F(ChoicePageEngineTest, AComboChangeStoresItsItemAndThePageRefreshes)
 
 TEST_F(ChoicePageEngineTest, ARestrictedComboChoiceIsRefusedAndNothingIsStored)
 {
-    SetItemOption("rdmFuncSelectDuplex", 1);  // duplex restricts the bypass tray
-    SetItemOption("dmDefaultSource", 3);
+    SetItemOption(context_, rdmFuncSelectDuplex, 1);  // duplex restricts the bypass tray
+    SetItemOption(context_, dmDefaultSource, 3);
     InstallChoicePage();
     HWND page = OpenPage(1002);
     const std::size_t boxes = ui_.messageBoxLog().size();
@@ -78,16 +78,16 @@ TEST_F(ChoicePageEngineTest, ARestrictedComboChoiceIsRefusedAndNothingIsStored)
     Select(page, 2007, u"Bypass tray");
     ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
     EXPECT_EQ(ui_.messageBoxLog().back().caption, u"Information");
-    EXPECT_EQ(ItemOption("dmDefaultSource"), 3u);
+    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), 3u);
     EXPECT_EQ(ui_.curselData(Control(page, 2007)), 3u);
     ClosePage(page);
 }
 
 TEST_F(ChoicePageEngineTest, APictureOfThePageShowsItsChoicesButtonsAndTrayLabels)
 {
-    SetItemOption("dmDefaultSource", 13624);
-    SetItemOption("dmCollate", 1);
-    SetItemOption("dmPrintQuality", 600);
+    SetItemOption(context_, dmDefaultSource, 13624);
+    SetItemOption(context_, dmCollate, 1);
+    SetItemOption(context_, dmPrintQuality, 600);
     SetItemValue(context_, rdmTray1Paper, 9);
     InstallChoicePage();
     HWND page = OpenPage(1002);
