@@ -325,6 +325,56 @@ TEST_F(PropertySheetTest, AnAddedFunctionsResultGoesToTheFunctionThatAddedIt)
                              "reason destroy -> 1 result 1\nreason destroy -> 1 result 1\n");
 }
 
+// A driver adds buttons of its own to the frame and renumbers OK: their
+// commands reach the current page, and PSBTN_OK still presses OK.
+TEST_F(PropertySheetTest, TheFrameForwardsUnknownCommandsAndPressesARenumberedOk)
+{
+    DWORD result = 99;
+    const LONG answer = RunSheet(
+        [&](HWND sheet) {
+            RECT client{};
+            GetClientRect(sheet, &client);
+            HWND save = CreateWindowExW(0, WC_BUTTON, u"Save", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 2,
+                                        client.bottom - 16, 30, 14, sheet,
+                                        reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(11111)), nullptr, nullptr);
+            ASSERT_NE(save, nullptr);
+            ui_.click(save);
+            ui_.pumpUntilIdle();
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDD_PROPSHEET_APPLYNOW)));
+            SetWindowLongPtrW(GetDlgItem(sheet, IDOK), GWLP_ID, 22222);
+            driver_.accepted = true;
+            PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+        result);
+    EXPECT_EQ(answer, CPSUI_OK);
+}
+
+// The caption's "?" button goes with PSH_NOCONTEXTHELP.
+TEST_F(PropertySheetTest, NoContextHelpLeavesTheFrameWithoutItsQuestionButton)
+{
+    for (DWORD flags : {DWORD{0}, PSH_NOCONTEXTHELP}) {
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof(page);
+        page.hInstance = driver_.resources;
+        page.pszTemplate = MAKEINTRESOURCEW(static_cast<WORD>(kPageTemplates[0]));
+        page.pfnDlgProc = PageProc;
+        HPROPSHEETPAGE pages[] = {CreatePropertySheetPageW(&page)};
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof(header);
+        header.dwFlags = flags;
+        header.pszCaption = kSheetCaption;
+        header.nPages = 1;
+        header.phpage = pages;
+        LONG_PTR exStyle = 0;
+        ui_.onDialogCaption(kSheetCaption, [&](HWND sheet) {
+            exStyle = GetWindowLongPtrW(sheet, GWL_EXSTYLE);
+            ui_.pressButton(sheet, IDCANCEL);
+        });
+        PropertySheetW(&header);
+        EXPECT_EQ((exStyle & WS_EX_CONTEXTHELP) != 0, flags == 0);
+    }
+}
+
 // The page lies over the tab control's body: the page is painted after the
 // tab control, and the tab control (WS_CLIPSIBLINGS) paints around it.
 TEST_F(PropertySheetTest, ThePageShowsOverTheTabControlAfterEveryPaint)

@@ -1,5 +1,7 @@
 #include "ui_fixture.h"
 
+#include <algorithm>
+
 namespace vexl::test {
 namespace {
 
@@ -337,6 +339,47 @@ TEST_F(Controls, ScrollBarsClampAndSendLineOrPageCodes)
     EXPECT_EQ(codes, (std::vector<WORD>{SB_ENDSCROLL}));
     driver.scroll(bar, SB_THUMBPOSITION, 40);
     EXPECT_EQ(codes.back(), SB_THUMBPOSITION);
+}
+
+// The DC of WM_DRAWITEM carries the control's font, as the parent draws the
+// item's text with it.
+TEST_F(Controls, OwnerDrawDcsCarryTheControlsFont)
+{
+    HWND top = topLevel();
+    LOGFONTW logFont{};
+    logFont.lfHeight = -15;
+    HFONT font = CreateFontIndirectW(&logFont);
+    std::vector<std::pair<UINT, HGDIOBJ>> drawn;
+    Recorder::answer() = [&](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (message == WM_MEASUREITEM) {
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 18;
+            result = TRUE;
+            return true;
+        }
+        if (message != WM_DRAWITEM) return false;
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        drawn.emplace_back(item->CtlType, GetCurrentObject(item->hDC, OBJ_FONT));
+        result = TRUE;
+        return true;
+    };
+    HWND button = child(top, WC_BUTTON, BS_OWNERDRAW, 10, 10, 80, 24, 1, u"Go");
+    HWND list = child(top, WC_LISTBOX, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 10, 40, 120, 60, 2);
+    HWND combo = child(top, WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10, 110, 120, 100, 3);
+    for (HWND control : {button, list, combo}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    InvalidateRect(top, nullptr, TRUE);
+    driver.pumpUntilIdle();
+    std::vector<UINT> kinds;
+    for (const auto& [type, selected] : drawn) {
+        kinds.push_back(type);
+        EXPECT_EQ(selected, font) << "control type " << type;
+    }
+    for (UINT type : {ODT_BUTTON, ODT_LISTBOX, ODT_COMBOBOX})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), type), kinds.end()) << type;
+    DestroyWindow(top);
+    DeleteObject(font);
 }
 
 }  // namespace

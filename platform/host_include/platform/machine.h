@@ -52,6 +52,7 @@ struct Profile {
     std::u16string systemDirectory = u"C:\\WINDOWS\\system32";
     std::u16string userProfile = u"C:\\Users\\user";
     std::u16string localAppDataLow = u"C:\\Users\\user\\AppData\\LocalLow";
+    std::u16string personalFolder = u"C:\\Users\\user\\Documents";  // CSIDL_PERSONAL
     // The current folder of the machine's processes (GetFullPathNameW).
     std::u16string currentDirectory = u"C:\\";
     // Clock: minutes added to UTC for local time, and an optional fixed local
@@ -60,6 +61,12 @@ struct Profile {
     std::string fixedLocalTime;
     // Display: true-colour, or a palette display of 8 bits.
     bool paletteDisplay = false;
+    // The desktop: whether the shell's taskbar window is there, the version
+    // of the common controls (comctl32.dll's DllGetVersion: 582 for 5.82,
+    // 600 for 6.0) and whether visual styles are on (UxTheme.DLL).
+    bool taskbar = true;
+    int commonControlsVersion = 600;
+    bool themeActive = true;
     // Fonts: the folder of the font files, the file text is drawn with when a
     // face names none, and the installed families in the order they are listed.
     std::string fontFolder = "/usr/share/fonts/truetype/dejavu";

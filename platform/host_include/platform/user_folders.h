@@ -13,6 +13,11 @@ namespace vexl::shell {
 // on failure. A folder the machine profile leaves empty is not found.
 HRESULT KnownFolderPath(REFKNOWNFOLDERID folderId, DWORD flags, HANDLE token, LPWSTR* path);
 
+// SHGetFolderPathW: the path of a CSIDL folder (CSIDL_PERSONAL,
+// CSIDL_PROFILE) into path, MAX_PATH characters; E_INVALIDARG for others
+// and for a path the buffer cannot take.
+HRESULT FolderPath(int csidl, LPWSTR path);
+
 // The task allocator.
 LPVOID AllocateTaskMemory(SIZE_T bytes);
 void FreeTaskMemory(LPVOID block);

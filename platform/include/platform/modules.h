@@ -32,6 +32,8 @@ using DLLMAIN = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);
 // ERROR_MOD_NOT_FOUND for a file that is missing or that dlopen refuses;
 // ERROR_DLL_INIT_FAILED when the entry point refuses the attach.
 VEXL_API HMODULE LoadLibraryW(LPCWSTR fileName);
+// The name in the ANSI code page, then as LoadLibraryW.
+VEXL_API HMODULE LoadLibraryA(LPCSTR fileName);
 // The flags are ignored, except LOAD_LIBRARY_AS_DATAFILE and
 // LOAD_LIBRARY_AS_IMAGE_RESOURCE: the file is then only found and kept for
 // its resources; it is not opened as code and its entry point does not run.

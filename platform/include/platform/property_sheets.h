@@ -96,6 +96,7 @@ inline constexpr DWORD PSH_USEPSTARTPAGE = 0x0040;
 inline constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
 inline constexpr DWORD PSH_USECALLBACK = 0x0100;
 inline constexpr DWORD PSH_HASHELP = 0x0200;
+inline constexpr DWORD PSH_NOCONTEXTHELP = 0x02000000;
 
 // Sheet callback messages.
 inline constexpr UINT PSCB_INITIALIZED = 1;

@@ -43,4 +43,10 @@ inline constexpr bool FAILED(HRESULT result)
 // token stands for; *size counts characters with the terminator.
 using SHGetKnownFolderPathProc = HRESULT (*)(REFKNOWNFOLDERID folderId, DWORD flags, HANDLE token, LPWSTR* path);
 using CoTaskMemFreeProc = void (*)(LPVOID block);
+// SHGetFolderPathW writes the path of a CSIDL folder into a buffer of
+// MAX_PATH characters.
+using SHGetFolderPathWProc = HRESULT (*)(struct HWND__* window, int csidl, HANDLE token, DWORD flags, LPWSTR path);
+inline constexpr int CSIDL_PERSONAL = 0x0005;
+inline constexpr int CSIDL_PROFILE = 0x0028;
+inline constexpr int CSIDL_FLAG_CREATE = 0x8000;
 using GetUserProfileDirectoryWProc = BOOL (*)(HANDLE token, LPWSTR profileDirectory, LPDWORD size);

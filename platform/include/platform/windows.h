@@ -969,6 +969,9 @@ VEXL_API HWND GetAncestor(HWND window, UINT flags);
 VEXL_API HWND GetWindow(HWND window, UINT relation);
 VEXL_API HWND GetTopWindow(HWND window);
 VEXL_API HWND GetDesktopWindow();
+// The first top-level window of the class and title (null: any); the
+// shell's taskbar ("Shell_TrayWnd") is there when the machine profile has one.
+VEXL_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 VEXL_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 

@@ -75,7 +75,9 @@ std::vector<std::uint8_t> FrameTemplate(const Sheet& sheet)
         items.push_back(
             {WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDD_PROPSHEET_APPLYNOW, WC_BUTTON, u"&Apply"});
     if (sheet.hasHelp) items.push_back({WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDHELP, WC_BUTTON, u"Help"});
-    DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CONTEXTHELP,
+    // The caption's "?" button, unless the sheet asks for none.
+    const DWORD contextHelp = (sheet.header->dwFlags & PSH_NOCONTEXTHELP) ? 0 : DS_CONTEXTHELP;
+    DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU | contextHelp,
                              WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, 0, 0, sheet.caption, sheet.fontSize,
                              sheet.fontFace);
     for (const FrameItem& item : items) out.item(item.style, item.id, item.windowClass, item.text, 0, 0, 0, 0);

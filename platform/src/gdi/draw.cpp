@@ -435,9 +435,11 @@ void PlotPen(Canvas& canvas, int x, int y, Pixel pen)
     canvas.target->Put(x, y, ApplyRop3(Rop3OfRop2(rop2), pen, 0, canvas.target->Get(x, y)));
 }
 
-std::optional<Pixel> BrushPixel(Canvas& canvas, HGDIOBJ handle, int x, int y, bool transparentHatch)
+namespace {
+
+// The pixel of a brush already looked up.
+std::optional<Pixel> PixelOfBrush(Canvas& canvas, const BrushObject* brush, int x, int y, bool transparentHatch)
 {
-    auto* brush = Find<BrushObject>(handle, OBJ_BRUSH);
     if (!brush) return std::nullopt;
     DcObject& dc = *canvas.dc;
     const int px = ((x - dc.surfaceOrigin.x - dc.state.brushOrg.x) % 8 + 8) % 8;
@@ -459,13 +461,38 @@ std::optional<Pixel> BrushPixel(Canvas& canvas, HGDIOBJ handle, int x, int y, bo
     }
 }
 
-void FillSurfaceRect(Canvas& canvas, RECT r, HGDIOBJ brush)
+}  // namespace
+
+std::optional<Pixel> BrushPixel(Canvas& canvas, HGDIOBJ handle, int x, int y, bool transparentHatch)
 {
+    return PixelOfBrush(canvas, Find<BrushObject>(handle, OBJ_BRUSH), x, y, transparentHatch);
+}
+
+// The brush is looked up once; a solid brush fills whole rows of each clip
+// rectangle with one pixel.
+void FillSurfaceRect(Canvas& canvas, RECT r, HGDIOBJ handle)
+{
+    const BrushObject* brush = Find<BrushObject>(handle, OBJ_BRUSH);
+    if (!brush) return;
     r = Meet(r, {0, 0, canvas.target->width, canvas.target->height});
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            if (!canvas.Inside(x, y)) continue;
-            if (auto p = BrushPixel(canvas, brush, x, y, false)) canvas.target->Put(x, y, *p);
+    const bool solid = brush->log.lbStyle == BS_SOLID;
+    for (const RECT& clip : canvas.clip) {
+        const RECT part = Meet(r, clip);
+        if (Empty(part)) continue;
+        if (solid) {
+            const std::optional<Pixel> one = PixelOfBrush(canvas, brush, part.left, part.top, false);
+            if (!one) continue;
+            for (int y = part.top; y < part.bottom; ++y) {
+                canvas.target->Put(part.left, y, *one);
+                const Pixel stored = canvas.target->Get(part.left, y);
+                std::fill(canvas.target->Row(y) + part.left, canvas.target->Row(y) + part.right, stored);
+            }
+            continue;
+        }
+        for (int y = part.top; y < part.bottom; ++y) {
+            for (int x = part.left; x < part.right; ++x) {
+                if (auto p = PixelOfBrush(canvas, brush, x, y, false)) canvas.target->Put(x, y, *p);
+            }
         }
     }
 }

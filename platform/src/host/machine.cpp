@@ -101,6 +101,15 @@ void SetPaletteDisplay(Profile& p, const std::string& v)
 {
     p.paletteDisplay = v == "1";
 }
+template <bool Profile::*Member> std::string GetBool(const Profile& p)
+{
+    return p.*Member ? "1" : "0";
+}
+template <bool Profile::*Member> void SetBool(Profile& p, const std::string& v)
+{
+    p.*Member = v == "1";
+}
+
 std::string GetFontFolder(const Profile& p)
 {
     return p.fontFolder;
@@ -169,6 +178,10 @@ const ProfileField kProfileFields[] = {
     {"utcOffsetMinutes", GetNumber<&Profile::utcOffsetMinutes>, SetNumber<&Profile::utcOffsetMinutes>},
     {"fixedLocalTime", GetFixedTime, SetFixedTime},
     {"paletteDisplay", GetPaletteDisplay, SetPaletteDisplay},
+    {"personalFolder", GetText<&Profile::personalFolder>, SetText<&Profile::personalFolder>},
+    {"taskbar", GetBool<&Profile::taskbar>, SetBool<&Profile::taskbar>},
+    {"commonControlsVersion", GetNumber<&Profile::commonControlsVersion>, SetNumber<&Profile::commonControlsVersion>},
+    {"themeActive", GetBool<&Profile::themeActive>, SetBool<&Profile::themeActive>},
     {"fontFolder", GetFontFolder, SetFontFolder},
     {"fontFile", GetFontFile, SetFontFile},
     {"fonts", GetFonts, SetFonts},

@@ -1,6 +1,7 @@
 #include "platform/modules.h"
 
 #include "platform/kernel.h"
+#include "platform/text.h"
 #include "platform/machine.h"
 #include "platform/modules_host.h"
 #include "kernel/profile.h"
@@ -260,6 +261,19 @@ HMODULE LoadModule(LPCWSTR fileName, bool dataFile)
 }  // namespace vexl::platform
 
 using namespace vexl::platform;
+
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    if (fileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int length = MultiByteToWideChar(CP_ACP, 0, fileName, -1, nullptr, 0);
+    if (length <= 0) return nullptr;
+    std::u16string wide(static_cast<std::size_t>(length), u'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, fileName, -1, wide.data(), length) != length) return nullptr;
+    return LoadLibraryW(wide.c_str());
+}
 
 HMODULE LoadLibraryW(LPCWSTR fileName)
 {

@@ -55,6 +55,29 @@ HRESULT KnownFolderPath(REFKNOWNFOLDERID folderId, DWORD flags, HANDLE token, LP
     return S_OK;
 }
 
+HRESULT FolderPath(int csidl, LPWSTR path)
+{
+    if (!path) return E_INVALIDARG;
+    path[0] = 0;
+    const std::shared_ptr<const machine::Profile> profile = machine::CurrentProfile();
+    std::u16string folder;
+    switch (csidl & ~CSIDL_FLAG_CREATE) {
+    case CSIDL_PERSONAL:
+        folder = profile->personalFolder;
+        break;
+    case CSIDL_PROFILE:
+        folder = profile->userProfile;
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    if (folder.empty()) return HRESULT_FILE_NOT_FOUND;
+    if (folder.size() >= MAX_PATH) return E_INVALIDARG;
+    folder.copy(path, folder.size());
+    path[folder.size()] = 0;
+    return S_OK;
+}
+
 BOOL UserProfileDirectory(HANDLE token, LPWSTR profileDirectory, LPDWORD size)
 {
     if (!token || !size) {

@@ -60,7 +60,7 @@ void SendDrawItem(HWND window, HDC dc, UINT action)
     DRAWITEMSTRUCT item{
         ODT_BUTTON, static_cast<UINT>(w->id), 0, action, OwnerDrawState(window, ButtonOf(window)), window, dc, client,
         0};
-    SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&item));
+    SendOwnerDraw(window, item);
 }
 
 // A change of pushed or focus state: owner-drawn buttons draw it at once
@@ -343,7 +343,7 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                                     dc,
                                     client,
                                     0};
-                SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&item));
+                SendOwnerDraw(window, item);
             } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
                 FillWindowRectColor(dc, client,
                                     type == SS_BLACKRECT  ? COLOR_WINDOWFRAME

@@ -3,9 +3,12 @@
 // siblings and geometry.
 #include "user/windows_state.h"
 
+#include "kernel/profile.h"
+
 #include "platform/clipboard.h"
 #include "platform/clipboard_host.h"
 #include "platform/kernel.h"
+#include "platform/machine.h"
 #include "platform/menus.h"
 #include "platform/menus_host.h"
 #include "platform/windows_host.h"
@@ -678,6 +681,59 @@ HWND GetDesktopWindow()
 {
     GetState();
     return reinterpret_cast<HWND>(kDesktopHandle);
+}
+
+namespace {
+
+constexpr char16_t kTaskbarClass[] = u"Shell_TrayWnd";
+constexpr int kTaskbarHeight = 30;
+
+bool MatchesFind(const Window& w, LPCWSTR className, LPCWSTR windowName)
+{
+    if (className != nullptr) {
+        if (IS_INTRESOURCE(className)) {
+            if (w.windowClass->atom != static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))) return false;
+        } else if (Upper(w.windowClass->name) != Upper(className)) {
+            return false;
+        }
+    }
+    return windowName == nullptr || Upper(w.text) == Upper(windowName);
+}
+
+HWND FindTopLevel(LPCWSTR className, LPCWSTR windowName)
+{
+    for (HWND top : GetState().topLevel) {
+        const Window* w = Peek(top);
+        if (w != nullptr && !w->destroying && MatchesFind(*w, className, windowName)) return top;
+    }
+    return nullptr;
+}
+
+// The shell's taskbar along the bottom of the screen, made when it is first
+// looked for on a machine that has one.
+HWND MakeTaskbar()
+{
+    if (!vexl::machine::CurrentProfile()->taskbar) return nullptr;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = kTaskbarClass;
+    RegisterClassExW(&windowClass);
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kTaskbarClass, u"", WS_POPUP, 0, height - kTaskbarHeight, width,
+                           kTaskbarHeight, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    if (HWND found = FindTopLevel(className, windowName)) return found;
+    const bool taskbar = className != nullptr && !IS_INTRESOURCE(className) && Upper(className) == Upper(kTaskbarClass);
+    if (taskbar && (windowName == nullptr || *windowName == 0)) return MakeTaskbar();
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)

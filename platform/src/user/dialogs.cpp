@@ -156,7 +156,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
     }
     const LPCWSTR classArg = t.windowClass.isOrdinal ? MAKEINTRESOURCEW(t.windowClass.id) : className.c_str();
     const HWND dialog =
-        CreateWindowExW(t.exStyle | (child ? WS_EX_CONTROLPARENT : 0), classArg, t.caption.c_str(),
+        CreateWindowExW(t.exStyle | (child ? WS_EX_CONTROLPARENT : 0) |
+                            ((t.style & DS_CONTEXTHELP) != 0 ? WS_EX_CONTEXTHELP : 0),
+                        classArg, t.caption.c_str(),
                         t.style & ~WS_VISIBLE, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                         owner, nullptr, instance, reinterpret_cast<LPVOID>(param));
     if (dialog == nullptr) return nullptr;

@@ -148,6 +148,17 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at)
     DeleteDC(memory);
 }
 
+LRESULT SendOwnerDraw(HWND control, DRAWITEMSTRUCT& item)
+{
+    Window* w = Peek(control);
+    if (w == nullptr || w->parent == nullptr) return 0;
+    const HGDIOBJ oldFont = item.hDC != nullptr ? SelectObject(item.hDC, FontOf(control)) : nullptr;
+    const LRESULT result =
+        SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&item));
+    if (oldFont != nullptr && Peek(control) != nullptr) SelectObject(item.hDC, oldFont);
+    return result;
+}
+
 HBRUSH DefaultControlColor(UINT message, HDC dc)
 {
     const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;

@@ -146,7 +146,7 @@ void SendDrawItem(HWND control, HDC dc, UINT type, int itemId, UINT action, UINT
     if (!IsWindowEnabled(control)) state |= ODS_DISABLED;
     DRAWITEMSTRUCT item{type, static_cast<UINT>(w->id), static_cast<UINT>(itemId), action, state, control, dc, rect,
                         data};
-    SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&item));
+    SendOwnerDraw(control, item);
 }
 
 // ---- LISTBOX ------------------------------------------------------------------

@@ -232,6 +232,9 @@ void DrawFocus(HDC dc, const RECT& rect);
 // The bitmap at its own size with its top-left corner at the point.
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at);
 HBRUSH DefaultControlColor(UINT message, HDC dc);
+// WM_DRAWITEM to the control's parent, with the control's font selected into
+// the item's DC for the time of the call.
+LRESULT SendOwnerDraw(HWND control, DRAWITEMSTRUCT& item);
 // The parent's answer to WM_CTLCOLOR* for a control, sent with the DC.
 HBRUSH ControlColor(HWND control, UINT message, HDC dc);
 // Surfaces follow their top-level window's size.
