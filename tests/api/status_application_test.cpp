@@ -146,9 +146,10 @@ const std::vector<StatusChange>& StatusChanges()
         {16,
          {U32(4, 1), Text(44, "DRAFT")},
          {},
+         kWritten,
          Refused(7),
-         Refused(7),
-         "the watermark settings carry no UI symbol in the model, so their values are refused"},
+         "the package printer takes a text watermark; the other printer's model gives the watermark "
+         "settings no UI symbol, so their values are refused"},
         {17,
          {U32(4, 1), U32(28, 1)},
          {},

@@ -13,6 +13,7 @@
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_chapters.h"
+#include "common/storage/persistence.h"
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,10 @@ TEST_F(StatusReads, JobInformationTextsByVersion)
     const std::u16string longPath = u"C:\\Forms\\" + std::u16string(290, u'x') + u".rpo";
     SetItemString(instance_, FindItem(instance_, wdmOvlPath), longPath.c_str());
     SetItemValue(instance_, rdmSharedPrnData, 1);
+    // The read takes the print method and the shared flag from the settings
+    // INI, where the instance's start (its document properties) left them.
+    for (std::uint16_t id : {rdmPrnMethod, rdmSharedPrnData})
+        ASSERT_TRUE(StoreItemToIni(instance_, FindItem(instance_, id), GetSettingsIniPath(instance_), nullptr));
 
     struct Case {
         std::uint32_t version;

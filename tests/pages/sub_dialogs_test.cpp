@@ -205,8 +205,13 @@ TEST_F(SubDialogs, ADialogThatDoesNotOpenKeepsNothingWhateverTheFlagSaid)
     EXPECT_EQ(LaunchSubDialog(context_, 0, 9999, nullptr), 0);
     EXPECT_EQ(context_->currentPageId, 1002);
     if (LoadUiResourceLibrary(context_) == nullptr) GTEST_SKIP() << "no UI resource library";
-    // A page whose template the resource library lacks cannot open.
-    const int result = LaunchSubDialog(context_, 0, 1017, nullptr);
+    // A page whose template the resource library lacks cannot open: the
+    // context's copy of page 1017 is given an id that no template has.
+    PageDesc* page = FindPage(context_, 1017);
+    ASSERT_NE(page, nullptr);
+    page->pageId = 1999;
+    const int result = LaunchSubDialog(context_, 0, 1999, nullptr);
+    page->pageId = 1017;
     EXPECT_LE(result, 0);
     EXPECT_EQ(context_->workArea->pageEngine.accepted, 0);
     EXPECT_EQ(context_->currentPageId, 1002);
