@@ -19,6 +19,16 @@
 #include "ui/base/job_ticket.h"
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
+#include "ui/features/module_chapters.h"
+#include "ui/features/module_color_profiles.h"
+#include "ui/features/module_custom_paper.h"
+#include "ui/features/module_font_subst.h"
+#include "ui/features/module_job_options.h"
+#include "ui/features/module_locks.h"
+#include "ui/features/module_options.h"
+#include "ui/features/module_presets.h"
+#include "ui/features/module_summary.h"
+#include "ui/features/module_watermark.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/constraint_nodes.h"
@@ -32,21 +42,20 @@ namespace vexl::ui {
 
 namespace {
 
-// The interface library's own rows of the ten settings modules: the common
-// library's command and event hooks, and the page hooks of the feature
-// pages (a row whose feature page is not built has none). Every context of
-// this library copies this table.
+// The interface library's own rows of the ten settings modules: the page
+// hooks of the feature pages, and command and event hooks that extend the
+// common library's. Every context of this library copies this table.
 SettingsModule kInterfaceModuleRows[kSettingsModuleCount] = {
-    /* presets           */ {0, nullptr, NullModuleCommand, nullptr, NullModuleEvent},
-    /* watermark         */ {0, nullptr, WatermarkModuleCommand, nullptr, NullModuleEvent},
-    /* colour profiles   */ {0, nullptr, ColorModuleCommand, nullptr, ColorModuleEvent},
-    /* custom paper      */ {0, nullptr, CustomPaperModuleCommand, nullptr, CustomPaperModuleEvent},
-    /* chapters          */ {4, nullptr, ChapterModuleCommand, nullptr, ChapterModuleEvent},
-    /* options           */ {0, nullptr, NullModuleCommand, nullptr, StubModuleEvent},
-    /* font substitution */ {0, nullptr, NullModuleCommand, nullptr, FontSubstModuleEvent},
-    /* summary           */ {0, nullptr, NullModuleCommand, nullptr, StubModuleEvent},
-    /* settings lock     */ {0, nullptr, LockModuleCommand, nullptr, LockModuleEvent},
-    /* job options       */ {0, nullptr, JobOptionModuleCommand, nullptr, JobOptionModuleEvent},
+    /* presets           */ {0, nullptr, NullModuleCommand, PresetModulePageHook, PresetModuleEvent},
+    /* watermark         */ {0, nullptr, WatermarkModuleCommand, WatermarkModulePageHook, WatermarkModuleEvent},
+    /* colour profiles   */ {0, nullptr, ColorModuleCommandUi, ColorModulePageHook, ColorModuleEvent},
+    /* custom paper      */ {0, nullptr, CustomPaperModuleCommandUi, CustomPaperModulePageHook, CustomPaperModuleEvent},
+    /* chapters          */ {4, nullptr, ChapterModuleCommandUi, ChapterModulePageHook, ChapterModuleEventUi},
+    /* options           */ {0, nullptr, NullModuleCommand, OptionsModulePageHook, StubModuleEvent},
+    /* font substitution */ {0, nullptr, NullModuleCommand, FontSubstModulePageHook, FontSubstModuleEvent},
+    /* summary           */ {0, nullptr, NullModuleCommand, SummaryModulePageHook, StubModuleEvent},
+    /* settings lock     */ {0, nullptr, LockModuleCommandUi, LockModulePageHook, LockModuleEventUi},
+    /* job options       */ {0, nullptr, JobOptionModuleCommandUi, JobOptionModulePageHook, JobOptionModuleEventUi},
 };
 const SettingsModuleTable kInterfaceModuleTable = {kSettingsModuleCount, kInterfaceModuleRows};
 

@@ -136,7 +136,35 @@ struct PageEngineState {
     WCHAR lastFilePath[1025];       // the last file a file dialog gave, and the offset of its name
     std::int32_t lastFileNameOffset;
 
-    // Pictures and the preview.
+    // Pictures: the picture library, the off-screen buffer, the background
+    // colour and the preview's adjustment.
+
+    // The preview and its overlays.
+};
+
+// The feature pages' state in the work area of a context, one group per
+// settings module of the interface library.
+struct FeaturePageState {
+    // Presets: the preset combos, the preset icon page, the manager and the
+    // save dialog.
+
+    // Watermarks and stamps.
+
+    // Colour adjustment, quality lists and colour profiles.
+
+    // Custom paper size.
+
+    // Chapter pages and cover trays.
+
+    // Installable options and input trays.
+
+    // Font substitution.
+
+    // The settings summary.
+
+    // The settings lock page.
+
+    // The job options pages.
 };
 
 // The work area of a context: starts all zero. Texts are UTF-16 with the
@@ -198,6 +226,7 @@ struct ContextWorkArea {
     std::uint8_t answerFlags;
     std::uint16_t userCodeApplied;
     PageEngineState pageEngine;
+    FeaturePageState features;
 };
 
 struct DriverContext {

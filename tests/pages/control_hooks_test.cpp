@@ -56,13 +56,17 @@ protected:
     }
 };
 
-TEST_F(ControlHooksTest, TheInterfaceLibraryInstallsItsOwnModuleTableWithoutFeaturePageHooksYet)
+TEST_F(ControlHooksTest, TheInterfaceLibraryInstallsItsOwnModuleTableWithAPageHookInEveryRow)
 {
     const SettingsModuleTable& table = ui::GetInterfaceModuleTable();
     ASSERT_EQ(table.count, kSettingsModuleCount);
     EXPECT_EQ(&GetSettingsModuleTable(), &table);
-    for (int row = 0; row < table.count; ++row) EXPECT_EQ(table.rows[row].page, nullptr) << row;
-    EXPECT_NE(table.rows[kModuleWatermark].command, nullptr);
+    for (int row = 0; row < table.count; ++row) {
+        EXPECT_NE(table.rows[row].command, nullptr) << row;
+        EXPECT_NE(table.rows[row].page, nullptr) << row;
+        EXPECT_NE(table.rows[row].event, nullptr) << row;
+    }
+    EXPECT_EQ(table.rows[kModuleChapters].privateSize, 4);
 }
 
 TEST_F(ControlHooksTest, ModulesAreAskedInTableOrderUntilOneAnswers)

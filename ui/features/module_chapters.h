@@ -1,0 +1,17 @@
+// Chapter pages and cover trays.
+#pragma once
+
+#include "common/core/context.h"
+#include "common/core/modeldb.h"
+#include "platform/win32.h"
+
+#include <cstdint>
+
+namespace vexl::ui {
+
+int ChapterModuleCommandUi(DriverContext* context, std::uint16_t command, void* privateBuffer);
+int ChapterModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
+                          LPARAM lParam, void* privateBuffer);
+int ChapterModuleEventUi(DriverContext* context, std::uint32_t event, void* param, void* privateBuffer);
+
+}  // namespace vexl::ui
