@@ -12,11 +12,6 @@
 
 namespace vexl::ui {
 
-// The document-properties mode bits beyond update, copy, prompt and modify.
-inline constexpr DWORD DM_ADVANCED = 0x10;
-inline constexpr DWORD DM_NOPERMISSION = 0x20;
-inline constexpr DWORD DM_USER_DEFAULT = 0x40;
-
 // With info NULL the LPARAM is a DOCUMENTPROPERTYHEADER and the call is the
 // document-properties road without a sheet.
 LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);

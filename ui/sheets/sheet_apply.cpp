@@ -147,6 +147,9 @@ BOOL SaveSheetSettings(DriverContext* context)
     const SheetSession* session = FindSheetSession(context);
     if (context == nullptr || session == nullptr) return FALSE;
     if (session->kind == kDeviceSheet) {
+        // A user who may not administer the printer sees its settings but
+        // stores none of them.
+        if (GetItemValue(context, rdmNoPermission) == 1) return FALSE;
         if (IsFeatureClassOn(context, kFeatureJobControl, 0)) SaveAuthentication(context);
         // The model's install defaults are refreshed as for a printer being
         // initialised, then the device sheet stores its own items.

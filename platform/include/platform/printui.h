@@ -107,6 +107,9 @@ inline constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
 inline constexpr DWORD DM_IN_PROMPT = DM_PROMPT;
 inline constexpr DWORD DM_OUT_BUFFER = DM_COPY;
 inline constexpr DWORD DM_OUT_DEFAULT = DM_UPDATE;
+inline constexpr DWORD DM_ADVANCED = 0x10;
+inline constexpr DWORD DM_NOPERMISSION = 0x20;
+inline constexpr DWORD DM_USER_DEFAULT = 0x40;
 
 // The job check of the spooler (DevQueryPrintEx), level 1.
 struct DEVQUERYPRINT_INFO {

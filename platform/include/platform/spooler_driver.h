@@ -48,8 +48,18 @@ VEXL_API BOOL DeletePrinterConnectionW(LPWSTR name);
 // DrvDeviceCapabilities of the printer's configuration library; -1 when the
 // printer or its library cannot be reached.
 VEXL_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
-// DrvDocumentProperties of the printer's configuration library; -1 when the
-// printer or its library cannot be reached.
+// The document's settings through the printer's configuration library:
+// DrvDocumentPropertySheets (inside compstui.dll when the mode prompts), or
+// DrvDocumentProperties of a library without it. Without an output the
+// DEVMODE's size; else IDOK, IDCANCEL, or -1 when the printer, its library
+// or the sheet library cannot be reached.
 VEXL_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                                   DWORD mode);
+// The document's sheet with DM_ADVANCED: the size without an output, else 1
+// for OK and 0 for Cancel or failure.
+VEXL_API LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                          DEVMODEW* input);
+// DrvDevicePropertySheets inside compstui.dll, with DPS_NOPERMISSION for a
+// caller who cannot open the printer with PRINTER_ALL_ACCESS.
+VEXL_API BOOL PrinterPropertiesW(HWND window, HANDLE printer);
 

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/spooler_driver_host.h"
 #include "platform/text.h"
+#include "platform/windows.h"
 
 #include <cstring>
 #include <filesystem>
@@ -426,13 +427,116 @@ VEXL_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWST
     return static_cast<int>(function(printer.get(), name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
 }
 
+namespace {
+
+using PropertySheetsFunction = LONG (*)(PROPSHEETUI_INFO*, LPARAM);
+using CommonPropertySheetUIFunction = LONG (*)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+
+// Runs a driver's sheet function through the common property sheet
+// library; the sheet's result (CPSUI_OK or CPSUI_CANCEL), or nothing when the
+// library is missing or the sheet could not run.
+std::optional<DWORD> RunCommonPropertySheet(HWND window, PropertySheetsFunction sheet, LPARAM header)
+{
+    HMODULE library = LoadLibraryW(u"compstui.dll");
+    if (library == nullptr) return std::nullopt;
+    auto run = reinterpret_cast<CommonPropertySheetUIFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
+    DWORD result = CPSUI_CANCEL;
+    const LONG answer = run != nullptr ? run(window, sheet, header, &result) : -1;
+    FreeLibrary(library);
+    if (answer < 0) return std::nullopt;
+    return result;
+}
+
+// The printer's name as the spooler knows it.
+std::u16string PrinterNameOf(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0) return {};
+    std::vector<BYTE> block(needed);
+    if (!GetPrinterW(printer, 2, block.data(), needed, &needed)) return {};
+    const WCHAR* name = reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pPrinterName;
+    return name != nullptr ? name : u"";
+}
+
+// Whether the caller may change the printer's settings.
+bool MayAdministerPrinter(HANDLE printer)
+{
+    std::u16string name = PrinterNameOf(printer);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE administered = nullptr;
+    if (name.empty() || !OpenPrinterW(name.data(), &administered, &defaults)) return false;
+    ClosePrinter(administered);
+    return true;
+}
+
+}  // namespace
+
+// A driver with the property sheet functions gets the call as the
+// document's sheet: without a prompt the function alone fills the DEVMODE,
+// with one it runs inside the common property sheet library. An older
+// driver gets DrvDocumentProperties.
 VEXL_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                                   DWORD mode)
 {
     ConfigLibrary library(printer);
-    auto function = library.Find<DocumentPropertiesFunction>("DrvDocumentProperties");
-    if (function == nullptr) return -1;
-    return function(window, printer, deviceName, output, input, mode);
+    auto sheets = library.Find<PropertySheetsFunction>("DrvDocumentPropertySheets");
+    if (sheets == nullptr) {
+        auto function = library.Find<DocumentPropertiesFunction>("DrvDocumentProperties");
+        if (function == nullptr) return -1;
+        return function(window, printer, deviceName, output, input, mode);
+    }
+    std::u16string name = deviceName != nullptr ? std::u16string(deviceName) : PrinterNameOf(printer);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.hPrinter = printer;
+    header.pszPrinterName = name.data();
+    header.pdmIn = input;
+    header.pdmOut = output;
+    header.fMode = mode;
+    if (mode == 0 || output == nullptr) {
+        header.fMode = 0;
+        const LONG size = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+        return size > 0 ? static_cast<LONG>(header.cbOut) : -1;
+    }
+    if ((mode & DM_PROMPT) == 0) return sheets(nullptr, reinterpret_cast<LPARAM>(&header)) > 0 ? IDOK : -1;
+    const std::optional<DWORD> result = RunCommonPropertySheet(window, sheets, reinterpret_cast<LPARAM>(&header));
+    if (!result) return -1;
+    return *result == static_cast<DWORD>(CPSUI_OK) ? IDOK : IDCANCEL;
+}
+
+// The document's sheet with the advanced page: the DEVMODE's size without
+// an output, else 1 for OK and 0 for Cancel or failure.
+VEXL_API LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                          DEVMODEW* input)
+{
+    if (output == nullptr) return DocumentPropertiesW(window, printer, deviceName, nullptr, nullptr, 0);
+    const DWORD mode = DM_COPY | DM_PROMPT | DM_ADVANCED | (input != nullptr ? DM_MODIFY : 0);
+    return DocumentPropertiesW(window, printer, deviceName, output, input, mode) == IDOK ? 1 : 0;
+}
+
+// The printer's own sheet through the common property sheet library; a
+// caller who may not administer the printer gets it without permission.
+VEXL_API BOOL PrinterPropertiesW(HWND window, HANDLE printer)
+{
+    ConfigLibrary library(printer);
+    auto sheets = library.Find<PropertySheetsFunction>("DrvDevicePropertySheets");
+    if (sheets == nullptr) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    std::u16string name = PrinterNameOf(printer);
+    DEVICEPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.Flags = MayAdministerPrinter(printer) ? 0 : DPS_NOPERMISSION;
+    header.hPrinter = printer;
+    header.pszPrinterName = name.data();
+    if (!RunCommonPropertySheet(window, sheets, reinterpret_cast<LPARAM>(&header))) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 namespace vexl::spooler {
