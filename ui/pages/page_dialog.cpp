@@ -39,6 +39,7 @@
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
 #include "ui/services/option_values.h"
+#include "ui/services/host_subclassing.h"
 #include "ui/services/stored_presets.h"
 
 #include <algorithm>
@@ -198,6 +199,7 @@ void SetUpPresetSaveButtons(DriverContext* context, HWND page)
         flags &= ~kUiPresetSaveInto;
     }
     flags |= kUiOkIsPresetSave;
+    RestoreHostSubclassing(context, sheet);
 }
 
 void ShowChildren(HWND page, int command)

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/services/controls.h"
+#include "ui/services/host_subclassing.h"
 #include "ui/services/stored_presets.h"
 
 #include <string>
@@ -369,6 +370,7 @@ UINT_PTR SettingsFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrW(dialog, DWLP_USER, block != nullptr ? block->lCustData : 0);
         if (IsVistaOrLater())
             SetWindowLongPtrW(dialog, GWL_EXSTYLE, GetWindowLongPtrW(dialog, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_CONTEXTHELP});
+        RestoreHostSubclassing(reinterpret_cast<DriverContext*>(GetWindowLongPtrW(dialog, DWLP_USER)), dialog);
         return TRUE;
     }
     case WM_HELP:

@@ -946,6 +946,7 @@ VEXL_API ATOM RegisterClassW(const WNDCLASSW* windowClass);
 VEXL_API ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
 VEXL_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 VEXL_API BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass);
+VEXL_API BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass);
 VEXL_API int GetClassNameW(HWND window, LPWSTR className, int classNameMax);
 VEXL_API ULONG_PTR GetClassLongPtrW(HWND window, int index);
 

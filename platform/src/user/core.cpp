@@ -368,6 +368,16 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* out)
     return TRUE;
 }
 
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* out)
+{
+    WNDCLASSW plain{};
+    if (out == nullptr || !GetClassInfoW(instance, className, &plain)) return FALSE;
+    *out = {sizeof(WNDCLASSEXW), plain.style,   plain.lpfnWndProc,   plain.cbClsExtra,   plain.cbWndExtra,
+            plain.hInstance,     plain.hIcon,   plain.hCursor,       plain.hbrBackground, plain.lpszMenuName,
+            plain.lpszClassName, nullptr};
+    return TRUE;
+}
+
 int GetClassNameW(HWND window, LPWSTR className, int classNameMax)
 {
     Window* w = Find(window);
