@@ -77,6 +77,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     machine::InstallFile(files.graphics, InDriverFolder(u"TZ16E100.DLL"));
     machine::InstallFile(files.interface, InDriverFolder(u"TZ16E130.DLL"));
     machine::InstallFile(files.spool, InDriverFolder(u"TZ16C123.DLL"));
+    if (!files.sheets.empty()) machine::InstallFile(files.sheets, u"C:\\WINDOWS\\system32\\compstui.dll");
     // The model INI, the install INI and the model's default settings package
     // with its presets and quality list, which the printer's initialisation
     // installs.

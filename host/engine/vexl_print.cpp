@@ -3,7 +3,7 @@
 // demonstration document through the graphics library into a job file.
 //
 //   vexl-print setup <machine folder>
-//   vexl-print print <machine folder> [job id] [vector|raster]
+//   vexl-print print <machine folder> [job id] [vector|raster] [DEVMODE file]
 //   vexl-print capabilities <machine folder>
 //   vexl-print --help
 //
@@ -20,7 +20,8 @@
 // when every job step succeeded, 3 when the driver could not print the job.
 // The job's DEVMODE is the printer's default with text sent as glyph
 // bitmaps (fonts the printer lacks are downloaded) and, for "raster", the
-// image print item on, so that the engine renders the page in bands.
+// image print item on, so that the engine renders the page in bands. A
+// DEVMODE file (as vexl-sheet --sheet writes it) is taken as it is instead.
 //
 // The machine has the Japanese ANSI code page, so that the names of the
 // printer's Japanese font families reach the driver in the device's code.
@@ -67,6 +68,7 @@ int Setup(const fs::path& root)
     files.interface = VEXL_TZ16E130_FILE;
     files.spool = VEXL_TZ16C123_FILE;
     files.resources = VEXL_UIRES_US_FILE;
+    files.sheets = VEXL_COMPSTUI_FILE;
     const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
     std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
@@ -124,11 +126,22 @@ std::string EscapeName(const std::string& number)
     return "unnamed";
 }
 
-int Print(const fs::path& root, DWORD jobId, bool raster)
+// The bytes of a DEVMODE file that vexl-sheet wrote.
+std::vector<std::uint8_t> ReadDevmodeFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Refusal("no DEVMODE file " + file.string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 220) throw Refusal(file.string() + " is too short for a DEVMODE");
+    return bytes;
+}
+
+int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmodeFile)
 {
     UseMachine(root);
     ClosePrinter(OpenDemoPrinter());
-    const vexl::host::JobOptions options = vexl::host::DemoJobOptions(jobId, raster);
+    vexl::host::JobOptions options = vexl::host::DemoJobOptions(jobId, raster);
+    if (!devmodeFile.empty()) options.devmode = ReadDevmodeFile(devmodeFile);
     const std::string number = std::to_string(jobId);
     const fs::path jobFile =
         vexl::machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(number.begin(), number.end()) + u".bin");
@@ -221,11 +234,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vexl-print setup <machine folder>\n"
-    "       vexl-print print <machine folder> [job id] [vector|raster]\n"
+    "       vexl-print print <machine folder> [job id] [vector|raster] [DEVMODE file]\n"
     "       vexl-print capabilities <machine folder>\n"
     "       vexl-print --help\n"
     "setup makes a machine with the printer \"VEXL Demo\" in a new or empty folder (or one it made before);\n"
-    "print writes the demonstration document as <machine folder>/C/standin/spool/job-<id>.bin (id 1 by default);\n"
+    "print writes the demonstration document as <machine folder>/C/standin/spool/job-<id>.bin (id 1 by default),\n"
+    "  with the DEVMODE of the file when one is given (vexl-sheet --sheet writes one);\n"
     "capabilities lists what the printer's driver answers DeviceCapabilitiesW.\n";
 
 // A job id: decimal digits only, within 32 bits.
@@ -249,12 +263,12 @@ int Run(const std::vector<std::string>& args)
     const fs::path root = args.size() >= 2 ? fs::absolute(args[1]).lexically_normal() : fs::path();
     if (command == "setup" && args.size() == 2) return Setup(root);
     if (command == "capabilities" && args.size() == 2) return Capabilities(root);
-    if (command == "print" && args.size() >= 2 && args.size() <= 4) {
+    if (command == "print" && args.size() >= 2 && args.size() <= 5) {
         const DWORD jobId = args.size() >= 3 ? ParseJobId(args[2]) : 1;
         const std::string mode = args.size() >= 4 ? args[3] : "vector";
         if (mode != "vector" && mode != "raster")
             throw Refusal("print mode \"" + mode + "\" is neither vector nor raster");
-        return Print(root, jobId, mode == "raster");
+        return Print(root, jobId, mode == "raster", args.size() >= 5 ? fs::absolute(args[4]) : fs::path());
     }
     if (command == "setup" || command == "capabilities" || command == "print")
         throw Refusal(command + ": wrong number of arguments (see vexl-print --help)");

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The road a newcomer takes with the two programs, played in a folder of its own.
+"""The road a newcomer takes with the three programs, played in a folder of its own.
 
 vexl-print makes a machine in a fresh folder and refuses folders it did not
 make without removing anything, prints a job, and vexl-dump draws the job's
 pages as PNGs that are white where the page is empty and dark where the
-document drew. Every bad input gets one line on standard error and a
-non-zero exit.
+document drew. vexl-sheet opens the document sheet as an application does,
+changes settings through its controls, and hands back a DEVMODE that
+vexl-print prints with. Every bad input gets one line on standard error and
+a non-zero exit.
 
-    newcomer_road.py VEXL_PRINT VEXL_DUMP
+    newcomer_road.py VEXL_PRINT VEXL_DUMP VEXL_SHEET
 """
 import os
 import pty
@@ -20,7 +22,7 @@ import threading
 import unittest
 import zlib
 
-VEXL_PRINT = VEXL_DUMP = ""
+VEXL_PRINT = VEXL_DUMP = VEXL_SHEET = ""
 
 
 def run(*args, stdin=subprocess.DEVNULL, env=None):
@@ -144,6 +146,44 @@ class NewcomerRoad(unittest.TestCase):
                 self.refused(run(VEXL_PRINT, *args), words, code=2)
         self.assertIn("setup", run(VEXL_PRINT, "--help").stdout)
 
+    # ---- vexl-sheet ----
+
+    def test_choices_made_in_the_document_sheet_reach_the_printed_job(self):
+        session = os.path.join(self.folder, "session")
+        chosen = os.path.join(self.folder, "chosen.devmode")
+        sheet = run(VEXL_SHEET, self.machine, "--sheet", session, chosen, "page", "1002", "select", "2017", "A5",
+                    "type", "2048", "3", "ok")
+        self.assertEqual(sheet.returncode, 0, sheet.stderr)
+        self.assertIn("paper 11", sheet.stdout)
+        self.assertIn("copies 3", sheet.stdout)
+        self.assertGreater(read_png(os.path.join(session, "page-1002.png"))[0], 0)
+        printed = run(VEXL_PRINT, "print", self.machine, "7", "vector", chosen)
+        self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
+        job = read(printed.stdout.splitlines()[0], "rb")
+        self.assertIn(b"@PJL SET PAPER=A5", job)
+        self.assertIn(b"@PJL SET COPIES=3", job)
+
+        # Cancel writes no DEVMODE file.
+        cancelled = os.path.join(self.folder, "cancelled.devmode")
+        sheet = run(VEXL_SHEET, self.machine, "--sheet", session, cancelled, "page", "1002", "type", "2048", "9",
+                    "cancel")
+        self.assertEqual(sheet.returncode, 0, sheet.stderr)
+        self.assertFalse(os.path.exists(cancelled))
+
+    def test_a_sheet_session_names_what_it_cannot_do(self):
+        session = os.path.join(self.folder, "session")
+        out = os.path.join(self.folder, "x.devmode")
+        cases = [
+            ("an action before a page", ["select", "2017", "A5"], ["before the first"], 2),
+            ("ok before the end", ["page", "1002", "ok", "page", "1003"], ["last word"], 2),
+            ("a page the sheet lacks", ["page", "1999", "cancel"], ["no page 1999"], 1),
+        ]
+        for name, words, expected, code in cases:
+            with self.subTest(name):
+                result = run(VEXL_SHEET, self.machine, "--sheet", session, out, *words)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(expected[0], result.stderr)
+
     # ---- vexl-dump ----
 
     def test_pages_are_drawn_white_where_empty_and_dark_where_drawn(self):
@@ -256,5 +296,5 @@ class NewcomerRoad(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    VEXL_PRINT, VEXL_DUMP = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    VEXL_PRINT, VEXL_DUMP, VEXL_SHEET = (os.path.abspath(path) for path in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)

@@ -3,6 +3,7 @@
 //
 //   vexl-sheet <machine folder> <page id> <picture.png> [action ...]
 //   vexl-sheet <machine folder> --document-sheet <folder>
+//   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | action ...] ... [ok | cancel]
 //   vexl-sheet --help
 //
 // The machine is one that "vexl-print setup" made. A page of the document or
@@ -17,6 +18,15 @@
 // After the actions the picture is written and the page is cancelled, so the
 // printer's settings stay as they were. "--document-sheet" writes
 // page-<id>.png for every page of the document sheet into the folder.
+//
+// "--sheet" opens the whole document sheet as an application does, through
+// DocumentPropertiesW with a prompt (the spooler, compstui.dll and the
+// printer interface library), starting from the printer's DEVMODE. "page
+// <id>" shows that page of the sheet; the actions act on the page shown.
+// Each page shown is written as page-<id>.png into the folder after its
+// actions; then "ok" or "cancel" (cancel when neither is given) closes the
+// sheet. After OK the DEVMODE that came back is written to the file and its
+// main fields are listed.
 // Exit codes: 0 done, 1 a page could not be opened or an action failed, 2 a
 // usage fault.
 #include "common/core/context.h"
@@ -27,7 +37,9 @@
 #include "platform/printers.h"
 #include "platform/property_sheets.h"
 #include "platform/ui_driver.h"
+#include "platform/spooler_driver.h"
 #include "platform/windows.h"
+#include "demo_printer.h"
 #include "ui/base/ui_context.h"
 #include "ui/library.h"
 #include "ui/pages/page_dialog.h"
@@ -35,6 +47,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -53,6 +66,12 @@ struct Action {
     std::string verb;
     int controlId = 0;
     std::u16string text;
+};
+
+// The actions of a whole sheet: the page to show, the actions, how it closes.
+struct SheetStep {
+    int pageId = 0;
+    std::vector<Action> actions;
 };
 
 std::u16string Widen(const std::string& text)
@@ -209,7 +228,135 @@ private:
     DriverContext* context_;
     vexl::windows::UiDriver ui_;
     std::vector<std::string> failures_;
+
+    friend class SheetSession;
 };
+
+// The page of the sheet in that window: the page engine keeps its context
+// in the page's window.
+int PageIdOf(HWND page)
+{
+    auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
+    if (page == nullptr || context == nullptr || context->pageTable == nullptr) return 0;
+    for (int i = 0; i < context->pageTable->count; ++i) {
+        if (context->pageTable->pages[i].window == static_cast<void*>(page)) return context->pageTable->pages[i].pageId;
+    }
+    return 0;
+}
+
+// The whole document sheet as an application opens it.
+class SheetSession {
+public:
+    explicit SheetSession(PageSession& pages) : pages_(pages) {}
+
+    // Runs the sheet; TRUE when every step went through. `accepted` tells
+    // whether the sheet closed with OK; `devmode` is then what came back.
+    bool Run(HANDLE printer, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok, bool& accepted,
+             std::vector<std::uint8_t>& devmode)
+    {
+        std::u16string name = vexl::host::kDemoPrinterName;
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        if (size <= 0) {
+            std::cerr << "vexl-sheet: the printer's library gives no DEVMODE size\n";
+            return false;
+        }
+        std::vector<std::uint8_t> in(static_cast<std::size_t>(size));
+        devmode.assign(in.size(), 0);
+        if (DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
+                                DM_OUT_BUFFER) != IDOK) {
+            std::cerr << "vexl-sheet: the printer's library gives no DEVMODE\n";
+            return false;
+        }
+        bool opened = false;
+        pages_.ui_.onDialogCaption(name + u" Properties", [&](HWND frame) {
+            opened = true;
+            for (const SheetStep& step : steps) RunStep(frame, folder, step);
+            pages_.ui_.pressButton(frame, ok ? IDOK : IDCANCEL);
+        });
+        const LONG answer =
+            DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+        accepted = answer == IDOK;
+        if (!opened) {
+            std::cerr << "vexl-sheet: the document sheet did not open (DocumentPropertiesW answered " << answer
+                      << "; is compstui.dll on the machine?)\n";
+            return false;
+        }
+        for (const std::string& failure : pages_.failures_) std::cerr << "vexl-sheet: " << failure << "\n";
+        const bool clean = pages_.failures_.empty();
+        pages_.failures_.clear();
+        return clean;
+    }
+
+private:
+    void RunStep(HWND frame, const fs::path& folder, const SheetStep& step)
+    {
+        HWND page = ShowPage(frame, step.pageId);
+        if (page == nullptr) {
+            pages_.failures_.push_back("the document sheet has no page " + std::to_string(step.pageId));
+            return;
+        }
+        for (const Action& action : step.actions) pages_.Act(page, frame, action);
+        pages_.ui_.pumpUntilIdle();
+        const fs::path picture = folder / ("page-" + std::to_string(step.pageId) + ".png");
+        if (pages_.ui_.writePng(frame, picture))
+            std::cout << picture.string() << "\n";
+        else
+            pages_.failures_.push_back("the picture " + picture.string() + " could not be written");
+    }
+
+    HWND ShowPage(HWND frame, int pageId)
+    {
+        for (int index = 0; SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); ++index) {
+            pages_.ui_.pumpUntilIdle();
+            HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+            if (PageIdOf(page) == pageId) return page;
+        }
+        return nullptr;
+    }
+
+    PageSession& pages_;
+};
+
+// The steps of "--sheet": "page <id>" starts a step; the actions belong to
+// the step before them; "ok" or "cancel" ends the list.
+std::vector<SheetStep> ParseSheetSteps(const std::vector<std::string>& words, bool& ok)
+{
+    std::vector<SheetStep> steps;
+    ok = false;
+    std::vector<std::string> pending;
+    auto flush = [&] {
+        if (pending.empty()) return;
+        if (steps.empty()) throw Refusal("an action comes before the first \"page <id>\"");
+        std::vector<Action> actions = ParseActions(pending);
+        steps.back().actions.insert(steps.back().actions.end(), actions.begin(), actions.end());
+        pending.clear();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "page") {
+            flush();
+            if (i + 1 >= words.size()) throw Refusal("\"page\" lacks its page id");
+            steps.push_back(SheetStep{ParseId(words[++i], "page id"), {}});
+        } else if (words[i] == "ok" || words[i] == "cancel") {
+            if (i + 1 != words.size()) throw Refusal("\"" + words[i] + "\" must be the last word");
+            flush();
+            ok = words[i] == "ok";
+        } else {
+            pending.push_back(words[i]);
+        }
+    }
+    flush();
+    return steps;
+}
+
+// The DEVMODE's main fields, a line each.
+void ListDevmode(const std::vector<std::uint8_t>& bytes)
+{
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
+    std::cout << "DEVMODE: paper " << devmode->dmPaperSize << ", orientation " << devmode->dmOrientation
+              << ", copies " << devmode->dmCopies << ", duplex " << devmode->dmDuplex << ", resolution "
+              << devmode->dmPrintQuality << " x " << devmode->dmYResolution << ", colour " << devmode->dmColor << "\n";
+}
 
 void UseMachine(const fs::path& root)
 {
@@ -223,7 +370,9 @@ void PrintUsage(std::ostream& out)
 {
     out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [select <id> <row text> | type <id> <text> |"
            " click <id>] ...\n"
-           "       vexl-sheet <machine folder> --document-sheet <folder>\n";
+           "       vexl-sheet <machine folder> --document-sheet <folder>\n"
+           "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | select <id> <row text> |"
+           " type <id> <text> | click <id>] ... [ok | cancel]\n";
 }
 
 int Main(const std::vector<std::string>& args)
@@ -233,6 +382,18 @@ int Main(const std::vector<std::string>& args)
         return 0;
     }
     if (args.size() < 3) throw Refusal("too few arguments");
+    // The words are checked before anything of the machine is touched.
+    bool closeWithOk = false;
+    std::vector<SheetStep> steps;
+    if (args[1] == "--sheet") {
+        if (args.size() < 4) throw Refusal("--sheet needs a folder and a DEVMODE file");
+        steps = ParseSheetSteps(std::vector<std::string>(args.begin() + 4, args.end()), closeWithOk);
+    }
+    std::vector<Action> pageActions;
+    if (args[1] != "--sheet" && args[1] != "--document-sheet") {
+        ParseId(args[1], "page id");
+        pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
+    }
     UseMachine(args[0]);
     vexl::RunProcessAttach();
     vexl::ui::UseInterfaceLibraryServices();
@@ -249,7 +410,22 @@ int Main(const std::vector<std::string>& args)
     bool ok = true;
     {
         PageSession session(context);
-        if (args[1] == "--document-sheet") {
+        if (args[1] == "--sheet") {
+            const fs::path folder = args[2];
+            fs::create_directories(folder);
+            SheetSession sheet(session);
+            bool accepted = false;
+            std::vector<std::uint8_t> devmode;
+            ok = sheet.Run(printer, folder, steps, closeWithOk, accepted, devmode);
+            if (ok && accepted) {
+                std::ofstream(args[3], std::ios::binary)
+                    .write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+                ListDevmode(devmode);
+                std::cout << "DEVMODE file: " << args[3] << "\n";
+            } else if (ok) {
+                std::cout << "the sheet was cancelled; no DEVMODE file written\n";
+            }
+        } else if (args[1] == "--document-sheet") {
             const fs::path folder = args[2];
             fs::create_directories(folder);
             for (int i = 0; context->pageTable != nullptr && i < context->pageTable->count; ++i) {
@@ -262,9 +438,7 @@ int Main(const std::vector<std::string>& args)
                     ok = false;
             }
         } else {
-            const int pageId = ParseId(args[1], "page id");
-            const std::vector<std::string> words(args.begin() + 3, args.end());
-            ok = session.Run(pageId, args[2], ParseActions(words));
+            ok = session.Run(ParseId(args[1], "page id"), args[2], pageActions);
             if (ok) std::cout << args[2] << "\n";
         }
     }
