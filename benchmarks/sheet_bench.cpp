@@ -1,0 +1,189 @@
+// The document sheet as a person meets it, on the demonstration machine:
+// opening it through DocumentPropertiesW up to its first painted page
+// (goal: at most 50 ms), and one change of the paper combo with the refresh
+// of its page (goal: at most 5 ms). Beside them in the same run, the floor
+// of the window layer: one selection change of a plain combo box (the
+// twelve-control dialog of window_bench is the floor of a page's paint).
+#include "demo_printer.h"
+
+#include "platform/machine.h"
+#include "platform/property_sheets.h"
+#include "platform/spooler.h"
+#include "platform/spooler_driver.h"
+#include "platform/ui_driver.h"
+#include "platform/windows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexl {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBasicPageIndex = 1;  // the sheet's second page, after the presets
+constexpr int kPaperCombo = 2017;
+
+struct BenchMachine {
+    fs::path root = fs::temp_directory_path() / ("vexl-sheet-bench-" + std::to_string(::getpid()));
+    bool ready = false;
+
+    BenchMachine()
+    {
+        host::DemoFiles files;
+        files.package = fs::path(VEXL_SOURCE_DIR) / "package";
+        files.graphics = VEXL_TZ16E100_FILE;
+        files.interface = VEXL_TZ16E130_FILE;
+        files.spool = VEXL_TZ16C123_FILE;
+        files.resources = VEXL_UIRES_US_FILE;
+        files.sheets = VEXL_COMPSTUI_FILE;
+        ready = host::SetUpDemoPrinter(root, files);
+    }
+    ~BenchMachine()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+BenchMachine& Machine()
+{
+    static BenchMachine machine;
+    return machine;
+}
+
+// The demonstration printer, opened for the run.
+class DemoPrinter {
+public:
+    DemoPrinter()
+    {
+        std::u16string name = host::kDemoPrinterName;
+        OpenPrinterW(name.data(), &printer_, nullptr);
+        const LONG size = DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0);
+        if (size > 0) {
+            in_.resize(static_cast<std::size_t>(size));
+            out_.resize(in_.size());
+            DocumentPropertiesW(nullptr, printer_, name.data(), Devmode(in_), nullptr, DM_OUT_BUFFER);
+        }
+    }
+    ~DemoPrinter()
+    {
+        if (printer_ != nullptr) ClosePrinter(printer_);
+    }
+    bool ready() const { return printer_ != nullptr && !in_.empty(); }
+
+    // Opens the document sheet; `script` runs with the sheet once it waits
+    // for the person, then the sheet is cancelled.
+    void RunSheet(windows::UiDriver& driver, const std::function<void(HWND)>& script)
+    {
+        std::u16string name = host::kDemoPrinterName;
+        driver.onDialogCaption(name + u" Properties", [&](HWND frame) {
+            script(frame);
+            driver.pressButton(frame, IDCANCEL);
+        });
+        DocumentPropertiesW(nullptr, printer_, name.data(), Devmode(out_), Devmode(in_),
+                            DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+    }
+
+private:
+    static DEVMODEW* Devmode(std::vector<std::uint8_t>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+
+    HANDLE printer_ = nullptr;
+    std::vector<std::uint8_t> in_;
+    std::vector<std::uint8_t> out_;
+};
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The sheet's page at that index, shown.
+HWND ShowPage(windows::UiDriver& driver, HWND frame, int index)
+{
+    if (!SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) return nullptr;
+    driver.pumpUntilIdle();
+    return reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void BM_OpenDocumentSheet(benchmark::State& state)
+{
+    if (!Machine().ready) {
+        state.SkipWithError("the demonstration machine could not be made");
+        return;
+    }
+    DemoPrinter printer;
+    windows::UiDriver driver;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        double opened = 0;
+        printer.RunSheet(driver, [&](HWND) { opened = Seconds(start); });
+        state.SetIterationTime(opened);
+    }
+}
+BENCHMARK(BM_OpenDocumentSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PaperComboChange(benchmark::State& state)
+{
+    if (!Machine().ready) {
+        state.SkipWithError("the demonstration machine could not be made");
+        return;
+    }
+    DemoPrinter printer;
+    windows::UiDriver driver;
+    printer.RunSheet(driver, [&](HWND frame) {
+        HWND page = ShowPage(driver, frame, kBasicPageIndex);
+        HWND combo = page != nullptr ? GetDlgItem(page, kPaperCombo) : nullptr;
+        if (combo == nullptr) {
+            state.SkipWithError("the basic page has no paper combo");
+            for (auto _ : state) {
+            }
+            return;
+        }
+        const int rows = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        int row = 0;
+        for (auto _ : state) {
+            row = (row + 1) % (rows > 1 ? 2 : 1);
+            driver.selectRow(combo, row);
+            driver.pumpUntilIdle();
+        }
+    });
+}
+BENCHMARK(BM_PaperComboChange)->Unit(benchmark::kMicrosecond);
+
+// ---- the window layer's floor ------------------------------------------------------------------
+
+void BM_PlainComboChangeFloor(benchmark::State& state)
+{
+    Machine();
+    windows::UiDriver driver;
+    HWND dialog = CreateWindowExW(0, WC_DIALOG, u"Floor", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 120,
+                                 dialog, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kPaperCombo)), nullptr,
+                                 nullptr);
+    for (const WCHAR* row : {u"A4", u"Letter", u"Legal", u"A3", u"A5", u"B5"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    driver.pumpUntilIdle();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 1) % 2;
+        driver.selectRow(combo, row);
+        driver.pumpUntilIdle();
+    }
+    DestroyWindow(dialog);
+}
+BENCHMARK(BM_PlainComboChangeFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vexl
+
+BENCHMARK_MAIN();
