@@ -321,21 +321,13 @@ def printer_icon(picture):
 # ---- the layout table and main ------------------------------------------------------------------
 
 def read_layout(path):
-    rows = []
-    header = None
+    """(picture, width, height, look) of every picture the table's runs name."""
     with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            cells = line.split('\t')
-            if header is None:
-                header = cells
-                continue
-            row = dict(zip(header, cells))
-            for picture in range(int(row['first'], 0), int(row['last'], 0) + 1):
-                rows.append((picture, int(row['width'], 0), int(row['height'], 0), row['look']))
-    return rows
+        lines = [line.rstrip('\n').split('\t') for line in f if line.strip() and not line.startswith('#')]
+    header = lines[0]
+    runs = [dict(zip(header, cells)) for cells in lines[1:]]
+    return [(picture, int(run['width'], 0), int(run['height'], 0), run['look'])
+            for run in runs for picture in range(int(run['first'], 0), int(run['last'], 0) + 1)]
 
 
 def write(path, data):

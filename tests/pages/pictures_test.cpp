@@ -266,6 +266,46 @@ TEST_F(PagePicturesTest, AnAdjustedPlacementIsDrawnOnceWithThePreviewValues)
     EXPECT_EQ(canvas.at(2, 2), brighter);
 }
 
+TEST_F(PagePicturesTest, APaletteDisplayRealisesTheProcessPaletteAndPaintsThePlainTrack)
+{
+    machine::Profile profile = machine::LoadProfile();
+    profile.paletteDisplay = true;
+    machine::SaveProfile(profile);
+    ASSERT_TRUE(ui::IsPaletteDisplay());
+
+    // Entries set one by one are realised together, in one palette kept for the process.
+    Canvas canvas(10, 10, kWhite);
+    ui::PreviewPalette(canvas.dc(), 3, RGB(1, 2, 3));
+    HPALETTE previous = ui::PreviewPalette(canvas.dc(), -1, 0);
+    ASSERT_NE(previous, nullptr);
+    auto palette = static_cast<HPALETTE>(GetCurrentObject(canvas.dc(), OBJ_PAL));
+    PALETTEENTRY entry{};
+    ASSERT_EQ(GetPaletteEntries(palette, 3, 1, &entry), 1u);
+    EXPECT_EQ(RGB(entry.peRed, entry.peGreen, entry.peBlue), RGB(1, 2, 3));
+    ui::PreviewPalette(canvas.dc(), 3, RGB(4, 5, 6));
+    SelectPalette(canvas.dc(), previous, FALSE);
+    EXPECT_NE(ui::PreviewPalette(canvas.dc(), -1, 0), nullptr);
+    EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_PAL), palette);
+    GetPaletteEntries(palette, 3, 1, &entry);
+    EXPECT_EQ(RGB(entry.peRed, entry.peGreen, entry.peBlue), RGB(4, 5, 6));
+    SelectPalette(canvas.dc(), previous, FALSE);
+
+    // The slider's track stays plain.
+    InstallPages({{1002,
+                   kSheetDocument,
+                   {{2264, 84, "KSD_rdmBrightness", 10, 50, 110, 10, u"", 0, 0, 0, 0, 0, 0, {3, 1, 10, 6047}}}}});
+    HWND page = OpenSheetPage(1002);
+    ASSERT_NE(page, nullptr);
+    Pump();
+    HWND slider = Control(page, 2264);
+    RECT client{};
+    GetClientRect(slider, &client);
+    HDC dc = GetDC(slider);
+    EXPECT_EQ(GetPixel(dc, GetSystemMetrics(SM_CXHSCROLL) + 2, client.bottom / 2), GetSysColor(COLOR_SCROLLBAR));
+    ReleaseDC(slider, dc);
+    ClosePage(page);
+}
+
 // ---- the themed background on a page ----
 
 class ThemedPagePicturesTest : public PagePicturesTest {

@@ -340,11 +340,14 @@ struct ProcessPaletteTable {
     PALETTEENTRY palPalEntry[256];
 };
 
+// The palette of the process: its entries, and the one logical palette
+// made from them at the first realisation and kept until the library goes.
 struct ProcessPalette {
     std::once_flag tested;
     bool paletteDisplay = false;
     std::mutex lock;
     ProcessPaletteTable table{0x300, 256, {}};
+    HPALETTE handle = nullptr;
 };
 
 ProcessPalette& Palette()
@@ -767,9 +770,12 @@ HPALETTE PreviewPalette(HDC dc, int index, COLORREF colour)
             palette.table.palPalEntry[index] = {GetRValue(colour), GetGValue(colour), GetBValue(colour), 0};
         return nullptr;
     }
-    HPALETTE created = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette.table));
-    if (created == nullptr) return nullptr;
-    HPALETTE previous = SelectPalette(dc, created, FALSE);
+    if (palette.handle == nullptr)
+        palette.handle = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette.table));
+    else
+        SetPaletteEntries(palette.handle, 0, 256, palette.table.palPalEntry);
+    if (palette.handle == nullptr) return nullptr;
+    HPALETTE previous = SelectPalette(dc, palette.handle, FALSE);
     RealizePalette(dc);
     return previous;
 }
