@@ -7,6 +7,7 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "platform/machine.h"
+#include "support/filled_canvas.h"
 #include "support/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +25,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kThemeFace = RGB(224, 208, 248);  // what the uxtheme stand-in paints
 
-// A memory DC on a bitmap of one colour.
-class Canvas {
-public:
-    Canvas(int width, int height, COLORREF colour)
-    {
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateBitmap(width, height, 1, 32, nullptr);
-        old_ = SelectObject(dc_, bitmap_);
-        HBRUSH brush = CreateSolidBrush(colour);
-        const RECT all{0, 0, width, height};
-        FillRect(dc_, &all, brush);
-        DeleteObject(brush);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
+using Canvas = FilledCanvas;
 
 class PagePicturesTest : public PageTest {
 protected:
