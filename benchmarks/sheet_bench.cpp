@@ -45,6 +45,7 @@ struct BenchMachine {
         files.spool = VEXL_TZ16C123_FILE;
         files.resources = VEXL_UIRES_US_FILE;
         files.sheets = VEXL_COMPSTUI_FILE;
+        files.pictures = VEXL_PICTURES_FILE;
         ready = host::SetUpDemoPrinter(root, files);
     }
     ~BenchMachine()

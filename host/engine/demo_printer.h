@@ -23,6 +23,7 @@ struct DemoFiles {
     std::filesystem::path spool;      // TZ16C123
     std::filesystem::path resources;  // the US resource library
     std::filesystem::path sheets;     // the common property sheet library (compstui.dll); empty: none
+    std::filesystem::path pictures;   // the picture library
 };
 
 // A folder that setup does not take for a machine: anything but a folder

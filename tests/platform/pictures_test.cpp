@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "platform/win32.h"
 #include "platform/windows.h"
+#include "support/filled_canvas.h"
 #include "support/test_machine.h"
 #include "ui_fixture.h"
 
@@ -17,33 +18,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 160, 0);
 
 // A memory DC on a 40 by 40 bitmap of one colour.
-class Canvas {
+class Canvas : public FilledCanvas {
 public:
-    explicit Canvas(COLORREF color)
-    {
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        bitmap_ = CreateCompatibleBitmap(screen, 40, 40);
-        ReleaseDC(nullptr, screen);
-        old_ = SelectObject(dc_, bitmap_);
-        HBRUSH brush = CreateSolidBrush(color);
-        const RECT all{0, 0, 40, 40};
-        FillRect(dc_, &all, brush);
-        DeleteObject(brush);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
+    explicit Canvas(COLORREF color) : FilledCanvas(40, 40, color) {}
 };
 
 class PicturesTest : public MachineTest {

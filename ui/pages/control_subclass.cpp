@@ -17,9 +17,11 @@
 #include "common/storage/module_custom_paper.h"
 #include "platform/property_sheets.h"
 #include "ui/pages/choice_controls.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_hooks.h"
 #include "ui/pages/edit_controls.h"
+#include "ui/pages/preview.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 
@@ -196,6 +198,46 @@ bool IsCoveredByAnother(DriverContext* context, PageDesc* page, PageItem* item, 
     return false;
 }
 
+// The control of a linked key: by control id on any page, else the first
+// visible and enabled item of that symbol key.
+PageItem* FindLinkedControl(DriverContext* context, std::uint16_t key)
+{
+    if (PageItem* item = FindItemOnAnyPage(context, key)) return item;
+    for (int p = 0; p < context->pageTable->count; ++p) {
+        PageDesc& page = context->pageTable->pages[p];
+        for (int i = 0; i < page.itemCount; ++i) {
+            PageItem& item = page.items[i];
+            if (item.symbolKey == key && !IsHidden(&item) && !IsDisabled(&item)) return &item;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the point is on the picture of one of the options a linked
+// picture offers: the layout rows past the base row 0, whose rectangles lie
+// relative to the control, while the linked control can take a click.
+bool IsOnOptionPicture(DriverContext* context, PageItem* item, HWND control, POINT screen)
+{
+    if (item->controlId == kPreviewPicture || item->linkedControlId == 0) return false;
+    const model::BlockOffset entry = GetControlUiEntry(context, item);
+    const PictureLayoutRow* table = GetPictureLayoutTable();
+    if (entry == 0 || table == nullptr || table->pictureId == 0) return false;
+    RECT window{};
+    GetWindowRect(control, &window);
+    const POINT at{screen.x - window.left, screen.y - window.top};
+    bool hot = false;
+    for (const std::uint16_t option : ListOfferedOptions(context, entry)) {
+        if (option == 0 || IsOptionRestricted(context, entry, option)) continue;
+        for (const PictureLayoutRow* row = table + 1; row->pictureId != 0 && !hot; ++row) {
+            hot = row->pictureId == option && at.x >= row->x && at.x < row->x + row->width && at.y >= row->y &&
+                  at.y < row->y + row->height;
+        }
+    }
+    if (!hot) return false;
+    const PageItem* linked = FindLinkedControl(context, item->linkedControlId);
+    return linked == nullptr || (!IsHidden(linked) && !IsDisabled(linked));
+}
+
 LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM wParam, LPARAM lParam)
 {
     const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -220,6 +262,8 @@ LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND con
             popup = item->controlId == kExtensionsPicture ? POINT{window.right + hit.area.left, window.top + hit.area.top}
                                                           : POINT{window.left + hit.area.right, window.top + hit.area.top};
         }
+    } else if (usable && type == kTypePicture) {
+        hot = IsOnOptionPicture(context, item, control, screen);
     }
     if (hot)
         SetHandCursor(context);
@@ -490,6 +534,20 @@ LRESULT PaintSlider(DriverContext* context, PageDesc* page, PageItem* item, HWND
     return 0;
 }
 
+// A picture control (the preview, the tray pictures) paints its layered
+// option picture.
+LRESULT PaintPicture(DriverContext* context, PageDesc* page, PageItem* item, HWND control)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    ExcludeUpperSiblings(control, dc);
+    Engine(context).paintDc = dc;
+    DrawOptionPicture(context, page, item, nullptr, nullptr);
+    Engine(context).paintDc = nullptr;
+    EndPaint(control, &paint);
+    return 0;
+}
+
 LRESULT EraseBackground(DriverContext* context, PageItem* item, HWND control, WPARAM wParam)
 {
     RECT client{};
@@ -522,6 +580,7 @@ LRESULT HandleMessage(DriverContext* context, PageDesc* page, PageItem* item, HW
     switch (message) {
     case WM_PAINT:
         if (type == kTypeSlider) return PaintSlider(context, page, item, control);
+        if (type == kTypePicture) return PaintPicture(context, page, item, control);
         break;
     case WM_KILLFOCUS:
         if (type == kTypeNumberEdit) DispatchControlMessage(context, page, item, message, wParam, lParam);
