@@ -454,9 +454,11 @@ void SetUpStampPage(DriverContext* context, PageDesc* page)
         ClearUiFlags(context, kRequestNewStamp | kUiFlagsControlIdMask);
         if (PageItem* control = FindPageControl(context, page, static_cast<std::int16_t>(controlId)))
             ResolveOptionConflict(context, page, GetControlUiEntry(context, control), control->followUpCommand);
+        // The name, text and file items of every kind start empty, so that a
+        // new stamp carries nothing of the one shown before.
         for (const std::uint16_t id :
              {kTextNameEdit, kImageNameEdit, kOverlayNameEdit, kTextEdit, kImageFileEdit, kOverlayFileEdit}) {
-            if (PageItem* edit = FindPageControl(context, page, static_cast<std::int16_t>(id));
+            if (PageItem* edit = FindPageControl(context, nullptr, static_cast<std::int16_t>(id));
                 edit != nullptr && edit->item != nullptr)
                 SetItemText(context, edit->item->id, u"");
         }
@@ -469,9 +471,8 @@ void SetUpStampPage(DriverContext* context, PageDesc* page)
         const auto stringId = static_cast<std::uint16_t>(GetUiFlags(context) & kUiFlagsControlIdMask);
         ClearUiFlags(context, kRequestStampTitle | kUiFlagsControlIdMask);
         WCHAR title[260] = {};
-        if (stringId != 0 && LoadUiString(context, stringId, title, static_cast<int>(std::size(title)), TRUE) > 0 &&
-            title[0] != 0)
-            SetWindowTextW(dialog, title);
+        if (stringId != 0) LoadUiString(context, stringId, title, static_cast<int>(std::size(title)), TRUE);
+        if (title[0] != 0) SetWindowTextW(dialog, title);
     }
     if (const StampKind* kind = StampKindOfDialog(page->pageId)) SetItemValue(context, rdmWmKind, kind->kind);
 }
