@@ -9,6 +9,7 @@
 #include "platform/property_sheets.h"
 #include "platform/windows.h"
 #include "ui/features/module_watermark.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/services/stored_presets.h"
@@ -34,26 +35,9 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     return window != nullptr ? SendMessageW(window, message, wParam, lParam) : 0;
 }
 
-HWND WindowOf(const PageItem* item)
-{
-    return item != nullptr ? static_cast<HWND>(item->window) : nullptr;
-}
-
-HWND ListOf(DriverContext* context, PageDesc* page, std::uint16_t controlId)
-{
-    PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
-    if (item != nullptr && item->window != nullptr) return WindowOf(item);
-    return page != nullptr && page->window != nullptr ? GetDlgItem(static_cast<HWND>(page->window), controlId) : nullptr;
-}
-
 std::u16string ListRowText(HWND list, int row)
 {
-    const LRESULT length = Send(list, LB_GETTEXTLEN, static_cast<WPARAM>(row));
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const LRESULT copied = Send(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return text;
+    return ReadRowText(list, row, false);
 }
 
 int ListSelection(HWND list)
@@ -123,7 +107,7 @@ int FindExactListRow(HWND list, const std::u16string& text)
 
 int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
 {
-    const HWND list = WindowOf(item);
+    const HWND list = ItemWindow(item);
     Send(list, WM_SETREDRAW, FALSE);
     Send(list, LB_RESETCONTENT);
     WCHAR scratch[kFontRowChars] = {};
@@ -134,7 +118,7 @@ int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
     Send(list, WM_SETREDRAW, TRUE);
     Send(list, LB_SETCURSEL, 0);
     ShowFace(page, FaceOfRow(ListRowText(list, 0)));
-    const HWND devices = ListOf(context, page, kDeviceFontList);
+    const HWND devices = FindControlWindow(context, page, kDeviceFontList);
     Send(devices, LB_SETTOPINDEX, 0);
     Send(devices, LB_SETCURSEL, static_cast<WPARAM>(-1));
     InvalidateRect(list, nullptr, TRUE);
@@ -143,12 +127,12 @@ int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
 
 int ChooseFaceRow(DriverContext* context, PageDesc* page, PageItem* item)
 {
-    const HWND list = WindowOf(item);
+    const HWND list = ItemWindow(item);
     const int row = ListSelection(list);
     if (row < 0) return 1;
     const std::u16string text = ListRowText(list, row);
     ShowFace(page, FaceOfRow(text));
-    const HWND devices = ListOf(context, page, kDeviceFontList);
+    const HWND devices = FindControlWindow(context, page, kDeviceFontList);
     const int device = FindExactListRow(devices, DeviceFontOfRow(text));
     Send(devices, LB_SETCURSEL, static_cast<WPARAM>(device));
     if (device >= 0 && !IsWindowEnabled(devices)) Send(devices, LB_SETTOPINDEX, static_cast<WPARAM>(device));
@@ -159,7 +143,7 @@ int ChooseFaceRow(DriverContext* context, PageDesc* page, PageItem* item)
 
 int InitDeviceFontList(DriverContext* context, PageItem* item)
 {
-    const HWND list = WindowOf(item);
+    const HWND list = ItemWindow(item);
     Send(list, WM_SETREDRAW, FALSE);
     Send(list, LB_RESETCONTENT);
     const int count = GetDeviceFontCount(context);
@@ -175,8 +159,8 @@ int InitDeviceFontList(DriverContext* context, PageItem* item)
 
 int ChooseDeviceFont(DriverContext* context, PageDesc* page, PageItem* item)
 {
-    const HWND devices = WindowOf(item);
-    const HWND faces = ListOf(context, page, kFontFaceList);
+    const HWND devices = ItemWindow(item);
+    const HWND faces = FindControlWindow(context, page, kFontFaceList);
     const int device = ListSelection(devices);
     const int row = ListSelection(faces);
     if (device < 0 || row < 0) return 1;

@@ -15,6 +15,7 @@
 #include "common/storage/ini_lists.h"
 #include "common/storage/resources.h"
 #include "ui/features/module_font_subst.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/pages/preview.h"
@@ -147,25 +148,6 @@ constexpr int kFaceChars = LF_FACESIZE;
 
 // ---- small helpers -----------------------------------------------------------------------------
 
-HWND PageWindow(const PageDesc* page)
-{
-    return page != nullptr ? static_cast<HWND>(page->window) : nullptr;
-}
-
-HWND ItemWindow(const PageItem* item)
-{
-    return item != nullptr ? static_cast<HWND>(item->window) : nullptr;
-}
-
-HWND ControlWindow(DriverContext* context, PageDesc* page, std::uint16_t controlId)
-{
-    if (PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
-        item != nullptr && item->window != nullptr)
-        return ItemWindow(item);
-    const HWND window = PageWindow(page);
-    return window != nullptr ? GetDlgItem(window, controlId) : nullptr;
-}
-
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     return window != nullptr ? SendMessageW(window, message, wParam, lParam) : 0;
@@ -173,12 +155,7 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 
 std::u16string ComboRowText(HWND combo, int row)
 {
-    const LRESULT length = Send(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(row));
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const LRESULT copied = Send(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return text;
+    return ReadRowText(combo, row, true);
 }
 
 int RowCount(HWND combo)
@@ -326,7 +303,7 @@ void FillStampList(DriverContext* context, HWND list)
 void RepaintStampButtons(DriverContext* context, PageDesc* page)
 {
     for (const std::uint16_t id : {kEditButton, kNewTextButton, kNewImageButton, kNewOverlayButton}) {
-        if (const HWND window = ControlWindow(context, page, id)) InvalidateRect(window, nullptr, TRUE);
+        if (const HWND window = FindControlWindow(context, page, id)) InvalidateRect(window, nullptr, TRUE);
     }
 }
 
@@ -397,7 +374,7 @@ int DeleteStampRow(DriverContext* context, PageDesc* page)
         ShowMessageWithStyle(context, owner, kFixedStampMessage, MB_ICONWARNING, MB_OK);
         return 1;
     }
-    const HWND overlayButton = ControlWindow(context, page, kNewOverlayButton);
+    const HWND overlayButton = FindControlWindow(context, page, kNewOverlayButton);
     const bool overlays = overlayButton != nullptr && IsWindowVisible(overlayButton);
     const int question = overlays ? kConfirmDeleteMessage : kConfirmDeleteNoOverlayMessage;
     if (ShowMessageWithStyle(context, owner, question, 0, MB_OKCANCEL) != IDOK) return 1;
@@ -424,7 +401,7 @@ int ClickStampCheck(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     const std::uint32_t checked = Send(ItemWindow(item), BM_GETCHECK) == BST_CHECKED ? 1 : 0;
     if (checked == GetControlItemValue(context, item)) return 0;
     if (checked != 0) {
-        const int row = SelectedRow(ControlWindow(context, page, kStampList));
+        const int row = SelectedRow(FindControlWindow(context, page, kStampList));
         if (row >= 0) {
             LoadStampSlot(context, row);
             SetItemValue(context, rdmWmID, static_cast<std::uint32_t>(row));
@@ -536,7 +513,7 @@ int HandleStampControls(DriverContext* context, PageDesc* page, PageItem* item, 
         LoadStampSlot(context, static_cast<int>(GetItemValue(context, rdmWmID)));
         return 1;
     case kEditButton:
-        return RowCount(ControlWindow(context, page, kStampList)) > 0 ? EditStamp(context, page) : 1;
+        return RowCount(FindControlWindow(context, page, kStampList)) > 0 ? EditStamp(context, page) : 1;
     case kDeleteButton:
         return DeleteStampRow(context, page);
     default:
@@ -639,7 +616,7 @@ bool IsStampListButton(std::uint16_t controlId)
 int DecideStampButtonState(DriverContext* context, DisabledStateEvent* event)
 {
     PageItem* item = event->item;
-    const HWND list = ControlWindow(context, event->page, kStampList);
+    const HWND list = FindControlWindow(context, event->page, kStampList);
     if (list == nullptr) return 1;
     const bool disabled = item->controlId == kDeleteButton ? SelectedRow(list) < kFixedStampRows
                                                              : RowCount(list) >= kMaxStampRows;
@@ -676,6 +653,26 @@ int AddFontFaceProc(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD fontType,
     const LRESULT row = Send(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
     if (row >= 0) Send(window, CB_SETITEMDATA, static_cast<WPARAM>(row), row);
     return 1;
+}
+
+HWND FindControlWindow(DriverContext* context, PageDesc* page, std::uint16_t controlId)
+{
+    if (PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
+        item != nullptr && item->window != nullptr)
+        return ItemWindow(item);
+    const HWND window = PageWindow(page);
+    return window != nullptr ? GetDlgItem(window, controlId) : nullptr;
+}
+
+std::u16string ReadRowText(HWND window, int row, bool combo)
+{
+    const LRESULT length = Send(window, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(row));
+    if (length < 0) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const LRESULT copied = Send(window, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(row),
+                                reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return text;
 }
 
 int FindExactComboRow(HWND combo, const WCHAR* text)

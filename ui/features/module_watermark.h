@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vexl::ui {
 
@@ -54,6 +55,10 @@ void StoreFontFaceChoice(DriverContext* context, PageDesc* page, PageItem* combo
 void ResetFontFaceCombo(DriverContext* context, PageDesc* page, PageItem* button, std::uint16_t nameItem,
                         std::uint16_t comboId);
 
+// The window of the page's control: its item's, else the dialog item's.
+HWND FindControlWindow(DriverContext* context, PageDesc* page, std::uint16_t controlId);
+// The text of a combo row or list row; empty for a row that is not there.
+std::u16string ReadRowText(HWND window, int row, bool combo);
 // The first row whose text is exactly the text (case counts); -1 for none.
 int FindExactComboRow(HWND combo, const WCHAR* text);
 
