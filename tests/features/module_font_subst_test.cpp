@@ -129,6 +129,17 @@ TEST_F(FontSubstPageTest, TheFaceListShowsEveryTrueTypeFaceWithItsDeviceFont)
     WritePng(Frame(page), "font-substitution-page-1009");
 }
 
+TEST_F(FontSubstPageTest, TheUserFontDialogListsTheSameRows)
+{
+    HWND dialog = OpenPage(4004);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Rows(dialog).size(), 4u);
+    EXPECT_EQ(Rows(dialog)[0], Row(u"Arial", u"Helvetica"));
+    EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"Arial");
+    SelectRow(dialog, kFaceList, 2);
+    EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"DejaVu Sans Mono");
+}
+
 TEST_F(FontSubstPageTest, ChoosingADeviceFontRewritesTheRowAndTheTable)
 {
     HWND page = OpenSheetPage(kFontPage);

@@ -104,11 +104,13 @@ TEST_F(WatermarkPageTest, ANewTextStampIsStoredWithItsFaceAndSelected)
     HWND page = OpenSheetPage(kEditPage);
     HWND seen = nullptr;
     std::u16string nameAtStart = u"<unset>";
+    std::u16string faceAtStart;
     std::vector<std::u16string> faces;
     ui_.onDialog(1022, [&](HWND dialog) {
         seen = dialog;
         nameAtStart = ui_.text(Control(dialog, 2310));
         faces = ui_.rowTexts(Control(dialog, 2314));
+        faceAtStart = ItemTextOf(context_, wdmWmFontName);
         Type(dialog, 2310, u"Secret");
         Type(dialog, 2312, u"TOP SECRET");
         Select(dialog, 2314, u"DejaVu Serif");
@@ -118,6 +120,8 @@ TEST_F(WatermarkPageTest, ANewTextStampIsStoredWithItsFaceAndSelected)
     Click(page, 2091);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(nameAtStart, u"");
+    // A new stamp starts in the face of the dialog's own font.
+    EXPECT_EQ(faceAtStart, u"DejaVu Sans");
     // TrueType faces only, vertical faces left out.
     EXPECT_EQ(faces, (std::vector<std::u16string>{u"Arial", u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"}));
 
