@@ -294,11 +294,12 @@ TEST_F(PjlSessionTest, WatermarkListsHoldOneBlockPerStampOfTheKind)
     ASSERT_TRUE(SetStampCount(context(), 3));
     SetItemValue(context(), rdmWmKind, 0);
     const std::vector<std::uint8_t> devmode = test::DevmodeBytes(context());
-    // Without watermark entries in the description only the literal line
-    // is written.
-    const std::string block = "@PJL SET WMKORDER = PAPER \r\n";
-    EXPECT_EQ(BuildWatermarkList(context(), 0), block + '\0' + block + '\0' + '\0');
-    EXPECT_EQ(BuildWatermarkList(context(), 7), block + '\0' + '\0');
+    // The literal line, then the fields the description gives an entry,
+    // each in its entry's command; empty texts are left out.
+    const std::string literal = "@PJL SET WMKORDER = PAPER \r\n";
+    const std::string text = literal + "@PJL SET STAMPDENSITY=50\r\n@PJL SET STAMPANGLE=45\r\n@PJL SET STAMPFONTSIZE=72\r\n";
+    EXPECT_EQ(BuildWatermarkList(context(), 0), text + '\0' + text + '\0' + '\0');
+    EXPECT_EQ(BuildWatermarkList(context(), 7), literal + "@PJL SET STAMPSCALE=100\r\n" + '\0' + '\0');
     EXPECT_EQ(test::DevmodeBytes(context()), devmode);
 }
 

@@ -153,9 +153,10 @@ const std::vector<StatusChange>& StatusChanges()
         {17,
          {U32(4, 1), U32(28, 1)},
          {},
+         kWritten,
          Refused(7),
-         Refused(7),
-         "the stamp list of capability 32 does not hold stamp 1"},
+         "the package printer selects its first stamp; the other printer's model gives the watermark switch "
+         "no UI entry, so the trial merge turns it off"},
         {18, {U32(4, 2), U32(8, 20), U32(12, 30)}, {U32(4, 2)}, kWritten, kWritten},
         {19, {U32(4, 1), U32(28, 1)}, {}, kWritten, kWritten},
         {20, {U32(4, 2), U32(28, 1)}, {}, kWritten, kWritten},

@@ -104,7 +104,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 16u);
+    EXPECT_EQ(state->judges.size(), 17u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -146,8 +146,12 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 18u);
+    ASSERT_EQ(job.size(), 19u);
     EXPECT_EQ(job[7].symbolKey, names_.FindSymbol("KSD_rdmFuncSelectTonerSave")->key);  // the one ECONOMODE line
+    // The stamp's lines are written only while the watermark is on.
+    ASSERT_TRUE(job[17].block);
+    EXPECT_EQ(job[17].block->thenList.size(), 4u);
+    EXPECT_TRUE(job[17].block->elseList.empty());
     const CommandBlock& finishing = *job[9].block;
     ASSERT_EQ(finishing.elseList.size(), 1u);
     EXPECT_EQ(finishing.elseList[0].block->elseList[0].stringNumber, 6);

@@ -196,7 +196,8 @@ std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page,
     const BlockOffset entry = GetControlUiEntry(context, item);
     DisabledStateEvent event{item, page, 0, item->controlId, entry, current};
     NotifySettingsModules(context, kModuleEventMayShowControl, &event);
-    if (event.decided != 0 || entry == 0) return current;
+    // A module that decides sets the item's state itself.
+    if (event.decided != 0 || entry == 0) return (item->state >> kItemDisabledShift) & 0x3;
     std::uint32_t restricted = IsUiOptionRestricted(entry, 0, context);
     if (restricted == 0 && IsPickEntry(EntryType(context, entry)))
         restricted = IsUiOptionRestricted(entry, item->controlId, context);
