@@ -5,6 +5,7 @@
 
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/storage/module_chapters.h"
 #include "common/storage/persistence.h"
@@ -260,6 +261,18 @@ TEST_F(ChapterDialog, DeletingSelectsTheRowBeforeAndCancelGivesTheCountBack)
     EXPECT_EQ(ui_.messageBoxLog().back().style & MB_TYPEMASK, UINT{MB_OKCANCEL});
     EXPECT_EQ(Chapters().size(), 2u);
     EXPECT_EQ(ui_.cursel(list), 1);
+
+    // The delete button is disabled while the selected row holds no chapter.
+    const auto deleteDisabled = [&]() {
+        PageItem* button = Item(kPageDialogChapter, 2802);
+        DisabledStateEvent record{button, Page(kPageDialogChapter), 0, 2802, 0, 0};
+        NotifySettingsModules(context_, kModuleEventMayShowControl, &record);
+        return record.decided != 0 && ((button->state >> 2) & 0x3) != 0;
+    };
+    EXPECT_FALSE(deleteDisabled());
+    SelectRow(dialog, 2800, 3);
+    EXPECT_TRUE(deleteDisabled());
+    SelectRow(dialog, 2800, 1);
 
     // Cancel of the question deletes nothing.
     ui_.onMessageBox(Text(10064), IDCANCEL);

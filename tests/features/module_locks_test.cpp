@@ -84,14 +84,18 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
 {
     SetItemValue(context_, wdmLock001Info, 3);
     SetItemValue(context_, wdmLock008Info, GetItemValue(context_, dmColor));
-    SetItemValue(context_, rdmLock000InfoBitNupKindAll, 1);
+    SetItemValue(context_, rdmLock000InfoBitNupKindAll, 0);
+    SetItemValue(context_, wdmLock003Info, 4);
     SetItemValue(context_, rdmLockDstResolutionBoth, GetItemValue(context_, rdmDstResolutionBoth));
     const std::uint32_t resolutionBefore = GetItemValue(context_, wdmLock007Info);
     ui_.onMessageBox(Text(ui::kStringLockWarning), IDCANCEL);
     const INT_PTR result = RunModalPage(kPageDialogLimitation, [&](HWND page) {
         EXPECT_EQ(WindowText(page, 3142), OptionText(dmDefaultSource, 3));
         EXPECT_EQ(WindowText(page, 3154), OptionText(dmColor, GetItemValue(context_, dmColor)));
-        // Every N-up kind on its own line.
+        EXPECT_EQ(WindowText(page, 3150), OptionText(rdmNUPPOSTKind, 4));
+        // Locking every N-up kind lists each on its own line.
+        Click(page, 3151);
+        EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitNupKindAll), 1u);
         std::u16string kinds;
         for (const std::uint16_t option : ui::ListOfferedOptions(
                  context_, ui::GetControlUiEntry(context_, Item(kPageEdit, 2083)))) {
@@ -100,6 +104,10 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
         EXPECT_NE(kinds.find(u"\r\n"), std::u16string::npos);
         EXPECT_EQ(WindowText(page, 3150), kinds);
         WritePng(page, "locks-4031");
+        Click(page, 3147);
+        EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitResolution), 1u);
+        Click(page, 3147);
+        EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitResolution), 0u);
 
         // Cancelled warning: the dialog stays and nothing is kept.
         ui_.pressButton(page, IDOK);
@@ -170,6 +178,30 @@ TEST_F(LockPage, ALockedTrayIsStoredDisabledAndKeptForTheUser)
     SetItemValue(context_, rdmLock000InfoBitTray, 0);
     ui::RefreshPage(context_, Page(kPageBasic), TRUE);
     EXPECT_TRUE(ui_.enabled(Control(basic, 2007)));
+}
+
+// The locked defaults keep every stamp slot in a lock section of its own;
+// without the default lock those sections go.
+TEST_F(LockPage, StampLockSectionsFollowTheDefaultLock)
+{
+    WritePrivateProfileStringW(u"us", u"StampCount", u"2", ini_.c_str());
+    ASSERT_EQ(GetStampCount(context_), 2);
+    for (int slot = 0; slot < 2; ++slot)
+        WritePrivateProfileStringW(StampSection(slot, context_).c_str(), u"rdmWmKind", slot == 0 ? u"1" : u"2",
+                                   ini_.c_str());
+    SetItemValue(context_, rdmWmID, 7);
+    NotifySettingsModules(context_, kModuleEventLockDefaultsSaved, nullptr);
+    EXPECT_EQ(GetItemValue(context_, rdmWmID), 7u) << "the settings are as before";
+    for (int slot = 0; slot < 2; ++slot) {
+        const std::u16string lock = StampSection(slot, context_) + u"Lock";
+        EXPECT_EQ(Ini(ini_, lock.c_str(), u"rdmWmKind"), slot == 0 ? u"1" : u"2");
+    }
+    NotifySettingsModules(context_, kModuleEventLockDefaultsKept, nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+        const std::u16string lock = StampSection(slot, context_) + u"Lock";
+        EXPECT_EQ(Ini(ini_, lock.c_str(), u"rdmWmKind"), u"<absent>");
+        EXPECT_NE(Ini(ini_, StampSection(slot, context_).c_str(), u"rdmWmKind"), u"<absent>");
+    }
 }
 
 // ---- the exported files ------------------------------------------------------------------------
