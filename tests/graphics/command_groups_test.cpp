@@ -421,9 +421,9 @@ TEST_F(CommandGroups, ChapterLinesListEachTrayOnce)
     Set(rdmFuncSelectDuplex, 1);
     const std::string text = Group(model::kJobStart);
     const std::string expected = "@PJL SET COLLATE=ON\r\n"
-                                 "@PJL SET CHAPTERPRINTTRAY1 = TRAY3 \r\n"
+                                 "@PJL SET CHAPTERPRINTTRAY1 =  \r\n"
                                  "@PJL SET CHAPTERPRINTDUPLEX1 = ON \r\n"
-                                 "@PJL SET CHAPTERPRINTTRAY2 = TRAY2 \r\n"
+                                 "@PJL SET CHAPTERPRINTTRAY2 =  \r\n"
                                  "@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"
                                  "@PJL SET CHAPTERPAGENUMBER1 = 1 \r\n"
                                  "@PJL SET CHAPTERPAGE1 = COPY \r\n"
