@@ -149,8 +149,7 @@ struct TrayClassCount {
 
 // The tray rule a list breaks: more tray classes than allowed, or a print
 // flag 2 on a tray that another chapter prints with flag 1.
-ChapterMergeResult CheckTrayRules(DriverContext* context, const ChapterRecord* list, int used,
-                                  TrayClassCount* classes)
+ChapterMergeResult CheckTrayRules(DriverContext* context, const ChapterRecord* list, int used, TrayClassCount* classes)
 {
     const std::int32_t trayMax = Limit(context, wdmChapterTrayMax);
     std::uint32_t seen = 0;
@@ -181,7 +180,7 @@ void WriteTrayClassItems(DriverContext* context, const TrayClassCount& classes)
 
 // The merge proper, on the live list with the old one in a copy.
 ChapterMergeResult MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord* old, int limit,
-               const std::int32_t* pages, const WCHAR (*ranges)[kChapterRangeChars], int* written)
+                             const std::int32_t* pages, const WCHAR (*ranges)[kChapterRangeChars], int* written)
 {
     const std::uint8_t kind = static_cast<std::uint8_t>(GetItemValue(context, wdmChapterKind));
     const std::int16_t tray = static_cast<std::int16_t>(GetItemValue(context, wdmChapterTray));

@@ -79,13 +79,13 @@ int MergeChapterPages(DriverContext* context, PageDesc* chapterPage, const std::
 // tells the user.
 enum ChapterMergeResult : int {
     kChapterMerged = 0,
-    kChapterNoList = -1,            // no list or no pages
-    kChapterListFull = 10065,       // more chapters than wdmChapterMax
-    kChapterTooManyTrays = 10066,   // more tray classes than wdmChapterTrayMax
-    kChapterPrintSideClash = 10068, // a tray printed on side 2 and on side 1
-    kChapterBadPage = 10073,        // a page outside the list's range
-    kChapterOverlap = 12045,        // a new chapter meets a page range
-    kChapterRangeOnCover = 12046,   // a range from page 1 while a printed front cover is on
+    kChapterNoList = -1,             // no list or no pages
+    kChapterListFull = 10065,        // more chapters than wdmChapterMax
+    kChapterTooManyTrays = 10066,    // more tray classes than wdmChapterTrayMax
+    kChapterPrintSideClash = 10068,  // a tray printed on side 2 and on side 1
+    kChapterBadPage = 10073,         // a page outside the list's range
+    kChapterOverlap = 12045,         // a new chapter meets a page range
+    kChapterRangeOnCover = 12046,    // a range from page 1 while a printed front cover is on
 };
 // MergeChapterPages, answering the reason of a refusal.
 ChapterMergeResult MergeChapterPagesChecked(DriverContext* context, const std::int32_t* pages,

@@ -307,7 +307,7 @@ TEST_F(ChapterDialog, TheListFollowsEverySnapshotLevel)
     const std::vector<std::uint8_t> outer = ListBytes();
     PushSettingsSnapshot(context_);  // a sub-sheet opens
     SetChapters({Chapter(5, 1, 0, 0), Chapter(8, 1, 0, 0), Chapter(9, 1, 0, 0)});
-    PushSettingsSnapshot(context_);  // a dialog inside it opens ...
+    PushSettingsSnapshot(context_);        // a dialog inside it opens ...
     PopSettingsSnapshot(context_, FALSE);  // ... and is accepted
     PopSettingsSnapshot(context_, TRUE);   // the sub-sheet is cancelled
     EXPECT_EQ(ListBytes(), outer);
@@ -343,9 +343,9 @@ TEST_F(ChapterDialog, RowsShowFiveColumnsAndThePicture)
         int column;
     };
     const std::vector<Cell> expected = {
-        {u"1", 0}, {u"2", 1}, {Text(906), 2}, {Text(13625), 3}, {Text(909), 4},
+        {u"1", 0}, {u"2", 1},   {Text(906), 2},   {Text(13625), 3}, {Text(909), 4},
         {u"2", 0}, {u"6-9", 1}, {Text(13535), 2}, {Text(13624), 3}, {Text(910), 4},
-        {u"3", 0}, {u"12", 1}, {Text(907), 2},
+        {u"3", 0}, {u"12", 1},  {Text(907), 2},
     };
     const int starts[] = {0, width * 24 / 320, width * 50 / 320, width * 142 / 320, width * 246 / 320};
     const std::vector<gdi::TextOp> ops = ui_.textOps(list);
@@ -404,7 +404,7 @@ TEST_F(ChapterDialog, APrintedJobSendsEachChapterToItsTray)
     machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
     machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
     HWND dialog = OpenPage(kPageDialogChapter);
-    Add(u"2", 0, 3, 0);    // page 2 from Tray 2
+    Add(u"2", 0, 3, 0);   // page 2 from Tray 2
     Add(u"4-5", 3, 256);  // pages 4 to 5 from Tray 4
     ASSERT_EQ(Messages(), 0u) << LastMessageText();
     ClosePage(dialog);

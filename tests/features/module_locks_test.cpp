@@ -97,8 +97,8 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
         Click(page, 3151);
         EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitNupKindAll), 1u);
         std::u16string kinds;
-        for (const std::uint16_t option : ui::ListOfferedOptions(
-                 context_, ui::GetControlUiEntry(context_, Item(kPageEdit, 2083)))) {
+        for (const std::uint16_t option :
+             ui::ListOfferedOptions(context_, ui::GetControlUiEntry(context_, Item(kPageEdit, 2083)))) {
             kinds += (kinds.empty() ? u"" : u"\r\n") + ui::LoadUiText(context_, ui::MapOptionToStringId(option));
         }
         EXPECT_NE(kinds.find(u"\r\n"), std::u16string::npos);
@@ -213,9 +213,9 @@ protected:
     std::u16string WriteMember(const std::u16string& name)
     {
         const std::u16string file = kFolder + name;
-        for (std::uint16_t id : {dmDefaultSource, rdmMediaType, rdmFuncSelectNup, rdmNUPPOSTKind, rdmNUPType,
-                                 rdmFuncSelectDuplex, rdmDuplexType, rdmPrnMethod, dmColor, rdmDstResolutionBoth,
-                                 rdmDstResolutionW, rdmDstResolutionH}) {
+        for (std::uint16_t id :
+             {dmDefaultSource, rdmMediaType, rdmFuncSelectNup, rdmNUPPOSTKind, rdmNUPType, rdmFuncSelectDuplex,
+              rdmDuplexType, rdmPrnMethod, dmColor, rdmDstResolutionBoth, rdmDstResolutionW, rdmDstResolutionH}) {
             const std::u16string key = std::u16string(GetItemName(context_, id)) + u"Lock";
             WritePrivateProfileStringW(Section(), key.c_str(), u"1", file.c_str());
             WritePrivateProfileStringW(Section(), GetItemName(context_, id), u"1", file.c_str());
@@ -239,7 +239,8 @@ TEST_F(LockedExport, PresetFilesLoseTheLockKeysOfTheLockedGroups)
     SetListCounts(11, 0);
     ASSERT_EQ(GetPresetCount(context_), 11);
     std::vector<std::u16string> files;
-    for (const char16_t index : std::u16string(u"0123456789A")) files.push_back(WriteMember(u"R00000Z" + std::u16string(1, index) + u".rsd"));
+    for (const char16_t index : std::u16string(u"0123456789A"))
+        files.push_back(WriteMember(u"R00000Z" + std::u16string(1, index) + u".rsd"));
     const std::u16string past = WriteMember(u"R00000ZB.rsd");  // beyond the presets
     SetItemValue(context_, rdmLock000InfoBitTray, 1);
     SetItemValue(context_, rdmLock000InfoBitNupKind, 1);

@@ -33,8 +33,8 @@ constexpr std::uint16_t kFirstCommand = 300;
 constexpr std::uint16_t kLastCommand = 307;
 
 constexpr std::int16_t kPageListEdit = 2776;
-constexpr std::int16_t kChapterList = 2800;     // page 1044
-constexpr std::int16_t kOverviewList = 2813;    // page 1042
+constexpr std::int16_t kChapterList = 2800;   // page 1044
+constexpr std::int16_t kOverviewList = 2813;  // page 1042
 constexpr std::int16_t kDeleteButton = 2802;
 constexpr std::int16_t kChapterTrayCombo = 2771;
 constexpr std::int16_t kChaptersOnBox = 2726;
@@ -85,8 +85,8 @@ struct TrayLabel {
     int trayIndex;
 };
 constexpr TrayLabel kTrayLabels[] = {
-    {2458, kTrayLabelFull, 0}, {2462, kTrayLabelFull, 0}, {2518, kTrayLabelFull, 0},
-    {2754, kTrayLabelFull, 0}, {2847, kTrayLabelFull, 0}, {2772, kTrayLabelFull, 0},
+    {2458, kTrayLabelFull, 0},    {2462, kTrayLabelFull, 0},    {2518, kTrayLabelFull, 0},
+    {2754, kTrayLabelFull, 0},    {2847, kTrayLabelFull, 0},    {2772, kTrayLabelFull, 0},
     {2459, kTrayLabelNoMedia, 1}, {2519, kTrayLabelNoMedia, 1}, {2760, kTrayLabelNoMedia, 1},
     {2848, kTrayLabelNoMedia, 1}, {2782, kTrayLabelNoMedia, 1}, {2463, kTrayLabelNameOnly, 1},
 };
@@ -112,7 +112,7 @@ void CopyLabel(PageLabel& label, const std::u16string& text)
 HWND ControlWindow(PageDesc* page, std::int16_t controlId)
 {
     return page != nullptr && page->window != nullptr ? GetDlgItem(static_cast<HWND>(page->window), controlId)
-                                                       : nullptr;
+                                                      : nullptr;
 }
 
 void FocusPageEdit(PageDesc* dialog)
@@ -150,7 +150,8 @@ bool ReadPageNumber(std::u16string_view digits, std::int32_t* page)
 // The values read so far, with their labels.
 class PageListBuilder {
 public:
-    PageListBuilder(int limit, std::int32_t* values, PageLabel* labels) : limit_(limit), values_(values), labels_(labels)
+    PageListBuilder(int limit, std::int32_t* values, PageLabel* labels)
+        : limit_(limit), values_(values), labels_(labels)
     {
     }
     bool Has(std::int32_t page) const { return std::find(values_, values_ + count_, page) != values_ + count_; }
@@ -222,11 +223,6 @@ std::uint16_t ReadSingles(const std::u16string& text, PageListBuilder& list)
 }
 
 // ---- the chapter list ------------------------------------------------------------------------
-
-ChapterRecord* ChapterList(DriverContext* context)
-{
-    return EnsureChapterList(context);
-}
 
 int SelectedRow(HWND list)
 {
@@ -351,8 +347,7 @@ bool IsBidiDefault(DriverContext* context, std::uint8_t bidiBit, std::uint16_t d
 
 // Empties the combo, adds a row per offered tray with its mark (0: none),
 // and selects the setting's row.
-template <typename MarkOf>
-void FillTrayRows(DriverContext* context, PageDesc* page, PageItem* combo, MarkOf markOf)
+template <typename MarkOf> void FillTrayRows(DriverContext* context, PageDesc* page, PageItem* combo, MarkOf markOf)
 {
     const HWND window = ItemWindow(combo);
     SettingItemDescriptor* descriptor = nullptr;
@@ -371,8 +366,8 @@ void FillTrayRows(DriverContext* context, PageDesc* page, PageItem* combo, MarkO
 
 void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* combo)
 {
-    const int trays =
-        std::clamp(static_cast<int>(GetItemValue(context, wdmChapterTrayMax)), 0, static_cast<int>(std::size(kChapterTrayMarks)));
+    const int trays = std::clamp(static_cast<int>(GetItemValue(context, wdmChapterTrayMax)), 0,
+                                 static_cast<int>(std::size(kChapterTrayMarks)));
     FillTrayRows(context, page, combo, [&](std::uint16_t option, std::uint32_t stored) -> std::uint16_t {
         const std::uint32_t trayClass = MapTrayClass(option);
         for (int n = 0; n < trays; ++n) {
@@ -390,7 +385,8 @@ int PaintLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT mess
         if (label.controlId != item->controlId) continue;
         // A label bound to a tray setting names that tray.
         SettingItemDescriptor* descriptor = nullptr;
-        const std::uint32_t value = item->symbolKey != 0 ? GetItemValueByUiId(context, item->symbolKey, &descriptor) : 0;
+        const std::uint32_t value =
+            item->symbolKey != 0 ? GetItemValueByUiId(context, item->symbolKey, &descriptor) : 0;
         const int tray = descriptor != nullptr
                              ? static_cast<int>(MapTrayClass(OptionFromStoredValue(context, descriptor, value)))
                              : label.trayIndex;
@@ -413,7 +409,7 @@ int HandleTrayControls(DriverContext* context, PageDesc* page, PageItem* item, U
 
 // ---- the chapter pages -----------------------------------------------------------------------
 
-void FillPlaceholderRows(DriverContext* context, PageDesc* page, PageItem* item)
+void FillPlaceholderRows(DriverContext* context, PageItem* item)
 {
     const HWND list = ItemWindow(item);
     if (list == nullptr) return;
@@ -423,7 +419,6 @@ void FillPlaceholderRows(DriverContext* context, PageDesc* page, PageItem* item)
     for (int row = 0; row < rows; ++row) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPlaceholderRow));
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     InvalidateRect(list, nullptr, TRUE);
-    (void)page;
 }
 
 // Chapters switched on while a chapter takes its paper from the document's
@@ -433,7 +428,7 @@ void WarnChapterOnDocumentTray(DriverContext* context, PageDesc* page)
     const std::uint32_t documentTray = GetItemValue(context, dmDefaultSource);
     const int count = GetChapterEntryCount(context);
     if (documentTray == kAutomaticTray || count == 0) return;
-    const ChapterRecord* list = ChapterList(context);
+    const ChapterRecord* list = EnsureChapterList(context);
     for (int i = 0; list != nullptr && i < count; ++i) {
         if (static_cast<std::uint16_t>(list[i].tray) != documentTray) continue;
         ShowWarning(context, page, kStringChapterOnDocumentTray);
@@ -461,7 +456,7 @@ int HandleChapterPage(DriverContext* context, PageDesc* page, PageItem* item, UI
             return 1;
         }
         if (message == WM_INITDIALOG) {
-            FillPlaceholderRows(context, page, item);
+            FillPlaceholderRows(context, item);
             return 1;
         }
         // The rows are chapters, not options of the list's setting: a new
@@ -521,7 +516,8 @@ int DecideDeleteButton(DriverContext* context, DisabledStateEvent* record)
     const int row = SelectedRow(ControlWindow(dialog, kChapterList));
     if (row >= 0 && row < GetChapterEntryCount(context)) return 0;
     constexpr std::uint16_t kDisabledBits = 1u << kItemDisabledShift;
-    record->item->state = static_cast<std::uint16_t>((record->item->state & ~(0x3u << kItemDisabledShift)) | kDisabledBits);
+    record->item->state =
+        static_cast<std::uint16_t>((record->item->state & ~(0x3u << kItemDisabledShift)) | kDisabledBits);
     record->result = 1;
     record->decided = 1;
     return 1;
@@ -551,8 +547,7 @@ PageListResult ReadPageList(const WCHAR* text, int kind, int maxEntries, std::in
     return {list.count(), 0};
 }
 
-int ParsePageList(DriverContext* context, PageDesc* dialog, std::int32_t* values, const WCHAR* text,
-                  PageLabel* labels)
+int ParsePageList(DriverContext* context, PageDesc* dialog, std::int32_t* values, const WCHAR* text, PageLabel* labels)
 {
     const int kind = static_cast<int>(GetItemValue(context, wdmChapterKind));
     const int most = static_cast<int>(GetItemValue(context, wdmChapterMax));
@@ -577,8 +572,7 @@ void SortPageList(std::int32_t* values, int count, PageLabel* labels)
     std::fill(values + count, values + kPageListValues, 0);
 }
 
-int MergeChapterEntriesUi(DriverContext* context, PageDesc* dialog, const std::int32_t* values,
-                          const PageLabel* labels)
+int MergeChapterEntriesUi(DriverContext* context, PageDesc* dialog, const std::int32_t* values, const PageLabel* labels)
 {
     const ChapterMergeResult result = MergeChapterPagesChecked(context, values, labels);
     if (result == kChapterMerged) {
@@ -601,7 +595,7 @@ int DeleteChapterEntryUi(DriverContext* context)
 {
     PageDesc* dialog = FindPage(context, kPageDialogChapter);
     const HWND listWindow = ControlWindow(dialog, kChapterList);
-    ChapterRecord* list = ChapterList(context);
+    ChapterRecord* list = EnsureChapterList(context);
     const int count = GetChapterEntryCount(context);
     const int row = SelectedRow(listWindow);
     if (list == nullptr || row < 0 || row >= count) return 0;
@@ -618,7 +612,7 @@ int DeleteChapterEntryUi(DriverContext* context)
 
 int ClearChapterEntriesUi(DriverContext* context)
 {
-    ChapterRecord* list = ChapterList(context);
+    ChapterRecord* list = EnsureChapterList(context);
     if (list == nullptr) return 0;
     for (int i = 0; i <= GetChapterLimit(context); ++i) list[i] = ChapterRecord{};
     SaveChapterCount(context);
@@ -739,7 +733,8 @@ int ChapterModulePageHook(DriverContext* context, PageDesc* page, PageItem* item
 
 int ChapterModuleEventUi(DriverContext* context, std::uint32_t event, void* param, void* privateBuffer)
 {
-    if (context == nullptr || context->workArea == nullptr) return ChapterModuleEvent(context, event, param, privateBuffer);
+    if (context == nullptr || context->workArea == nullptr)
+        return ChapterModuleEvent(context, event, param, privateBuffer);
     switch (event) {
     case kModuleEventSetUp:
         for (ChapterRecord*& level : Features(context).savedChapterLists) level = nullptr;
@@ -753,7 +748,8 @@ int ChapterModuleEventUi(DriverContext* context, std::uint32_t event, void* para
         const auto* record = static_cast<const PageCommandRecord*>(param);
         if (record == nullptr || record->page == nullptr || record->page->pageId != kPageDialogChapter) return 0;
         if (record->command == IDOK) CollectChapterTrays(context);
-        if (record->command == IDCANCEL) SetChapterCount(context, static_cast<int>(context->workArea->savedChapterCount));
+        if (record->command == IDCANCEL)
+            SetChapterCount(context, static_cast<int>(context->workArea->savedChapterCount));
         return 0;
     }
     case kModuleEventSnapshotPushed:

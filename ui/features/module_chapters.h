@@ -52,8 +52,7 @@ PageListResult ReadPageList(const WCHAR* text, int kind, int maxEntries, std::in
 // values[count .. kPageListValues - 1]. MergeChapterEntriesUi merges the
 // zero-ended values into the chapter list: 0 merged, 1 refused (the list is
 // as before and the refusal shown).
-int ParsePageList(DriverContext* context, PageDesc* dialog, std::int32_t* values, const WCHAR* text,
-                  PageLabel* labels);
+int ParsePageList(DriverContext* context, PageDesc* dialog, std::int32_t* values, const WCHAR* text, PageLabel* labels);
 void SortPageList(std::int32_t* values, int count, PageLabel* labels);
 int MergeChapterEntriesUi(DriverContext* context, PageDesc* dialog, const std::int32_t* values,
                           const PageLabel* labels);

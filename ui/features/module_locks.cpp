@@ -178,8 +178,7 @@ int ConfirmLocks(DriverContext* context, PageDesc* page)
     return 0;
 }
 
-int HandleLockPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
-                   LPARAM lParam)
+int HandleLockPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (item == nullptr) {
         if (message == WM_INITDIALOG) {
@@ -384,7 +383,8 @@ int LockModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, s
 
 int LockModuleEventUi(DriverContext* context, std::uint32_t event, void* param, void* privateBuffer)
 {
-    if (context == nullptr || context->workArea == nullptr) return LockModuleEvent(context, event, param, privateBuffer);
+    if (context == nullptr || context->workArea == nullptr)
+        return LockModuleEvent(context, event, param, privateBuffer);
     switch (event) {
     case kModuleEventLockDefaultsSaved:
         SaveStampLocks(context);
