@@ -171,7 +171,12 @@ struct FeaturePageState {
 
     // Custom paper size.
 
-    // Chapter pages and cover trays.
+    // Chapter pages and cover trays: the chapter list as each level of the
+    // settings snapshot stack took it (0 the newest), each wdmChapterMax + 1
+    // records, and how many levels hold one.
+    ChapterRecord* savedChapterLists[kStoreSnapshotLevels];
+    std::uint32_t savedChapterCapacity[kStoreSnapshotLevels];  // records of each saved list
+    std::int32_t savedChapterDepth;
 
     // Installable options and input trays.
 

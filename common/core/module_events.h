@@ -67,11 +67,14 @@ inline constexpr std::uint32_t kModuleEventDriverVersionText = 57;  // DriverVer
 inline constexpr std::uint32_t kModuleEventReversedSlider = 58;     // SliderDirectionEvent
 inline constexpr std::uint32_t kModuleEventLockPresets = 59;        // no record: locked values into the presets
 inline constexpr std::uint32_t kModuleEventLockQualityLists = 60;   // no record: locked values into quality lists
+inline constexpr std::uint32_t kModuleEventLockDefaultsSaved = 61;  // no record: the locked defaults were stored
+inline constexpr std::uint32_t kModuleEventLockDefaultsKept = 62;   // no record: the default lock is off
 inline constexpr std::uint32_t kModuleEventScenarioPresets = 63;   // const WCHAR*: an install package's presets were written
 inline constexpr std::uint32_t kModuleEventScenarioQualityLists = 64;  // const WCHAR*: its quality lists were written
 inline constexpr std::uint32_t kModuleEventDeviceRefreshForced = 65;  // std::uint32_t answer: query the printer anyway
 inline constexpr std::uint32_t kModuleEventPageControls = 66;       // PageControlRecord
 inline constexpr std::uint32_t kModuleEventControlCreated = 67;     // ControlEventRecord
+inline constexpr std::uint32_t kModuleEventSnapshotDropped = 68;   // no record: level 1 was popped without restore
 
 // ---- the records ------------------------------------------------------------------------
 

@@ -283,6 +283,7 @@ void PopSettingsSnapshot(DriverContext* context, BOOL restore)
     } else {
         DropPendingFontTable(context);
         FreeLists(context, work->storeSnapshots[0]);
+        NotifySettingsModules(context, kModuleEventSnapshotDropped, nullptr);
     }
     CopySnapshotLevel(work, 1, 0);
     CopySnapshotLevel(work, 2, 1);

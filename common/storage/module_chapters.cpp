@@ -147,9 +147,9 @@ struct TrayClassCount {
     std::int16_t firstTrays[kUseTrayItemCount] = {};
 };
 
-// 1 when the list breaks a tray rule: more tray classes than allowed, or a
-// print flag 2 on a tray that another chapter prints with flag 1.
-bool BreaksTrayRules(DriverContext* context, const ChapterRecord* list, int used, TrayClassCount* classes)
+// The tray rule a list breaks: more tray classes than allowed, or a print
+// flag 2 on a tray that another chapter prints with flag 1.
+ChapterMergeResult CheckTrayRules(DriverContext* context, const ChapterRecord* list, int used, TrayClassCount* classes)
 {
     const std::int32_t trayMax = Limit(context, wdmChapterTrayMax);
     std::uint32_t seen = 0;
@@ -158,15 +158,15 @@ bool BreaksTrayRules(DriverContext* context, const ChapterRecord* list, int used
         const std::uint32_t bit = 1u << (GetChapterTrayClass(context, list[i].tray) % 32);
         if (seen & bit) continue;
         seen |= bit;
-        if (++classes->count > trayMax) return true;
+        if (++classes->count > trayMax) return kChapterTooManyTrays;
         if (classes->count <= kUseTrayItemCount) classes->firstTrays[classes->count - 1] = list[i].tray;
     }
     for (int i = 0; i < used; ++i) {
         if (list[i].print != 2) continue;
         for (int j = 0; j < used; ++j)
-            if (list[j].print == 1 && list[j].tray == list[i].tray) return true;
+            if (list[j].print == 1 && list[j].tray == list[i].tray) return kChapterPrintSideClash;
     }
-    return false;
+    return kChapterMerged;
 }
 
 void WriteTrayClassItems(DriverContext* context, const TrayClassCount& classes)
@@ -178,10 +178,9 @@ void WriteTrayClassItems(DriverContext* context, const TrayClassCount& classes)
     }
 }
 
-// The merge proper, on the live list with the old one in a copy. false:
-// refused.
-bool MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord* old, int limit,
-               const std::int32_t* pages, const WCHAR (*ranges)[kChapterRangeChars], int* written)
+// The merge proper, on the live list with the old one in a copy.
+ChapterMergeResult MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord* old, int limit,
+                             const std::int32_t* pages, const WCHAR (*ranges)[kChapterRangeChars], int* written)
 {
     const std::uint8_t kind = static_cast<std::uint8_t>(GetItemValue(context, wdmChapterKind));
     const std::int16_t tray = static_cast<std::int16_t>(GetItemValue(context, wdmChapterTray));
@@ -193,13 +192,13 @@ bool MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord*
         const bool oldDone = oldAt >= oldCount;
         const bool newDone = pages[newAt] == 0;
         if (oldDone && newDone) break;
-        if (out >= limit) return false;
+        if (out >= limit) return kChapterListFull;
         if (newDone) {
             live[out++] = old[oldAt++];
             continue;
         }
         const std::int32_t page = pages[newAt];
-        if (page < 0 || page > 0x7FFF) return false;
+        if (page < 0 || page > 0x7FFF) return kChapterBadPage;
         if (ranges) {
             const std::int32_t first = page;
             const std::int32_t last = kind == kChapterKindRange ? RangeLastPage(ranges[newAt]) : page;
@@ -207,10 +206,10 @@ bool MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord*
             // Every record that the new entry could meet: those written so
             // far and the old ones still to come that start inside its span.
             for (int i = 0; i < out; ++i)
-                if (Overlaps(live[i], first, last, isRange)) return false;
+                if (Overlaps(live[i], first, last, isRange)) return kChapterOverlap;
             for (int i = oldAt; i < oldCount && old[i].page <= std::max(first, last); ++i)
-                if (Overlaps(old[i], first, last, isRange)) return false;
-            if (isRange && first == 1 && coverRule) return false;
+                if (Overlaps(old[i], first, last, isRange)) return kChapterOverlap;
+            if (isRange && first == 1 && coverRule) return kChapterRangeOnCover;
         }
         if (out > 0 && live[out - 1].page == page) {
             ++newAt;
@@ -233,7 +232,7 @@ bool MergeInto(DriverContext* context, ChapterRecord* live, const ChapterRecord*
         }
     }
     *written = out;
-    return true;
+    return kChapterMerged;
 }
 
 }  // namespace
@@ -375,22 +374,46 @@ int SaveChapterList(DriverContext* context, const WCHAR* iniPath)
 int MergeChapterPages(DriverContext* context, PageDesc*, const std::int32_t* pages,
                       const WCHAR (*ranges)[kChapterRangeChars])
 {
+    return MergeChapterPagesChecked(context, pages, ranges) == kChapterMerged ? 0 : 1;
+}
+
+ChapterMergeResult MergeChapterPagesChecked(DriverContext* context, const std::int32_t* pages,
+                                            const WCHAR (*ranges)[kChapterRangeChars])
+{
     ChapterRecord* live = EnsureChapterList(context);
-    if (!live || !pages) return 1;
+    if (!live || !pages) return kChapterNoList;
     const int limit = GetChapterLimit(context);
     const std::size_t bytes = static_cast<std::size_t>(limit + 1) * sizeof(ChapterRecord);
     std::vector<ChapterRecord> old(live, live + limit + 1);
     int written = 0;
     TrayClassCount classes;
-    if (!MergeInto(context, live, old.data(), limit, pages, ranges, &written) ||
-        BreaksTrayRules(context, live, UsedRecords(live, written), &classes)) {
+    ChapterMergeResult result = MergeInto(context, live, old.data(), limit, pages, ranges, &written);
+    if (result == kChapterMerged) result = CheckTrayRules(context, live, UsedRecords(live, written), &classes);
+    if (result != kChapterMerged) {
         std::memcpy(live, old.data(), bytes);
-        return 1;
+        return result;
     }
     for (int i = written; i <= limit; ++i) live[i] = ChapterRecord{};
     WriteTrayClassItems(context, classes);
     SetChapterNum(context, written);
-    return 0;
+    return kChapterMerged;
+}
+
+void RecountChapterTrays(DriverContext* context)
+{
+    ChapterRecord* list = EnsureChapterList(context);
+    if (!list) return;
+    const int most = std::clamp(Limit(context, wdmChapterTrayMax), 0, kUseTrayItemCount);
+    TrayClassCount classes;
+    std::uint32_t seen = 0;
+    for (int i = 0; i < GetChapterLimit(context) && list[i].page != 0 && classes.count < most; ++i) {
+        if (list[i].kind != kChapterKindTray) continue;
+        const std::uint32_t bit = 1u << (GetChapterTrayClass(context, list[i].tray) % 32);
+        if (seen & bit) continue;
+        seen |= bit;
+        classes.firstTrays[classes.count++] = list[i].tray;
+    }
+    WriteTrayClassItems(context, classes);
 }
 
 int DeleteChapter(DriverContext* context)

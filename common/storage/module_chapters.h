@@ -75,6 +75,25 @@ void WriteChapterText(DriverContext* context, const WCHAR* iniPath, int field, i
 // list and the tray-class items are then as before).
 int MergeChapterPages(DriverContext* context, PageDesc* chapterPage, const std::int32_t* pages,
                       const WCHAR (*ranges)[kChapterRangeChars]);
+// Why a merge was refused; each refusal is the id of the UI string that
+// tells the user.
+enum ChapterMergeResult : int {
+    kChapterMerged = 0,
+    kChapterNoList = -1,             // no list or no pages
+    kChapterListFull = 10065,        // more chapters than wdmChapterMax
+    kChapterTooManyTrays = 10066,    // more tray classes than wdmChapterTrayMax
+    kChapterPrintSideClash = 10068,  // a tray printed on side 2 and on side 1
+    kChapterBadPage = 10073,         // a page outside the list's range
+    kChapterOverlap = 12045,         // a new chapter meets a page range
+    kChapterRangeOnCover = 12046,    // a range from page 1 while a printed front cover is on
+};
+// MergeChapterPages, answering the reason of a refusal.
+ChapterMergeResult MergeChapterPagesChecked(DriverContext* context, const std::int32_t* pages,
+                                            const WCHAR (*ranges)[kChapterRangeChars]);
+// wdmChapterTrayNum and wdmChapterUseTray1-8 anew: the tray of the first
+// kind-0 chapter of each tray class, in list order, at most
+// wdmChapterTrayMax of them.
+void RecountChapterTrays(DriverContext* context);
 // Removes the chapter that the settings-interface record names: 0 done, 1 refused.
 int DeleteChapter(DriverContext* context);
 int ClearChapters(DriverContext* context);

@@ -157,19 +157,6 @@ void ApplyLockToFiles(DriverContext* context, const std::vector<std::u16string>&
     for (const std::u16string& path : files) ApplyLockToFile(context, path.c_str(), itemId, locked);
 }
 
-struct PresetLock {
-    std::uint16_t bitItem;
-    std::uint16_t items[3];
-};
-constexpr PresetLock kPresetLocks[] = {
-    {rdmLock000InfoBitTray, {dmDefaultSource}},
-    {rdmLock000InfoBitMedia, {rdmMediaType}},
-    {rdmLock000InfoBitNupKind, {rdmFuncSelectNup, rdmNUPPOSTKind, rdmNUPType}},
-    {rdmLock000InfoBitDuplex, {rdmFuncSelectDuplex, rdmDuplexType}},
-    {rdmLock000InfoBitPrintType, {rdmPrnMethod}},
-    {rdmLock001InfoBitColor, {dmColor}},
-};
-
 }  // namespace
 
 void CopyLockValuesToLockItems(DriverContext* context)
@@ -219,7 +206,7 @@ void WriteLockedValuesToPresets(DriverContext* context)
 {
     if (!context || !context->workArea) return;
     const std::vector<std::u16string> files = ListedFiles(context, false);
-    for (const PresetLock& lock : kPresetLocks) {
+    for (const PresetLockGroup& lock : kPresetLockGroups) {
         const bool locked = IsLockOn(context, lock.bitItem);
         for (std::uint16_t id : lock.items)
             if (id != 0) ApplyLockToFiles(context, files, id, locked);

@@ -6,6 +6,7 @@
 // with "Lock" appended, and gets it back when the lock goes.
 #pragma once
 
+#include "common/core/item_ids.h"
 #include "platform/win32.h"
 
 #include <cstdint>
@@ -13,6 +14,21 @@
 namespace vexl {
 
 struct DriverContext;
+
+// The items a lock bit fixes in every stored preset, by lock group (0 ends
+// a group's list).
+struct PresetLockGroup {
+    std::uint16_t bitItem;
+    std::uint16_t items[3];
+};
+inline constexpr PresetLockGroup kPresetLockGroups[] = {
+    {rdmLock000InfoBitTray, {dmDefaultSource}},
+    {rdmLock000InfoBitMedia, {rdmMediaType}},
+    {rdmLock000InfoBitNupKind, {rdmFuncSelectNup, rdmNUPPOSTKind, rdmNUPType}},
+    {rdmLock000InfoBitDuplex, {rdmFuncSelectDuplex, rdmDuplexType}},
+    {rdmLock000InfoBitPrintType, {rdmPrnMethod}},
+    {rdmLock001InfoBitColor, {dmColor}},
+};
 
 inline constexpr std::uint16_t kFirstLockQuery = 10000;
 inline constexpr std::uint16_t kLastLockQuery = 11976;

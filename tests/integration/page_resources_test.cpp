@@ -43,7 +43,7 @@ constexpr TypeWindow kTypeWindows[] = {
     {48, u"ComboBox", 0x03 | CBS_OWNERDRAWFIXED, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED},
     {49, u"ListBox", LBS_OWNERDRAWFIXED, LBS_OWNERDRAWFIXED},
     {50, u"ListBox", LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN, LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN},
-    {61, u"Edit", ES_MULTILINE, 0},
+    {61, u"Edit", ES_MULTILINE, 0, ES_MULTILINE},  // a text edit: one line, or a read-only list of lines
     {63, u"Edit", ES_MULTILINE, 0},
     {84, u"ScrollBar", SBS_VERT, SBS_HORZ},
 };

@@ -72,19 +72,12 @@ constexpr std::uint32_t kStringFileUnusable = 10043;
 // Settings-module events and commands the pages send.
 constexpr std::uint32_t kEventPrepareChapters = kModuleEventPrepareModuleData;
 constexpr std::uint32_t kEventHiddenFunction = 14;    // PageControlRecord
-constexpr std::uint32_t kEventPageClosing = 25;       // PageCommandRecord
 constexpr std::uint32_t kEventDocumentApplied = 28;   // no record
 constexpr std::uint32_t kEventLockDefaultsSaved = 61;  // no record
 constexpr std::uint32_t kEventLockDefaultsKept = 62;   // no record
 constexpr std::uint16_t kCommandDocumentApply = 326;
 
 // Event 25: a closing command of a page.
-struct PageCommandRecord {
-    PageDesc* page;
-    PageItem* control;
-    std::uint32_t command;
-};
-
 constexpr std::uint16_t kPresetNameEdit = 2145;
 constexpr std::uint16_t kManagerList = 2139;
 constexpr std::uint16_t kPresetIconList = 2001;

@@ -25,6 +25,15 @@ inline constexpr std::uint16_t kCmdSaveNewPreset = 11111;
 inline constexpr std::uint16_t kCmdSaveIntoPreset = 22222;
 inline constexpr std::uint16_t kCmdPressSheetOk = 32771;
 
+// Settings-module event 25: a modal page closes with the command (1 OK,
+// 2 Cancel, ...) of its control.
+inline constexpr std::uint32_t kEventPageClosing = 25;
+struct PageCommandRecord {
+    PageDesc* page;
+    PageItem* control;
+    std::uint32_t command;
+};
+
 // The procedure of pages inside a property sheet: the sheet set-up at
 // WM_INITDIALOG, then PageDialogProc.
 INT_PTR PageDialogEntry(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
