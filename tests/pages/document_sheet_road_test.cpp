@@ -1,7 +1,7 @@
 // The printing-preferences road as an application walks it: DocumentPropertiesW
 // with a prompt opens the document sheet through the spooler, the common
 // property sheet library and the printer interface library; a person changes
-// paper, orientation, copies, duplex and N-up through the controls and
+// paper, orientation, copies and duplex through the controls and
 // presses OK, Cancel or Apply; the DEVMODE that comes back, printed, carries
 // the choices onto the wire.
 #include "host/engine/print_job.h"
@@ -114,6 +114,11 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
         SelectRow(basic, 2009, 1);
         Type(basic, 2048, u"3");
         WritePng(frame, "document-sheet-basic");
+        HWND layout = ShowPage(frame, 1003);
+        ASSERT_NE(layout, nullptr);
+        Click(layout, 2086);     // print on both sides
+        SelectRow(layout, 2087, 1);  // bound on the long edge
+        WritePng(frame, "document-sheet-layout");
         ui_.pressButton(frame, IDOK);
     });
     EXPECT_TRUE(sheetOpened_);
@@ -122,11 +127,14 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     EXPECT_EQ(chosen->dmPaperSize, 11);  // A5
     EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(chosen->dmCopies, 3);
+    EXPECT_NE(chosen->dmDuplex, DMDUP_SIMPLEX);
 
     const std::string job = PrintedJob(out);
     EXPECT_NE(job.find("@PJL SET PAPER=A5"), std::string::npos);
     EXPECT_NE(job.find("@PJL SET COPIES=3"), std::string::npos);
     EXPECT_NE(job.find("@PJL SET ORIENTATION=LANDSCAPE"), std::string::npos);
+    EXPECT_NE(job.find("@PJL SET BINDING=LONGEDGE"), std::string::npos);
+    EXPECT_EQ(job.find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
 TEST_F(DocumentSheetRoad, CancelLeavesTheCallersDevmodeAndTheSettingsAsTheyWere)
