@@ -196,7 +196,9 @@ std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page,
     const BlockOffset entry = GetControlUiEntry(context, item);
     DisabledStateEvent event{item, page, 0, item->controlId, entry, current};
     NotifySettingsModules(context, kModuleEventMayShowControl, &event);
-    if (event.decided != 0 || entry == 0) return current;
+    // A module that decided may have answered through the record.
+    if (event.decided != 0) return event.result & 0x3;
+    if (entry == 0) return current;
     std::uint32_t restricted = IsUiOptionRestricted(entry, 0, context);
     if (restricted == 0 && IsPickEntry(EntryType(context, entry)))
         restricted = IsUiOptionRestricted(entry, item->controlId, context);
@@ -312,7 +314,10 @@ void FormatItemValueText(DriverContext* context, std::uint16_t symbolKey, WCHAR*
     SettingItemDescriptor* item = nullptr;
     const std::uint32_t value = GetItemValueByUiId(context, symbolKey, &item);
     if (item == nullptr) return;
-    const BlockOffset entry = FindUiEntryByKey(symbolKey, context);
+    // A symbol that names a setting without an entry of its own shows the
+    // setting as its own entry does.
+    BlockOffset entry = FindUiEntryByKey(symbolKey, context);
+    if (entry == 0) entry = FindUiEntry(item->id, context);
     const std::uint16_t type = EntryType(context, entry);
     std::u16string text;
     switch (type & 0xFF) {
