@@ -148,6 +148,16 @@ void SetPresetOption(DriverContext* context, int row)
     SetItemOption(context, rdmPresetNo, static_cast<std::uint32_t>(row + kOptionFirstPreset));
 }
 
+// The printer's section of the settings INI and of settings files: the
+// printer name with its brackets made commas.
+std::u16string PrinterSection(DriverContext* context)
+{
+    const WCHAR* name = GetPrinterSectionName(context);
+    std::u16string section = name != nullptr ? name : u"";
+    SanitizeIniSection(section.data());
+    return section;
+}
+
 std::u16string StoredName(DriverContext* context, int row)
 {
     return ReadPrinterIniText(context, (PresetKey(row) + u"Name").c_str(), kNameChars);
@@ -605,8 +615,7 @@ bool ImportPresetFile(const Manager& m, const std::u16string& path)
                           MB_ICONWARNING);
         return false;
     }
-    std::u16string section = GetPrinterSectionName(m.context) != nullptr ? GetPrinterSectionName(m.context) : u"";
-    SanitizeIniSection(section.data());
+    const std::u16string section = PrinterSection(m.context);
     WCHAR name[kTextChars] = {};
     WCHAR comment[kTextChars] = {};
     const WCHAR* nameKey = GetItemName(m.context, wdmPresetName);
@@ -627,28 +636,6 @@ bool ImportPresetFile(const Manager& m, const std::u16string& path)
     return true;
 }
 
-// The chosen files of the file dialog: one path, or in the dialog's
-// several-file form the folder, a blank and the names separated by blanks.
-// Only the character before the file name tells the forms apart, so that a
-// single name with a blank in it stays one file.
-std::vector<std::u16string> ChosenFiles(std::u16string_view text, int nameOffset)
-{
-    if (nameOffset < 1 || static_cast<std::size_t>(nameOffset) > text.size()) return {std::u16string(text)};
-    if (text[static_cast<std::size_t>(nameOffset) - 1] != u' ') return {std::u16string(text)};
-    std::u16string folder(text.substr(0, static_cast<std::size_t>(nameOffset) - 1));
-    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-    std::vector<std::u16string> files;
-    std::u16string_view names = text.substr(static_cast<std::size_t>(nameOffset));
-    while (!names.empty()) {
-        const std::size_t blank = names.find(u' ');
-        const std::u16string_view name = names.substr(0, blank);
-        if (!name.empty()) files.push_back(folder + std::u16string(name));
-        if (blank == std::u16string_view::npos) break;
-        names.remove_prefix(blank + 1);
-    }
-    return files;
-}
-
 int LoadFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM lParam)
 {
     if (RowCount(m) >= kPresetRows) return 1;
@@ -659,7 +646,7 @@ int LoadFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM lParam)
     // A dialog that ended with OK left its file behind.
     if (last[0] == 0) return 1;
     const std::u16string chosen(last);
-    for (const std::u16string& file : ChosenFiles(chosen, GetLastFileNameOffset(m.context)))
+    for (const std::u16string& file : SplitChosenFiles(chosen, GetLastFileNameOffset(m.context)))
         if (!ImportPresetFile(m, file)) break;
     return 1;
 }
@@ -901,6 +888,24 @@ int ReadPresetRowString(DriverContext* context, PageItem* list, int row, int whi
     return static_cast<int>(length);
 }
 
+std::vector<std::u16string> SplitChosenFiles(std::u16string_view text, int nameOffset)
+{
+    if (nameOffset < 1 || static_cast<std::size_t>(nameOffset) > text.size()) return {std::u16string(text)};
+    if (text[static_cast<std::size_t>(nameOffset) - 1] != u' ') return {std::u16string(text)};
+    std::u16string folder(text.substr(0, static_cast<std::size_t>(nameOffset) - 1));
+    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    std::vector<std::u16string> files;
+    std::u16string_view names = text.substr(static_cast<std::size_t>(nameOffset));
+    while (!names.empty()) {
+        const std::size_t blank = names.find(u' ');
+        const std::u16string_view name = names.substr(0, blank);
+        if (!name.empty()) files.push_back(folder + std::u16string(name));
+        if (blank == std::u16string_view::npos) break;
+        names.remove_prefix(blank + 1);
+    }
+    return files;
+}
+
 BOOL SwapIniValues(const WCHAR* section, const WCHAR* keyA, const WCHAR* keyB, const WCHAR* file)
 {
     if (section == nullptr || keyA == nullptr || keyB == nullptr || file == nullptr) return FALSE;
@@ -919,10 +924,10 @@ BOOL SwapPresetRows(DriverContext* context, PageItem* list, int rowA, int rowB)
     const std::u16string a = RowStem(static_cast<HWND>(list->window), rowA);
     const std::u16string b = RowStem(static_cast<HWND>(list->window), rowB);
     const WCHAR* file = GetSettingsIniPath(context);
-    const WCHAR* section = GetPrinterSectionName(context);
-    if (a.empty() || b.empty() || file == nullptr || section == nullptr) return FALSE;
+    const std::u16string section = PrinterSection(context);
+    if (a.empty() || b.empty() || file == nullptr || section.empty()) return FALSE;
     for (const char16_t* suffix : {u"", u"Name", u"Comment"})
-        SwapIniValues(section, (a + suffix).c_str(), (b + suffix).c_str(), file);
+        SwapIniValues(section.c_str(), (a + suffix).c_str(), (b + suffix).c_str(), file);
     ManagePresetSnapshots(context, nullptr, 3);
     return TRUE;
 }

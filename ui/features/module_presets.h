@@ -9,6 +9,9 @@
 #include "platform/windows.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -33,6 +36,12 @@ int PostDuplicatePresetName(DriverContext* context, HWND dialog, int index);
 // the printer's section of the settings INI into out (1,025 characters);
 // its length.
 int ReadPresetRowString(DriverContext* context, PageItem* list, int row, int which, WCHAR* out);
+
+// The files a file dialog chose: one path, or in the dialog's several-file
+// form the folder, a blank and the names separated by blanks. Only the
+// character before the file name (nameOffset) tells the forms apart, so a
+// single name with a blank in it stays one file.
+std::vector<std::u16string> SplitChosenFiles(std::u16string_view text, int nameOffset);
 
 // The manager's row operations over the rows' key stems in the list.
 BOOL SwapIniValues(const WCHAR* section, const WCHAR* keyA, const WCHAR* keyB, const WCHAR* file);

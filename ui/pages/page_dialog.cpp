@@ -770,8 +770,12 @@ void LoadPresetNameAndComment(DriverContext* context)
     const std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
     if (row >= kPresetRows) return;
     const WCHAR* ini = GetSettingsIniPath(context);
-    const WCHAR* section = GetPrinterSectionName(context);
-    if (ini == nullptr || section == nullptr) return;
+    const WCHAR* printer = GetPrinterSectionName(context);
+    if (ini == nullptr || printer == nullptr) return;
+    // The printer's section has the printer name with its brackets made commas.
+    std::u16string sectionName(printer);
+    SanitizeIniSection(sectionName.data());
+    const WCHAR* section = sectionName.c_str();
     WCHAR text[1025];
     const std::u16string prefix = u"PresetList" + [row] {
         std::u16string digits;
