@@ -5,6 +5,7 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/module_events.h"
+#include "common/core/printer_facts.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_presets.h"
 #include "platform/menus_host.h"
@@ -12,6 +13,7 @@
 #include "support/page_fixture.h"
 #include "ui/features/module_presets.h"
 #include "ui/pages/file_dialogs.h"
+#include "ui/pages/page_dialog.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/stored_presets.h"
 
@@ -222,6 +224,78 @@ TEST_F(PresetTest, EditingANameInTheManagerRewritesOnlyWhatMayBeWritten)
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), u"Enter a name for the preset.");
     EXPECT_EQ(Name(2), u"Kept");
+}
+
+TEST_F(PresetTest, TheManagerDoesNotCloseWhileTwoPresetsShareAName)
+{
+    StorePresets({u"Standard", u"Draft", u"Draft"});
+    ui_.answerMessageBoxesByDefault(true);
+    bool stayed = false;
+    const INT_PTR result = RunModalPage(1007, [&](HWND manager) {
+        ui_.pressButton(manager, 8);
+        stayed = IsWindow(manager) && Page(1007)->window != nullptr;
+        EXPECT_EQ(ui_.cursel(Control(manager, 2139)), 2);  // the later of the two
+        EXPECT_EQ(ui_.focus(), Control(manager, 2145));
+        Type(manager, 2145, u"Draft 2");
+        ui_.pressButton(manager, 8);
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, 8);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Standard", u"Draft", u"Draft 2"}));
+}
+
+TEST_F(PresetTest, ACancelledChangeSheetLeavesNoSaveRequestAndNoStaleWatermark)
+{
+    StorePresets({u"Standard", u"Draft"});
+    HWND page = OpenSheetPage(1001);
+    SetItemValue(context_, rdmFuncSelectWaterMark, 1);
+    SetItemValue(context_, rdmWmID, 99);  // a stamp slot that no longer exists
+    bool offered = false;
+    ui_.onDialogCaption(GetPrinterSectionName(context_), [&](HWND sheet) {
+        offered = GetDlgItem(sheet, ui::kCmdSaveNewPreset) != nullptr;
+        ui_.pressButton(sheet, IDCANCEL);
+    });
+    Click(page, 2003);
+    EXPECT_TRUE(offered);
+    // The save request was for that sheet only.
+    EXPECT_EQ(context_->workArea->UiFlags & 0xD0000000u, 0u);
+    EXPECT_EQ(GetItemValue(context_, rdmFuncSelectWaterMark), 0u);
+    EXPECT_EQ(GetItemValue(context_, rdmWmID), 0u);
+    EXPECT_EQ(GetPresetCount(context_), 2);
+}
+
+// ---- saving into the current preset from a sheet -------------------------------------------------
+
+TEST_F(PresetTest, SavingIntoAPresetOfAnotherNameAsksFirst)
+{
+    StorePresets({u"Standard", u"Draft", u"Photo"});
+    ui::SelectPreset(context_, 1);
+    SetItemOption(context_, rdmPresetNo, 120);
+    HWND page = OpenSheetPage(1002);
+    const auto save = [&](const char16_t* name, int answer) {
+        SetItemValue(context_, dmCopies, 9);
+        SetItemString(context_, FindItem(context_, wdmPresetName), name);
+        if (answer != 0) ui_.onMessageBox(u"Replace it?", answer);
+        SendMessageW(page, WM_COMMAND, ui::kCmdSaveIntoPreset, 0);
+        Pump();
+    };
+    const std::u16string photo = IniText(Path(2).c_str(), section_.c_str(), u"dmCopies");
+
+    save(u"Photo", IDNO);  // kept apart: nothing written
+    EXPECT_EQ(GetItemOption(context_, rdmPresetNo), 120u);
+    EXPECT_EQ(IniText(Path(2).c_str(), section_.c_str(), u"dmCopies"), photo);
+
+    save(u"Photo", IDYES);  // Photo becomes current and takes the settings
+    EXPECT_EQ(GetItemOption(context_, rdmPresetNo), 121u);
+    EXPECT_EQ(IniText(Path(2).c_str(), section_.c_str(), u"dmCopies"), u"9");
+
+    ui_.answerMessageBoxesByDefault(true);
+    save(u"Standard", 0);  // the default preset is never written
+    EXPECT_EQ(Boxes().back(), u"This preset cannot be overwritten.");
+    EXPECT_EQ(IniText(Path(0).c_str(), section_.c_str(), u"dmCopies"), u"1");
+
+    save(u"A new name", 0);  // a name no preset has renames the current one
+    EXPECT_EQ(Name(2), u"A new name");
 }
 
 // ---- loading preset files -------------------------------------------------------------------------
