@@ -10,6 +10,7 @@
 #include "common/storage/module_presets.h"
 #include "platform/menus_host.h"
 #include "support/child_process.h"
+#include "message_count.h"
 #include "support/page_fixture.h"
 #include "ui/features/module_presets.h"
 #include "ui/pages/file_dialogs.h"
@@ -439,22 +440,6 @@ TEST_F(PresetTest, TheSaveDialogProposesACopyOfAStoredPresetsName)
 
 // ---- the preset combos and the preset page --------------------------------------------------------
 
-int& SheetChanges()
-{
-    static int count = 0;
-    return count;
-}
-WNDPROC& FrameProc()
-{
-    static WNDPROC proc = nullptr;
-    return proc;
-}
-LRESULT CountSheetChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == PSM_CHANGED) ++SheetChanges();
-    return CallWindowProcW(FrameProc(), window, message, wParam, lParam);
-}
-
 TEST_F(PresetTest, ChoosingAPresetInACombo)
 {
     StorePresets({u"Standard", u"Draft", u"Photo"});
@@ -462,15 +447,13 @@ TEST_F(PresetTest, ChoosingAPresetInACombo)
     EXPECT_EQ(ui_.rowTexts(Control(page, 2036)), (std::vector<std::u16string>{u"Standard", u"Draft", u"Photo"}));
     EXPECT_EQ(ui_.rowData(Control(page, 2036)), (std::vector<ULONG_PTR>{119, 120, 121}));
     EXPECT_EQ(ui_.cursel(Control(page, 2036)), 0);
-    FrameProc() = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Frame(page), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountSheetChanges)));
-    SheetChanges() = 0;
+    MessageCount::Watch(Frame(page), PSM_CHANGED);
 
     Select(page, 2036, u"Photo");
     EXPECT_EQ(GetItemOption(context_, rdmPresetNo), 121u);
     EXPECT_EQ(GetItemValue(context_, dmCopies), 3u);
     EXPECT_EQ(Text(page, 2388), u"Photo");
-    const int changes = SheetChanges();
+    const int changes = MessageCount::count();
     EXPECT_GE(changes, 1);
 
     // The preset that is current already is not loaded again.
@@ -479,7 +462,7 @@ TEST_F(PresetTest, ChoosingAPresetInACombo)
     ui::ClearChangeMarks(context_);
     Select(page, 2036, u"Photo");
     EXPECT_EQ(GetItemValue(context_, dmCopies), 7u);
-    EXPECT_EQ(SheetChanges(), changes);
+    EXPECT_EQ(MessageCount::count(), changes);
 }
 
 TEST_F(PresetTest, ThePresetPagesMenuOffersWhatItsButtonsAllow)

@@ -3,6 +3,7 @@
 // and the line breaks of a control without a list.
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "message_count.h"
 #include "support/page_fixture.h"
 #include "ui/features/module_summary.h"
 
@@ -124,23 +125,6 @@ TEST_F(SummaryTest, ALongTextStopsWithTheMarkOnceTooLittleRoomIsLeft)
     EXPECT_EQ(Text(page, 2248), expected);
 }
 
-// Counts the texts written into a window.
-int& TextWrites()
-{
-    static int count = 0;
-    return count;
-}
-WNDPROC& EditProc()
-{
-    static WNDPROC proc = nullptr;
-    return proc;
-}
-LRESULT CountTextWrites(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SETTEXT) ++TextWrites();
-    return CallWindowProcW(EditProc(), window, message, wParam, lParam);
-}
-
 TEST_F(SummaryTest, AControlWithoutAListGetsLineBreaksOnlyWhenItIsMultiLine)
 {
     InstallPages({{1025, kSheetSubDialog,
@@ -149,15 +133,13 @@ TEST_F(SummaryTest, AControlWithoutAListGetsLineBreaksOnlyWhenItIsMultiLine)
     HWND page = OpenPage(1025);
     SetWindowTextW(Control(page, 3086), u"Version 1.2\\nBuild 7");
     SetWindowTextW(Control(page, 3087), u"Version 1.2\\nBuild 7");
-    EditProc() = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Control(page, 3086), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountTextWrites)));
-    TextWrites() = 0;
+    MessageCount::Watch(Control(page, 3086), WM_SETTEXT);
 
     ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3086));
     EXPECT_EQ(Text(page, 3086), u"Version 1.2\r\nBuild 7");
-    EXPECT_EQ(TextWrites(), 1);
+    EXPECT_EQ(MessageCount::count(), 1);
     ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3086));
-    EXPECT_EQ(TextWrites(), 1);  // unchanged: the window is not written again
+    EXPECT_EQ(MessageCount::count(), 1);  // unchanged: the window is not written again
 
     ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3087));
     EXPECT_EQ(Text(page, 3087), u"Version 1.2\\nBuild 7");
