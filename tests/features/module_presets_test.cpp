@@ -263,6 +263,13 @@ TEST_F(PresetTest, ACancelledChangeSheetLeavesNoSaveRequestAndNoStaleWatermark)
     EXPECT_EQ(GetItemValue(context_, rdmFuncSelectWaterMark), 0u);
     EXPECT_EQ(GetItemValue(context_, rdmWmID), 0u);
     EXPECT_EQ(GetPresetCount(context_), 2);
+
+    // Nor does a cancelled save dialog.
+    ui_.onDialog(1032, [&](HWND save) { ui_.pressButton(save, IDCANCEL); });
+    SendMessageW(page, WM_COMMAND, ui::kCmdSaveNewPreset, 0);
+    Pump();
+    EXPECT_EQ(context_->workArea->UiFlags & 0x10000000u, 0u);
+    EXPECT_EQ(GetPresetCount(context_), 2);
 }
 
 // ---- saving into the current preset from a sheet -------------------------------------------------

@@ -409,8 +409,11 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
         RunControlHooks(context, page, nullptr, kMsgMoveFocus, 0, 0);
         return FALSE;
     }
-    if (command == kCmdSaveNewPreset && LaunchSubDialog(context, kSheetSubDialog, kPageDialogSavePreset, window) == 2)
+    if (command == kCmdSaveNewPreset && LaunchSubDialog(context, kSheetSubDialog, kPageDialogSavePreset, window) == 2) {
+        // The cancelled dialog's snapshot brought the request back: it was for that dialog only.
+        flags &= ~kUiPresetSaving;
         return FALSE;
+    }
     const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
     if (GetItemOption(context, rdmPresetNo) < kPresetOptionFirst) {
