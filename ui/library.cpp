@@ -80,6 +80,7 @@ void UseInterfaceLibraryServices()
     SetJobTicketStep(ApplyJobTicketToCopy);
     SetSettingsModuleTable(&kInterfaceModuleTable);
     SetSheetApplyStep(ApplyDeviceSettings);
+    SetPresetLookups({FindPresetByName, FindDuplicatePresetName});
     SetRequiredOptionsRunner(RunRequiredOptionsPage);
     SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
     SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
@@ -92,6 +93,7 @@ void UseCommonServices()
     SetJobTicketStep(nullptr);
     SetSettingsModuleTable(nullptr);
     SetSheetApplyStep(nullptr);
+    SetPresetLookups({});
     SetRequiredOptionsRunner(nullptr);
     SetSettingsFileChecks(GetDefaultSettingsFileChecks());
     SetBidiQueryRunner(nullptr);

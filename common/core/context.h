@@ -159,11 +159,20 @@ struct PageEngineState {
     // The preview and its overlays.
 };
 
+// A printer value the preset manager's Refresh read from the printer: the
+// item's index in the context's item table and its option.
+struct SavedDeviceValue {
+    std::uint32_t itemIndex;
+    std::uint32_t option;
+};
+
 // The feature pages' state in the work area of a context, one group per
 // settings module of the interface library.
 struct FeaturePageState {
     // Presets: the preset combos, the preset icon page, the manager and the
-    // save dialog.
+    // save dialog. The printer values of the manager's last Refresh (ended by
+    // {0, 0}, from AllocZeroed) wait here until the manage button applies them.
+    SavedDeviceValue* savedDeviceValues;
 
     // Watermarks and stamps.
 

@@ -9,6 +9,7 @@
 #include "common/core/item_ids.h"
 #include "platform/win32.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vexl {
@@ -198,6 +199,31 @@ struct PageStepData {
     std::int16_t count;
     const PageStepEntry* entries;
 };
+
+// One line of a settings summary: a label (a UI string) and the settings it
+// shows, named by their symbol keys (0: none). With a switch, the value is
+// shown while the switch is on and the switch's own text otherwise.
+struct SummaryLine {
+    std::uint16_t labelStringId;
+    std::uint16_t switchKey;
+    std::uint16_t valueKey;
+};
+static_assert(sizeof(SummaryLine) == 6);
+// Kind 4 with a line list: the restriction marker's fields (all zero, so no
+// marker is shown) followed by the summary's lines.
+struct SummaryListData {
+    std::uint16_t kind;  // 4
+    std::uint16_t unused;
+    std::uint32_t markerEnabled;
+    std::uint32_t markerPicture;
+    std::uint32_t unused2;
+    std::int16_t lineCount;
+    std::uint16_t unused3;  // 10 in both lists
+    std::uint32_t unused4;
+    std::uint32_t unused5;
+    const SummaryLine* lines;
+};
+static_assert(offsetof(SummaryListData, markerEnabled) == 4 && offsetof(SummaryListData, lineCount) == 16);
 
 // Sheet masks of a page.
 inline constexpr std::uint16_t kSheetDocument = 1;

@@ -153,14 +153,32 @@ int PresetSlotOfKey(const WCHAR* key)
     return -1;
 }
 
+// A snapshot block starts with the size of the items it holds: the set of
+// snapshot items can grow after a capture (the page set-up adds the preset
+// name and comment), and a block of another layout is never read.
+constexpr std::uint32_t kSnapshotHeader = 4;
+
+std::uint32_t SnapshotBlockSize(const std::uint8_t* block)
+{
+    std::uint32_t size = 0;
+    std::memcpy(&size, block, sizeof(size));
+    return size;
+}
+
 void CaptureSnapshot(DriverContext* context, int slot)
 {
     std::uint8_t*& block = context->workArea->presetSnapshots[slot];
-    if (block == nullptr) block = static_cast<std::uint8_t*>(AllocZeroed(SnapshotSize(context)));
+    const std::uint32_t size = SnapshotSize(context);
+    if (block != nullptr && SnapshotBlockSize(block) != size) {
+        FreeIfNotNull(block);
+        block = nullptr;
+    }
+    if (block == nullptr) block = static_cast<std::uint8_t*>(AllocZeroed(kSnapshotHeader + size));
     if (block == nullptr) return;
+    std::memcpy(block, &size, sizeof(size));
     ForEachSnapshotItem(context, [&](const SettingItemDescriptor& item, std::uint32_t offset) {
         if (const std::uint8_t* address = GetItemAddress(context, &item))
-            std::memcpy(block + offset, address, ItemLength(item));
+            std::memcpy(block + kSnapshotHeader + offset, address, ItemLength(item));
     });
 }
 
@@ -180,11 +198,13 @@ void RestoreSnapshotItem(DriverContext* context, const SettingItemDescriptor& it
     address[bit / 8] = static_cast<std::uint8_t>((address[bit / 8] & ~mask) | (saved[bit / 8] & mask));
 }
 
-void RestoreSnapshot(DriverContext* context, const std::uint8_t* block)
+bool RestoreSnapshot(DriverContext* context, const std::uint8_t* block)
 {
+    if (SnapshotBlockSize(block) != SnapshotSize(context)) return false;
     ForEachSnapshotItem(context, [&](const SettingItemDescriptor& item, std::uint32_t offset) {
-        RestoreSnapshotItem(context, item, block + offset);
+        RestoreSnapshotItem(context, item, block + kSnapshotHeader + offset);
     });
+    return true;
 }
 
 // What a preset carries outside the store (the chapter list) is not in its
@@ -446,7 +466,7 @@ BOOL ManagePresetSnapshots(DriverContext* context, const WCHAR* key, int mode)
         return FALSE;
     }
     if (mode != kSnapshotRestore || work->presetSnapshots[slot] == nullptr) return FALSE;
-    RestoreSnapshot(context, work->presetSnapshots[slot]);
+    if (!RestoreSnapshot(context, work->presetSnapshots[slot])) return FALSE;
     TellModulesOfPresetRestore(context, key);
     return TRUE;
 }

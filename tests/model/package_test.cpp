@@ -113,19 +113,28 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
     EXPECT_EQ(state->items.size(), 4u);
-    EXPECT_EQ(state->actions.size(), 6u);
+    EXPECT_EQ(state->actions.size(), 8u);
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, 1u);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 5u);
+    EXPECT_EQ(state->transacts.size(), 7u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 13u);
+    ASSERT_EQ(state->exclusives.size(), 16u);
     const ExclusiveRecord& convert = state->exclusives[11];
     EXPECT_EQ(convert.symbolKey, names_.FindSymbol("KSD_ConvertDevmode")->key);
     EXPECT_EQ(convert.transact1, 3u);
     const ActionEntry& upgrade = state->actions[4].entries[0];
     EXPECT_EQ(upgrade.target, 1020);
     EXPECT_EQ(upgrade.value, 322u);
+
+    // The stored presets are options 119 to 134 in order, on the preset
+    // choosers and on the manager's list.
+    for (const char* presets : {"KSD_rdmPresetNo", "KSD_IDC_MAINTENANCE_LIST"}) {
+        const UiEntry* entry = Entry(*state, presets);
+        ASSERT_TRUE(entry) << presets;
+        ASSERT_EQ(entry->options->size(), 16u);
+        for (std::uint16_t n = 0; n < 16; ++n) EXPECT_EQ((*entry->options)[n].optionId, 119 + n);
+    }
 
     // Chapters: the limits, and the chapter tray that leaves the bypass tray.
     EXPECT_EQ(Entry(*state, "KSD_wdmChapterMax")->numeric->defaultValue, 10);

@@ -1,19 +1,958 @@
+// Presets: the preset choosers of the document pages, the preset icon page
+// with its Default, Change and Utility buttons and its right-click menu, the
+// preset manager (move, delete, load, refresh, name and comment) and the
+// dialog that names a new preset. A stored preset is a settings file listed
+// in the printer's section of the settings INI as "PresetList<n>" with
+// "Name" and "Comment"; preset n is option 119 + n of rdmPresetNo.
 #include "ui/features/module_presets.h"
+
+#include "common/core/appservices.h"
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "common/core/memory.h"
+#include "common/core/module_events.h"
+#include "common/core/printer_facts.h"
+#include "common/storage/bidi_config.h"
+#include "common/storage/directories.h"
+#include "common/storage/ini.h"
+#include "common/storage/ini_lists.h"
+#include "common/storage/module_presets.h"
+#include "common/storage/persistence.h"
+#include "common/storage/resources.h"
+#include "common/storage/settings_files.h"
+#include "platform/inifile.h"
+#include "platform/menus.h"
+#include "platform/property_sheets.h"
+#include "platform/windows.h"
+#include "ui/base/text_buffers.h"
+#include "ui/features/module_summary.h"
+#include "ui/install/settings_package.h"
+#include "ui/pages/choice_rows.h"
+#include "ui/pages/control_behavior.h"
+#include "ui/pages/file_dialogs.h"
+#include "ui/pages/page_dialog.h"
+#include "ui/pages/page_fixups.h"
+#include "ui/pages/page_refresh.h"
+#include "ui/pages/sub_dialogs.h"
+#include "ui/pages/value_change.h"
+#include "ui/services/controls.h"
+#include "ui/services/option_values.h"
+#include "ui/services/stored_presets.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexl::ui {
 
-// Placeholder until the feature's page is built.
-int PresetModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
-                         LPARAM lParam, void* privateBuffer)
+namespace {
+
+constexpr std::uint16_t kOptionNoPreset = 118;
+constexpr std::uint16_t kOptionFirstPreset = 119;
+constexpr int kPresetRows = 16;
+constexpr int kNameChars = 260;    // a stored name as the lookups read it
+constexpr int kTextChars = 1025;   // a name, comment or path as the lists read it
+constexpr int kStemChars = 32;     // a key stem string
+constexpr std::uint16_t kManagerListItem = 1544;
+
+constexpr std::uint16_t kPagePreset = 1001;
+constexpr std::uint16_t kPageManager = 1007;
+constexpr std::uint16_t kPageSavePreset = 1032;
+constexpr std::uint16_t kPageEdit = 1003;
+
+// Page 1001.
+constexpr std::uint16_t kIconList = 2001;
+constexpr std::uint16_t kManageOnPresetPage = 2002;
+constexpr std::uint16_t kChangeButton = 2003;
+constexpr std::uint16_t kDefaultButton = 2034;
+constexpr std::uint16_t kUtilityButton = 3010;
+constexpr std::uint16_t kPresetMenu = 20001;
+constexpr std::uint16_t kMenuChange = 20002;
+constexpr std::uint16_t kMenuManage = 20003;
+
+// The manager.
+constexpr std::uint16_t kManagerList = 2139;
+constexpr std::uint16_t kDeleteButton = 2140;
+constexpr std::uint16_t kRefreshButton = 2141;
+constexpr std::uint16_t kLoadButton = 2142;
+constexpr std::uint16_t kMoveBackButton = 2143;
+constexpr std::uint16_t kMoveNextButton = 2144;
+constexpr std::uint16_t kManagerNameEdit = 2145;
+constexpr std::uint16_t kManagerCommentEdit = 2146;
+constexpr std::uint16_t kManagerStatus = 2148;
+constexpr std::uint16_t kManagerSave = 2705;
+
+// The save dialog.
+constexpr std::uint16_t kSaveNameEdit = 2452;
+
+constexpr std::uint32_t kUiChangeOffersNew = 0x80000000;
+constexpr std::uint32_t kUiChangeOffersSave = 0x40000000;
+constexpr std::uint32_t kUiSavingNewPreset = 0x10000000;
+constexpr std::uint32_t kUiConflictOfControl = 0x20000000;
+constexpr std::uint32_t kUiControlIdMask = 0xFFFF;
+
+constexpr std::uint32_t kStringCopyOf = 564;
+constexpr std::uint32_t kStringFixedPreset = 10024;
+constexpr std::uint32_t kStringNameEmpty = 10031;
+constexpr std::uint32_t kStringReplacePreset = 10032;
+constexpr std::uint32_t kStringPresetsFull = 10049;
+constexpr std::uint32_t kStringNameTaken = 10052;
+
+constexpr std::uint16_t kFeatureUtility = 1;
+constexpr std::uint16_t kFirstCustomMediaItem = 1494;
+constexpr std::uint16_t kLastCustomMediaItem = 1542;
+
+// The preset controls of a page: the preset combo, the name edit (0: not
+// hooked) and the manage button.
+struct PresetPageControls {
+    std::uint16_t pageId;
+    std::uint16_t combo;
+    std::uint16_t nameEdit;
+    std::uint16_t manageButton;
+};
+constexpr PresetPageControls kPresetPages[] = {
+    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
+    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922}, {4030, 3112, 3113, 3114}, {kPagePreset, 0, 0, 2002},
+};
+
+// The name edit that takes the focus after a refused preset name.
+struct FocusEdit {
+    std::uint16_t pageId;
+    std::uint16_t edit;
+};
+constexpr FocusEdit kFocusEdits[] = {{1002, 2388}, {1003, 2389}, {1004, 2390}, {1005, 2391},
+                                     {1042, 2733}, {4016, 2924}, {4030, 3113}, {kPageSavePreset, kSaveNameEdit}};
+
+// ---- small helpers -------------------------------------------------------------------------------
+
+std::u16string PresetKey(int row)
 {
-    (void)context, (void)page, (void)item, (void)message, (void)wParam, (void)lParam, (void)privateBuffer;
+    return u"PresetList" + DecimalText(static_cast<unsigned>(row));
+}
+
+int StoredPresetCount(DriverContext* context)
+{
+    return std::clamp(GetPresetCount(context), 0, kPresetRows);
+}
+
+// The current stored preset (rdmPresetNo - 119); negative or beyond 15 when none.
+int CurrentPresetRow(DriverContext* context)
+{
+    return static_cast<int>(GetItemOption(context, rdmPresetNo)) - kOptionFirstPreset;
+}
+
+void SetPresetOption(DriverContext* context, int row)
+{
+    SetItemOption(context, rdmPresetNo, static_cast<std::uint32_t>(row + kOptionFirstPreset));
+}
+
+// The printer's section of the settings INI and of settings files: the
+// printer name with its brackets made commas.
+std::u16string PrinterSection(DriverContext* context)
+{
+    const WCHAR* name = GetPrinterSectionName(context);
+    std::u16string section = name != nullptr ? name : u"";
+    SanitizeIniSection(section.data());
+    return section;
+}
+
+std::u16string StoredName(DriverContext* context, int row)
+{
+    return ReadPrinterIniText(context, (PresetKey(row) + u"Name").c_str(), kNameChars);
+}
+
+HWND PageWindowOf(const PageDesc* page)
+{
+    return page != nullptr ? static_cast<HWND>(page->window) : nullptr;
+}
+
+HWND ControlWindow(const PageDesc* page, std::uint16_t controlId)
+{
+    const HWND window = PageWindowOf(page);
+    return window != nullptr ? GetDlgItem(window, controlId) : nullptr;
+}
+
+bool IsCommandOf(std::uint32_t message, WPARAM wParam, const PageItem* item)
+{
+    return message == WM_COMMAND && item != nullptr && LOWORD(wParam) == item->controlId;
+}
+
+void ShowPresetMessage(DriverContext* context, HWND owner, std::uint32_t stringId, UINT style)
+{
+    WCHAR text[kTextChars] = {};
+    LoadUiString(context, stringId, text, static_cast<int>(std::size(text)), TRUE);
+    const WCHAR* caption = GetPrinterSectionName(context);
+    MessageBoxW(owner, text, caption != nullptr ? caption : u"", style);
+}
+
+int AskPresetQuestion(DriverContext* context, HWND owner, std::uint32_t stringId)
+{
+    WCHAR text[kTextChars] = {};
+    LoadUiString(context, stringId, text, static_cast<int>(std::size(text)), TRUE);
+    const WCHAR* caption = GetPrinterSectionName(context);
+    return MessageBoxW(owner, text, caption != nullptr ? caption : u"", MB_YESNO | MB_ICONWARNING);
+}
+
+void FocusControl(const PageDesc* page, std::uint16_t controlId)
+{
+    if (const HWND control = ControlWindow(page, controlId)) SetFocus(control);
+}
+
+// The preset icon list of page 1001 takes the value of rdmPresetNo under
+// the constraints, wherever the page is.
+void ApplyIconListValue(DriverContext* context)
+{
+    PageDesc* page = FindPage(context, kPagePreset);
+    PageItem* list = page != nullptr ? FindPageControl(context, page, kIconList) : nullptr;
+    if (list != nullptr) ApplyControlValue(context, page, list, 0, FALSE);
+}
+
+// The preset of the row becomes the current one.
+void TakeStoredPreset(DriverContext* context, int row)
+{
+    SelectPreset(context, row);
+    SetPresetOption(context, row);
+    ApplyIconListValue(context);
+}
+
+const PresetPageControls* PresetControlsOf(const PageDesc* page)
+{
+    for (const PresetPageControls& row : kPresetPages)
+        if (page != nullptr && row.pageId == page->pageId) return &row;
+    return nullptr;
+}
+
+std::u16string RowStem(HWND list, int row)
+{
+    if (list == nullptr || row < 0) return {};
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length <= 0 || length > kTextChars) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return text;
+}
+
+// ---- the preset combos, name edits and manage buttons --------------------------------------------
+
+int InitPresetCombo(DriverContext* context, PageItem* item)
+{
+    const HWND combo = static_cast<HWND>(item->window);
+    if (item->item == nullptr || combo == nullptr) return 0;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    const int count = StoredPresetCount(context);
+    for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
+        if (SendMessageW(combo, CB_GETCOUNT, 0, 0) >= count) break;
+        WCHAR stem[kStemChars] = {};
+        LoadUiString(context, option, stem, kStemChars, TRUE);
+        const std::u16string name = ReadPrinterIniText(context, (std::u16string(stem) + u"Name").c_str(), kTextChars);
+        const LRESULT row = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (row >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(row), option);
+    }
+    const int current = CurrentPresetRow(context);
+    if (current >= 0) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    return 1;
+}
+
+int ChoosePresetInCombo(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    const HWND combo = static_cast<HWND>(item->window);
+    if (combo == nullptr) return 1;
+    const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (row < 0 || row >= kPresetRows) return 1;
+    const auto option = static_cast<std::uint32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+    // The preset that is current already is not loaded again.
+    if (option == GetControlItemValue(context, item)) return 1;
+    ManagePresetSnapshots(context, nullptr, 3);
+    SelectPreset(context, static_cast<int>(row));
+    SetControlItemValue(context, item, option);
+    ApplyIconListValue(context);
+    RefreshPresetCombos(context);
+    RefreshPage(context, page, TRUE);
+    if (const HWND window = PageWindowOf(page))
+        SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+    return 1;
+}
+
+void ApplySavedDeviceValues(DriverContext* context)
+{
+    SavedDeviceValue*& saved = context->workArea->features.savedDeviceValues;
+    if (saved == nullptr) return;
+    ItemTable* table = context->itemTable;
+    for (const SavedDeviceValue* value = saved; value->itemIndex != 0 || value->option != 0; ++value) {
+        if (table != nullptr && static_cast<int>(value->itemIndex) < table->count)
+            WriteItemOption(context, &table->items[value->itemIndex], value->option);
+    }
+    FreeIfNotNull(saved);
+    saved = nullptr;
+    ReinitInputTrayCombos(context);
+    ReinitOutputTrayCombos(context);
+    ReinitPaperSizeCombos(context);
+}
+
+int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
+{
+    const std::uint32_t option = GetItemOption(context, rdmPresetNo);
+    SetItemOption(context, kManagerListItem, option);
+    SelectPreset(context, static_cast<int>(option) - kOptionFirstPreset);
+    ApplyIconListValue(context);
+    // The button's own handling opens the manager.
+    NotifyPageControl(context, page, item, wParam, lParam);
+    ApplySavedDeviceValues(context);
+    int row = static_cast<int>(GetItemOption(context, kManagerListItem)) - kOptionFirstPreset;
+    if (row < 0 || row >= StoredPresetCount(context)) {
+        row = 0;
+        SetPresetOption(context, 0);
+    }
+    TakeStoredPreset(context, row);
+    RefreshPresetCombos(context);
+    RefreshPage(context, page, TRUE);
+    return 1;
+}
+
+int HandlePresetControls(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
+                         WPARAM wParam, LPARAM lParam, const PresetPageControls& controls)
+{
+    if (controls.combo != 0 && item->controlId == controls.combo) {
+        if (message == WM_INITDIALOG) return InitPresetCombo(context, item);
+        if (IsCommandOf(message, wParam, item)) return ChoosePresetInCombo(context, page, item);
+        return 0;
+    }
+    if (controls.nameEdit != 0 && item->controlId == controls.nameEdit) {
+        if (!IsCommandOf(message, wParam, item) || HIWORD(wParam) != EN_KILLFOCUS) return 0;
+        NotifyPageControl(context, page, item, wParam, lParam);
+        RefreshPresetCombos(context);
+        return 1;
+    }
+    if (item->controlId == controls.manageButton && IsCommandOf(message, wParam, item))
+        return RunManageButton(context, page, item, wParam, lParam);
+    return -1;
+}
+
+// ---- page 1001 -------------------------------------------------------------------------------------
+
+bool IsUsable(DriverContext* context, PageDesc* page, std::uint16_t controlId)
+{
+    const PageItem* control = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
+    return control != nullptr && control->window != nullptr && !IsItemHidden(control) && !IsItemDisabled(control);
+}
+
+void ShowPresetMenu(DriverContext* context, PageDesc* page, PageItem* list, LPARAM lParam)
+{
+    const HWND window = static_cast<HWND>(list->window);
+    if (window == nullptr || !IsWindowEnabled(window)) return;
+    // The row under the mouse is selected first, as a left click does.
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+    SendMessageW(window, WM_LBUTTONUP, 0, lParam);
+    const HMODULE library = LoadUiResourceLibrary(context);
+    const HMENU menu = library != nullptr ? LoadMenuW(library, MAKEINTRESOURCEW(kPresetMenu)) : nullptr;
+    if (menu == nullptr) return;
+    if (const HMENU popup = GetSubMenu(menu, 0)) {
+        if (!IsUsable(context, page, kManageOnPresetPage)) EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
+        if (!IsUsable(context, page, kChangeButton)) EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ClientToScreen(window, &at);
+        TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, PageWindowOf(page), nullptr);
+    }
+    DestroyMenu(menu);
+}
+
+int HandleIconList(DriverContext* context, PageDesc* page, PageItem* list, std::uint32_t message, WPARAM wParam,
+                   LPARAM lParam)
+{
+    const HWND window = PageWindowOf(page);
+    if (message == WM_COMMAND && window != nullptr) {
+        if (LOWORD(wParam) == kMenuChange) PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+        if (LOWORD(wParam) == kMenuManage) PostMessageW(window, WM_COMMAND, kManageOnPresetPage, 0);
+    } else if (message == WM_LBUTTONDBLCLK && window != nullptr) {
+        if (IsUsable(context, page, kChangeButton)) PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+    } else if (message == WM_RBUTTONDOWN) {
+        ShowPresetMenu(context, page, list, lParam);
+    }
     return 0;
 }
 
-int PresetModuleEvent(DriverContext* context, std::uint32_t event, void* param, void* privateBuffer)
+// After a Change sub-sheet that was not accepted the watermark follows the
+// stored stamps again.
+void RealignWatermark(DriverContext* context)
 {
-    (void)context, (void)event, (void)param, (void)privateBuffer;
+    const std::uint32_t id = GetItemValue(context, rdmWmID);
+    if (GetItemValue(context, rdmFuncSelectWaterMark) != 0 && static_cast<int>(id) < GetStampCount(context)) {
+        LoadStampSlot(context, static_cast<int>(id));
+        const std::uint32_t kind = GetItemValue(context, rdmWmKind);
+        if (kind >= 1 && kind <= 3) SetItemValue(context, rdmWmID, id);
+        return;
+    }
+    SetItemValue(context, rdmFuncSelectWaterMark, 0);
+    SetItemValue(context, rdmWmID, 0);
+}
+
+int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
+{
+    const int count = StoredPresetCount(context);
+    std::uint32_t offers = kUiChangeOffersNew;
+    if (IsStoredPresetWritable(context, CurrentPresetRow(context)))
+        offers = count >= kPresetRows ? kUiChangeOffersSave : kUiChangeOffersNew | kUiChangeOffersSave;
+    RaiseUiFlags(context, offers);
+    if (GetItemOption(context, rdmPresetNo) == kOptionNoPreset) {
+        if (PageItem* list = FindPageControl(context, page, kIconList))
+            ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
+    }
+    const int result = LaunchSubDialog(context, kSheetGroupEdit, kPageEdit, PageWindowOf(page));
+    const bool accepted = result > 0 && context->workArea->pageEngine.accepted == 1;
+    // The request was for this sub-sheet only: a cancelled sheet must not
+    // hand it on to the next sheet that opens.
+    context->workArea->UiFlags &= ~(kUiChangeOffersNew | kUiChangeOffersSave | kUiSavingNewPreset);
+    if (!accepted) RealignWatermark(context);
+    const int grown = StoredPresetCount(context);
+    if (grown == count + 1) TakeStoredPreset(context, grown - 1);
+    if (button->window != nullptr) InvalidateRect(static_cast<HWND>(button->window), nullptr, TRUE);
+    return 1;
+}
+
+void ResolveRaisedConflict(DriverContext* context, PageDesc* page)
+{
+    std::uint32_t& flags = context->workArea->UiFlags;
+    if ((flags & kUiConflictOfControl) == 0) return;
+    const auto controlId = static_cast<std::int16_t>(flags & kUiControlIdMask);
+    flags &= ~(kUiConflictOfControl | kUiControlIdMask);
+    if (PageItem* control = FindPageControl(context, page, controlId))
+        ResolveOptionConflict(context, page, GetControlUiEntry(context, control), control->followUpCommand);
+}
+
+int HandlePresetPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
+                     LPARAM lParam)
+{
+    if (item == nullptr) {
+        ResolveRaisedConflict(context, page);
+        return 0;
+    }
+    if (item->controlId == kIconList) return HandleIconList(context, page, item, message, wParam, lParam);
+    if (!IsCommandOf(message, wParam, item)) return 0;
+    switch (item->controlId) {
+    case kDefaultButton:
+        TakeStoredPreset(context, 0);
+        RefreshPresetCombos(context);
+        RefreshPage(context, page, TRUE);
+        return 1;
+    case kChangeButton:
+        return RunChangeButton(context, page, item);
+    case kUtilityButton:
+        if (!IsFeatureClassOn(context, kFeatureUtility, 0)) return 0;
+        ReadPrintNotificationSupport(context, 1);
+        NotifyPageControl(context, page, item, wParam, lParam);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---- the save dialog -----------------------------------------------------------------------------
+
+std::u16string CurrentPresetName(DriverContext* context)
+{
+    WCHAR name[kTextChars] = {};
+    if (const SettingItemDescriptor* item = FindItem(context, wdmPresetName))
+        GetItemString(context, item, name, kTextChars);
+    return name;
+}
+
+// The name the dialog proposes for a copy of a stored preset.
+void ProposeCopyName(DriverContext* context)
+{
+    const std::u16string name = CurrentPresetName(context);
+    if (FindPresetByName(context, name.c_str(), CurrentPresetRow(context)) < 0) return;
+    WCHAR prefix[kTextChars] = {};
+    LoadUiString(context, kStringCopyOf, prefix, kTextChars, TRUE);
+    const std::u16string proposed = std::u16string(prefix) + name;
+    SetControlItemText(context, kSaveNameEdit, proposed.c_str());
+}
+
+// Whether the name of the dialog may be saved; the row to save into in
+// rdmPresetNo (118 for a new preset).
+bool AcceptPresetName(DriverContext* context, HWND dialog)
+{
+    const std::u16string name = CurrentPresetName(context);
+    if (name.empty()) {
+        ShowPresetMessage(context, dialog, kStringNameEmpty, MB_ICONWARNING);
+        return false;
+    }
+    const int current = CurrentPresetRow(context);
+    int row = FindPresetByName(context, name.c_str(), current);
+    if (current >= 0) {
+        if (row < 0) {
+            row = current;
+        } else if (row != current) {
+            ShowPresetMessage(context, dialog, kStringNameTaken, MB_ICONWARNING);
+            return false;
+        }
+    }
+    if (row < 0 && GetPresetCount(context) >= kPresetRows) {
+        ShowPresetMessage(context, dialog, kStringPresetsFull, MB_ICONWARNING);
+        return false;
+    }
+    // The default preset is never written, so its name is refused like a
+    // preset that must not be overwritten.
+    if (row == 0 || (row > 0 && !IsStoredPresetWritable(context, row))) {
+        ShowPresetMessage(context, dialog, kStringFixedPreset, MB_ICONWARNING);
+        return false;
+    }
+    if (row >= 1 && GetItemOption(context, rdmPresetNo) == kOptionNoPreset &&
+        AskPresetQuestion(context, dialog, kStringReplacePreset) != IDYES)
+        return false;
+    SetItemOption(context, rdmPresetNo, row >= 0 ? static_cast<std::uint32_t>(row + kOptionFirstPreset) : kOptionNoPreset);
+    return true;
+}
+
+int HandleSaveDialog(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
+{
+    if (item != nullptr) return 0;
+    std::uint32_t& flags = context->workArea->UiFlags;
+    if ((flags & kUiSavingNewPreset) != 0) {
+        SetItemOption(context, rdmPresetNo, kOptionNoPreset);
+        flags &= ~kUiSavingNewPreset;
+    }
+    if (message == WM_INITDIALOG) ProposeCopyName(context);
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+    if (AcceptPresetName(context, PageWindowOf(page))) return 0;
+    FocusControl(page, kSaveNameEdit);
+    return 1;
+}
+
+// ---- the manager ------------------------------------------------------------------------------------
+
+struct Manager {
+    DriverContext* context;
+    PageDesc* page;
+    PageItem* list;
+    HWND listWindow;
+};
+
+int SelectedRow(const Manager& m)
+{
+    return static_cast<int>(SendMessageW(m.listWindow, LB_GETCURSEL, 0, 0));
+}
+
+int RowCount(const Manager& m)
+{
+    return static_cast<int>(SendMessageW(m.listWindow, LB_GETCOUNT, 0, 0));
+}
+
+void SetListRow(const Manager& m, int row)
+{
+    SetControlItemValue(m.context, m.list, static_cast<std::uint32_t>(row + kOptionFirstPreset));
+}
+
+void ShowRowTexts(const Manager& m, int row)
+{
+    WCHAR text[kTextChars] = {};
+    ReadPresetRowString(m.context, m.list, row, 1, text);
+    SetControlItemText(m.context, kManagerNameEdit, text);
+    ReadPresetRowString(m.context, m.list, row, 2, text);
+    SetControlItemText(m.context, kManagerCommentEdit, text);
+}
+
+// The row becomes the manager's selection and the settings in force.
+void TakeManagerRow(const Manager& m, int row)
+{
+    SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SelectPreset(m.context, row);
+    SetListRow(m, row);
+    ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
+}
+
+int MoveRow(const Manager& m, int step)
+{
+    const int selected = SelectedRow(m);
+    const int rows = RowCount(m);
+    int target = selected;
+    if (step < 0 && selected > 0) target = selected - 1;
+    if (step > 0 && selected < rows - 1) target = selected + 1;
+    // The default preset never moves, and nothing moves onto it.
+    if (target == selected || selected < 1 || target < 1) return 1;
+    SwapPresetRows(m.context, m.list, selected, target);
+    RefreshPresetCombos(m.context);
+    SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+    SetListRow(m, target);
+    ShowRowTexts(m, target);
+    RefreshPage(m.context, m.page, FALSE);
+    return 1;
+}
+
+int DeleteRow(const Manager& m, PageItem* button)
+{
+    const int selected = SelectedRow(m);
+    const int rows = RowCount(m);
+    if (selected < 1 || selected >= rows) return 1;
+    // The description asks first; only an OK deletes.
+    if (ResolveButtonConflict(m.context, m.page, GetControlUiEntry(m.context, button)) != IDOK) return 1;
+    for (int row = selected; row < rows - 1; ++row) SwapPresetRows(m.context, m.list, row, row + 1);
+    RemoveLastPresetRow(m.context, m.list, rows - 1);
+    RefreshPresetCombos(m.context);
+    const int next = selected == rows - 1 ? rows - 2 : selected;
+    TakeManagerRow(m, next);
+    ShowRowTexts(m, next);
+    RefreshPage(m.context, m.page, TRUE);
+    return 1;
+}
+
+// The file name without its folder and without its last extension.
+std::u16string NameOfFile(std::u16string_view path)
+{
+    const std::size_t slash = path.find_last_of(u"\\/");
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string_view::npos && dot > 0) name = name.substr(0, dot);
+    return std::u16string(name);
+}
+
+bool ImportPresetFile(const Manager& m, const std::u16string& path)
+{
+    if (GetPresetCount(m.context) >= kPresetRows) {
+        ShowPresetMessage(m.context, m.listWindow != nullptr ? GetParent(m.listWindow) : nullptr, kStringPresetsFull,
+                          MB_ICONWARNING);
+        return false;
+    }
+    const std::u16string section = PrinterSection(m.context);
+    WCHAR name[kTextChars] = {};
+    WCHAR comment[kTextChars] = {};
+    const WCHAR* nameKey = GetItemName(m.context, wdmPresetName);
+    const WCHAR* commentKey = GetItemName(m.context, wdmPresetComment);
+    GetPrivateProfileStringW(section.c_str(), nameKey != nullptr ? nameKey : u"wdmPresetName", u"", name, kTextChars,
+                             path.c_str());
+    GetPrivateProfileStringW(section.c_str(), commentKey != nullptr ? commentKey : u"wdmPresetComment", u"", comment,
+                             kTextChars, path.c_str());
+    const std::u16string shown = name[0] != 0 ? std::u16string(name) : NameOfFile(path);
+    if (!AppendPresetEntry(m.context, path.c_str(), shown.c_str(), comment)) return false;
+    const int count = StoredPresetCount(m.context);
+    SelectPreset(m.context, count - 1);
+    SetListRow(m, count - 1);
+    ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
+    RefreshPresetCombos(m.context);
+    SetListRow(m, count - 1);
+    RefreshPage(m.context, m.page, TRUE);
+    return true;
+}
+
+int LoadFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM lParam)
+{
+    if (RowCount(m) >= kPresetRows) return 1;
+    WCHAR* last = GetLastFilePath(m.context);
+    if (last == nullptr) return 1;
+    last[0] = 0;
+    NotifyPageControl(m.context, m.page, button, wParam, lParam);
+    // A dialog that ended with OK left its file behind.
+    if (last[0] == 0) return 1;
+    const std::u16string chosen(last);
+    for (const std::u16string& file : SplitChosenFiles(chosen, GetLastFileNameOffset(m.context)))
+        if (!ImportPresetFile(m, file)) break;
+    return 1;
+}
+
+bool IsCustomMediaItem(DriverContext* context, const SettingItemDescriptor* item)
+{
+    return item->id >= kFirstCustomMediaItem && item->id <= kLastCustomMediaItem && IsCustomMediaEnabled(context);
+}
+
+void SaveDeviceValues(DriverContext* context)
+{
+    SavedDeviceValue*& saved = context->workArea->features.savedDeviceValues;
+    FreeIfNotNull(saved);
+    saved = nullptr;
+    ItemTable* table = context->itemTable;
+    if (table == nullptr || table->items == nullptr) return;
+    std::vector<SavedDeviceValue> values;
+    for (int i = 0; i < table->count; ++i) {
+        const SettingItemDescriptor* item = &table->items[i];
+        if (IsPrinterIniItem(item) || IsCustomMediaItem(context, item))
+            values.push_back({static_cast<std::uint32_t>(i), ReadItemOption(context, item)});
+    }
+    saved = static_cast<SavedDeviceValue*>(
+        AllocZeroed(static_cast<std::uint32_t>((values.size() + 1) * sizeof(SavedDeviceValue))));
+    if (saved != nullptr) std::copy(values.begin(), values.end(), saved);
+}
+
+int RefreshFromPrinter(const Manager& m)
+{
+    RefreshDeviceInfoNow(m.context, m.page);
+    SaveDeviceValues(m.context);
+    ReloadDefaultPresets(m.context, TRUE);
+    const int duplicate = PostDuplicatePresetName(m.context, PageWindowOf(m.page), -1);
+    const int row = duplicate >= 0 ? duplicate : 0;
+    RefreshPresetCombos(m.context);
+    SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    if (const HWND edit = ControlWindow(m.page, kManagerNameEdit)) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+    }
+    TakeManagerRow(m, row);
+    RefreshPage(m.context, m.page, TRUE);
+    return 1;
+}
+
+// The edited name and comment go into the selected preset: its settings
+// file is written only when it may be, else only its listed texts change.
+int LeaveTextEdit(const Manager& m, PageItem* edit, WPARAM wParam, LPARAM lParam)
+{
+    NotifyPageControl(m.context, m.page, edit, wParam, lParam);
+    if (HIWORD(wParam) != EN_KILLFOCUS) return 1;
+    const int row = static_cast<int>(GetControlItemValue(m.context, m.list)) - kOptionFirstPreset;
+    if (row < 1 || row >= kPresetRows) return 1;
+    const std::u16string name = CurrentPresetName(m.context);
+    if (name.empty()) {
+        ShowPresetMessage(m.context, PageWindowOf(m.page), kStringNameEmpty, MB_ICONWARNING);
+        FocusControl(m.page, kManagerNameEdit);
+        SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        return 1;
+    }
+    if (IsStoredPresetWritable(m.context, row) && PreparePresetFileName(m.context, row)) {
+        SaveStoredPreset(m.context, row);
+        return 1;
+    }
+    WCHAR comment[kTextChars] = {};
+    if (const SettingItemDescriptor* item = FindItem(m.context, wdmPresetComment))
+        GetItemString(m.context, item, comment, kTextChars);
+    WritePresetRowTexts(m.context, m.list, row, name.c_str(), comment);
+    return 1;
+}
+
+int HandleManager(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
+                  LPARAM lParam)
+{
+    if (item == nullptr && message == WM_INITDIALOG) {
+        // A list that an earlier manager left behind is dropped with its memory.
+        FreeIfNotNull(context->workArea->features.savedDeviceValues);
+        context->workArea->features.savedDeviceValues = nullptr;
+        return 0;
+    }
+    PageItem* list = FindPageControl(context, page, kManagerList);
+    const Manager m{context, page, list, list != nullptr ? static_cast<HWND>(list->window) : nullptr};
+    if (list == nullptr || m.listWindow == nullptr) return 0;
+    if (item == nullptr) {
+        if (message != kMsgDuplicatePreset) return 0;
+        const int row = static_cast<int>(wParam);
+        ShowPresetMessage(context, PageWindowOf(page), kStringNameTaken, MB_ICONWARNING);
+        FocusControl(page, kManagerNameEdit);
+        TakeManagerRow(m, row);
+        RefreshPage(context, page, TRUE);
+        return 1;
+    }
+    if (item->controlId == kManagerStatus) {
+        if (message == WM_PAINT) BuildSettingsSummary(context, page, item);
+        return 0;
+    }
+    if (!IsCommandOf(message, wParam, item)) return 0;
+    switch (item->controlId) {
+    case kMoveBackButton:
+        return MoveRow(m, -1);
+    case kMoveNextButton:
+        return MoveRow(m, 1);
+    case kDeleteButton:
+        return DeleteRow(m, item);
+    case kLoadButton:
+        return LoadFiles(m, item, wParam, lParam);
+    case kRefreshButton:
+        return RefreshFromPrinter(m);
+    case kManagerNameEdit:
+    case kManagerCommentEdit:
+        if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_KILLFOCUS) return 0;
+        return LeaveTextEdit(m, item, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+// ---- the enable states of the manager's buttons ------------------------------------------------------
+
+// Whether the control is disabled for the selected row; -1 for a control
+// this module does not decide.
+int ManagerButtonDisabled(std::uint16_t controlId, int row, int count, int rows)
+{
+    switch (controlId) {
+    case kMoveBackButton:
+        return !(row >= 2 && row < count);
+    case kMoveNextButton:
+        return !(row >= 1 && row < count - 1);
+    case kDeleteButton:
+        return !(row >= 1 && row < count);
+    case kLoadButton:
+        return !(rows <= kPresetRows - 1);
+    case kManagerSave:
+        return !(row >= 0);
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
+int PresetModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
+                         LPARAM lParam, void*)
+{
+    if (context == nullptr || context->workArea == nullptr) return 0;
+    if (message == kMsgMoveFocus && page != nullptr) {
+        for (const FocusEdit& row : kFocusEdits) {
+            if (row.pageId != page->pageId) continue;
+            FocusControl(page, row.edit);
+            return 1;
+        }
+    }
+    if (page == nullptr) return 0;
+    if (page->pageId == kPageSavePreset) return HandleSaveDialog(context, page, item, message, wParam);
+    if (page->pageId == kPageManager) return HandleManager(context, page, item, message, wParam, lParam);
+    if (item != nullptr) {
+        if (const PresetPageControls* controls = PresetControlsOf(page)) {
+            const int handled = HandlePresetControls(context, page, item, message, wParam, lParam, *controls);
+            if (handled >= 0) return handled;
+        }
+    }
+    if (page->pageId == kPagePreset) return HandlePresetPage(context, page, item, message, wParam, lParam);
     return 0;
+}
+
+int PresetModuleEvent(DriverContext* context, std::uint32_t event, void* param, void*)
+{
+    if (event != kModuleEventMayShowControl || param == nullptr || context == nullptr) return 0;
+    auto* record = static_cast<DisabledStateEvent*>(param);
+    if (record->item == nullptr) return 0;
+    const std::uint32_t option = GetItemOption(context, kManagerListItem);
+    const int row = option >= kOptionFirstPreset ? static_cast<int>(option) - kOptionFirstPreset : -1;
+    const int count = StoredPresetCount(context);
+    PageDesc* manager = FindPage(context, kPageManager);
+    const HWND list = ControlWindow(manager, kManagerList);
+    const int rows = list != nullptr ? static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) : count;
+    const int disabled = ManagerButtonDisabled(record->item->controlId, row, count, rows);
+    if (disabled < 0) return 0;
+    record->item->state = static_cast<std::uint16_t>((record->item->state & ~(0x3u << kItemDisabledShift)) |
+                                                     (static_cast<unsigned>(disabled) << kItemDisabledShift));
+    record->result = static_cast<std::uint32_t>(disabled);
+    record->decided = 1;
+    return 1;
+}
+
+int FindPresetByName(DriverContext* context, const WCHAR* name, int preferred)
+{
+    if (context == nullptr || name == nullptr) return -1;
+    const std::u16string_view wanted(name);
+    const int count = StoredPresetCount(context);
+    int first = -1;
+    for (int row = 0; row < count; ++row) {
+        if (StoredName(context, row) != wanted) continue;
+        if (row == preferred) return row;
+        if (first < 0) first = row;
+    }
+    return first;
+}
+
+int FindDuplicatePresetName(DriverContext* context, HWND dialog, int index)
+{
+    if (context == nullptr) return -1;
+    const int count = StoredPresetCount(context);
+    std::vector<std::u16string> names;
+    for (int row = 0; row < count; ++row) names.push_back(StoredName(context, row));
+    if (index == -1) {
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if (!names[static_cast<std::size_t>(i)].empty() && names[static_cast<std::size_t>(i)] == names[static_cast<std::size_t>(j)]) return j;
+        return -1;
+    }
+    WCHAR edited[kNameChars] = {};
+    if (dialog != nullptr) GetDlgItemTextW(dialog, kManagerNameEdit, edited, kNameChars);
+    if (edited[0] == 0) return -1;
+    for (int j = 0; j < count; ++j)
+        if (j != index && names[static_cast<std::size_t>(j)] == edited) return index > 0 ? index : j;
+    return -1;
+}
+
+int PostDuplicatePresetName(DriverContext* context, HWND dialog, int index)
+{
+    const int row = FindDuplicatePresetName(context, dialog, index);
+    if (row >= 0 && dialog != nullptr) PostMessageW(dialog, kMsgDuplicatePreset, static_cast<WPARAM>(row), 0);
+    return row;
+}
+
+int ReadPresetRowString(DriverContext* context, PageItem* list, int row, int which, WCHAR* out)
+{
+    if (out == nullptr) return 0;
+    out[0] = 0;
+    if (context == nullptr || list == nullptr || (which != 1 && which != 2)) return 0;
+    const std::u16string stem = RowStem(static_cast<HWND>(list->window), row);
+    if (stem.empty()) return 0;
+    const std::u16string text =
+        ReadPrinterIniText(context, (stem + (which == 1 ? u"Name" : u"Comment")).c_str(), kTextChars);
+    const std::size_t length = std::min<std::size_t>(text.size(), kTextChars - 1);
+    std::copy_n(text.begin(), length, out);
+    out[length] = 0;
+    return static_cast<int>(length);
+}
+
+std::vector<std::u16string> SplitChosenFiles(std::u16string_view text, int nameOffset)
+{
+    if (nameOffset < 1 || static_cast<std::size_t>(nameOffset) > text.size()) return {std::u16string(text)};
+    if (text[static_cast<std::size_t>(nameOffset) - 1] != u' ') return {std::u16string(text)};
+    std::u16string folder(text.substr(0, static_cast<std::size_t>(nameOffset) - 1));
+    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    std::vector<std::u16string> files;
+    std::u16string_view names = text.substr(static_cast<std::size_t>(nameOffset));
+    while (!names.empty()) {
+        const std::size_t blank = names.find(u' ');
+        const std::u16string_view name = names.substr(0, blank);
+        if (!name.empty()) files.push_back(folder + std::u16string(name));
+        if (blank == std::u16string_view::npos) break;
+        names.remove_prefix(blank + 1);
+    }
+    return files;
+}
+
+BOOL SwapIniValues(const WCHAR* section, const WCHAR* keyA, const WCHAR* keyB, const WCHAR* file)
+{
+    if (section == nullptr || keyA == nullptr || keyB == nullptr || file == nullptr) return FALSE;
+    WCHAR a[kTextChars] = {};
+    WCHAR b[kTextChars] = {};
+    GetPrivateProfileStringW(section, keyA, u"", a, kTextChars, file);
+    GetPrivateProfileStringW(section, keyB, u"", b, kTextChars, file);
+    return WritePrivateProfileStringW(section, keyA, b, file) && WritePrivateProfileStringW(section, keyB, a, file)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL SwapPresetRows(DriverContext* context, PageItem* list, int rowA, int rowB)
+{
+    if (context == nullptr || list == nullptr) return FALSE;
+    const std::u16string a = RowStem(static_cast<HWND>(list->window), rowA);
+    const std::u16string b = RowStem(static_cast<HWND>(list->window), rowB);
+    const WCHAR* file = GetSettingsIniPath(context);
+    const std::u16string section = PrinterSection(context);
+    if (a.empty() || b.empty() || file == nullptr || section.empty()) return FALSE;
+    for (const char16_t* suffix : {u"", u"Name", u"Comment"})
+        SwapIniValues(section.c_str(), (a + suffix).c_str(), (b + suffix).c_str(), file);
+    ManagePresetSnapshots(context, nullptr, 3);
+    return TRUE;
+}
+
+BOOL WritePresetRowTexts(DriverContext* context, PageItem* list, int row, const WCHAR* name, const WCHAR* comment)
+{
+    if (context == nullptr || list == nullptr) return FALSE;
+    const std::u16string stem = RowStem(static_cast<HWND>(list->window), row);
+    if (stem.empty()) return FALSE;
+    WritePrinterIniText(context, (stem + u"Name").c_str(), name != nullptr ? name : u"");
+    WritePrinterIniText(context, (stem + u"Comment").c_str(), comment != nullptr ? comment : u"");
+    ManagePresetSnapshots(context, nullptr, 3);
+    return TRUE;
+}
+
+BOOL RemoveLastPresetRow(DriverContext* context, PageItem* list, int row)
+{
+    if (context == nullptr || list == nullptr) return FALSE;
+    const std::u16string stem = RowStem(static_cast<HWND>(list->window), row);
+    if (stem.empty()) return FALSE;
+    for (const char16_t* suffix : {u"", u"Name", u"Comment"}) WritePrinterIniText(context, (stem + suffix).c_str(), u"");
+    const int count = GetPresetCount(context);
+    WritePrinterIniText(context, u"Count", DecimalText(static_cast<unsigned>(std::max(count - 1, 0))).c_str());
+    ManagePresetSnapshots(context, nullptr, 3);
+    return TRUE;
 }
 
 }  // namespace vexl::ui

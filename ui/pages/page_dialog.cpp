@@ -67,6 +67,7 @@ constexpr std::uint32_t kStringNewPreset = 372;
 constexpr std::uint32_t kStringSavePreset = 373;
 constexpr std::uint32_t kStringPresetFixed = 10024;
 constexpr std::uint32_t kStringPresetNameEmpty = 10031;
+constexpr std::uint32_t kStringReplacePreset = 10032;
 constexpr std::uint32_t kStringFileUnusable = 10043;
 
 // Settings-module events and commands the pages send.
@@ -85,6 +86,7 @@ constexpr std::uint16_t kStampBitmapEdit = 2341;
 constexpr std::uint16_t kOverlayFileEdit = 2586;
 
 SheetApplyStep g_sheetApply = nullptr;
+PresetLookups g_presetLookups{};
 
 // The file-dialog pages (sheet masks 0x100 to 0x2000 and bit 15) are closed
 // by their common dialog, not by EndDialog.
@@ -108,12 +110,12 @@ void RemoveHoverPopup(DriverContext* context, HWND page)
     UpdateHelpPopup(context, nullptr, page, 0, 0);
 }
 
-void ShowPageMessage(DriverContext* context, HWND page, std::uint32_t stringId, UINT style)
+int ShowPageMessage(DriverContext* context, HWND page, std::uint32_t stringId, UINT style)
 {
     WCHAR text[1025];
     LoadUiString(context, stringId, text, static_cast<int>(std::size(text)), TRUE);
     const WCHAR* caption = GetPrinterSectionName(context);
-    MessageBoxW(page, text, caption != nullptr ? caption : u"", style);
+    return MessageBoxW(page, text, caption != nullptr ? caption : u"", style);
 }
 
 PageItem* ItemOfControl(PageDesc* page, std::uint16_t controlId)
@@ -253,6 +255,28 @@ bool CheckFileOfControl(DriverContext* context, PageDesc* page, HWND window, std
     return usable;
 }
 
+// The manager does not close while two stored presets share a name: the
+// later of them is selected for renaming.
+bool CheckPresetNamesOnClosing(DriverContext* context, PageDesc* page, HWND window)
+{
+    if (g_presetLookups.findDuplicatePresetName == nullptr) return true;
+    const int row = g_presetLookups.findDuplicatePresetName(context, window, -1);
+    if (row < 0) return true;
+    SendDlgItemMessageW(window, kManagerList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    if (const HWND edit = GetDlgItem(window, kPresetNameEdit)) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+    }
+    SelectPreset(context, row);
+    if (PageItem* list = ItemOfControl(page, kManagerList)) {
+        SetControlItemValue(context, list, kPresetOptionFirst + static_cast<std::uint32_t>(row));
+        ApplyControlValue(context, page, list, 0, FALSE);
+    }
+    RefreshPage(context, page, TRUE);
+    EngineOf(context).accepted = 0;
+    return false;
+}
+
 INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, std::uint16_t command)
 {
     PageEngineState& state = EngineOf(context);
@@ -299,6 +323,7 @@ INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, st
             SetFocus(close);
             if (GetFocus() != close) return TRUE;
         }
+        if (!CheckPresetNamesOnClosing(context, page, window)) return FALSE;
         break;
     case kPageDialogStampImage:
         if (command == IDOK && !CheckFileOfControl(context, page, window, kStampBitmapEdit)) return FALSE;
@@ -342,10 +367,20 @@ bool CheckSaveIntoPreset(DriverContext* context, HWND window)
         ShowPageMessage(context, window, kStringPresetNameEmpty, MB_ICONWARNING);
         return false;
     }
-    const std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    const std::uint32_t current = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    // The preset of that name, the current one first; a name no preset has
+    // saves into the current preset.
+    const int found = g_presetLookups.findPresetByName != nullptr
+                          ? g_presetLookups.findPresetByName(context, name, static_cast<int>(current))
+                          : -1;
+    const std::uint32_t row = found >= 0 ? static_cast<std::uint32_t>(found) : current;
     if (row < kPresetRows && (row == 0 || !IsStoredPresetWritable(context, static_cast<int>(row)))) {
         ShowPageMessage(context, window, kStringPresetFixed, MB_ICONWARNING);
         return false;
+    }
+    if (found >= 0 && row != current) {
+        if (ShowPageMessage(context, window, kStringReplacePreset, MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+        SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     }
     return true;
 }
@@ -369,8 +404,11 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
         RunControlHooks(context, page, nullptr, kMsgMoveFocus, 0, 0);
         return FALSE;
     }
-    if (command == kCmdSaveNewPreset && LaunchSubDialog(context, kSheetSubDialog, kPageDialogSavePreset, window) == 2)
+    if (command == kCmdSaveNewPreset && LaunchSubDialog(context, kSheetSubDialog, kPageDialogSavePreset, window) == 2) {
+        // The cancelled dialog's snapshot brought the request back: it was for that dialog only.
+        flags &= ~kUiPresetSaving;
         return FALSE;
+    }
     const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
     if (GetItemOption(context, rdmPresetNo) < kPresetOptionFirst) {
@@ -730,8 +768,12 @@ void LoadPresetNameAndComment(DriverContext* context)
     const std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
     if (row >= kPresetRows) return;
     const WCHAR* ini = GetSettingsIniPath(context);
-    const WCHAR* section = GetPrinterSectionName(context);
-    if (ini == nullptr || section == nullptr) return;
+    const WCHAR* printer = GetPrinterSectionName(context);
+    if (ini == nullptr || printer == nullptr) return;
+    // The printer's section has the printer name with its brackets made commas.
+    std::u16string sectionName(printer);
+    SanitizeIniSection(sectionName.data());
+    const WCHAR* section = sectionName.c_str();
     WCHAR text[1025];
     const std::u16string prefix = u"PresetList" + [row] {
         std::u16string digits;
@@ -797,6 +839,11 @@ void BindItems(DriverContext* context)
 void SetSheetApplyStep(SheetApplyStep step)
 {
     g_sheetApply = step;
+}
+
+void SetPresetLookups(const PresetLookups& lookups)
+{
+    g_presetLookups = lookups;
 }
 
 BlockOffset GetBoundUiEntry(const PageItem* item)

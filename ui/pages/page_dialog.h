@@ -49,6 +49,17 @@ void ScalePageLayout(DriverContext* context, HWND page);
 // sheets put it in place (the pages do not reach the sheets).
 using SheetApplyStep = BOOL (*)(DriverContext* context);
 void SetSheetApplyStep(SheetApplyStep step);
+// The preset lookups of the feature pages that the page procedure uses
+// when it saves into a preset and when the preset manager closes (the pages
+// do not reach the features: the library puts them in place). Without them
+// a save keeps the current preset and the manager closes unchecked.
+struct PresetLookups {
+    // The stored preset of exactly that name, preferred first; -1 for none.
+    int (*findPresetByName)(DriverContext* context, const WCHAR* name, int preferred);
+    // With index -1 the later preset of the first pair with the same name; -1 for none.
+    int (*findDuplicatePresetName)(DriverContext* context, HWND dialog, int index);
+};
+void SetPresetLookups(const PresetLookups& lookups);
 // The UI entry InitPageSet bound to the item (a spin control takes the one
 // of the control it steps); 0 before the binding or without one.
 model::BlockOffset GetBoundUiEntry(const PageItem* item);

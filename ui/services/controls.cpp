@@ -196,8 +196,13 @@ std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page,
     const BlockOffset entry = GetControlUiEntry(context, item);
     DisabledStateEvent event{item, page, 0, item->controlId, entry, current};
     NotifySettingsModules(context, kModuleEventMayShowControl, &event);
-    // A module that decides sets the item's state itself.
-    if (event.decided != 0 || entry == 0) return (item->state >> kItemDisabledShift) & 0x3;
+    // A module that decided answers through the record; one that set the
+    // item's state itself is read back.
+    if (event.decided != 0) {
+        const std::uint32_t after = (item->state >> kItemDisabledShift) & 0x3;
+        return (event.result != current ? event.result : after) & 0x3;
+    }
+    if (entry == 0) return current;
     std::uint32_t restricted = IsUiOptionRestricted(entry, 0, context);
     if (restricted == 0 && IsPickEntry(EntryType(context, entry)))
         restricted = IsUiOptionRestricted(entry, item->controlId, context);
@@ -313,7 +318,10 @@ void FormatItemValueText(DriverContext* context, std::uint16_t symbolKey, WCHAR*
     SettingItemDescriptor* item = nullptr;
     const std::uint32_t value = GetItemValueByUiId(context, symbolKey, &item);
     if (item == nullptr) return;
-    const BlockOffset entry = FindUiEntryByKey(symbolKey, context);
+    // A symbol that names a setting without an entry of its own shows the
+    // setting as its own entry does.
+    BlockOffset entry = FindUiEntryByKey(symbolKey, context);
+    if (entry == 0) entry = FindUiEntry(item->id, context);
     const std::uint16_t type = EntryType(context, entry);
     std::u16string text;
     switch (type & 0xFF) {

@@ -428,7 +428,7 @@ def item_query_rows():
 PAGE_ITEM_WORDS = ('alt', 'help', 'hover', 'restrict', 'linked', 'follow')
 # Extra data kinds a page item may carry (the array's first word), and the
 # plain word lists of the check lists.
-EXTRA_KINDS = {'1': 1, '3': 3, '4': 4, '5': 5, '8': 8, '9': 9, 'list': None}
+EXTRA_KINDS = {'1': 1, '3': 3, '4': 4, '5': 5, '8': 8, '9': 9, 'list': None, 'summary': 'summary'}
 EXTRA_LENGTHS = {1: 9, 3: 4, 4: 6, 8: 15, 9: 5}
 
 
@@ -461,10 +461,32 @@ def extra_word(token, id_of, sym_key, where):
     return value & 0xFFFF
 
 
+def load_summary_lines(sym_key):
+    """The line lists of the settings summaries by name: (label, switch key,
+    value key) in list order; '-' is no setting."""
+    lists = {}
+    for r in read_tsv('summary_lines.tsv'):
+        keys = []
+        for column in ('switch', 'value'):
+            symbol = r[column]
+            if symbol in ('', '-'):
+                keys.append(0)
+            elif symbol in sym_key:
+                keys.append(sym_key[symbol])
+            else:
+                fail(f'summary lines: {r["list"]} names the symbol {symbol}, which does not exist')
+                keys.append(0)
+        if not 0 < num(r['label']) <= 0xFFFF:
+            fail(f'summary lines: {r["list"]} has the label {r["label"]}, not a string id')
+        lists.setdefault(r['list'], []).append((num(r['label']), keys[0], keys[1]))
+    return lists
+
+
 def load_page_extras(items, sym_key):
     """Extra data rows by name: (kind, words) for the word arrays and
     (5, [(control, step)]) for the step entries of a stepping button."""
     id_of = {it['enum']: it['id'] for it in items}
+    summary_lists = load_summary_lines(sym_key)
     out = {}
     for r in read_tsv('page_extras.tsv'):
         name = r['name']
@@ -475,6 +497,13 @@ def load_page_extras(items, sym_key):
             continue
         kind = EXTRA_KINDS[r['kind']]
         tokens = r['words'].split()
+        if kind == 'summary':
+            # Kind 4 with the line list of summary_lines.tsv named by the one word.
+            if len(tokens) != 1 or tokens[0] not in summary_lists:
+                fail(f'page extras: {name} names no list of summary_lines.tsv')
+                continue
+            out[name] = ('summary', summary_lists[tokens[0]])
+            continue
         if kind == 5:
             steps = []
             for t in tokens:
@@ -567,7 +596,12 @@ def page_extra_arrays(extras):
     entries for the stepping buttons."""
     o = []
     for name, (kind, words) in extras.items():
-        if kind == 5:
+        if kind == 'summary':
+            lines = ', '.join(f'{{{label}, {sw}, {value}}}' for label, sw, value in words)
+            o.append(f'static const SummaryLine kSummaryLines_{name}[] = {{{lines}}};')
+            o.append(f'static SummaryListData kExtra_{name} = {{4, 0, 0, 0, 0, {len(words)}, 10, 0, 0, '
+                     f'kSummaryLines_{name}}};')
+        elif kind == 5:
             entries = ', '.join(f'{{{c}, {s}}}' for c, s in words)
             o.append(f'static const PageStepEntry kSteps_{name}[] = {{{entries}}};')
             o.append(f'static PageStepData kExtra_{name} = {{5, {len(words)}, kSteps_{name}}};')
@@ -931,7 +965,8 @@ def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
             words = ', '.join(str(num(r[c]) if r.get(c) else 0) for c in PAGE_ITEM_WORDS[:5])
             extra = 'nullptr'
             if r.get('extra') in extras:
-                extra = f'&kExtra_{r["extra"]}' if extras[r['extra']][0] == 5 else f'kExtra_{r["extra"]}'
+                by_address = extras[r['extra']][0] in (5, 'summary')
+                extra = f'&kExtra_{r["extra"]}' if by_address else f'kExtra_{r["extra"]}'
             flags = num(r['flags']) if r.get('flags') else 0
             lock = num(r['lockmsg']) if r.get('lockmsg') else 0
             lock_item = id_of.get(r['lockitem'], 0) if r.get('lockitem') else 0

@@ -1,0 +1,149 @@
+// The settings summary: the line lists of the summary dialog and of the
+// preset manager with their visibility rules, the cut-off of a long text,
+// and the line breaks of a control without a list.
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "message_count.h"
+#include "support/page_fixture.h"
+#include "ui/features/module_summary.h"
+
+#include <utility>
+
+namespace vexl::test {
+namespace {
+
+class SummaryTest : public PageTest {
+protected:
+    std::u16string Text(HWND page, WORD controlId) { return ui_.text(Control(page, controlId)); }
+    void Set(std::uint16_t itemId, std::uint32_t value) { SetItemValue(context_, itemId, value); }
+
+    // The manager's status text for the settings as they stand.
+    std::u16string ManagerSummary()
+    {
+        if (manager_ == nullptr) manager_ = OpenPage(1007);
+        ui::BuildSettingsSummary(context_, Page(1007), Item(1007, 2148));
+        return Text(manager_, 2148);
+    }
+
+    HWND manager_ = nullptr;
+};
+
+// The lines every manager summary has, before and after the optional ones.
+const std::u16string kTrays = u"Paper source: Automatic selection\r\nPaper type: Plain paper\r\n"
+                              u"Output tray: Letter\r\nPrint type: Letter\r\nScaling: Off\r\n";
+const std::u16string kFinishing = u"Sort: Off\r\nOutput direction: Off\r\nOrderly output: Off\r\n"
+                                  u"Reverse order: 0\r\n";
+
+TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> settings;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {"defaults: a switch that is off shows its own text, the last line is hidden",
+         {},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+             kFinishing},
+        {"cover on: its tray and printing lines follow its switch",
+         {{rdmFuncSelectCover, 1}},
+         kTrays + u"Cover sheet: On\r\n  Cover tray: Automatic selection\r\n  Cover printing: Letter\r\n"
+                  u"Marked sheets: Off\r\n"
+                  u"Pages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+             kFinishing},
+        {"a bitmap stamp: the second stamp, position, tiling, opaque and page lines",
+         {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 1\r\n  Stamp: \r\n"
+                  u"  Position: 0\r\n  Image size: 0\r\n  Tiled: 0\r\n  Opaque: 0\r\n  Pages: 0\r\nMargin: Off\r\n" +
+             kFinishing},
+        {"margins with the page number only, shifted to the right",
+         {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: On\r\n"
+                  u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 0\r\n  Page number: 1\r\n"
+                  u"    Position: 6\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Tray 2\r\n"
+                  u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
+                  u"    Back: 0\r\n" +
+             kFinishing},
+        {"the spooling line on the platforms that have it",
+         {{rdmOSKind, 2}},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+             kFinishing + u"EMF spooling: 0"},
+    };
+    Set(rdmOSKind, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> before;
+        for (const auto& [item, value] : c.settings) {
+            before.emplace_back(item, GetItemValue(context_, item));
+            Set(item, value);
+        }
+        EXPECT_EQ(ManagerSummary(), c.text);
+        for (const auto& [item, value] : before) Set(item, value);
+    }
+}
+
+TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
+{
+    const std::u16string all =
+        u"Resolution: Tray 2\r\nSmoothing: 1\r\nImage: 0 is not string-ID\r\nBlack text: 0\r\n"
+        u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: 257\r\n"
+        u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n"
+        u"  Lines\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: 0\r\nBrightness: 0\r\n"
+        u"Contrast: 0";
+    HWND page = OpenPage(1020);
+    EXPECT_EQ(Text(page, 2248), all);
+    // Settings that hide lines of the manager hide none of these.
+    Set(rdmFuncSelectMargin, 0);
+    Set(rdmFuncSelectWaterMark, 0);
+    SetItemValue(context_, wdmBrightnessText, 7);
+    InvalidateRect(Control(page, 2248), nullptr, TRUE);
+    Pump();
+    std::u16string changed = all;
+    const std::u16string text = u"  Text\r\nDithering: 0\r\nBrightness: 0";
+    changed.replace(changed.find(text), text.size(), u"  Text\r\nDithering: 0\r\nBrightness: 7");
+    EXPECT_EQ(Text(page, 2248), changed);
+    WritePng(page, "summary_1020");
+}
+
+TEST_F(SummaryTest, ALongTextStopsWithTheMarkOnceTooLittleRoomIsLeft)
+{
+    HWND page = OpenPage(1020);
+    PageItem* item = Item(1020, 2248);
+    // 600 lines of "Colour adjustment" (17 characters and CR LF): after line
+    // 526 fewer than 256 of the 10,240 characters are free.
+    const std::vector<SummaryLine> lines(600, SummaryLine{1112, 0, 0});
+    SummaryListData list{4, 0, 0, 0, 0, 600, 10, 0, 0, lines.data()};
+    void* modelList = item->extraData;
+    item->extraData = &list;
+    ui::BuildSettingsSummary(context_, Page(1020), item);
+    item->extraData = modelList;
+
+    std::u16string expected;
+    for (int i = 0; i < 526; ++i) expected += u"Colour adjustment\r\n";
+    expected += u"\u30FB\u30FB\u30FB\u30FB\u30FBetc";
+    EXPECT_EQ(Text(page, 2248), expected);
+}
+
+TEST_F(SummaryTest, AControlWithoutAListGetsLineBreaksOnlyWhenItIsMultiLine)
+{
+    InstallPages({{1025, kSheetSubDialog,
+                   {{3086, 61, nullptr, 10, 10, 150, 40, u"", ES_MULTILINE | ES_READONLY},
+                    {3087, 61, nullptr, 10, 60, 150, 12, u""}}}});
+    HWND page = OpenPage(1025);
+    SetWindowTextW(Control(page, 3086), u"Version 1.2\\nBuild 7");
+    SetWindowTextW(Control(page, 3087), u"Version 1.2\\nBuild 7");
+    MessageCount::Watch(Control(page, 3086), WM_SETTEXT);
+
+    ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3086));
+    EXPECT_EQ(Text(page, 3086), u"Version 1.2\r\nBuild 7");
+    EXPECT_EQ(MessageCount::count(), 1);
+    ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3086));
+    EXPECT_EQ(MessageCount::count(), 1);  // unchanged: the window is not written again
+
+    ui::BuildSettingsSummary(context_, Page(1025), Item(1025, 3087));
+    EXPECT_EQ(Text(page, 3087), u"Version 1.2\\nBuild 7");
+}
+
+}  // namespace
+}  // namespace vexl::test
