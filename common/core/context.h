@@ -152,11 +152,15 @@ struct FeaturePageState {
 
     // Colour adjustment, quality lists and colour profiles.
 
-    // Custom paper size.
+    // Custom paper size: the row of the ten custom sizes that the list
+    // dialog edits.
+    std::int32_t freeSizeCurrentRow;
 
     // Chapter pages and cover trays.
 
-    // Installable options and input trays.
+    // Installable options and input trays: the tray view is being filled
+    // (its own selection changes are not the user's).
+    std::int32_t trayViewFilling;
 
     // Font substitution.
 
