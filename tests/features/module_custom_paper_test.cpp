@@ -63,8 +63,14 @@ TEST_F(CustomPaperTest, TheUnitDialogConvertsTheJobSizeThroughTenthsOfAMillimetr
     UseCustomPaperOfTheJob();
     Set(rdmPaperFreeSizeLength, TenthsMmDots(2100));
     Set(rdmPaperFreeSizeWidth, 9921);  // the description's default width
-    Set(rdmDspUnit, 1);
-    PressUnitOk();
+    Set(rdmDspUnit, 0);
+    RunModalPage(ui::kDisplayUnitPage, [this](HWND page) {
+        EXPECT_EQ(ui_.checked(Control(page, 2364)), BST_CHECKED);
+        Click(page, 2367);
+        WritePng(page, "custom_paper_unit");
+        ui_.pressButton(page, IDOK);
+    });
+    EXPECT_EQ(Get(rdmDspUnit), 1u);
     EXPECT_EQ(Get(wdmDspUnit), 1u);
     EXPECT_EQ(Get(rdmPaperINCHLength), 826u);
     EXPECT_EQ(Get(rdmPaperINCHWidth), DotsToUnits(kUnitHundredthInch, 9921, kGeometryDpi));
@@ -143,6 +149,8 @@ TEST_F(CustomPaperTest, TheSizeDialogIsBoundToThePaperOrThePrintedSize)
 TEST_F(CustomPaperTest, TheListDialogEditsTheTenCustomSizes)
 {
     Set(rdmDspUnit, 0);
+    ui::LoadDefaultFreeSizes(context_);
+    ASSERT_TRUE(ui::StoreFreeSizes(context_));
     HWND page = OpenPage(ui::kFreeSizeListPage);
     ASSERT_NE(page, nullptr);
     HWND list = Control(page, ui::kFreeSizeList);
@@ -218,10 +226,12 @@ TEST_F(CustomPaperRoadTest, ASizeTypedInInchesIsKeptInASlotAndPrinted)
 {
     UseCustomPaperOfTheJob();
     Set(rdmDspUnit, 1);
-    Set(rdmPaperFreeSizeTray, kLimitedTray);
+    Set(rdmPaperFreeSizeTray, 1);  // a tray without limits of its own
     RunModalPage(ui::kFreeSizeInputPage, [this](HWND page) {
-        Type(page, 2682, u"17.00");  // beyond the tray's 14 inches
+        Type(page, 2682, u"17.00");
         Type(page, 2689, u"8.50");
+        EXPECT_EQ(Get(rdmPaperINCHLength), 1700u);
+        Select(page, 2697, u"Bypass tray");  // at most 14 inches long
         WritePng(page, "custom_paper_size");
         ui_.pressButton(page, IDOK);
     });

@@ -139,6 +139,16 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
     EXPECT_EQ(Get(TrayItem(rdmTrayField0, 2)), 1u);
     EXPECT_EQ(Get(TrayItem(rdmTrayField0, 3)), 1u);
     EXPECT_TRUE(ApplyEnabled(page));
+    // Built again, the list keeps its four columns.
+    EXPECT_GT(SendMessageW(Control(page, ui::kTrayView), LVM_GETCOLUMNWIDTH, 3, 0), 0);
+    EXPECT_EQ(SendMessageW(Control(page, ui::kTrayView), LVM_GETCOLUMNWIDTH, 4, 0), 0);
+
+    // A disabled list takes no toggle.
+    HWND options = Control(page, ui::kOptionCheckList);
+    EnableWindow(options, FALSE);
+    SendMessageW(options, WM_CHAR, u' ', 0);
+    EXPECT_EQ(Get(rdm1StepOptionNum), 2u);
+    EnableWindow(options, TRUE);
 
     SetItemValue(context_, TrayItem(rdmTray1Paper, 2), 1);  // Letter
     SetItemValue(context_, TrayItem(rdmTrayOrient0, 2), 1);
