@@ -178,7 +178,9 @@ struct FeaturePageState {
 
     // Colour adjustment, quality lists and colour profiles.
 
-    // Custom paper size.
+    // Custom paper size: the row of the ten custom sizes that the list
+    // dialog edits.
+    std::int32_t freeSizeCurrentRow;
 
     // Chapter pages and cover trays: the chapter list as each level of the
     // settings snapshot stack took it (0 the newest), each wdmChapterMax + 1
@@ -187,7 +189,9 @@ struct FeaturePageState {
     std::uint32_t savedChapterCapacity[kStoreSnapshotLevels];  // records of each saved list
     std::int32_t savedChapterDepth;
 
-    // Installable options and input trays.
+    // Installable options and input trays: the tray view is being filled
+    // (its own selection changes are not the user's).
+    std::int32_t trayViewFilling;
 
     // Font substitution.
 

@@ -38,7 +38,7 @@ SIDE_LABELS = 150      # a column this wide puts a label left of its control
 # Closing buttons of modal pages, right to left at the bottom.
 CLOSING = {1007: (9, 8), 1020: (1,), 1028: (7, 6), 1032: (9, 2, 1), 1024: (9, 2, 1)}
 DEFAULT_CLOSING = (2, 1)
-LABELLED = {42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 104, 105}
+LABELLED = {42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 104, 105, 106}
 SPINS = {23, 81}
 BUTTONS = {21, 24}
 SHEET_MASKS = 0x1 | 0x2 | 0x10 | 0x20
