@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kDialogGroup = 4;
 constexpr DWORD kJobId = 5;
+constexpr std::uint16_t kSheetGroupMask = 0x1 | 0x2 | 0x10 | 0x20;
 
 class JobOptionPageTest : public PageTest {
 protected:
@@ -39,6 +40,13 @@ protected:
     }
 
     int RunDialog(WORD pageId) { return ui::LaunchSubDialog(context_, kDialogGroup, pageId, nullptr); }
+
+    // A page of a sheet opens in a sheet frame, a dialog on its own.
+    HWND Open(WORD pageId)
+    {
+        const PageDesc* page = Page(pageId);
+        return page != nullptr && (page->sheetMask & kSheetGroupMask) != 0 ? OpenSheetPage(pageId) : OpenPage(pageId);
+    }
 
     std::u16string WindowText(HWND window)
     {
@@ -119,6 +127,204 @@ TEST_F(JobOptionPageTest, APasswordConfirmedByRetypingGoesWithTheLockedJob)
     const std::string job = HostText(u"C:\\standin\\spool\\job-5.bin");
     EXPECT_NE(job.find("@PJL SET HOLDTYPE=PRIVATE\r\n"), std::string::npos);
     EXPECT_NE(job.find("@PJL SET JOBPASSWORD = 4711 \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// A retyping that differs, or a cancelled one, empties the password and
+// keeps the print method dialog open on it.
+TEST_F(JobOptionPageTest, AWrongOrCancelledRetypingEmptiesThePasswordAndKeepsTheDialog)
+{
+    struct Case {
+        const char* name;
+        std::u16string retyped;  // empty: the retyping is cancelled
+        bool warned;
+    };
+    const Case cases[] = {{"differs", u"4712", true}, {"longer", u"47110", true}, {"cancelled", u"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetItemValue(context_, rdmPrnMethod, 3);  // stored job: its own password
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        ui_.answerMessageBoxesByDefault(true);
+        bool stayed = false;
+        ui_.onDialog(1019, [&](HWND page) {
+            Type(page, 2533, u"4711");
+            ui_.onDialog(4005, [&](HWND confirm) {
+                if (c.retyped.empty()) {
+                    ui_.pressButton(confirm, IDCANCEL);
+                    return;
+                }
+                Type(confirm, 2527, c.retyped);
+                ui_.pressButton(confirm, IDOK);
+            });
+            ui_.pressButton(page, IDOK);
+            stayed = ItemTextOf(context_, rdmStoredPassword).empty() &&
+                     (GetUiFlags(context_) & ui::kUiFlagPasswordUnconfirmed) != 0 &&
+                     GetFocus() == Control(page, 2533);
+            ui_.pressButton(page, IDCANCEL);
+        });
+        EXPECT_EQ(RunDialog(1019), IDCANCEL);
+        EXPECT_TRUE(stayed);
+        const std::vector<std::u16string> shown = BoxesSince(boxes);
+        if (c.warned) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], UiString(10034));
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        // Cancel of the dialog drops the request for a confirmation.
+        EXPECT_EQ(GetUiFlags(context_) & ui::kUiFlagPasswordUnconfirmed, 0u);
+    }
+}
+
+TEST_F(JobOptionPageTest, TheJobMergeFolderExpandsItsMacros)
+{
+    WCHAR windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+    const std::u16string folder = windows;
+    const struct {
+        std::u16string value;
+        std::u16string expanded;
+    } cases[] = {
+        {u"<OS>\\Temp\\Rmp", folder + u"\\Temp\\Rmp"},
+        {u"<OSDRIVE>\\Jobs", folder.substr(0, 2) + u"\\Jobs"},
+        {u"D:\\Merge", u"D:\\Merge"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::ExpandJobMergeFolder(c.value), c.expanded);
+}
+
+// The job-merge file name of method 5 is checked as the dialog closes: a
+// name with a forbidden character, or of a file that exists, keeps the
+// dialog open with a warning.
+TEST_F(JobOptionPageTest, AJobMergeNameIsRefusedForAForbiddenCharacterOrAnExistingFile)
+{
+    machine::WriteFile(u"C:\\WINDOWS\\Temp\\Rmp\\plan.rmp", "merge");
+    machine::WriteFile(u"C:\\Jobs\\plan.job", "merge");
+    struct Case {
+        const char* name;
+        std::u16string fileName;
+        const WCHAR* folderValue;  // DrvDefJobMergePath; nullptr: none
+        const WCHAR* extension;    // DrvDefJobMergeFileExt; nullptr: none
+        std::uint32_t refusal;     // 0: the dialog closes
+    };
+    const Case cases[] = {
+        {"empty name, no file test", u"", nullptr, nullptr, 0},
+        {"new file", u"report", nullptr, nullptr, 0},
+        {"existing file in the default folder", u"plan", nullptr, nullptr, 10050},
+        {"existing file under the drive macro", u"plan", u"<OSDRIVE>\\Jobs", u"job", 10050},
+        {"the same name elsewhere", u"plan", u"<OSDRIVE>\\Jobs", nullptr, 0},
+        {"colon", u"a:b", nullptr, nullptr, 10051},
+        {"question mark", u"plan?", nullptr, nullptr, 10051},
+        {"backslash", u"sub\\plan", nullptr, nullptr, 10051},
+        {"double quote", u"a\"b", nullptr, nullptr, 10051},
+    };
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePrivateProfileStringW(section_.c_str(), u"DrvDefJobMergePath", c.folderValue, ini_.c_str());
+        WritePrivateProfileStringW(section_.c_str(), u"DrvDefJobMergeFileExt", c.extension, ini_.c_str());
+        SetItemValue(context_, rdmPrnMethod, 5);
+        // The name is stored as typed: the typing filter would drop the quote.
+        SetItemString(context_, FindItem(context_, rdmMergeFileName), c.fileName.c_str());
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        ui_.onDialog(1019, [&](HWND page) {
+            ui_.pressButton(page, IDOK);
+            if (ui_.messageBoxLog().size() == boxes) return;
+            EXPECT_EQ(GetFocus(), Control(page, 2243));
+            ui_.pressButton(page, IDCANCEL);
+        });
+        EXPECT_EQ(RunDialog(1019), c.refusal == 0 ? IDOK : IDCANCEL);
+        const std::vector<std::u16string> shown = BoxesSince(boxes);
+        if (c.refusal == 0) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], UiString(c.refusal));
+            EXPECT_EQ(ui_.messageBoxLog().back().caption, GetPrinterSectionName(context_));
+        }
+    }
+}
+
+// What a paste into a job text edit may bring, control by control.
+TEST_F(JobOptionPageTest, PastesFollowTheRulesOfTheirEdits)
+{
+    struct Case {
+        WORD pageId;
+        WORD controlId;
+        std::u16string clipboard;
+        std::u16string shown;  // the edit's text after the paste; empty: refused
+    };
+    const Case cases[] = {
+        // User IDs: ASCII letters and digits in the first 8 bytes.
+        {1010, 2241, u"ab12", u"ab12"},
+        {1019, 2241, u"u77", u"u77"},
+        {1019, 2241, u"ab 12", u""},
+        {1019, 2241, u"ab-12", u""},
+        {1019, 2241, u"ab\u00e912", u""},
+        {1019, 2241, u"abcdefgh!", u"abcdefgh"},  // the check stops at 8 bytes, the edit at 8 characters
+        // Passwords are never pasted.
+        {1019, 2245, u"1234", u""},
+        {1019, 2533, u"1234", u""},
+        {1019, 3060, u"1234", u""},
+        {1019, 3108, u"1234", u""},
+        // Names: no double quote.
+        {1019, 2423, u"Ann Owner", u"Ann Owner"},
+        {1019, 2423, u"Ann \"O\"", u""},
+        {1019, 2532, u"Plan \u00e9t\u00e9", u"Plan \u00e9t\u00e9"},
+        {1019, 3058, u"say \"hi\"", u""},
+        {1019, 2243, u"merge-1", u"merge-1"},
+        // The authentication user name: printable name characters only; the
+        // clipboard's terminator ends the text.
+        {4022, 3003, u"ann", u"ann"},
+        {4022, 3003, u"ann:b", u""},
+        {4022, 3003, u"ann\u00e9", u""},
+        {4022, 3006, u"pw", u""},
+        {4019, 2988, u"key", u""},
+        {4029, 3110, u"12", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageId) + "/" + std::to_string(c.controlId) + " " +
+                     std::string(c.clipboard.begin(), c.clipboard.end()));
+        HWND page = Open(c.pageId);
+        HWND edit = Control(page, c.controlId);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextW(edit, u"");
+        ui_.paste(edit, c.clipboard);
+        Pump();
+        EXPECT_EQ(WindowText(edit), c.shown);
+        ClosePage(page);
+    }
+}
+
+TEST_F(JobOptionPageTest, TypedCharactersFollowTheRulesOfTheirEdits)
+{
+    const struct {
+        WORD pageId;
+        WORD controlId;
+        std::u16string typed;
+        std::u16string shown;
+    } cases[] = {
+        {1019, 2423, u"a\"b", u"ab"},
+        {1019, 3107, u"x\"y\"", u"xy"},
+        {4019, 2988, u"k\u00e9y~", u"ky~"},
+        {4021, 2999, u"n\u00e9t", u"nt"},
+        {4022, 3003, u"a:b\"c", u"abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageId) + "/" + std::to_string(c.controlId));
+        HWND page = Open(c.pageId);
+        HWND edit = Control(page, c.controlId);
+        ASSERT_NE(edit, nullptr);
+        ui_.type(edit, c.typed);
+        Pump();
+        EXPECT_EQ(WindowText(edit), c.shown);
+        ClosePage(page);
+    }
 }
 
 }  // namespace
