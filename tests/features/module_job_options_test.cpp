@@ -329,3 +329,229 @@ TEST_F(JobOptionPageTest, TypedCharactersFollowTheRulesOfTheirEdits)
 
 }  // namespace
 }  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// ---- printer data ----------------------------------------------------------------------------------
+
+TEST_F(JobOptionPageTest, TheHiddenFunctionDialogWritesItsSwitchesAsPrinterData)
+{
+    const struct {
+        const char* name;
+        std::uint32_t rmf, rdf;
+        long long rmfData, rdfData;
+    } cases[] = {
+        {"both on", 1, 1, 1, 1},
+        {"one on", 1, 0, 1, -1},
+        {"both off", 0, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Values of an earlier run are replaced or deleted.
+        DWORD old = 7;
+        SetPrinterDataW(printer_, const_cast<LPWSTR>(u"RMFSave"), REG_DWORD, reinterpret_cast<LPBYTE>(&old), 4);
+        SetPrinterDataW(printer_, const_cast<LPWSTR>(u"RDFSave"), REG_DWORD, reinterpret_cast<LPBYTE>(&old), 4);
+        SetItemValue(context_, rdmHidden2Func3, c.rmf);
+        SetItemValue(context_, rdmHidden2Func4, c.rdf);
+        SetItemValue(context_, rdmHidden2Func5, 0);
+        ui_.onDialog(1065, [&](HWND page) { ui_.pressButton(page, IDOK); });
+        EXPECT_EQ(RunDialog(1065), IDOK);
+        EXPECT_EQ(PrinterDword(u"RMFSave"), c.rmfData);
+        EXPECT_EQ(PrinterDword(u"RDFSave"), c.rdfData);
+    }
+}
+
+// With the disk-limit switch on, the hidden-function dialog closes only
+// once a limit is entered; a cancelled limit keeps it open.
+TEST_F(JobOptionPageTest, TheDiskLimitIsWrittenOnlyOnceEntered)
+{
+    SetItemValue(context_, rdmHidden2Func5, 1);
+    SetItemValue(context_, rdmDiskSpace, 0xFFFFFFFF);  // not entered
+    bool hiddenStayed = false, limitStayed = false;
+    ui_.onDialog(1065, [&](HWND page) {
+        ui_.onDialog(4029, [&](HWND limit) { ui_.pressButton(limit, IDCANCEL); });
+        ui_.pressButton(page, IDOK);
+        hiddenStayed = PrinterDword(u"DiskLimit") == -1;
+        ui_.onDialog(4029, [&](HWND limit) {
+            ui_.pressButton(limit, IDOK);
+            limitStayed = GetFocus() == Control(limit, 3110) && PrinterDword(u"DiskLimit") == -1;
+            SetItemValue(context_, rdmDiskSpace, 2048);
+            ui_.pressButton(limit, IDOK);
+        });
+        ui_.pressButton(page, IDOK);
+    });
+    EXPECT_EQ(RunDialog(1065), IDOK);
+    EXPECT_TRUE(hiddenStayed);
+    EXPECT_TRUE(limitStayed);
+    EXPECT_EQ(PrinterDword(u"DiskLimit"), 2048);
+}
+
+// ---- the version dialogs ---------------------------------------------------------------------------
+
+TEST_F(JobOptionPageTest, TheVersionDialogShowsTheDummyVersionAndGivesTheRealOneBack)
+{
+    const std::u16string modelIni = GetModelFilePath(context_);
+    SetItemBytes(context_, wdmDriverVersion, "7.60", 5);
+    for (const int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.99.123", modelIni.c_str());
+        std::u16string shown;
+        ui_.onDialog(1025, [&](HWND page) {
+            shown = ItemTextOf(context_, wdmDriverVersion);
+            ui_.pressButton(page, button);
+        });
+        RunDialog(1025);
+        EXPECT_EQ(shown, u"9.99.123");
+        EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+        EXPECT_EQ(context_->workArea->features.savedDriverVersion[0], 0);
+    }
+    // Without a dummy version the dialog shows the version as it is.
+    WritePrivateProfileStringW(u"common", u"DummyVersion", nullptr, modelIni.c_str());
+    ui_.onDialog(4027, [&](HWND page) {
+        EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+        ui_.pressButton(page, IDOK);
+    });
+    EXPECT_EQ(RunDialog(4027), IDOK);
+    EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+}
+
+// ---- events and commands ---------------------------------------------------------------------------
+
+TEST_F(JobOptionPageTest, TheHiddenFunctionSpotOpensTheDialogOnlyWhileDefaultsAreEdited)
+{
+    HWND version = OpenPage(1025);
+    PageControlRecord record{Page(1025), Item(1025, 2361)};
+    int opened = 0;
+    SetItemValue(context_, rdmCallSrc, 0);
+    ui_.onDialog(1065, [&](HWND page) {
+        ++opened;
+        ui_.pressButton(page, IDOK);
+    });
+    EXPECT_EQ(ui::JobOptionModuleEventUi(context_, 14, &record, nullptr), 1);
+    EXPECT_EQ(opened, 0);
+    // In defaults mode the dialog opens; its owner is no sheet and takes the
+    // sheet's change message as any window does.
+    SetItemValue(context_, rdmCallSrc, 1);
+    EXPECT_EQ(ui::JobOptionModuleEventUi(context_, 14, &record, nullptr), 1);
+    EXPECT_EQ(opened, 1);
+    ClosePage(version);
+    // Other events are the common hook's.
+    std::uint32_t answer = 0;
+    EXPECT_EQ(ui::JobOptionModuleEventUi(context_, kModuleEventTrayDetailsWanted, &answer, nullptr), 1);
+    EXPECT_EQ(answer, 1u);
+    EXPECT_EQ(ui::JobOptionModuleEventUi(context_, 5000, nullptr, nullptr), 0);
+}
+
+TEST_F(JobOptionPageTest, CommandsAndTheRefusedChangeMessage)
+{
+    SetItemValue(context_, dmCopies, 4);
+    SetItemValue(context_, rdmSeparationSheetCycle, 1);
+    EXPECT_EQ(ui::JobOptionModuleCommandUi(context_, 901, nullptr), 1);
+    EXPECT_EQ(GetItemValue(context_, rdmSeparationSheetCycle), 4u);
+    EXPECT_EQ(ui::JobOptionModuleCommandUi(context_, 300, nullptr), 0);
+    context_->currentPageId = 0;
+    EXPECT_EQ(ui::JobOptionModuleCommandUi(context_, ui::kCommandButtonConflict, nullptr), 1);
+
+    // The refused-change message is consumed on every page, with or without one.
+    EXPECT_EQ(ui::HandleJobOptionPageMessage(context_, nullptr, nullptr, ui::kMsgMoveFocus, 0, 0), 1);
+    EXPECT_EQ(ui::HandleJobOptionPageMessage(context_, Page(1003), nullptr, ui::kMsgMoveFocus, 9999, 0), 1);
+
+    // On the print method page a user-ID message moves the focus to the user
+    // ID; any other empties the method's password and focuses it.
+    SetItemValue(context_, rdmPrnMethod, 1);
+    HWND page = OpenPage(1019);
+    SetItemString(context_, FindItem(context_, rdmJOBPassword), u"1234");
+    EXPECT_EQ(ui::HandleJobOptionPageMessage(context_, Page(1019), nullptr, ui::kMsgMoveFocus, 237, 0), 1);
+    EXPECT_EQ(GetFocus(), Control(page, 2241));
+    EXPECT_EQ(ItemTextOf(context_, rdmJOBPassword), u"1234");
+    EXPECT_EQ(ui::HandleJobOptionPageMessage(context_, Page(1019), nullptr, ui::kMsgMoveFocus, 238, 0), 1);
+    EXPECT_EQ(GetFocus(), Control(page, 2245));
+    EXPECT_EQ(ItemTextOf(context_, rdmJOBPassword), u"");
+    ClosePage(page);
+}
+
+// ---- authentication --------------------------------------------------------------------------------
+
+TEST_F(JobOptionPageTest, TheAuthenticationPasswordIsConfirmedBeforeThePluginGetsIt)
+{
+    machine::InstallFile(VEXL_QYRJC32_FILE, u"C:\\WINDOWS\\system32\\QYRJC32.DLL");
+    SetItemValue(context_, rdmPrnFuncAuthenticationMode, 1);
+    struct Case {
+        const char* name;
+        std::u16string retyped;  // empty: cancelled
+        bool accepted;
+    };
+    const Case cases[] = {{"differs", u"secreT", false}, {"cancelled", u"", false}, {"matches", u"secret", true}};
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetItemString(context_, FindItem(context_, wdmAuthenticationUserName), u"ann");
+        SetItemString(context_, FindItem(context_, wdmAuthenticationPassword), u"secret");
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        bool stayed = false;
+        ui_.onDialog(4022, [&](HWND page) {
+            ui_.onDialog(4020, [&](HWND confirm) {
+                if (c.retyped.empty()) {
+                    ui_.pressButton(confirm, IDCANCEL);
+                    return;
+                }
+                Type(confirm, 2996, c.retyped);
+                ui_.pressButton(confirm, IDOK);
+            });
+            ui_.pressButton(page, IDOK);
+            if (c.accepted) return;
+            stayed = ItemTextOf(context_, wdmAuthenticationPassword).empty() && GetFocus() == Control(page, 3006);
+            ui_.pressButton(page, IDCANCEL);
+        });
+        EXPECT_EQ(RunDialog(4022), c.accepted ? IDOK : IDCANCEL);
+        const std::vector<std::u16string> shown = BoxesSince(boxes);
+        EXPECT_EQ(shown, c.retyped == u"secreT" ? std::vector<std::u16string>{UiString(12013)}
+                                                : std::vector<std::u16string>{});
+        if (!c.accepted) {
+            EXPECT_TRUE(stayed);
+        }
+    }
+    // The confirmed texts went to the job-control plug-in.
+    const std::string values = HostText(u"C:\\standin\\QYRJC32\\Office__2nd_floor_.txt");
+    EXPECT_NE(values.find("9=t:ann"), std::string::npos) << values;
+    EXPECT_NE(values.find("10=t:secret"), std::string::npos) << values;
+    EXPECT_EQ(ItemTextOf(context_, wdmChkAuthenticationPassword), u"");
+}
+
+TEST_F(JobOptionPageTest, TheNetworkKeyIsConfirmedWhenTheSheetApplies)
+{
+    SetItemValue(context_, rdmPrnFuncAuthenticationMode, 1);
+    SetItemValue(context_, rdmPrnFuncAuthenticationSecureMode, 1);
+    HWND page = OpenSheetPage(4019);
+    ASSERT_NE(page, nullptr);
+    ui_.answerMessageBoxesByDefault(true);
+    const struct {
+        const char* name;
+        std::u16string retyped;
+        LONG_PTR result;
+    } cases[] = {
+        {"differs", u"net2", PSNRET_INVALID_NOCHANGEPAGE},
+        {"matches", u"net", PSNRET_NOERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetItemString(context_, FindItem(context_, wdmAuthenticationNetworkKey), u"net");
+        // The key's edit had the focus: its confirmation is due at apply.
+        ui_.setFocus(Control(page, 2988));
+        ui_.onDialog(4021, [&](HWND confirm) {
+            Type(confirm, 2999, c.retyped);
+            ui_.pressButton(confirm, IDOK);
+        });
+        EXPECT_EQ(Notify(page, PSN_APPLY), c.result);
+        const bool refused = c.result != PSNRET_NOERROR;
+        EXPECT_EQ(ItemTextOf(context_, wdmAuthenticationNetworkKey), refused ? u"" : u"net");
+        EXPECT_EQ((GetUiFlags(context_) & ui::kUiFlagNetworkKeyDue) != 0, refused);
+    }
+    // Without a pending confirmation the apply asks nothing.
+    EXPECT_EQ(Notify(page, PSN_APPLY), PSNRET_NOERROR);
+    ClosePage(page);
+}
+
+}  // namespace
+}  // namespace vexl::test
