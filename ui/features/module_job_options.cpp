@@ -16,7 +16,6 @@
 #include "common/storage/module_job_options.h"
 #include "common/storage/persistence.h"
 #include "common/storage/resources.h"
-#include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/property_sheets.h"
@@ -164,69 +163,6 @@ constexpr int kAuthPasswordChars = 193;    // 192 characters
 constexpr int kNetworkKeyChars = 33;       // 32 characters
 constexpr int kLabelChars = 1025;
 
-// ---- paste and typing rules ------------------------------------------------------------------
-
-enum class PasteCheck : std::uint8_t {
-    Refuse,    // never pasted
-    UserId,    // ASCII letters and digits only
-    Name,      // no double quote
-    UserName,  // printable name characters, nothing beyond ASCII
-};
-
-struct PasteRule {
-    std::uint16_t pageId;
-    std::uint16_t controlId;
-    PasteCheck check;
-    std::uint16_t bytes;  // of the clipboard's text that are checked
-};
-
-constexpr PasteRule kPasteRules[] = {
-    {kPageInit, kControlUserId, PasteCheck::UserId, 8},
-    {kPagePrintType, kControlUserId, PasteCheck::UserId, 8},
-    {kPagePrintType, kControlJobPassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlStoredPassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlSavePassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlPrintAndSavePassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlOwnerName, PasteCheck::Name, 16},
-    {kPagePrintType, kControlDocumentName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlHoldName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlSaveName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlPrintAndSaveName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlMergeFileName, PasteCheck::Name, 65},
-    {kPageAdvanced, kControlNetworkKey, PasteCheck::Refuse, 0},
-    {kPageAuthentication, kControlAuthUserName, PasteCheck::UserName, 128},
-    {kPageAuthentication, kControlAuthPassword, PasteCheck::Refuse, 0},
-    {kPageDiskLimit, kControlDiskLimit, PasteCheck::Refuse, 0},
-};
-constexpr std::size_t kLongestPasteCheck = 128;
-
-enum class CharFilter : std::uint8_t {
-    NoDoubleQuote,  // the double quote is refused
-    PrintableAscii, // 32 to 126 and backspace
-    NameChar,       // IsValidTextChar kind 1
-    CodeChar,       // IsValidTextChar kind 2
-};
-
-struct CharRule {
-    std::uint16_t pageId;
-    std::uint16_t controlId;
-    CharFilter filter;
-};
-
-constexpr CharRule kCharRules[] = {
-    {kPagePrintType, kControlOwnerName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlDocumentName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlMergeFileName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlHoldName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlSaveName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlPrintAndSaveName, CharFilter::NoDoubleQuote},
-    {kPageAdvanced, kControlNetworkKey, CharFilter::PrintableAscii},
-    {kPageAuthPasswordInput, 2996, CharFilter::CodeChar},
-    {kPageNetworkKeyInput, 2999, CharFilter::PrintableAscii},
-    {kPageAuthentication, kControlAuthUserName, CharFilter::NameChar},
-    {kPageAuthentication, kControlAuthPassword, CharFilter::CodeChar},
-};
-
 // The text controls whose text decides the character set, per print method.
 struct MethodTexts {
     std::uint32_t method;
@@ -353,127 +289,6 @@ void WriteSwitchValue(DriverContext* context, const WCHAR* name, std::uint32_t v
     WCHAR valueName[32] = {};
     lstrcpynW(valueName, name, 32);
     DeletePrinterDataW(context->printer, valueName);
-}
-
-// ---- the clipboard checks ----------------------------------------------------------------------
-
-// The first bytes of the clipboard's text (at most limit) in a zero-filled
-// buffer one byte longer, so that a scan to the first NUL ends inside it.
-// False when there is nothing to check: the clipboard cannot be opened or
-// holds no text.
-bool ReadClipboardText(std::size_t limit, char (&buffer)[kLongestPasteCheck + 1])
-{
-    std::memset(buffer, 0, sizeof buffer);
-    limit = std::min(limit, kLongestPasteCheck);
-    if (!OpenClipboard(nullptr)) return false;
-    bool read = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        const SIZE_T size = GlobalSize(data);
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
-            std::memcpy(buffer, bytes, std::min<std::size_t>(limit, size));
-            GlobalUnlock(data);
-            read = true;
-        }
-    }
-    CloseClipboard();
-    return read;
-}
-
-bool IsAsciiAlphanumeric(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool PassesUserIdCheck(const char* text)
-{
-    for (const char* p = text; *p != 0; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (IsDBCSLeadByte(c) || !IsAsciiAlphanumeric(c)) return false;
-    }
-    return true;
-}
-
-bool PassesNameCheck(const char* text)
-{
-    for (const char* p = text; *p != 0; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (IsDBCSLeadByte(c)) {
-            if (p[1] == 0) break;
-            ++p;
-            continue;
-        }
-        if (c == '"') return false;
-    }
-    return true;
-}
-
-// The scan stops at the first NUL: the clipboard's text carries its
-// terminator, which no text check accepts.
-bool PassesUserNameCheck(const char* text)
-{
-    for (const char* p = text; *p != 0; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (IsDBCSLeadByte(c) || c >= 0x80 || !IsValidTextChar(c, kTextKindName)) return false;
-    }
-    return true;
-}
-
-// 1 when the paste is refused.
-int CheckPaste(const PasteRule& rule)
-{
-    if (rule.check == PasteCheck::Refuse) return 1;
-    char text[kLongestPasteCheck + 1];
-    if (!ReadClipboardText(rule.bytes, text)) return 0;
-    switch (rule.check) {
-    case PasteCheck::UserId:
-        return PassesUserIdCheck(text) ? 0 : 1;
-    case PasteCheck::Name:
-        return PassesNameCheck(text) ? 0 : 1;
-    case PasteCheck::UserName:
-        return PassesUserNameCheck(text) ? 0 : 1;
-    case PasteCheck::Refuse:
-        break;
-    }
-    return 1;
-}
-
-const PasteRule* FindPasteRule(std::uint16_t pageId, std::uint16_t controlId)
-{
-    for (const PasteRule& rule : kPasteRules)
-        if (rule.pageId == pageId && rule.controlId == controlId) return &rule;
-    return nullptr;
-}
-
-bool AcceptsChar(CharFilter filter, WPARAM character)
-{
-    switch (filter) {
-    case CharFilter::NoDoubleQuote:
-        return character != u'"';
-    case CharFilter::PrintableAscii:
-        return character == u'\b' || (character >= 32 && character <= 126);
-    case CharFilter::NameChar:
-        return IsValidTextChar(static_cast<std::uint16_t>(character), kTextKindName) != FALSE;
-    case CharFilter::CodeChar:
-        return IsValidTextChar(static_cast<std::uint16_t>(character), kTextKindCode) != FALSE;
-    }
-    return true;
-}
-
-// 1 for a typed character or paste the control's rule refuses; the pages of
-// the authentication dialogs follow their rules only with feature class 0 on.
-int FilterTyping(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
-{
-    const std::uint16_t pageId = page->pageId;
-    const bool authenticationPage = pageId == kPageAdvanced || pageId == kPageAuthPasswordInput ||
-                                    pageId == kPageNetworkKeyInput || pageId == kPageAuthentication;
-    if (authenticationPage && !IsClassOn(context, kFeatureAuthJobValues)) return 0;
-    if (message == WM_PASTE) {
-        const PasteRule* rule = FindPasteRule(pageId, item->controlId);
-        return rule != nullptr ? CheckPaste(*rule) : 0;
-    }
-    for (const CharRule& rule : kCharRules)
-        if (rule.pageId == pageId && rule.controlId == item->controlId) return AcceptsChar(rule.filter, wParam) ? 0 : 1;
-    return 0;
 }
 
 // ---- the refused change: where the focus goes ------------------------------------------------
@@ -610,7 +425,7 @@ int HandleInitPage(DriverContext* context, PageDesc* page, PageItem* item, std::
         return 1;
     case kControlUserId:
         if (message != WM_PASTE) return 0;
-        return FilterTyping(context, page, item, message, wParam);
+        return FilterJobOptionTyping(page->pageId, item->controlId, message, wParam);
     case kControlUserCodeButton:
         if (message == WM_COMMAND) {
             OpenJobInfoSession(context);
@@ -746,7 +561,7 @@ int HandlePrintMethodPage(DriverContext* context, PageDesc* page, PageItem* item
         if (command == IDOK) return ClosePrintMethodDialog(context, page);
         return 0;
     }
-    if (message == WM_PASTE || message == WM_CHAR) return FilterTyping(context, page, item, message, wParam);
+    if (message == WM_PASTE || message == WM_CHAR) return FilterJobOptionTyping(page->pageId, item->controlId, message, wParam);
     if (!IsCommandOf(message, wParam, item->controlId) || !IsPasswordControl(item->controlId)) return 0;
     const std::uint16_t code = NotifyCode(wParam);
     if (code != EN_CHANGE && code != EN_UPDATE) return 0;
@@ -827,7 +642,7 @@ int HandleHiddenFunctionsPage(DriverContext* context, PageDesc* page, PageItem* 
 
 int HandleDiskLimitPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
 {
-    if (item != nullptr) return message == WM_PASTE ? FilterTyping(context, page, item, message, wParam) : 0;
+    if (item != nullptr) return message == WM_PASTE ? FilterJobOptionTyping(page->pageId, item->controlId, message, wParam) : 0;
     if (!IsCommandOf(message, wParam, IDOK)) return 0;
     const std::uint32_t limit = GetItemValue(context, rdmDiskSpace);
     if (limit == kDiskSpaceNotEntered) {
@@ -904,7 +719,7 @@ int HandleAdvancedPage(DriverContext* context, PageDesc* page, PageItem* item, s
     }
     if (item->controlId == kControlNetworkKey) {
         if (message == WM_SETFOCUS) RaiseUiFlags(context, kUiFlagNetworkKeyDue);
-        if (message == WM_CHAR || message == WM_PASTE) return FilterTyping(context, page, item, message, wParam);
+        if (message == WM_CHAR || message == WM_PASTE) return FilterJobOptionTyping(page->pageId, item->controlId, message, wParam);
         if (IsCommandOf(message, wParam, item->controlId) &&
             (NotifyCode(wParam) == EN_CHANGE || NotifyCode(wParam) == EN_UPDATE)) {
             NotifyPageControl(context, page, item, wParam, lParam);
@@ -975,7 +790,7 @@ int HandleAuthenticationPages(DriverContext* context, PageDesc* page, PageItem* 
 {
     if (!IsClassOn(context, kFeatureAuthJobValues)) return 0;
     if (item != nullptr)
-        return message == WM_CHAR || message == WM_PASTE ? FilterTyping(context, page, item, message, wParam) : 0;
+        return message == WM_CHAR || message == WM_PASTE ? FilterJobOptionTyping(page->pageId, item->controlId, message, wParam) : 0;
     if (page->pageId == kPageAuthentication && IsCommandOf(message, wParam, IDOK))
         return CloseAuthenticationDialog(context, page);
     return 0;

@@ -35,6 +35,10 @@ int JobOptionModuleEventUi(DriverContext* context, std::uint32_t event, void* pa
 int HandleJobOptionPageMessage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
                                WPARAM wParam, LPARAM lParam);
 
+// 1 when the edit's rule refuses the typed character (WM_CHAR) or the
+// clipboard's text (WM_PASTE); 0 lets it through.
+int FilterJobOptionTyping(std::uint16_t pageId, std::uint16_t controlId, std::uint32_t message, WPARAM wParam);
+
 // The job-merge folder of the settings INI's value: "<OS>" stands for the
 // Windows folder and "<OSDRIVE>" for its drive; any other value is taken as
 // it is.
