@@ -96,11 +96,14 @@ TEST_F(JobOptionPageTest, APasswordConfirmedByRetypingGoesWithTheLockedJob)
 
     SetItemValue(context_, rdmPrnMethod, 1);  // locked printing
     ui_.onDialog(1019, [&](HWND page) {
+        Type(page, 2241, u"ann77");
         Type(page, 2245, u"4711");
         ui_.onDialog(4005, [&](HWND confirm) {
             Type(confirm, 2527, u"4711");
+            WritePng(confirm, "job_options_4005_retype_password");
             ui_.pressButton(confirm, IDOK);
         });
+        WritePng(page, "job_options_1019_print_method");
         ui_.pressButton(page, IDOK);
     });
     ASSERT_EQ(RunDialog(1019), IDOK);
@@ -499,6 +502,7 @@ TEST_F(JobOptionPageTest, TheAuthenticationPasswordIsConfirmedBeforeThePluginGet
                 Type(confirm, 2996, c.retyped);
                 ui_.pressButton(confirm, IDOK);
             });
+            if (c.accepted) WritePng(page, "job_options_4022_authentication");
             ui_.pressButton(page, IDOK);
             if (c.accepted) return;
             stayed = ItemTextOf(context_, wdmAuthenticationPassword).empty() && GetFocus() == Control(page, 3006);
