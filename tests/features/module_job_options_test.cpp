@@ -8,6 +8,7 @@
 #include "common/core/items.h"
 #include "common/core/module_events.h"
 #include "common/core/printer_facts.h"
+#include "common/core/units.h"
 #include "common/storage/resources.h"
 #include "platform/clipboard_host.h"
 #include "platform/files.h"
@@ -40,6 +41,20 @@ protected:
     }
 
     int RunDialog(WORD pageId) { return ui::LaunchSubDialog(context_, kDialogGroup, pageId, nullptr); }
+
+    // The next retyping dialog: the text typed into its edit and OK pressed,
+    // or, for no text, Cancel.
+    void Retype(WORD dialogId, WORD editId, std::u16string text)
+    {
+        ui_.onDialog(dialogId, [this, editId, text](HWND confirm) {
+            if (text.empty()) {
+                ui_.pressButton(confirm, IDCANCEL);
+                return;
+            }
+            Type(confirm, editId, text);
+            ui_.pressButton(confirm, IDOK);
+        });
+    }
 
     // A page of a sheet opens in a sheet frame, a dialog on its own.
     HWND Open(WORD pageId)
@@ -144,10 +159,16 @@ TEST_F(JobOptionPageTest, AWrongOrCancelledRetypingEmptiesThePasswordAndKeepsThe
 {
     struct Case {
         const char* name;
+        std::u16string password;
         std::u16string retyped;  // empty: the retyping is cancelled
         bool warned;
     };
-    const Case cases[] = {{"differs", u"4712", true}, {"longer", u"47110", true}, {"cancelled", u"", false}};
+    const Case cases[] = {
+        {"differs", u"4711", u"4712", true},
+        // A retyping longer than the password field is compared whole.
+        {"longer", u"12345678", u"123456789", true},
+        {"cancelled", u"4711", u"", false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetItemValue(context_, rdmPrnMethod, 3);  // stored job: its own password
@@ -155,15 +176,9 @@ TEST_F(JobOptionPageTest, AWrongOrCancelledRetypingEmptiesThePasswordAndKeepsThe
         ui_.answerMessageBoxesByDefault(true);
         bool stayed = false;
         ui_.onDialog(1019, [&](HWND page) {
-            Type(page, 2533, u"4711");
-            ui_.onDialog(4005, [&](HWND confirm) {
-                if (c.retyped.empty()) {
-                    ui_.pressButton(confirm, IDCANCEL);
-                    return;
-                }
-                Type(confirm, 2527, c.retyped);
-                ui_.pressButton(confirm, IDOK);
-            });
+            Type(page, 2533, c.password);
+            EXPECT_EQ(ItemTextOf(context_, rdmStoredPassword), c.password);
+            Retype(4005, 2527, c.retyped);
             ui_.pressButton(page, IDOK);
             stayed = ItemTextOf(context_, rdmStoredPassword).empty() &&
                      (GetUiFlags(context_) & ui::kUiFlagPasswordUnconfirmed) != 0 &&
@@ -232,6 +247,7 @@ TEST_F(JobOptionPageTest, AJobMergeNameIsRefusedForAForbiddenCharacterOrAnExisti
         WritePrivateProfileStringW(section_.c_str(), u"DrvDefJobMergePath", c.folderValue, ini_.c_str());
         WritePrivateProfileStringW(section_.c_str(), u"DrvDefJobMergeFileExt", c.extension, ini_.c_str());
         SetItemValue(context_, rdmPrnMethod, 5);
+        SetItemValue(context_, rdmCharSet, 99);
         // The name is stored as typed: the typing filter would drop the quote.
         SetItemString(context_, FindItem(context_, rdmMergeFileName), c.fileName.c_str());
         const std::size_t boxes = ui_.messageBoxLog().size();
@@ -243,6 +259,9 @@ TEST_F(JobOptionPageTest, AJobMergeNameIsRefusedForAForbiddenCharacterOrAnExisti
         });
         EXPECT_EQ(RunDialog(1019), c.refusal == 0 ? IDOK : IDCANCEL);
         const std::vector<std::u16string> shown = BoxesSince(boxes);
+        // A name that goes with the job sets the character set of the job texts.
+        const bool named = c.refusal == 0 && !c.fileName.empty();
+        EXPECT_EQ(GetItemValue(context_, rdmCharSet), named ? GetAnsiCharsetCode() : 99u);
         if (c.refusal == 0) {
             EXPECT_TRUE(shown.empty());
         } else {
@@ -494,14 +513,7 @@ TEST_F(JobOptionPageTest, TheAuthenticationPasswordIsConfirmedBeforeThePluginGet
         const std::size_t boxes = ui_.messageBoxLog().size();
         bool stayed = false;
         ui_.onDialog(4022, [&](HWND page) {
-            ui_.onDialog(4020, [&](HWND confirm) {
-                if (c.retyped.empty()) {
-                    ui_.pressButton(confirm, IDCANCEL);
-                    return;
-                }
-                Type(confirm, 2996, c.retyped);
-                ui_.pressButton(confirm, IDOK);
-            });
+            Retype(4020, 2996, c.retyped);
             if (c.accepted) WritePng(page, "job_options_4022_authentication");
             ui_.pressButton(page, IDOK);
             if (c.accepted) return;
@@ -543,10 +555,7 @@ TEST_F(JobOptionPageTest, TheNetworkKeyIsConfirmedWhenTheSheetApplies)
         SetItemString(context_, FindItem(context_, wdmAuthenticationNetworkKey), u"net");
         // The key's edit had the focus: its confirmation is due at apply.
         ui_.setFocus(Control(page, 2988));
-        ui_.onDialog(4021, [&](HWND confirm) {
-            Type(confirm, 2999, c.retyped);
-            ui_.pressButton(confirm, IDOK);
-        });
+        Retype(4021, 2999, c.retyped);
         EXPECT_EQ(Notify(page, PSN_APPLY), c.result);
         const bool refused = c.result != PSNRET_NOERROR;
         EXPECT_EQ(ItemTextOf(context_, wdmAuthenticationNetworkKey), refused ? u"" : u"net");
@@ -555,6 +564,34 @@ TEST_F(JobOptionPageTest, TheNetworkKeyIsConfirmedWhenTheSheetApplies)
     // Without a pending confirmation the apply asks nothing.
     EXPECT_EQ(Notify(page, PSN_APPLY), PSNRET_NOERROR);
     ClosePage(page);
+}
+
+}  // namespace
+}  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// The tray-name dialog follows the edit that has the focus; the start page
+// words its fit check box after the paper region.
+TEST_F(JobOptionPageTest, TheTrayNameEditsAndTheFitCheckBoxOfTheDevicePages)
+{
+    HWND post = OpenSheetPage(1015);
+    ASSERT_NE(post, nullptr);
+    ui_.setFocus(Control(post, 2197));
+    EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 3u);
+    ui_.setFocus(Control(post, 2209));
+    EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 9u);
+    ui_.setFocus(Control(Frame(post), IDOK));
+    EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 0u);
+    ClosePage(post);
+
+    HWND init = OpenSheetPage(1010);
+    ASSERT_NE(init, nullptr);
+    InvalidateRect(init, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(WindowText(Control(init, 2877)), UiString(IsInchPaperRegion(context_) ? 10101 : 10100));
+    ClosePage(init);
 }
 
 }  // namespace

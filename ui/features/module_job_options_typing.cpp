@@ -15,7 +15,7 @@
 namespace vexl::ui {
 namespace {
 
-// ---- pages and controls of the rules -------------------------------------------------------
+// ---- pages of the rules ---------------------------------------------------------------------
 
 constexpr std::uint16_t kPageInit = 1010;
 constexpr std::uint16_t kPagePrintType = 1019;
@@ -24,24 +24,6 @@ constexpr std::uint16_t kPageAuthPasswordInput = 4020;
 constexpr std::uint16_t kPageNetworkKeyInput = 4021;
 constexpr std::uint16_t kPageAuthentication = 4022;
 constexpr std::uint16_t kPageDiskLimit = 4029;
-
-constexpr std::uint16_t kControlUserId = 2241;
-constexpr std::uint16_t kControlJobPassword = 2245;
-constexpr std::uint16_t kControlStoredPassword = 2533;
-constexpr std::uint16_t kControlSavePassword = 3060;
-constexpr std::uint16_t kControlPrintAndSavePassword = 3108;
-constexpr std::uint16_t kControlOwnerName = 2423;
-constexpr std::uint16_t kControlDocumentName = 2532;
-constexpr std::uint16_t kControlMergeFileName = 2243;
-constexpr std::uint16_t kControlHoldName = 3058;
-constexpr std::uint16_t kControlSaveName = 3059;
-constexpr std::uint16_t kControlPrintAndSaveName = 3107;
-constexpr std::uint16_t kControlNetworkKey = 2988;
-constexpr std::uint16_t kControlAuthPasswordRetyped = 2996;
-constexpr std::uint16_t kControlNetworkKeyRetyped = 2999;
-constexpr std::uint16_t kControlAuthUserName = 3003;
-constexpr std::uint16_t kControlAuthPassword = 3006;
-constexpr std::uint16_t kControlDiskLimit = 3110;
 
 // ---- paste and typing rules ------------------------------------------------------------------
 
@@ -60,22 +42,22 @@ struct PasteRule {
 };
 
 constexpr PasteRule kPasteRules[] = {
-    {kPageInit, kControlUserId, PasteCheck::UserId, 8},
-    {kPagePrintType, kControlUserId, PasteCheck::UserId, 8},
-    {kPagePrintType, kControlJobPassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlStoredPassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlSavePassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlPrintAndSavePassword, PasteCheck::Refuse, 0},
-    {kPagePrintType, kControlOwnerName, PasteCheck::Name, 16},
-    {kPagePrintType, kControlDocumentName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlHoldName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlSaveName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlPrintAndSaveName, PasteCheck::Name, 17},
-    {kPagePrintType, kControlMergeFileName, PasteCheck::Name, 65},
-    {kPageAdvanced, kControlNetworkKey, PasteCheck::Refuse, 0},
-    {kPageAuthentication, kControlAuthUserName, PasteCheck::UserName, 128},
-    {kPageAuthentication, kControlAuthPassword, PasteCheck::Refuse, 0},
-    {kPageDiskLimit, kControlDiskLimit, PasteCheck::Refuse, 0},
+    {kPageInit, 2241, PasteCheck::UserId, 8},  // user ID
+    {kPagePrintType, 2241, PasteCheck::UserId, 8},  // user ID
+    {kPagePrintType, 2245, PasteCheck::Refuse, 0},  // password
+    {kPagePrintType, 2533, PasteCheck::Refuse, 0},  // stored job password
+    {kPagePrintType, 3060, PasteCheck::Refuse, 0},  // saved job password
+    {kPagePrintType, 3108, PasteCheck::Refuse, 0},  // print and save password
+    {kPagePrintType, 2423, PasteCheck::Name, 16},  // owner
+    {kPagePrintType, 2532, PasteCheck::Name, 17},  // document name
+    {kPagePrintType, 3058, PasteCheck::Name, 17},  // held job name
+    {kPagePrintType, 3059, PasteCheck::Name, 17},  // saved job name
+    {kPagePrintType, 3107, PasteCheck::Name, 17},  // print and save name
+    {kPagePrintType, 2243, PasteCheck::Name, 65},  // job-merge file name
+    {kPageAdvanced, 2988, PasteCheck::Refuse, 0},  // network key
+    {kPageAuthentication, 3003, PasteCheck::UserName, 128},  // user name
+    {kPageAuthentication, 3006, PasteCheck::Refuse, 0},  // password
+    {kPageDiskLimit, 3110, PasteCheck::Refuse, 0},  // disk limit
 };
 constexpr std::size_t kLongestPasteCheck = 128;
 
@@ -93,17 +75,17 @@ struct CharRule {
 };
 
 constexpr CharRule kCharRules[] = {
-    {kPagePrintType, kControlOwnerName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlDocumentName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlMergeFileName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlHoldName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlSaveName, CharFilter::NoDoubleQuote},
-    {kPagePrintType, kControlPrintAndSaveName, CharFilter::NoDoubleQuote},
-    {kPageAdvanced, kControlNetworkKey, CharFilter::PrintableAscii},
-    {kPageAuthPasswordInput, kControlAuthPasswordRetyped, CharFilter::CodeChar},
-    {kPageNetworkKeyInput, kControlNetworkKeyRetyped, CharFilter::PrintableAscii},
-    {kPageAuthentication, kControlAuthUserName, CharFilter::NameChar},
-    {kPageAuthentication, kControlAuthPassword, CharFilter::CodeChar},
+    {kPagePrintType, 2423, CharFilter::NoDoubleQuote},  // owner
+    {kPagePrintType, 2532, CharFilter::NoDoubleQuote},  // document name
+    {kPagePrintType, 2243, CharFilter::NoDoubleQuote},  // job-merge file name
+    {kPagePrintType, 3058, CharFilter::NoDoubleQuote},  // held job name
+    {kPagePrintType, 3059, CharFilter::NoDoubleQuote},  // saved job name
+    {kPagePrintType, 3107, CharFilter::NoDoubleQuote},  // print and save name
+    {kPageAdvanced, 2988, CharFilter::PrintableAscii},  // network key
+    {kPageAuthPasswordInput, 2996, CharFilter::CodeChar},  // retyped password
+    {kPageNetworkKeyInput, 2999, CharFilter::PrintableAscii},  // retyped network key
+    {kPageAuthentication, 3003, CharFilter::NameChar},  // user name
+    {kPageAuthentication, 3006, CharFilter::CodeChar},  // password
 };
 
 
