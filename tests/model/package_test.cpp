@@ -104,7 +104,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 16u);
+    EXPECT_EQ(state->judges.size(), 17u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -146,7 +146,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 18u);
+    ASSERT_EQ(job.size(), 20u);
     EXPECT_EQ(job[7].symbolKey, names_.FindSymbol("KSD_rdmFuncSelectTonerSave")->key);  // the one ECONOMODE line
     const CommandBlock& finishing = *job[9].block;
     ASSERT_EQ(finishing.elseList.size(), 1u);
