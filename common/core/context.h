@@ -200,6 +200,9 @@ struct FeaturePageState {
     // The settings lock page.
 
     // The job options pages.
+    // wdmDriverVersion as it was before a version dialog showed the model's
+    // DummyVersion in its place (ANSI, terminated); empty when nothing is saved.
+    char savedDriverVersion[9];
 };
 
 // The work area of a context: starts all zero. Texts are UTF-16 with the

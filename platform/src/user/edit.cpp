@@ -1,6 +1,8 @@
 // The EDIT class: text with a selection and a caret, a limit, a password
 // character, read-only and number styles, the clipboard commands, and
 // EN_UPDATE / EN_CHANGE after every change.
+#include "platform/clipboard.h"
+
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -86,7 +88,11 @@ void Paste(HWND window)
 {
     Window* w = Peek(window);
     if ((w->style & ES_READONLY) != 0) return;
+    // The edit reads the clipboard as any program does: not while another
+    // window or program has it open.
+    if (!OpenClipboard(window)) return;
     std::u16string text = ClipboardUnicodeText();
+    CloseClipboard();
     if (const auto end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
     if ((w->style & ES_MULTILINE) == 0) {
         // A single line takes the clipboard up to its first line break.
@@ -106,7 +112,9 @@ void Copy(HWND window)
     Window* w = Peek(window);
     EditState& s = EditOf(*w);
     if (s.passwordChar != 0 || SelStart(s) == SelEnd(s)) return;
+    if (!OpenClipboard(window)) return;
     SetClipboardUnicodeText(w->text.substr(SelStart(s), SelEnd(s) - SelStart(s)));
+    CloseClipboard();
 }
 
 void Clear(HWND window)
