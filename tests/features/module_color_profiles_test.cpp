@@ -416,5 +416,38 @@ TEST_F(ColourPagesTest, TheUserQualityDialogFocusesItsNameAndIsDrawn)
     ClosePage(page);
 }
 
+// The edit button: the user quality dialog, then the list the save dialog's
+// picture names takes the settings and the name; a picture that names no
+// list writes none.
+TEST_F(ColourPagesTest, TheEditedQualityListIsStoredInTheListItsPictureNames)
+{
+    std::filesystem::create_directories(machine::HostPath(u"C:\\quality"));
+    for (const char16_t* key : {u"QualityList0", u"QualityList2"}) {
+        const std::u16string file = u"C:\\quality\\" + std::u16string(key) + u".rsq";
+        WritePrivateProfileStringW(section_.c_str(), key, file.c_str(), ini_.c_str());
+    }
+    Set(rdmUseUserMacro, 1);
+    Set(rdmUserPrintMacro, 32);
+    HWND quality = OpenSheetPage(1006);
+    struct Case {
+        std::uint32_t picture;
+        const char16_t* savedName;  // QualityList2Name afterwards
+    };
+    for (const Case c : {Case{6300, u"<absent>"}, Case{6139, u"Mine"}}) {
+        SCOPED_TRACE(c.picture);
+        ui_.onDialog(1021, [&](HWND dialog) {
+            SetItemString(context_, FindItem(context_, wdmUserSetName), u"Mine");
+            Set(wdmUserSetType, c.picture);
+            Set(rdmBrightness, 9);
+            ui_.pressButton(dialog, IDOK);
+        });
+        Click(quality, 2136);
+        EXPECT_EQ(IniText(ini_.c_str(), section_.c_str(), u"QualityList2Name"), c.savedName);
+    }
+    EXPECT_TRUE(std::filesystem::exists(machine::HostPath(u"C:\\quality\\QualityList2.rsq")));
+    EXPECT_EQ(GetItemOption(context_, rdmUserPrintMacro), 137u);
+    ClosePage(quality);
+}
+
 }  // namespace
 }  // namespace vexl::test
