@@ -29,6 +29,7 @@
 #include "ui/features/module_presets.h"
 #include "ui/features/module_summary.h"
 #include "ui/features/module_watermark.h"
+#include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/constraint_nodes.h"
@@ -84,6 +85,7 @@ void UseInterfaceLibraryServices()
     SetRequiredOptionsRunner(RunRequiredOptionsPage);
     SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
     SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
+    SetProfileFileDialogHook(ProfileFileDialogProc);
 }
 
 void UseCommonServices()
@@ -97,6 +99,7 @@ void UseCommonServices()
     SetRequiredOptionsRunner(nullptr);
     SetSettingsFileChecks(GetDefaultSettingsFileChecks());
     SetBidiQueryRunner(nullptr);
+    SetProfileFileDialogHook(nullptr);
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)

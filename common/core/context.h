@@ -176,7 +176,12 @@ struct FeaturePageState {
 
     // Watermarks and stamps.
 
-    // Colour adjustment, quality lists and colour profiles.
+    // Colour adjustment, quality lists and colour profiles: the colour
+    // sample's kind-1 extra data for each binding (base, text, line art,
+    // image), words 3 to 8 that binding's brightness, contrast, saturation
+    // and colour balance R, G, B items; the sample's PageItem points at the
+    // copy of the binding in force.
+    std::uint16_t colorSampleData[4][9];
 
     // Custom paper size: the row of the ten custom sizes that the list
     // dialog edits.

@@ -31,6 +31,8 @@ constexpr std::uint16_t kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x100
 constexpr DWORD kOpenFlags = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
 constexpr DWORD kMultiOpenFlags = kOpenFlags | OFN_NOLONGNAMES | OFN_ALLOWMULTISELECT;
 
+LPOFNHOOKPROC g_profileHook = nullptr;
+
 // Where a kind's stored path lives: nowhere (the launcher reads the chosen
 // file), the text setting of a control, or the overlay path setting.
 enum class PathPlace { kNone, kControlText, kOverlayPath };
@@ -217,6 +219,7 @@ void PrepareFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* bl
     block->lpstrTitle = buffers->title;
     block->lpstrFilter = buffers->filter;
     block->Flags = page->pageId == kPageFileOpen ? kMultiOpenFlags : kOpenFlags;
+    if ((page->sheetMask & kFlagColourProfile) != 0 && g_profileHook != nullptr) block->lpfnHook = g_profileHook;
     const FileDialogKind* kind = FindFileDialogKind(page);
     if (kind == nullptr) return;
 
@@ -254,6 +257,11 @@ BOOL RunFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block,
         ResetConflictGuard(context, 0, 0, 0, TRUE);
     }
     return chosen;
+}
+
+void SetProfileFileDialogHook(LPOFNHOOKPROC hook)
+{
+    g_profileHook = hook;
 }
 
 const WCHAR* RememberedFolderKey(const PageDesc* page)

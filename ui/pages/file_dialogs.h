@@ -31,6 +31,9 @@ BOOL MatchesDefaultExtension(const PageDesc* page, const WCHAR* tail);
 // block is the dialog record of a FileDialogBlock.
 void PrepareFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block);
 BOOL RunFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block, WCHAR* fileName);
+// The hook of the colour-profile dialogs (0x4000 in the page's flags): the
+// feature pages put theirs in place; the other kinds keep the launcher's.
+void SetProfileFileDialogHook(LPOFNHOOKPROC hook);
 const WCHAR* RememberedFolderKey(const PageDesc* page);
 int ReadRememberedFolder(DriverContext* context, const PageDesc* page, WCHAR* out);
 void RememberFileFolder(DriverContext* context, const PageDesc* page, const WCHAR* path);

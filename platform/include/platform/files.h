@@ -92,6 +92,20 @@ VEXL_API BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILET
                           const FILETIME* lastWriteTime);
 VEXL_API LONG CompareFileTime(const FILETIME* fileTime1, const FILETIME* fileTime2);
 
+// The old file calls: an ANSI path (the machine's code page) opened for
+// reading (OF_READ), writing (OF_WRITE) or both (OF_READWRITE). The HFILE is
+// the kernel handle's number; every call answers HFILE_ERROR on failure
+// (_lread as a UINT), and _lread answers the bytes read, 0 at the end.
+using HFILE = int;
+inline constexpr HFILE HFILE_ERROR = -1;
+inline constexpr int OF_READ = 0x0000;
+inline constexpr int OF_WRITE = 0x0001;
+inline constexpr int OF_READWRITE = 0x0002;
+VEXL_API HFILE _lopen(LPCSTR pathName, int readWrite);
+VEXL_API UINT _lread(HFILE file, LPVOID buffer, UINT bytes);
+VEXL_API LONG _llseek(HFILE file, LONG offset, int origin);
+VEXL_API HFILE _lclose(HFILE file);
+
 // Files and folders by name. A read-only file cannot be written, truncated,
 // deleted or replaced (ERROR_ACCESS_DENIED) until its attribute is cleared.
 VEXL_API BOOL DeleteFileW(LPCWSTR fileName);
