@@ -137,7 +137,24 @@ struct PageEngineState {
     std::int32_t lastFileNameOffset;
 
     // Pictures: the picture library, the off-screen buffer, the background
-    // colour and the preview's adjustment.
+    // colour and the preview's adjustment. picturesReady is set once the
+    // defaults below are in place (background COLOR_BTNFACE, adjustments 50).
+    std::int32_t picturesReady;
+    std::int32_t pictureLibraryFailed;  // the picture library did not load; not tried again
+    std::int32_t buffering;             // draws go into the off-screen buffer
+    void* bufferDc;                     // made by the first buffered draw
+    void* bufferBitmap;
+    void* bufferOldBitmap;
+    std::int32_t bufferWidth;
+    std::int32_t bufferHeight;
+    std::int32_t stretched;  // a fill picture waits in the buffer at its own size
+    std::int32_t stretchedWidth;
+    std::int32_t stretchedHeight;
+    std::uint32_t pictureBackground;  // COLORREF under transparent pixels
+    // Brightness, contrast, saturation and the red, green and blue balance,
+    // each 0 to 100 with 50 neutral.
+    std::int32_t previewAdjustment[6];
+    std::int32_t adjustedDrawing;  // the next placement is drawn adjusted (one shot)
 
     // The preview and its overlays.
 };

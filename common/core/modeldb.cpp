@@ -254,6 +254,11 @@ const ValueList* GetItemValueListTable()
 {
     return modeldata::itemValueLists;
 }
+
+const PictureLayoutRow* GetPictureLayoutTable()
+{
+    return modeldata::pictureLayoutRows;
+}
 const ValueList* GetNumberedValueListTable(std::int16_t* outCount)
 {
     if (outCount) *outCount = modeldata::numberedValueListCount;

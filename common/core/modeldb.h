@@ -420,11 +420,29 @@ inline constexpr std::uint32_t kWatermarkFormatNumeric = 3;
 inline constexpr std::uint32_t kWatermarkFormatEnumeration = 4;
 inline constexpr std::uint32_t kWatermarkFormatLiteral = 5;
 
+// A row of the picture layout table: where a picture sits in its control
+// (offsets and placement flags) and the rectangle of its hot spot (width and
+// height). Only the first row of a picture id counts; the table ends with a
+// row whose picture id is 0.
+struct PictureLayoutRow {
+    std::uint16_t pictureId;
+    std::uint16_t overlayId;
+    std::int16_t x;
+    std::int16_t y;
+    std::uint32_t flags;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint32_t kind;
+    std::uint32_t colour;  // COLORREF
+};
+static_assert(sizeof(PictureLayoutRow) == 24);
+
 // Table getters.
 DriverContext* GetModelDatabase();
 const LanguageEntry* GetLanguageTable();
 const ResolutionEntry* GetResolutionTable();
 const ValueList* GetItemValueListTable();
+const PictureLayoutRow* GetPictureLayoutTable();
 const ValueList* GetNumberedValueListTable(std::int16_t* outCount);
 const SettingControlRef* GetSettingControlTable();
 int GetSettingControlCount();

@@ -34,6 +34,7 @@ extern const ValueList itemValueLists[];
 extern const ValueList numberedValueLists[];
 extern const std::int16_t numberedValueListCount;
 extern const ItemQueryEntry itemQueries[];
+extern const PictureLayoutRow pictureLayoutRows[];
 extern const PjlVariable pjlVariables[];
 extern const std::int16_t pjlVariableCount;
 extern const WatermarkField watermarkFields[];

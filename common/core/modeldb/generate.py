@@ -585,6 +585,28 @@ WATERMARK_SELECTORS = {'text': 0, 'image': 1, 'any': 0xFFFF}
 WATERMARK_FORMATS = {'string': 1, 'boolean': 2, 'numeric': 3, 'enumeration': 4, 'literal': 5}
 
 
+def picture_layout_rows():
+    """The picture layout table: one row a picture of each run of picture_layout.tsv."""
+    o = ['const PictureLayoutRow pictureLayoutRows[] = {']
+    seen = set()
+    for r in read_tsv('picture_layout.tsv'):
+        first, last = num(r['first']), num(r['last'])
+        if not 0 < first <= last <= 0xFFFF:
+            fail(f'picture layout: bad run {r["first"]}..{r["last"]}')
+            continue
+        width, height, flags = num(r['width']), num(r['height']), num(r['flags'])
+        x, y = num(r['x']), num(r['y'])
+        if not (0 < width <= 0xFFFF and 0 < height <= 0xFFFF and -0x8000 <= x < 0x8000 and -0x8000 <= y < 0x8000):
+            fail(f'picture layout: {first}: size or offset out of range')
+        for picture in range(first, last + 1):
+            if picture in seen:
+                fail(f'picture layout: picture {picture} given twice')
+            seen.add(picture)
+            o.append(f'    {{{picture}, 0, {x}, {y}, 0x{flags:X}u, {width}, {height}, 0, 0}},')
+    o += ['    {0, 0, 0, 0, 0, 0, 0, 0, 0},', '};', '']
+    return o
+
+
 def item_by_name(items, name, where):
     for it in items:
         if it['enum'] == name:
@@ -972,6 +994,8 @@ def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
     o += ['    {0, 0, nullptr},', '};', f'const std::int16_t numberedValueListCount = {len(nlists) + 1};', '']
 
     o += pjl_tables(items)
+
+    o += picture_layout_rows()
 
     queries = item_query_rows()
     o.append('const ItemQueryEntry itemQueries[] = {')
