@@ -20,6 +20,7 @@
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_hooks.h"
 #include "ui/pages/edit_controls.h"
+#include "ui/pages/preview.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 
@@ -490,6 +491,19 @@ LRESULT PaintSlider(DriverContext* context, PageDesc* page, PageItem* item, HWND
     return 0;
 }
 
+// A picture control paints its layered option picture through the paint DC.
+LRESULT PaintPicture(DriverContext* context, PageDesc* page, PageItem* item, HWND control)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    ExcludeUpperSiblings(control, dc);
+    Engine(context).paintDc = dc;
+    DrawOptionPicture(context, page, item, nullptr, nullptr);
+    Engine(context).paintDc = nullptr;
+    EndPaint(control, &paint);
+    return 0;
+}
+
 LRESULT EraseBackground(DriverContext* context, PageItem* item, HWND control, WPARAM wParam)
 {
     RECT client{};
@@ -522,6 +536,7 @@ LRESULT HandleMessage(DriverContext* context, PageDesc* page, PageItem* item, HW
     switch (message) {
     case WM_PAINT:
         if (type == kTypeSlider) return PaintSlider(context, page, item, control);
+        if (type == kTypePicture) return PaintPicture(context, page, item, control);
         break;
     case WM_KILLFOCUS:
         if (type == kTypeNumberEdit) DispatchControlMessage(context, page, item, message, wParam, lParam);
