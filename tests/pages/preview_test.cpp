@@ -230,7 +230,7 @@ TEST(PreviewPieces, PagePicturesHaveTheirPreviewSizes)
     ASSERT_TRUE(ui::GetPagePictureSize(7415, &width, &height));
     EXPECT_EQ(width, 68);
     EXPECT_EQ(height, 50);
-    EXPECT_FALSE(ui::GetPagePictureSize(6403, &width, &height));
+    EXPECT_FALSE(ui::GetPagePictureSize(6578, &width, &height));
 }
 
 TEST_F(PreviewTest, FontHeightsFollowThePapersShorterEdge)
@@ -545,7 +545,7 @@ TEST_F(PreviewTest, TheLayeredPreviewAnnouncesItsFirstPagePicture)
         EXPECT_EQ(Spy().pages[0].dc, target.dc());
         EXPECT_EQ(Spy().pages[0].area.right, 60);
         EXPECT_EQ(Spy().pages[0].area.bottom, 80);
-        EXPECT_EQ(Spy().askedPictures.size(), 18u);
+        EXPECT_EQ(Spy().askedPictures.size(), 13u);
         EXPECT_EQ(Spy().askedPictures.front(), 6001);
         // The adjustment is back to neutral and the paint slot is free.
         for (int value : ui::GetPictureState(context_).previewAdjustment) EXPECT_EQ(value, 50);
