@@ -74,6 +74,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     machine::Use(root);
     machine::InstallFile(files.package / "TZ16E1MD.VXD", InDriverFolder(u"TZ16E1MD.VXD"));
     machine::InstallFile(files.resources, InDriverFolder(u"TZ16E1US.DLL"));
+    if (!files.pictures.empty()) machine::InstallFile(files.pictures, InDriverFolder(u"TZ16C1XX.DLL"));
     machine::InstallFile(files.graphics, InDriverFolder(u"TZ16E100.DLL"));
     machine::InstallFile(files.interface, InDriverFolder(u"TZ16E130.DLL"));
     machine::InstallFile(files.spool, InDriverFolder(u"TZ16C123.DLL"));

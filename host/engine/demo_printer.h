@@ -22,6 +22,7 @@ struct DemoFiles {
     std::filesystem::path interface;  // TZ16E130
     std::filesystem::path spool;      // TZ16C123
     std::filesystem::path resources;  // the US resource library
+    std::filesystem::path pictures;   // the picture library
 };
 
 // A folder that setup does not take for a machine: anything but a folder

@@ -67,6 +67,7 @@ int Setup(const fs::path& root)
     files.interface = VEXL_TZ16E130_FILE;
     files.spool = VEXL_TZ16C123_FILE;
     files.resources = VEXL_UIRES_US_FILE;
+    files.pictures = VEXL_PICTURES_FILE;
     const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
     std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Turns a resource script into a C++ source that holds its resources as one
-data block in the section ".vexl.rsrc" of the library it is built into.
+"""Turns a resource script (and any further scripts named after the output,
+such as the generated pictures) into a C++ source that holds their resources
+as one data block in the section ".vexl.rsrc" of the library it is built
+into.
 
 The script is UTF-8 text in the shape of a Windows resource script (a line
 #include "name" takes in the script of that name beside it):
@@ -535,13 +537,25 @@ def build_block(resources):
     return b'VXRS' + struct.pack('<I', len(resources)) + b''.join(entries) + data
 
 
+def parse_all(paths):
+    """The resources of several scripts, each naming its files beside itself."""
+    resources = {}
+    for path in paths:
+        try:
+            found = parse(path)
+        except ScriptError as error:
+            sys.exit(f'{path}: {error}')
+        for key in found:
+            if key in resources:
+                sys.exit(f'{path}: resource {key[1]} of type {key[0]} is given by an earlier script too')
+        resources.update(found)
+    return resources
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit('usage: compile_resources.py <script.rc> <out.cpp>')
-    try:
-        block = build_block(parse(sys.argv[1]))
-    except ScriptError as error:
-        sys.exit(f'{sys.argv[1]}: {error}')
+    if len(sys.argv) < 3:
+        sys.exit('usage: compile_resources.py <script.rc> <out.cpp> [more scripts.rc ...]')
+    block = build_block(parse_all([sys.argv[1]] + sys.argv[3:]))
     rows = [', '.join(f'0x{b:02X}' for b in block[i:i + 16]) for i in range(0, len(block), 16)]
     with open(sys.argv[2], 'w', encoding='ascii') as f:
         f.write(f'// Generated from {os.path.basename(sys.argv[1])} by compile_resources.py. Do not edit.\n')

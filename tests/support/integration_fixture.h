@@ -58,6 +58,7 @@ inline void InstallDriverPrinter()
 {
     machine::InstallFile(kPackageFolder / "TZ16E1MD.VXD", kDescriptionFile);
     machine::InstallFile(VEXL_UIRES_US_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1US.DLL");
+    machine::InstallFile(VEXL_PICTURES_FILE, std::u16string(kDriverFolder) + u"\\TZ16C1XX.DLL");
     machine::WriteFile(u"C:\\_vexl\\.keep", "");
     machine::AddPrinter(DriverPrinterSetup());
 }

@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_subclass.h"
+#include "ui/pages/pictures.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
@@ -79,6 +80,9 @@ constexpr std::uint16_t kPaperControl = 2168;
 constexpr std::uint16_t kMediaControl = 2170;
 constexpr std::uint32_t kTraySeparatorString = 854;
 constexpr int kTrayWithoutPaper = 29;
+
+// The first of the two feed-direction pictures of a tray label.
+constexpr std::uint32_t kFeedPicture = 6193;
 
 constexpr std::uint16_t TrayPaperItem(int tray)
 {
@@ -168,8 +172,13 @@ void PaintTrayLabelContents(DriverContext* context, PageDesc* page, PageItem* it
     area.left += DrawLabelPart(dc, paperArea, paper, DT_END_ELLIPSIS);
 
     // The feed-direction picture (6193, or the one after it when the tray
-    // feeds the other way round) takes a square of the text height; it is
-    // drawn by the picture helpers of the page engine once they exist.
+    // feeds the other way round) in a square of the text height, over the label.
+    const bool longEdgeFeed = GetItemValue(context, rdmMachineTypeFeed) == 1;
+    const bool turned = GetItemValue(context, static_cast<std::uint16_t>(rdmTrayOrient0 + tray)) != 0;
+    const RECT feed{area.left, client.top, area.left + textHeight, client.bottom};
+    DrawTransparentPicture(context, page, item, dc, &feed, 0, (client.bottom - client.top) / 2,
+                           kFeedPicture + ((turned ? longEdgeFeed : !longEdgeFeed) ? 1 : 0),
+                           kPictureOverTarget | kPictureMiddleY, 1);
     area.left += textHeight;
     if (variant != kTrayLabelFull) return;
     area.left += DrawLabelPart(dc, area, u"/");
@@ -384,9 +393,26 @@ int NotifyButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM,
     return 1;
 }
 
-// The option pictures of a button (centred in the square at its left, or
-// beside its caption) are drawn by the picture helpers of the page engine
-// once they exist; frame and captions are drawn here.
+// The pictures of the options the button stands for: centred in the square
+// of the button's height at its left beside a two-part caption, else left
+// of the caption's centre (or centred without a caption), 2 pixels down.
+void DrawButtonPictures(DriverContext* context, PageDesc* page, PageItem* item, HDC dc, const RECT& frame,
+                        bool twoPart, int captionWidth)
+{
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
+        if (twoPart) {
+            const RECT square{frame.left, frame.top, frame.left + height, frame.bottom};
+            DrawTransparentPicture(context, page, item, dc, &square, height / 2, height / 2, option,
+                                   kPictureOverTarget | kPictureCentred, 1);
+        } else {
+            const int left = captionWidth > 0 ? width / 2 - captionWidth / 2 - height : width / 2 - height / 2;
+            DrawTransparentPicture(context, page, item, dc, &frame, left, 2, option, kPictureOverTarget, 1);
+        }
+    }
+}
+
+// Frame, captions and the option pictures of an owner-drawn button.
 int DrawButtonControl(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM, LPARAM lParam)
 {
     if (context == nullptr || item == nullptr || lParam == 0) return 0;
@@ -410,10 +436,13 @@ int DrawButtonControl(DriverContext* context, PageDesc* page, PageItem* item, UI
         PaintSheetButton(context, page, item, nullptr, draw->hDC, &frame, kButtonFrameStyle, pressed, focus);
         DrawTwoPartCaption(context, draw->hwndItem, draw->hDC, frame, *caption,
                            (draw->itemState & ODS_DISABLED) != 0 || IsItemDisabled(item));
+        DrawButtonPictures(context, page, item, draw->hDC, frame, true, 0);
     } else {
         LoadButtonCaptionId(context, item);
-        PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, kButtonFrameStyle, pressed, focus);
+        const int captionWidth =
+            PaintSheetButton(context, page, item, draw->hwndItem, draw->hDC, &frame, kButtonFrameStyle, pressed, focus);
         ClearButtonCaptionId(context);
+        DrawButtonPictures(context, page, item, draw->hDC, frame, false, captionWidth);
     }
     return 1;
 }

@@ -6,6 +6,8 @@
 // engine, which judges it against the model's constraints and alerts.
 #include "ui/pages/choice_controls.h"
 
+#include "common/core/devmode_services.h"
+#include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
@@ -23,6 +25,8 @@
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_subclass.h"
 #include "ui/pages/page_refresh.h"
+#include "ui/pages/pictures.h"
+#include "ui/pages/preview.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
 #include "ui/services/stored_presets.h"
@@ -51,6 +55,11 @@ constexpr std::uint16_t kExtraTabs = 6;
 constexpr std::uint16_t kItemHiddenFunc13 = 362;
 constexpr std::uint16_t kItemHiddenFunc14 = 363;
 constexpr int kPresetTextChars = 1025;
+// The check pictures of a check list's rows.
+constexpr std::uint32_t kCheckOff = 7001;
+constexpr std::uint32_t kCheckOffDisabled = 7002;
+constexpr std::uint32_t kCheckOn = 7003;
+constexpr std::uint32_t kCheckOnDisabled = 7004;
 
 // The messages of a list box or of a combo box for the same row operation.
 struct RowMessages {
@@ -227,24 +236,26 @@ void DrawRowText(HDC dc, RECT area, const std::u16string& text, COLORREF colour,
 }
 
 // A text row of an owner-drawn combo or list: a restricted option with a
-// marker picture is grey and leaves the row's square at the left to the
-// marker; an option with a row icon leaves the square to its icon. The
-// pictures of those squares are drawn by the picture helpers of the page
-// engine once they exist; until then the squares stay empty.
+// marker picture is grey and shows the marker in the row's square at the
+// left; an option with a row icon shows its icon there.
 void DrawTextRow(DriverContext* context, const PageItem* item, const DRAWITEMSTRUCT* draw, const std::u16string& text,
                  int background, bool rowIcons)
 {
     const auto option = static_cast<std::uint16_t>(draw->itemData);
     RECT area = draw->rcItem;
     int colour = RowTextColour(item, draw);
+    std::uint32_t picture = 0;
     const RestrictionMarker* marker = EnabledRestrictionMarker(item);
     if (marker != nullptr && marker->pictureId != 0 && IsOptionRestricted(context, GetControlUiEntry(context, item), option)) {
         colour = COLOR_GRAYTEXT;
+        picture = marker->pictureId;
         area.left += RowHeight(area);
     } else if (rowIcons && GetComboItemIcon(item, option) != 0) {
+        picture = GetComboItemIcon(item, option);
         area.left += RowHeight(area);
     }
     DrawRowText(draw->hDC, area, text, GetSysColor(colour), GetSysColor(background));
+    PlaceRowPicture(context, draw->hDC, draw->rcItem, picture);
 }
 
 // Rows are drawn in the control's own font, whatever the DC came with; the
@@ -311,8 +322,10 @@ int DrawCheckListRow(DriverContext* context, PageItem* item, const DRAWITEMSTRUC
         const bool disabled =
             IsItemDisabled(item) || IsOptionRestricted(context, GetControlUiEntry(context, item), option);
         FillRow(draw->hDC, draw->rcItem, disabled ? COLOR_BTNFACE : COLOR_WINDOW);
-        // The check pictures 7001-7004 at the row's left wait for the
-        // picture helpers; the label keeps their place.
+        // The check picture at the row's left: on or off, enabled or not.
+        const bool on = GetItemOption(context, CheckListSetting(item, static_cast<int>(draw->itemID))) != 0;
+        PlaceRowPicture(context, draw->hDC, draw->rcItem,
+                        on ? (disabled ? kCheckOnDisabled : kCheckOn) : (disabled ? kCheckOffDisabled : kCheckOff));
         const HGDIOBJ oldFont = SelectRowFont(draw);
         TEXTMETRICW metrics{};
         GetTextMetricsW(draw->hDC, &metrics);
@@ -361,12 +374,38 @@ void TakePresetOfRow(DriverContext* context, PageItem* item, int row)
         WriteItemOption(context, descriptor, RowData(window, kListRows, row));
 }
 
+// The settings a selected preset row keeps from the current settings, so
+// that its thumbnail shows the tray, media, output tray and colour in use.
+constexpr std::uint16_t kPresetRowKeptItems[] = {dmDefaultSource, rdmMediaType, rdmOutputTrayID, dmColor};
+
+// Loads the row's preset into the settings (inside a snapshot that the
+// caller pops with restore) for its thumbnail.
+void TakePresetForThumbnail(DriverContext* context, PageItem* item, const DRAWITEMSTRUCT* draw)
+{
+    std::uint32_t kept[std::size(kPresetRowKeptItems)] = {};
+    for (std::size_t i = 0; i < std::size(kPresetRowKeptItems); ++i)
+        kept[i] = GetItemValue(context, kPresetRowKeptItems[i]);
+    LoadStoredPreset(context, RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID)).c_str());
+    if ((draw->itemState & ODS_SELECTED) != 0 && draw->itemAction != ODA_SELECT) {
+        for (std::size_t i = 0; i < std::size(kPresetRowKeptItems); ++i)
+            SetItemValue(context, kPresetRowKeptItems[i], kept[i]);
+    }
+    // The preset's settings made consistent as a change of the list would;
+    // no follow-up dialog opens from a drawing.
+    const model::BlockOffset entry = GetControlUiEntry(context, item);
+    if (entry != 0) services::RunUiTransacts(entry, context);
+}
+
 // A preset row shows the preset's name, centred at the bottom of the row in
-// the page's font. Its thumbnail (the preview's layered picture of the
-// preset's settings) waits for the picture helpers of the page engine; the
-// preset is loaded for it only then, so drawing changes no setting.
+// the page's font, and above it the thumbnail: the layered picture of the
+// linked preview drawn from the preset's settings. The settings are back as
+// they were when the row is drawn.
 int DrawPresetRow(DriverContext* context, PageDesc* page, PageItem* item, const DRAWITEMSTRUCT* draw)
 {
+    if (IsRowDrawn(draw)) {
+        PushSettingsSnapshot(context);
+        TakePresetForThumbnail(context, item, draw);
+    }
     if (IsRowDrawn(draw) && draw->itemData != 0 && draw->itemID != static_cast<UINT>(-1)) {
         const bool selected = (draw->itemState & ODS_SELECTED) != 0;
         const bool disabled = IsItemDisabled(item);
@@ -387,10 +426,20 @@ int DrawPresetRow(DriverContext* context, PageDesc* page, PageItem* item, const 
         RECT area = draw->rcItem;
         DrawTextW(draw->hDC, name.c_str(), static_cast<int>(name.size()), &area,
                   DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(draw->hDC, &metrics);
         SetBkMode(draw->hDC, oldMode);
         SetTextColor(draw->hDC, oldText);
         if (oldFont != nullptr) SelectObject(draw->hDC, oldFont);
+        RECT thumbnail = draw->rcItem;
+        thumbnail.bottom -= metrics.tmHeight;
+        PageItem* preview = item->linkedControlId != 0
+                                ? FindPageControl(context, page, static_cast<std::int16_t>(item->linkedControlId))
+                                : nullptr;
+        if (preview != nullptr && thumbnail.bottom > thumbnail.top)
+            DrawOptionPicture(context, page, preview, draw->hDC, &thumbnail);
     }
+    if (IsRowDrawn(draw)) PopSettingsSnapshot(context, TRUE);
     DrawRowFocus(draw);
     return 1;
 }
@@ -484,9 +533,24 @@ void RefreshOptionPicture(DriverContext*, PageDesc*, PageItem* item)
     if (const HWND window = ItemWindow(item)) InvalidateRect(window, nullptr, TRUE);
 }
 
-// The icons of the options are drawn by the picture helpers of the page
-// engine; until they exist an icon control shows nothing of its own.
-void RefreshOptionIcon(DriverContext*, PageDesc*, PageItem*) {}
+// The icons of the options, the option id as icon id, at the control's
+// top-left corner: a PickOne entry shows the current option's icon (the
+// first listed option's when the control is linked), any other entry the
+// icons of all its listed options, one over the other.
+void RefreshOptionIcon(DriverContext* context, PageDesc*, PageItem* item)
+{
+    const HWND window = ItemWindow(item);
+    const model::BlockOffset entry = GetControlUiEntry(context, item);
+    if (window == nullptr || entry == 0) return;
+    const std::vector<std::uint16_t> options = ListOfferedOptions(context, entry);
+    if ((ReadContextUiEntry(context, entry).type & 0xFF) != model::kUiPickOne) {
+        for (const std::uint16_t option : options) DrawIconPicture(context, window, option);
+    } else if (item->linkedControlId != 0) {
+        if (!options.empty()) DrawIconPicture(context, window, options.front());
+    } else {
+        DrawIconPicture(context, window, ItemOptionValue(context, item));
+    }
+}
 
 void RefreshCheckBox(DriverContext* context, PageDesc*, PageItem* item)
 {
@@ -627,6 +691,15 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
             const HGDIOBJ oldFont = SelectRowFont(draw);
             DrawTextRow(context, item, draw, text, background, false);
             RestoreRowFont(draw, oldFont);
+        } else {
+            // A picture row: the option's picture over the row, the row's
+            // colour under its transparent pixels.
+            PageEngineState& pictures = GetPictureState(context);
+            const COLORREF saved = pictures.pictureBackground;
+            pictures.pictureBackground = GetSysColor(background);
+            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, 0,
+                                   static_cast<std::uint32_t>(draw->itemData), 0, 1);
+            pictures.pictureBackground = saved;
         }
     }
     DrawRowFocus(draw);

@@ -17,6 +17,7 @@
 #include "common/storage/module_custom_paper.h"
 #include "platform/property_sheets.h"
 #include "ui/pages/choice_controls.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_hooks.h"
 #include "ui/pages/edit_controls.h"
@@ -197,6 +198,46 @@ bool IsCoveredByAnother(DriverContext* context, PageDesc* page, PageItem* item, 
     return false;
 }
 
+// The control of a linked key: by control id on any page, else the first
+// visible and enabled item of that symbol key.
+PageItem* FindLinkedControl(DriverContext* context, std::uint16_t key)
+{
+    if (PageItem* item = FindItemOnAnyPage(context, key)) return item;
+    for (int p = 0; p < context->pageTable->count; ++p) {
+        PageDesc& page = context->pageTable->pages[p];
+        for (int i = 0; i < page.itemCount; ++i) {
+            PageItem& item = page.items[i];
+            if (item.symbolKey == key && !IsHidden(&item) && !IsDisabled(&item)) return &item;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the point is on the picture of one of the options a linked
+// picture offers: the layout rows past the base row 0, whose rectangles lie
+// relative to the control, while the linked control can take a click.
+bool IsOnOptionPicture(DriverContext* context, PageItem* item, HWND control, POINT screen)
+{
+    if (item->controlId == kPreviewPicture || item->linkedControlId == 0) return false;
+    const model::BlockOffset entry = GetControlUiEntry(context, item);
+    const PictureLayoutRow* table = GetPictureLayoutTable();
+    if (entry == 0 || table == nullptr || table->pictureId == 0) return false;
+    RECT window{};
+    GetWindowRect(control, &window);
+    const POINT at{screen.x - window.left, screen.y - window.top};
+    bool hot = false;
+    for (const std::uint16_t option : ListOfferedOptions(context, entry)) {
+        if (option == 0 || IsOptionRestricted(context, entry, option)) continue;
+        for (const PictureLayoutRow* row = table + 1; row->pictureId != 0 && !hot; ++row) {
+            hot = row->pictureId == option && at.x >= row->x && at.x < row->x + row->width && at.y >= row->y &&
+                  at.y < row->y + row->height;
+        }
+    }
+    if (!hot) return false;
+    const PageItem* linked = FindLinkedControl(context, item->linkedControlId);
+    return linked == nullptr || (!IsHidden(linked) && !IsDisabled(linked));
+}
+
 LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM wParam, LPARAM lParam)
 {
     const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -221,6 +262,8 @@ LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND con
             popup = item->controlId == kExtensionsPicture ? POINT{window.right + hit.area.left, window.top + hit.area.top}
                                                           : POINT{window.left + hit.area.right, window.top + hit.area.top};
         }
+    } else if (usable && type == kTypePicture) {
+        hot = IsOnOptionPicture(context, item, control, screen);
     }
     if (hot)
         SetHandCursor(context);
@@ -491,7 +534,8 @@ LRESULT PaintSlider(DriverContext* context, PageDesc* page, PageItem* item, HWND
     return 0;
 }
 
-// A picture control paints its layered option picture through the paint DC.
+// A picture control (the preview, the tray pictures) paints its layered
+// option picture.
 LRESULT PaintPicture(DriverContext* context, PageDesc* page, PageItem* item, HWND control)
 {
     PAINTSTRUCT paint{};

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/page_refresh.h"
+#include "ui/pages/pictures.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
@@ -390,14 +391,14 @@ void RepaintLinkedControl(DriverContext* context, PageDesc* page, const PageItem
 struct SliderSteps {
     int line;
     int page;
-    bool trackPicture;
+    std::uint16_t trackPicture;  // 0: none
 };
 
 SliderSteps StepsOf(PageItem* item)
 {
     const std::uint16_t* data = GetItemExtraData(item, kExtraDataSlider);
-    if (data != nullptr && data[3] != 0) return {data[1], data[2], true};
-    return {kBarLineStep, kBarPageStep, false};
+    if (data != nullptr && data[3] != 0) return {data[1], data[2], data[3]};
+    return {kBarLineStep, kBarPageStep, 0};
 }
 
 // Switches the visual style off for the self-painted slider; a missing
@@ -931,7 +932,17 @@ void PaintSliderControl(DriverContext* context, PageDesc* page, PageItem* item, 
     const SliderGeometry g = GeometryOf(window);
     if (g.empty) return;
     const bool reversed = IsReversed(context, item);
-    FillRect(dc, &g.track, GetSysColorBrush(COLOR_SCROLLBAR));
+    // The track picture, stretched between the arrows through the
+    // off-screen buffer; a palette display shows the plain track.
+    const std::uint16_t track = StepsOf(item).trackPicture;
+    if (track != 0 && !IsPaletteDisplay()) {
+        PaintDcScope scope(context, dc);
+        BeginBufferedDrawing(context);
+        DrawTransparentPicture(context, page, item, dc, &g.track, 0, 0, track, kPictureFill, 1);
+        EndBufferedDrawing(context, window, &g.track);
+    } else {
+        FillRect(dc, &g.track, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
     PaintArrow(context, page, item, window, dc, g.left, reversed, FALSE);
     PaintArrow(context, page, item, window, dc, g.right, !reversed, FALSE);
     const BOOL focus = GetFocus() == window ? TRUE : FALSE;

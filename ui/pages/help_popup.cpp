@@ -7,6 +7,7 @@
 #include "common/storage/resources.h"
 #include "platform/clipboard.h"
 #include "ui/pages/button_controls.h"
+#include "ui/pages/pictures.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 
@@ -211,6 +212,9 @@ namespace {
 
 // The page, context and item a lock marker stands beside: the marker's
 // user data holds the item, its parent is the page.
+// The picture of a lock marker.
+constexpr std::uint32_t kMarkerPicture = 7006;
+
 struct MarkerOwner {
     DriverContext* context = nullptr;
     PageItem* item = nullptr;
@@ -270,6 +274,10 @@ LRESULT LockMarkerProc(HWND marker, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(marker, &paint);
+        if (owner.context != nullptr) {
+            PaintDcScope scope(owner.context, dc);
+            PlacePicture(owner.context, nullptr, owner.item, marker, nullptr, kMarkerPicture, kPictureOverTarget, 0);
+        }
         if (engine != nullptr && engine->focusedMarker == marker && GetFocus() == marker) {
             RECT client{};
             GetClientRect(marker, &client);

@@ -882,4 +882,25 @@ void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND w
     state.pictureBackground = background;
 }
 
+PaintDcScope::PaintDcScope(DriverContext* context, HDC dc)
+    : context_(context != nullptr && context->workArea != nullptr ? context : nullptr), previous_(nullptr)
+{
+    if (context_ == nullptr) return;
+    previous_ = context_->workArea->pageEngine.paintDc;
+    context_->workArea->pageEngine.paintDc = dc;
+}
+
+PaintDcScope::~PaintDcScope()
+{
+    if (context_ != nullptr) context_->workArea->pageEngine.paintDc = previous_;
+}
+
+void PlaceRowPicture(DriverContext* context, HDC dc, const RECT& row, std::uint32_t id)
+{
+    if (dc == nullptr || id == 0) return;
+    const RECT square{row.left, row.top, row.left + (row.bottom - row.top), row.bottom};
+    PaintDcScope scope(context, dc);
+    PlacePicture(context, nullptr, nullptr, nullptr, &square, id, kPictureOverTarget, 1);
+}
+
 }  // namespace vexl::ui

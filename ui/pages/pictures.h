@@ -84,4 +84,23 @@ void DrawAdjustedPicture(DriverContext* context, HDC dc, const RECT* area, int x
 void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND window, const RECT* area,
                   std::uint32_t id, std::uint32_t flags, int noTheme);
 
+// Makes the pictures drawn during its life go into dc (the paint DC slot),
+// as a control that paints or a row that is drawn does; the slot's earlier
+// DC comes back at its end.
+class PaintDcScope {
+public:
+    PaintDcScope(DriverContext* context, HDC dc);
+    ~PaintDcScope();
+    PaintDcScope(const PaintDcScope&) = delete;
+    PaintDcScope& operator=(const PaintDcScope&) = delete;
+
+private:
+    DriverContext* context_;
+    void* previous_;
+};
+
+// Places the picture centred in the square of the row's height at the left
+// of a drawn row, over what the row shows.
+void PlaceRowPicture(DriverContext* context, HDC dc, const RECT& row, std::uint32_t id);
+
 }  // namespace vexl::ui

@@ -3,6 +3,8 @@
 // the focus rectangle.
 #include "ui/pages/sub_dialogs.h"
 
+#include "ui/pages/pictures.h"
+
 #include <string>
 
 namespace vexl::ui {
@@ -83,11 +85,45 @@ void DrawCaption(HDC dc, HWND button, const std::u16string& caption, RECT conten
     SetTextColor(dc, old);
 }
 
+// The corner pictures of style 4: the left picture (style bits 0x30: 220,
+// 221, 222) copied into the top-left and bottom-left quarters at their outer
+// corners, the right one (bits 0xC0: 222, 221, 220) into the right quarters.
+// These ids lie outside the picture libraries' ranges of this model, so the
+// corners stay plain.
+void DrawCornerPictures(DriverContext* context, PageDesc* page, PageItem* item, HDC dc, const RECT& face,
+                        std::uint32_t style)
+{
+    constexpr std::uint32_t kLeftPictures[] = {0, 220, 221, 222};
+    constexpr std::uint32_t kRightPictures[] = {0, 222, 221, 220};
+    const std::uint32_t left = kLeftPictures[(style >> 4) & 3], right = kRightPictures[(style >> 6) & 3];
+    const int midX = (face.left + face.right) / 2, midY = (face.top + face.bottom) / 2;
+    const int halfWidth = midX - face.left, halfHeight = midY - face.top;
+    struct Corner {
+        RECT quarter;
+        std::uint32_t picture;
+        int x, y;
+        std::uint32_t flags;
+    };
+    const Corner corners[] = {
+        {{face.left, face.top, midX, midY}, left, 0, 0, kPictureOpaque},
+        {{face.left, midY, midX, face.bottom}, left, 0, face.bottom - midY, kPictureOpaque | kPictureBottomY},
+        {{midX, face.top, face.right, midY}, right, face.right - midX, 0, kPictureOpaque | kPictureRightX},
+        {{midX, midY, face.right, face.bottom}, right, face.right - midX, face.bottom - midY,
+         kPictureOpaque | kPictureRightX | kPictureBottomY},
+    };
+    if (halfWidth <= 0 || halfHeight <= 0) return;
+    for (const Corner& corner : corners) {
+        if (corner.picture != 0)
+            DrawTransparentPicture(context, page, item, dc, &corner.quarter, corner.x, corner.y, corner.picture,
+                                   corner.flags, 1);
+    }
+}
+
 }  // namespace
 
 // The caption is the button's window text, which the button handlers set
-// from the caption table; its corner pictures come with the picture library.
-int PaintSheetButton(DriverContext* /*context*/, PageDesc* /*page*/, PageItem* /*item*/, HWND button, HDC dc,
+// from the caption table.
+int PaintSheetButton(DriverContext* context, PageDesc* page, PageItem* item, HWND button, HDC dc,
                      const RECT* area, std::uint32_t style, BOOL pressed, BOOL focus)
 {
     if (dc == nullptr || area == nullptr) return 0;
@@ -105,6 +141,7 @@ int PaintSheetButton(DriverContext* /*context*/, PageDesc* /*page*/, PageItem* /
         DrawFrame(dc, face, pressed);
         break;
     case kStyleCorners:
+        DrawCornerPictures(context, page, item, dc, face, style);
         content.left += 4;
         content.right -= 4;
         content.top += 2;

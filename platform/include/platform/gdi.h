@@ -235,7 +235,9 @@ VEXL_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 VEXL_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                   DWORD offset);
 // A display bitmap, its pixels converted from the DIB (CBM_INIT) through the
-// colour table as it is now.
+// colour table as it is now. RLE4 and RLE8 pixels (bottom-up only) are read
+// up to biSizeImage bytes, as in SetDIBits and the packed DIBs of bitmap
+// resources; pixels their runs skip take the table's first colour.
 VEXL_API HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                                 const BITMAPINFO* info, UINT usage);
 // Converts rows start..start+lines of the DIB into the bitmap; answers the lines set.
@@ -533,6 +535,14 @@ VEXL_API UINT SetTextAlign(HDC hdc, UINT align);
 VEXL_API UINT GetTextAlign(HDC hdc);
 VEXL_API int SetROP2(HDC hdc, int rop2);
 VEXL_API int GetROP2(HDC hdc);
+// How StretchBlt shrinks (enlarging repeats pixels in every mode): the
+// source pixels that fall on one are ANDed (BLACKONWHITE, the default), ORed
+// (WHITEONBLACK) or averaged (HALFTONE), or all but one are dropped
+// (COLORONCOLOR). The modes are those of platform/ddi.h.
+inline constexpr int STRETCH_ANDSCANS = 1;
+inline constexpr int STRETCH_ORSCANS = 2;
+inline constexpr int STRETCH_DELETESCANS = 3;
+inline constexpr int STRETCH_HALFTONE = 4;
 VEXL_API int SetStretchBltMode(HDC hdc, int mode);
 VEXL_API int GetStretchBltMode(HDC hdc);
 VEXL_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT previous);

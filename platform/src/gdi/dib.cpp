@@ -12,6 +12,9 @@ namespace vexl::gdi {
 namespace {
 
 constexpr LONG kMaxDibSide = 1 << 15;
+// A few bytes of runs can describe a huge picture; RLE DIBs are kept to
+// pictures of a sane size.
+constexpr std::size_t kMaxRlePixels = std::size_t(1) << 24;
 
 struct DibLayout {
     int width = 0;
@@ -22,6 +25,8 @@ struct DibLayout {
     std::vector<Pixel> colors;   // palette formats
     DWORD masks[3] = {0, 0, 0};  // direct formats: red, green, blue
     std::size_t tableBytes = 0;  // bytes of the colour table after the header
+    bool rle = false;            // RLE4 or RLE8 pixels of rleBytes bytes
+    std::size_t rleBytes = 0;
 };
 
 int MaskShift(DWORD mask)
@@ -62,7 +67,13 @@ std::optional<DibLayout> ReadLayout(const BITMAPINFO* info, UINT usage, DcObject
     case 1:
     case 4:
     case 8: {
-        if (h.biCompression != BI_RGB) return std::nullopt;
+        // Run-length pixels are bottom-up, and biSizeImage says how many bytes they take.
+        layout.rle = (layout.bits == 4 && h.biCompression == BI_RLE4) || (layout.bits == 8 && h.biCompression == BI_RLE8);
+        if (layout.rle && (layout.topDown || h.biSizeImage == 0 ||
+                           std::size_t(layout.width) * std::size_t(layout.height) > kMaxRlePixels))
+            return std::nullopt;
+        if (!layout.rle && h.biCompression != BI_RGB) return std::nullopt;
+        layout.rleBytes = layout.rle ? h.biSizeImage : 0;
         const DWORD most = DWORD(1) << layout.bits;
         const DWORD count = h.biClrUsed == 0 ? most : std::min(h.biClrUsed, most);
         const std::size_t entry = usage == DIB_PAL_COLORS ? 2 : 4;
@@ -128,6 +139,61 @@ Pixel DibPixel(const DibLayout& layout, const BYTE* row, int x)
     }
 }
 
+// Expands RLE4 or RLE8 pixels (at most size bytes) into uncompressed
+// bottom-up rows; pixels the runs do not reach keep index 0, and runs past
+// the bitmap's edges are dropped.
+std::vector<BYTE> ExpandRle(const DibLayout& layout, const BYTE* data, std::size_t size)
+{
+    std::vector<BYTE> rows(layout.stride * std::size_t(layout.height), 0);
+    const bool four = layout.bits == 4;
+    auto put = [&](std::size_t x, std::size_t y, BYTE index) {
+        if (x >= std::size_t(layout.width) || y >= std::size_t(layout.height)) return;
+        BYTE* row = rows.data() + y * layout.stride;
+        if (!four) {
+            row[x] = index;
+        } else if (x % 2 == 0) {
+            row[x / 2] = BYTE((row[x / 2] & 0x0F) | (index << 4));
+        } else {
+            row[x / 2] = BYTE((row[x / 2] & 0xF0) | (index & 0x0F));
+        }
+    };
+    std::size_t x = 0, y = 0, at = 0;
+    while (at + 2 <= size && y < std::size_t(layout.height)) {
+        const BYTE count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (std::size_t i = 0; i < count; ++i, ++x) put(x, y, four ? BYTE(i % 2 ? value & 0x0F : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (at + 2 > size) break;
+            x += data[at], y += data[at + 1];
+            at += 2;
+        } else {
+            // An absolute run of value pixels, padded to a whole word.
+            const std::size_t bytes = four ? (std::size_t(value) + 1) / 2 : value;
+            if (size - at < bytes) break;
+            for (std::size_t i = 0; i < value; ++i, ++x) {
+                const BYTE b = data[at + (four ? i / 2 : i)];
+                put(x, y, four ? BYTE(i % 2 ? b & 0x0F : b >> 4) : b);
+            }
+            at += bytes + bytes % 2;
+        }
+    }
+    return rows;
+}
+
+// The stored rows of the DIB's pixels: the pixels themselves, or for an
+// RLE DIB their expansion kept in storage.
+const BYTE* PixelRows(const DibLayout& layout, const void* bits, std::vector<BYTE>& storage)
+{
+    if (!layout.rle) return static_cast<const BYTE*>(bits);
+    storage = ExpandRle(layout, static_cast<const BYTE*>(bits), layout.rleBytes);
+    return storage.data();
+}
+
 // The top-down row index of stored scan line `scan` (counted from the
 // bottom for bottom-up DIBs).
 int TopDownRow(const DibLayout& layout, int scan)
@@ -173,7 +239,9 @@ bool MakeSource(DibSource& source, DcObject* target, const BITMAPINFO* info, UIN
     bitmap->width = layout->width;
     bitmap->height = layout->height;
     bitmap->pixels.assign(std::size_t(layout->width) * std::size_t(layout->height), 0);
-    ConvertInto(*bitmap, *layout, start, lines, static_cast<const BYTE*>(bits));
+    std::vector<BYTE> expanded;
+    const BYTE* rows = PixelRows(*layout, bits, expanded);
+    ConvertInto(*bitmap, *layout, start, lines, layout->rle ? rows + layout->stride * std::min<std::size_t>(start, layout->height) : rows);
     source.height = layout->height;
     source.bitmap = AddObject(std::move(bitmap), false);
     auto dc = std::make_unique<DcObject>();
@@ -199,7 +267,8 @@ HBITMAP BitmapFromDib(const DibLayout& layout, const BYTE* bits)
     HGDIOBJ handle = nullptr;
     BitmapObject* bitmap = NewBitmap(layout.width, layout.height, 32, &handle);
     if (!bitmap) return nullptr;
-    if (bits) ConvertInto(*bitmap, layout, 0, UINT(layout.height), bits);
+    std::vector<BYTE> expanded;
+    if (bits) ConvertInto(*bitmap, layout, 0, UINT(layout.height), PixelRows(layout, bits, expanded));
     return static_cast<HBITMAP>(handle);
 }
 
@@ -216,7 +285,8 @@ HBITMAP CreateBitmapFromPackedDib(const void* data, std::size_t size)
     std::optional<DibLayout> layout = ReadLayout(info, DIB_RGB_COLORS, nullptr, size - header.biSize);
     if (!layout) return nullptr;
     const std::size_t offset = header.biSize + layout->tableBytes;
-    if (size - offset < layout->stride * std::size_t(layout->height)) return nullptr;
+    const std::size_t pixels = layout->rle ? layout->rleBytes : layout->stride * std::size_t(layout->height);
+    if (size - offset < pixels) return nullptr;
     return BitmapFromDib(*layout, static_cast<const BYTE*>(data) + offset);
 }
 
@@ -251,7 +321,9 @@ VEXL_API int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const vo
     BitmapObject* target = FindBitmap(bitmap);
     std::optional<DibLayout> layout = ReadLayout(info, usage, dc, SIZE_MAX);
     if (!target || !layout || !bits) return 0;
-    return ConvertInto(*target, *layout, start, lines, static_cast<const BYTE*>(bits));
+    std::vector<BYTE> expanded;
+    const BYTE* rows = PixelRows(*layout, bits, expanded);
+    return ConvertInto(*target, *layout, start, lines, layout->rle ? rows + layout->stride * std::min<std::size_t>(start, layout->height) : rows);
 }
 
 VEXL_API int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT)

@@ -289,6 +289,33 @@ BOOL WithCanvas(HDC hdc, const std::function<void(Canvas&)>& draw)
 // Applies the raster operation over the destination rectangle (logical),
 // taking source pixels from src (null when the operation has no source)
 // scaled from the source rectangle; negative sizes mirror.
+// The pixels of source columns x0..x1 and rows y0..y1 become one: ANDed
+// (BLACKONWHITE, keeping black), ORed (WHITEONBLACK, keeping white) or
+// averaged (HALFTONE). nullopt when none lies on the source.
+template <typename Sample>
+std::optional<Pixel> CombineStretched(int mode, int x0, int x1, int y0, int y1, Sample sample)
+{
+    std::optional<Pixel> result;
+    std::uint64_t sum[3] = {0, 0, 0}, count = 0;
+    for (int sj = y0; sj < y1; ++sj) {
+        for (int si = x0; si < x1; ++si) {
+            const std::optional<Pixel> p = sample(si, sj);
+            if (!p) continue;
+            if (mode == int(WHITEONBLACK)) {
+                result = result ? (*result | *p) : *p;
+            } else if (mode == int(HALFTONE)) {
+                for (int c = 0; c < 3; ++c) sum[c] += (*p >> (8 * c)) & 0xFF;
+                ++count;
+            } else {
+                result = result ? (*result & *p) : *p;
+            }
+        }
+    }
+    if (mode == int(HALFTONE) && count > 0)
+        result = Pixel(sum[0] / count) | (Pixel(sum[1] / count) << 8) | (Pixel(sum[2] / count) << 16);
+    return result;
+}
+
 BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
           DWORD rop)
 {
@@ -325,6 +352,9 @@ BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int y
     const bool pattern = UsesPattern(rop);
     const Pixel sourceBk = source ? PixelOf(*source->dc, source->dc->state.bkColor) : 0;
     const bool sourceMono = source && source->target->bitsPixel == 1;
+    // Shrinking combines the source pixels unless the mode deletes them.
+    const int stretchMode = dc.state.stretchMode;
+    const bool shrinking = source && (srcWidth > width || srcHeight > height) && stretchMode != int(COLORONCOLOR);
     // A blit within one surface reads the pixels as they were before it.
     std::optional<BitmapObject> before;
     if (source && source->target == canvas->target) before = target;
@@ -337,15 +367,31 @@ BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int y
             if (tx < 0 || tx >= target.width || !canvas->Inside(tx, ty)) continue;
             Pixel s = 0;
             if (source) {
-                int si = int((std::int64_t(2 * i + 1) * srcWidth) / (2 * std::int64_t(width)));
-                int sj = int((std::int64_t(2 * j + 1) * srcHeight) / (2 * std::int64_t(height)));
-                if (mirrorX) si = srcWidth - 1 - si;
-                if (mirrorY) sj = srcHeight - 1 - sj;
-                const int sx = xSrc + si + source->offset.x, sy = ySrc + sj + source->offset.y;
-                if (sx < 0 || sy < 0 || sx >= source->target->width || sy >= source->target->height) continue;
-                s = from->Get(sx, sy);
-                if (sourceMono && !targetMono) s = s == kWhite ? bkColor : textColor;
-                if (!sourceMono && targetMono) s = s == sourceBk ? kWhite : 0;
+                // The source pixel at (si, sj) of the source rectangle, in the target's format.
+                auto sample = [&](int si, int sj) -> std::optional<Pixel> {
+                    if (mirrorX) si = srcWidth - 1 - si;
+                    if (mirrorY) sj = srcHeight - 1 - sj;
+                    const int sx = xSrc + si + source->offset.x, sy = ySrc + sj + source->offset.y;
+                    if (sx < 0 || sy < 0 || sx >= source->target->width || sy >= source->target->height)
+                        return std::nullopt;
+                    Pixel v = from->Get(sx, sy);
+                    if (sourceMono && !targetMono) v = v == kWhite ? bkColor : textColor;
+                    if (!sourceMono && targetMono) v = v == sourceBk ? kWhite : 0;
+                    return v;
+                };
+                std::optional<Pixel> value;
+                if (shrinking) {
+                    // Every source pixel that falls on this one is combined by the stretch mode.
+                    const int x0 = int(std::int64_t(i) * srcWidth / width), y0 = int(std::int64_t(j) * srcHeight / height);
+                    const int x1 = std::max(x0 + 1, int(std::int64_t(i + 1) * srcWidth / width));
+                    const int y1 = std::max(y0 + 1, int(std::int64_t(j + 1) * srcHeight / height));
+                    value = CombineStretched(stretchMode, x0, x1, y0, y1, sample);
+                } else {
+                    value = sample(int((std::int64_t(2 * i + 1) * srcWidth) / (2 * std::int64_t(width))),
+                                   int((std::int64_t(2 * j + 1) * srcHeight) / (2 * std::int64_t(height))));
+                }
+                if (!value) continue;
+                s = *value;
             }
             Pixel p = 0;
             if (pattern) p = BrushPixel(*canvas, dc.state.brush, tx, ty, false).value_or(kWhite);

@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the driver package and writes the resource scripts
+that put them into the UI resource libraries and the picture library.
+
+    make_pictures.py <picture_layout.tsv> <out folder>
+
+Every picture of the picture layout table (common/core/modeldb/
+picture_layout.tsv) is drawn at its size by the look its row names, and goes
+to the library that the library range table gives its id (the same table as
+the page engine's). Writes <out>/pictures_ui.rc (the UI resource library's
+share, with the icons and cursors 8000 and 8001) and
+<out>/pictures_library.rc (the picture library), with the files they name
+beside them.
+
+Transparency: a 4-bit picture is transparent where it has the colour of its
+bottom-left pixel; every other picture where it has RGB(204, 0, 51). The page
+pictures, feed icons, check pictures and the marker are 4-bit (the landscape
+page pictures RLE-compressed), the rest 8-bit with RGB(204, 0, 51) around
+their shapes. The colour samples and the slider track are opaque: they are
+stretched over their control.
+"""
+import os
+import struct
+import sys
+
+TRANSPARENT = (204, 0, 51)
+# The 4-bit pictures' colour under their transparent pixels: a teal that no
+# picture draws with.
+TEAL = (0, 128, 128)
+
+# The library range table of the page engine: {first, last, library}; the
+# first row that holds an id decides (0 the UI resource library, 1 the
+# picture library).
+RANGES = [
+    (8213, 10000, 1), (6001, 6228, 0), (6239, 6400, 0), (7955, 7972, 0), (7983, 7999, 0), (8101, 8169, 0),
+    (8184, 8212, 0), (6229, 6238, 1), (6401, 7954, 1), (7973, 7982, 1), (8000, 8100, 1), (8170, 8183, 1),
+]
+
+# A 3 x 5 figure font for the ids drawn on option pictures.
+FIGURES = {
+    '0': ['###', '#.#', '#.#', '#.#', '###'], '1': ['.#.', '##.', '.#.', '.#.', '###'],
+    '2': ['###', '..#', '###', '#..', '###'], '3': ['###', '..#', '.##', '..#', '###'],
+    '4': ['#.#', '#.#', '###', '..#', '..#'], '5': ['###', '#..', '###', '..#', '###'],
+    '6': ['###', '#..', '###', '#.#', '###'], '7': ['###', '..#', '.#.', '.#.', '.#.'],
+    '8': ['###', '#.#', '###', '#.#', '###'], '9': ['###', '#.#', '###', '..#', '###'],
+}
+
+
+def library_of(picture):
+    for first, last, library in RANGES:
+        if first <= picture <= last:
+            return library
+    return None
+
+
+class Canvas:
+    """Pixels as palette indexes, top row first."""
+
+    def __init__(self, width, height, palette, fill=0):
+        self.width, self.height, self.palette = width, height, list(palette)
+        self.rows = [[fill] * width for _ in range(height)]
+
+    def colour(self, rgb):
+        if rgb not in self.palette:
+            self.palette.append(rgb)
+        return self.palette.index(rgb)
+
+    def put(self, x, y, rgb):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = self.colour(rgb)
+
+    def rect(self, left, top, right, bottom, rgb):
+        for y in range(top, bottom):
+            for x in range(left, right):
+                self.put(x, y, rgb)
+
+    def frame(self, left, top, right, bottom, rgb):
+        for x in range(left, right):
+            self.put(x, top, rgb)
+            self.put(x, bottom - 1, rgb)
+        for y in range(top, bottom):
+            self.put(left, y, rgb)
+            self.put(right - 1, y, rgb)
+
+    def disc(self, cx, cy, radius, rgb):
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
+                    self.put(x, y, rgb)
+
+    def text(self, left, top, figures, rgb):
+        for n, figure in enumerate(figures):
+            for dy, line in enumerate(FIGURES[figure]):
+                for dx, cell in enumerate(line):
+                    if cell == '#':
+                        self.put(left + 4 * n + dx, top + dy, rgb)
+
+
+def hue(picture):
+    """A clear colour of the picture's own, so that neighbours differ."""
+    colours = [(200, 40, 40), (40, 150, 40), (40, 70, 200), (220, 150, 0), (140, 40, 170), (0, 140, 160)]
+    return colours[picture % len(colours)]
+
+
+# ---- the looks -----------------------------------------------------------------------------------
+
+def draw_page(picture, width, height):
+    """A sheet with lines of text and a drop shadow, on the transparent teal."""
+    c = Canvas(width, height, [TEAL, (0, 0, 0), (255, 255, 255), (128, 128, 128), (192, 192, 192)])
+    c.rect(2, 2, width, height, (128, 128, 128))
+    c.rect(0, 0, width - 2, height - 2, (255, 255, 255))
+    c.frame(0, 0, width - 2, height - 2, (0, 0, 0))
+    for top in range(6, height - 10, 5):
+        c.rect(5, top, width - 8, top + 2, (192, 192, 192))
+    c.text(width - 18, height - 10, str(picture)[-3:], (0, 0, 0))
+    return c, 4
+
+
+def draw_option(picture, width, height):
+    """A coloured tile with the id's last figures."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255)])
+    c.rect(1, 1, width - 1, height - 1, hue(picture))
+    c.frame(1, 1, width - 1, height - 1, (0, 0, 0))
+    figures = str(picture)[-(max(1, (width - 4) // 4)):]
+    c.text((width - 4 * len(figures) + 1) // 2, (height - 5) // 2, figures[-3:] if width < 16 else figures,
+           (255, 255, 255))
+    return c, 8
+
+
+def draw_track(picture, width, height):
+    """The track of a slider, stretched over it: a ramp from dark to light, opaque."""
+    c = Canvas(width, height, [])
+    for x in range(width):
+        level = 60 + (190 * x) // max(1, width - 1)
+        c.rect(x, 0, x + 1, height, (level, level, level))
+    return c, 8
+
+
+def draw_feed(picture, width, height):
+    """The feed direction of a tray: an arrow across (6193) or along (6194) the page."""
+    c = Canvas(width, height, [TEAL, (0, 0, 0)])
+    mid = height // 2
+    if picture % 2:
+        c.rect(2, mid - 1, width - 5, mid + 1, (0, 0, 0))
+        for i in range(4):
+            c.rect(width - 6 + i, mid - 3 + i, width - 5 + i, mid + 3 - i, (0, 0, 0))
+    else:
+        c.rect(mid - 1, 5, mid + 1, height - 2, (0, 0, 0))
+        for i in range(4):
+            c.rect(mid - 3 + i, 5 - i, mid + 3 - i, 6 - i, (0, 0, 0))
+    return c, 4
+
+
+def draw_sample(picture, width, height):
+    """A colour sample: four colours and a grey ramp, opaque."""
+    c = Canvas(width, height, [(255, 255, 255)])
+    half_w, half_h = width // 2, height // 2
+    c.rect(0, 0, half_w, half_h, (220, 40, 40))
+    c.rect(half_w, 0, width, half_h, (40, 180, 60))
+    c.rect(0, half_h, half_w, height, (40, 80, 220))
+    c.rect(half_w, half_h, width, height, (240, 210, 40))
+    for x in range(width):
+        level = (255 * x) // max(1, width - 1) // 32 * 32
+        c.put(x, half_h, (level, level, level))
+    return c, 8
+
+
+def draw_mark(picture, width, height):
+    """A finishing mark on the page picture: a staple or a punch hole."""
+    c = Canvas(width, height, [TRANSPARENT])
+    if picture % 2:
+        c.disc(width // 2, height // 2, width // 2 - 2, (0, 0, 0))
+    else:
+        for i in range(2, width - 2):
+            c.rect(i, height - 1 - i, i + 2, height + 1 - i, (90, 90, 90))
+    return c, 8
+
+
+def draw_check(picture, width, height):
+    """A check box of the check list: off (7001), off disabled, on (7003), on disabled."""
+    disabled = picture in (7002, 7004)
+    on = picture in (7003, 7004)
+    ink = (128, 128, 128) if disabled else (0, 0, 0)
+    c = Canvas(width, height, [TEAL])
+    c.rect(1, 1, width - 1, height - 1, (224, 224, 224) if disabled else (255, 255, 255))
+    c.frame(1, 1, width - 1, height - 1, ink)
+    if on:
+        for i in range(3):
+            c.rect(3 + i, 6 + i, 4 + i, 8 + i, ink)
+        for i in range(5):
+            c.rect(6 + i, 8 - i, 7 + i, 10 - i, ink)
+    return c, 4
+
+
+def draw_marker(picture, width, height):
+    """The marker beside a locked or restricted control: a yellow padlock."""
+    c = Canvas(width, height, [TEAL])
+    c.frame(5, 1, 11, 8, (0, 0, 0))
+    c.rect(3, 7, 13, 15, (240, 200, 0))
+    c.frame(3, 7, 13, 15, (0, 0, 0))
+    c.rect(7, 10, 9, 13, (0, 0, 0))
+    return c, 4
+
+
+def draw_rowicon(picture, width, height):
+    """A combo row's icon: the enabled ones (7445-7448) coloured, the disabled ones grey."""
+    c = Canvas(width, height, [TRANSPARENT])
+    colour = hue(picture) if picture <= 7448 else (160, 160, 160)
+    c.disc(width // 2, height // 2, width // 2 - 1, colour)
+    c.text(width // 2 - 1, height // 2 - 2, str(picture)[-1], (255, 255, 255))
+    return c, 8
+
+
+LOOKS = {'page': draw_page, 'option': draw_option, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
+         'mark': draw_mark, 'check': draw_check, 'marker': draw_marker, 'rowicon': draw_rowicon}
+
+
+# ---- files ----------------------------------------------------------------------------------------
+
+def pack_rows(c, bits):
+    """The pixel rows bottom-up, each padded to 4 bytes."""
+    out = b''
+    for row in reversed(c.rows):
+        if bits == 4:
+            padded = row + [0] * (len(row) % 2)
+            data = bytes((padded[i] << 4) | padded[i + 1] for i in range(0, len(padded), 2))
+        else:
+            data = bytes(row)
+        out += data + b'\0' * (-len(data) % 4)
+    return out
+
+
+def rle_rows(c, bits):
+    """The pixel rows bottom-up in runs (RLE4 or RLE8), each ended by 0 0, the bitmap by 0 1."""
+    out = b''
+    for row in reversed(c.rows):
+        x = 0
+        while x < len(row):
+            run = 1
+            while x + run < len(row) and row[x + run] == row[x] and run < 255:
+                run += 1
+            out += bytes((run, (row[x] << 4) | row[x] if bits == 4 else row[x]))
+            x += run
+        out += b'\0\0'
+    return out + b'\0\1'
+
+
+def bitmap_file(c, bits, rle=False):
+    colours = 1 << bits if bits == 4 else max(16, len(c.palette))
+    if len(c.palette) > colours:
+        raise SystemExit(f'a picture has {len(c.palette)} colours, more than {bits} bits hold')
+    palette = c.palette + [(0, 0, 0)] * (colours - len(c.palette))
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
+    pixels = rle_rows(c, bits) if rle else pack_rows(c, bits)
+    compression = (2 if bits == 4 else 1) if rle else 0
+    header = struct.pack('<IiiHHIIiiII', 40, c.width, c.height, 1, bits, compression, len(pixels), 2835, 2835,
+                         colours, 0)
+    offset = 14 + len(header) + len(table)
+    return struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset) + header + table + pixels
+
+
+def icon_image(c, mask_rows):
+    """An icon image: a 4-bit DIB of twice the height (colour, then the AND mask)."""
+    palette = c.palette + [(0, 0, 0)] * (16 - len(c.palette))
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
+    colour = pack_rows(c, 4)
+    mask = b''
+    for row in reversed(mask_rows):
+        bits = 0
+        for x, transparent in enumerate(row):
+            if transparent:
+                bits |= 1 << (31 - x)
+        mask += struct.pack('>I', bits)
+    header = struct.pack('<IiiHHIIiiII', 40, c.width, 2 * c.height, 1, 4, 0, len(colour) + len(mask), 0, 0, 16, 0)
+    return header + table + colour + mask
+
+
+def icon_file(c, mask_rows, cursor=None):
+    """An icon file, or a cursor file when cursor gives the hot spot (x, y)."""
+    image = icon_image(c, mask_rows)
+    kind = 2 if cursor else 1
+    x, y = cursor if cursor else (1, 4)
+    entry = struct.pack('<BBBBHHII', c.width, c.height, 16, 0, x, y, len(image), 6 + 16)
+    return struct.pack('<HHH', 0, kind, 1) + entry + image
+
+
+def hand(pressed):
+    """The hand cursor (8000) and the pressed hand (8001): a pointing hand, 32 x 32."""
+    c = Canvas(32, 32, [(0, 0, 0), (255, 255, 255)])
+    shape = set()
+    for y in range(0, 10):
+        shape.update((x, y) for x in range(6, 10))
+    fingers = 4 if not pressed else 0
+    for y in range(9 - fingers, 22):
+        shape.update((x, y) for x in range(6, 19))
+    shape.update((x, y) for y in range(12, 18) for x in range(2, 6))
+    for (x, y) in shape:
+        c.put(x, y, (255, 255, 255))
+    for (x, y) in shape:
+        for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if (nx, ny) not in shape:
+                c.put(nx, ny, (0, 0, 0))
+    outline = shape | {(nx, ny) for (x, y) in shape for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))}
+    mask = [[(x, y) not in outline for x in range(32)] for y in range(32)]
+    return c, mask
+
+
+def printer_icon(picture):
+    """The icons 8000 and 8001: a printer with its paper, 32 x 32."""
+    c = Canvas(32, 32, [(0, 0, 0), (255, 255, 255)])
+    c.rect(8, 2, 24, 14, (255, 255, 255))
+    c.frame(8, 2, 24, 14, (0, 0, 0))
+    c.rect(3, 12, 29, 26, (160, 160, 160) if picture == 8000 else hue(picture))
+    c.frame(3, 12, 29, 26, (0, 0, 0))
+    c.rect(22, 16, 26, 18, (0, 200, 0))
+    mask = [[not (2 <= x < 30 and (12 <= y < 27 or (8 <= x < 24 and 2 <= y < 14))) for x in range(32)]
+            for y in range(32)]
+    return c, mask
+
+
+# ---- the layout table and main ------------------------------------------------------------------
+
+def read_layout(path):
+    rows = []
+    header = None
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            cells = line.split('\t')
+            if header is None:
+                header = cells
+                continue
+            row = dict(zip(header, cells))
+            for picture in range(int(row['first'], 0), int(row['last'], 0) + 1):
+                rows.append((picture, int(row['width'], 0), int(row['height'], 0), row['look']))
+    return rows
+
+
+def write(path, data):
+    """Writes a picture file only when its content changes."""
+    try:
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit('usage: make_pictures.py <picture_layout.tsv> <out folder>')
+    layout, out = sys.argv[1], sys.argv[2]
+    folder = os.path.join(out, 'bitmaps')
+    os.makedirs(folder, exist_ok=True)
+    scripts = {0: [], 1: []}
+    for picture, width, height, look in read_layout(layout):
+        if look not in LOOKS:
+            sys.exit(f'{layout}: picture {picture} has the unknown look {look}')
+        library = library_of(picture)
+        if library is None:
+            sys.exit(f'{layout}: picture {picture} lies outside every library range')
+        canvas, bits = LOOKS[look](picture, width, height)
+        # The landscape page pictures are kept RLE-compressed.
+        rle = look == 'page' and width > height
+        name = f'{picture}.bmp'
+        write(os.path.join(folder, name), bitmap_file(canvas, bits, rle))
+        scripts[library].append(f'{picture} BITMAP "bitmaps/{name}"')
+    for picture in (8000, 8001):
+        canvas, mask = printer_icon(picture)
+        write(os.path.join(folder, f'{picture}.ico'), icon_file(canvas, mask))
+        scripts[0].append(f'{picture} ICON "bitmaps/{picture}.ico"')
+        canvas, mask = hand(picture == 8001)
+        write(os.path.join(folder, f'{picture}.cur'), icon_file(canvas, mask, cursor=(8, 1)))
+        scripts[0].append(f'{picture} CURSOR "bitmaps/{picture}.cur"')
+    # The scripts are written every time, so that the libraries that name
+    # them are built again with the pictures as they are now.
+    head = '// Generated by make_pictures.py from picture_layout.tsv. Do not edit.\n'
+    for name, lines in (('pictures_ui.rc', scripts[0]), ('pictures_library.rc', scripts[1])):
+        with open(os.path.join(out, name), 'w') as f:
+            f.write(head + '\n'.join(lines) + '\n')
+
+
+if __name__ == '__main__':
+    main()
