@@ -8,6 +8,7 @@
 #include "common/model/ui_lookup.h"
 #include "platform/gdi_surface.h"
 #include "support/page_fixture.h"
+#include "support/surface_ink.h"
 #include "ui/pages/page_fixups.h"
 #include "ui/pages/pictures.h"
 #include "ui/pages/preview.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPaper = RGB(200, 220, 240);  // what the buffer holds before an overlay
+// Colours of the page picture and the finishing marks.
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+constexpr COLORREF kStapleLine = RGB(90, 90, 90);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // What the settings modules heard from a preview.
 struct PageHeard {
@@ -101,26 +106,7 @@ public:
         DeleteObject(brush);
     }
     // The bounds of the pixels that differ from the colour, and how many do.
-    RECT Changed(COLORREF from, int* count = nullptr) const
-    {
-        const SIZE size = gdi::SurfaceSize(surface_);
-        RECT bounds{0, 0, 0, 0};
-        int n = 0;
-        for (int y = 0; y < size.cy; ++y) {
-            for (int x = 0; x < size.cx; ++x) {
-                if (At(x, y) == from) continue;
-                ++n;
-                if (IsRectEmpty(&bounds)) {
-                    bounds = {x, y, x + 1, y + 1};
-                    continue;
-                }
-                bounds = {std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y),
-                          std::max<LONG>(bounds.right, x + 1), std::max<LONG>(bounds.bottom, y + 1)};
-            }
-        }
-        if (count) *count = n;
-        return bounds;
-    }
+    RECT Changed(COLORREF from, int* count = nullptr) const { return InkBounds(surface_, from, count); }
 
 private:
     HBITMAP surface_ = nullptr;
@@ -356,14 +342,16 @@ TEST_F(PreviewTest, PositionsTilingAndEffectsPlaceTheStamps)
 
 TEST_F(PreviewTest, NoOverlayWithoutAScaleOrTheWatermark)
 {
-    // A paper under an inch, a paper not known yet, the watermark off, a
-    // preview without watermark data: the buffer stays as it was.
+    // A paper under an inch, a paper not known yet, the watermark off, an
+    // empty text, a preview without watermark data: the buffer stays as it
+    // was, and nothing divides by zero.
     UseTextWatermark(u"CONFIDENTIAL", 36);
     const std::vector<std::function<void()>> setups = {
         [&] { SetPaper(500, 700, 600); },
         [&] { SetPaper(0, 0, 0); },
         [&] { SetPaper(4960, 7016, 0); },
         [&] { SetItemValue(context_, rdmFuncSelectWaterMark, 0); },
+        [&] { SetText(wdmWmChar, u""); },
     };
     for (std::size_t i = 0; i < setups.size(); ++i) {
         SCOPED_TRACE(i);
@@ -557,6 +545,200 @@ TEST_F(PreviewTest, TheLayeredPreviewAnnouncesItsFirstPagePicture)
     Spy() = {};
     ui::DrawOptionPicture(context_, Page(1003), &row, target.dc(), &area);
     EXPECT_EQ(std::count(Spy().events.begin(), Spy().events.end(), kModuleEventPreviewFinished), 1);
+}
+
+// ---- the layout page's preview ---------------------------------------------------------------
+
+// The settings a person chooses on the layout pages.
+struct Layout {
+    const char* name;
+    std::uint32_t orientation = 1;  // 1 portrait, 2 landscape
+    bool fourUp = false;
+    std::uint32_t duplex = 0;  // 0 off, 1 long edge, 2 short edge
+    std::uint32_t staple = 0;  // 0 off, 1 top left, 2 top right
+    bool watermark = false;
+    std::uint32_t watermarkColour = 0;
+};
+
+class LayoutPreviewTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        page_ = OpenSheetPage(1003);
+        ASSERT_NE(page_, nullptr);
+        preview_ = Control(page_, 2039);
+        ASSERT_NE(preview_, nullptr);
+        // The demonstration printer's watermark: "CONFIDENTIAL" at 45 degrees.
+        UseTextWatermark(u"CONFIDENTIAL", 72, 45);
+    }
+    void Show(const Layout& layout)
+    {
+        SetItemOption(context_, dmOrientation, layout.orientation);
+        SetItemValue(context_, rdmFuncSelectNup, layout.fourUp ? 1 : 0);
+        SetItemOption(context_, rdmNUPPOSTKind, 4);
+        SetItemValue(context_, rdmFuncSelectDuplex, layout.duplex != 0 ? 1 : 0);
+        if (layout.duplex != 0) SetItemOption(context_, rdmDuplexType, layout.duplex);
+        SetItemValue(context_, rdmFuncSelectStaple, layout.staple != 0 ? 1 : 0);
+        if (layout.staple != 0) SetItemOption(context_, rdmStapleType, layout.staple);
+        SetItemValue(context_, rdmFuncSelectWaterMark, layout.watermark ? 1 : 0);
+        SetItemValue(context_, wdmWmColor, layout.watermarkColour);
+        SetItemValue(context_, wdmWmDensity, 100);
+        InvalidateRect(preview_, nullptr, TRUE);
+        Pump();
+    }
+    COLORREF At(int x, int y) const { return ui_.pixel(preview_, x, y); }
+    SIZE PreviewSize() const
+    {
+        RECT client{};
+        GetClientRect(preview_, &client);
+        return {client.right, client.bottom};
+    }
+    // The preview four times enlarged, for a person.
+    void WriteEnlarged(const std::string& name)
+    {
+        const SIZE size = PreviewSize();
+        constexpr int kScale = 4;
+        HBITMAP picture = gdi::CreateSurface(size.cx * kScale, size.cy * kScale);
+        HDC dc = gdi::GetSurfaceDC(picture, {0, 0}, nullptr, nullptr);
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                HBRUSH brush = CreateSolidBrush(At(x, y));
+                const RECT cell{x * kScale, y * kScale, (x + 1) * kScale, (y + 1) * kScale};
+                FillRect(dc, &cell, brush);
+                DeleteObject(brush);
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(PicturesFolder(), ignored);
+        EXPECT_TRUE(gdi::WritePng(picture, PicturesFolder() / (name + ".png")));
+        gdi::ReleaseSurfaceDC(dc);
+        gdi::DeleteSurface(picture);
+    }
+    std::vector<COLORREF> Pixels() const
+    {
+        const SIZE size = PreviewSize();
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) pixels.push_back(At(x, y));
+        return pixels;
+    }
+
+    HWND page_ = nullptr;
+    HWND preview_ = nullptr;
+};
+
+
+TEST_F(LayoutPreviewTest, TheLayoutPagesPreviewShowsTheChosenSettings)
+{
+    const SIZE size = PreviewSize();
+    ASSERT_GE(size.cx, 68);
+    ASSERT_GE(size.cy, 69);
+    // The page picture sits at the control's top left with its shadow on the
+    // right; the marks sit on it by their layout rows: 4-up's quarters (a
+    // disc at (50, 18) and (50, 50)), the binding edge (a line at the left, a
+    // disc at the top of a portrait page; lines on a landscape one), the
+    // staples (a disc at the top left).
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        bool present;
+    };
+    struct Case {
+        Layout layout;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {{"portrait-1up", 1},
+         {{48, 30, kShadow, true}, {66, 30, kShadow, false}, {50, 18, kBlack, false}, {10, 31, kStapleLine, false}}},
+        {{"landscape-1up", 2}, {{66, 30, kShadow, true}, {48, 30, kShadow, false}, {50, 18, kBlack, false}}},
+        {{"portrait-4up", 1, true}, {{50, 18, kBlack, true}, {50, 50, kBlack, true}, {48, 30, kShadow, true}}},
+        {{"landscape-4up", 2, true}, {{50, 18, kBlack, true}, {66, 30, kShadow, true}}},
+        {{"portrait-duplex-long", 1, false, 1}, {{10, 31, kStapleLine, true}, {32, 10, kBlack, false}}},
+        {{"portrait-duplex-short", 1, false, 2}, {{32, 10, kBlack, true}, {10, 31, kStapleLine, false}}},
+        {{"landscape-duplex-long", 2, false, 1}, {{25, 9, kStapleLine, true}, {10, 24, kStapleLine, false}}},
+        {{"landscape-duplex-short", 2, false, 2}, {{10, 24, kStapleLine, true}, {25, 9, kStapleLine, false}}},
+        {{"portrait-staple-top-left", 1, false, 0, 1}, {{10, 10, kBlack, true}}},
+        {{"landscape-4up-duplex-long-staple", 2, true, 1, 1},
+         {{50, 18, kBlack, true}, {25, 9, kStapleLine, true}, {10, 10, kBlack, true}, {66, 30, kShadow, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        Show(c.layout);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(At(probe.x, probe.y) == probe.colour, probe.present) << probe.x << ", " << probe.y;
+        WriteEnlarged(std::string("preview-") + c.layout.name);
+    }
+    // 4-up duplex on the long edge, for a person.
+    Show({"four-up-duplex", 1, true, 1});
+    WritePng(page_, "preview-page-4up-duplex");
+    WriteEnlarged("preview-4up-duplex");
+}
+
+TEST_F(LayoutPreviewTest, TheWatermarkGoesOnThePagePictureInItsColourOrGrey)
+{
+    Show({"plain", 1});
+    const std::vector<COLORREF> plain = Pixels();
+    Show({"watermark", 1, false, 0, 0, true});
+    const std::vector<COLORREF> marked = Pixels();
+    WritePng(page_, "preview-page-watermark");
+    WriteEnlarged("preview-watermark");
+    // The text at 45 degrees changes the page picture's middle and nothing
+    // outside the page picture.
+    const SIZE size = PreviewSize();
+    int changed = 0, outside = 0;
+    for (int y = 0; y < size.cy; ++y) {
+        for (int x = 0; x < size.cx; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * size.cx + x);
+            if (plain[i] == marked[i]) continue;
+            ++changed;
+            if (x >= 50 || y >= 69) ++outside;
+        }
+    }
+    EXPECT_GT(changed, 30);
+    EXPECT_EQ(outside, 0);
+    bool turned = false;
+    for (const gdi::TextOp& op : gdi::TextLog()) turned = turned || (op.text == u"CONFIDENTIAL" && op.escapement == 450);
+    EXPECT_TRUE(turned);
+
+    // A red watermark is red on a colour machine and grey on a monochrome one.
+    auto reddish = [&] {
+        int count = 0;
+        for (COLORREF c : Pixels()) count += GetRValue(c) > GetGValue(c) + 40;
+        return count;
+    };
+    Show({"red", 1, false, 0, 0, true, 1});
+    WriteEnlarged("preview-watermark-red");
+    EXPECT_GT(reddish(), 10);
+    SetItemValue(context_, rdmMachineTypeColor, 0);
+    Show({"grey", 1, false, 0, 0, true, 1});
+    WriteEnlarged("preview-watermark-monochrome");
+    EXPECT_EQ(reddish(), 0);
+}
+
+TEST_F(PreviewTest, AnAnsweredPictureIsDrawnWithThatBrightness)
+{
+    // Event 56 answered with v for every picture: the page picture is drawn
+    // with the brightness v + 50, its grey shadow lighter than neutral. The
+    // preview is drawn into an area of the page picture's size, as a preset
+    // row draws it.
+    const RECT area{0, 0, 50, 69};
+    Surface neutral(50, 69);
+    ui::DrawOptionPicture(context_, Page(1003), Preview(), neutral.dc(), &area);
+    ASSERT_EQ(neutral.At(48, 30), kShadow);
+    Spy().askedPictures.clear();
+    Spy().brightnessAnswer = 40;
+    Surface brighter(50, 69);
+    ui::DrawOptionPicture(context_, Page(1003), Preview(), brighter.dc(), &area);
+    Spy().brightnessAnswer = kNoPictureAnswer;
+    EXPECT_EQ(std::count(Spy().askedPictures.begin(), Spy().askedPictures.end(), 6001), 1);
+    ui::GetPictureState(context_).previewAdjustment[ui::kBrightness] = 90;
+    const COLORREF expected = ui::AdjustPreviewColour(context_, kShadow, 0);
+    ui::ResetPreviewAdjustment(context_);
+    EXPECT_EQ(expected, RGB(188, 188, 188));
+    EXPECT_EQ(brighter.At(48, 30), expected);
+    // The adjustment is neutral again after the preview.
+    for (int value : ui::GetPictureState(context_).previewAdjustment) EXPECT_EQ(value, 50);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and are painted only by StrokePath or FillPath, and the shapes and widths
 // the watermark overlay draws with.
 #include "platform/gdi_surface.h"
+#include "support/surface_ink.h"
 
 #include <gtest/gtest.h>
 
@@ -54,26 +55,7 @@ public:
     HDC dc() const { return dc_; }
     COLORREF At(int x, int y) const { return gdi::SurfacePixel(surface_, x, y); }
     // The bounds of the pixels that are not white, and how many there are.
-    RECT Ink(int* count = nullptr) const
-    {
-        const SIZE size = gdi::SurfaceSize(surface_);
-        RECT ink{0, 0, 0, 0};
-        int n = 0;
-        for (int y = 0; y < size.cy; ++y) {
-            for (int x = 0; x < size.cx; ++x) {
-                if (At(x, y) == RGB(255, 255, 255)) continue;
-                ++n;
-                if (IsRectEmpty(&ink)) {
-                    ink = {x, y, x + 1, y + 1};
-                    continue;
-                }
-                ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
-                       std::max<LONG>(ink.bottom, y + 1)};
-            }
-        }
-        if (count) *count = n;
-        return ink;
-    }
+    RECT Ink(int* count = nullptr) const { return InkBounds(surface_, RGB(255, 255, 255), count); }
     void Clear()
     {
         const RECT all{0, 0, 10000, 10000};

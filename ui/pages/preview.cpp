@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -381,24 +382,33 @@ template <typename Draw> void DrawInColour(HDC target, SIZE size, COLORREF colou
     BitBlt(target, 0, 0, size.cx, size.cy, mask.dc, 0, 0, SRCPAINT);
 }
 
-// The overlay's memory DC and its place in the buffer: (width - 2) x
-// (height - 2) pixels centred on the area, moved left by xShift and up by
-// the portrait or landscape yShift.
-struct OverlayPlace {
-    POINT at{};
-    SIZE size{};
-};
+// The overlay's memory DC at its place in the composition's buffer:
+// (width - 2) x (height - 2) pixels centred on the area, moved left by
+// xShift and up by 2 pixels (portrait) or landscapeShift.
+class Overlay {
+public:
+    Overlay(DriverContext* context, int width, int height, const RECT* area, int xShift, int landscapeShift)
+        : buffer_(BufferDc(context)), size_{width - 2, height - 2}
+    {
+        const RECT whole = area != nullptr ? *area : RECT{0, 0, width, height};
+        const int yShift = height > width ? 2 : landscapeShift;
+        at_ = {(whole.left + whole.right) / 2 - size_.cx / 2 - xShift,
+               (whole.top + whole.bottom) / 2 - size_.cy / 2 - yShift};
+        if (buffer_ != nullptr && size_.cx > 0 && size_.cy > 0) work_.emplace(buffer_, size_.cx, size_.cy);
+    }
+    bool Ready() const { return work_.has_value() && work_->Ready(); }
+    HDC dc() const { return work_->dc; }
+    SIZE size() const { return size_; }
+    // The memory DC starts as what the buffer shows at its place.
+    void TakeBuffer() { BitBlt(dc(), 0, 0, size_.cx, size_.cy, buffer_, at_.x, at_.y, SRCCOPY); }
+    void PutIntoBuffer(DWORD rop) { BitBlt(buffer_, at_.x, at_.y, size_.cx, size_.cy, dc(), 0, 0, rop); }
 
-OverlayPlace PlaceOverlay(int width, int height, const RECT* area, int xShift, int portraitShift, int landscapeShift)
-{
-    OverlayPlace place;
-    place.size = {width - 2, height - 2};
-    const RECT whole = area != nullptr ? *area : RECT{0, 0, width, height};
-    const bool portrait = height > width;
-    place.at = {(whole.left + whole.right) / 2 - place.size.cx / 2 - xShift,
-                (whole.top + whole.bottom) / 2 - place.size.cy / 2 - (portrait ? portraitShift : landscapeShift)};
-    return place;
-}
+private:
+    HDC buffer_;
+    SIZE size_;
+    POINT at_{};
+    std::optional<WorkDc> work_;
+};
 
 // Repeats the stamp over the area in steps of its box and one pixel.
 void TileStamp(HDC dc, const Stamp& stamp, SIZE area, COLORREF colour)
@@ -616,9 +626,10 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
         if (selected != 0 && picture != selected) continue;
         const bool answered = AskPictureBrightness(run, picture);
         const bool offered = rule == 0 || IsUiOptionUnavailable(entry, picture, context) == 0;
-        // An adjusted draw with no flags would draw nothing; it lies over
-        // the target anyway.
-        if (offered) PlaceOptionPicture(run, picture, answered ? flags | kPictureOverTarget : flags);
+        // An answered picture is drawn with its colours adjusted: over the
+        // target and through its palette (an adjusted draw without flags
+        // would draw nothing, and only a fill picture's colours are adjusted).
+        if (offered) PlaceOptionPicture(run, picture, answered ? flags | kPictureOverTarget | kPictureFill : flags);
         if (answered) {
             SetAdjustment(context, run.adjustment);
             GetPictureState(context).adjustedDrawing = 0;
@@ -678,8 +689,10 @@ void DrawOptionPicture(DriverContext* context, PageDesc* page, PageItem* item, H
     const model::UiEntryRecord record = ReadContextUiEntry(context, entry);
     const bool pickOne = (record.type & 0xFF) == model::kUiPickOne;
     if ((!pickOne && (record.type & 0xFF) != model::kUiPickMany) || record.options == 0) return;
+    // A PickOne preview of a setting shows the picture of its option only;
+    // a setting that holds no option shows nothing.
     std::uint32_t selected = 0;
-    if (pickOne && item->linkedControlId == 0) {
+    if (pickOne && item->linkedControlId == 0 && record.itemId != 0) {
         selected = GetItemOption(context, record.itemId);
         if (selected == 0) return;
     }
@@ -721,21 +734,18 @@ void DrawWatermarkPreview(DriverContext* context, PageItem* item, int pictureWid
     WatermarkItems items{};
     if (context == nullptr || context->workArea == nullptr || !ReadWatermarkItems(item, &items)) return;
     if (GetItemValue(context, rdmFuncSelectWaterMark) == 0) return;
-    HDC buffer = BufferDc(context);
-    const OverlayPlace place = PlaceOverlay(pictureWidth, pictureHeight, area, 1, 2, 3);
-    if (buffer == nullptr || place.size.cx <= 0 || place.size.cy <= 0) return;
-    WorkDc work(buffer, place.size.cx, place.size.cy);
-    if (!work.Ready()) return;
+    Overlay overlay(context, pictureWidth, pictureHeight, area, 1, 3);
+    if (!overlay.Ready()) return;
     const bool opaque = SignedValue(context, items.opaque) != 0;
     if (opaque)
-        BitBlt(work.dc, 0, 0, place.size.cx, place.size.cy, buffer, place.at.x, place.at.y, SRCCOPY);
+        overlay.TakeBuffer();
     else
-        PatBlt(work.dc, 0, 0, place.size.cx, place.size.cy, WHITENESS);
+        PatBlt(overlay.dc(), 0, 0, overlay.size().cx, overlay.size().cy, WHITENESS);
     const std::uint32_t kind = GetItemValue(context, rdmWmKind);
-    if (kind == 1) DrawWatermarkText(context, item, items, work.dc, place.size);
-    if (kind == 2 && items.image != 0) DrawWatermarkImage(context, items, work.dc, place.size);
+    if (kind == 1) DrawWatermarkText(context, item, items, overlay.dc(), overlay.size());
+    if (kind == 2 && items.image != 0) DrawWatermarkImage(context, items, overlay.dc(), overlay.size());
     // White is transparent unless the watermark is opaque.
-    BitBlt(buffer, place.at.x, place.at.y, place.size.cx, place.size.cy, work.dc, 0, 0, opaque ? SRCCOPY : SRCAND);
+    overlay.PutIntoBuffer(opaque ? SRCCOPY : SRCAND);
 }
 
 void DrawCopyProtectPreview(DriverContext* context, PageItem* item, int pictureWidth, int pictureHeight, HDC,
@@ -744,12 +754,9 @@ void DrawCopyProtectPreview(DriverContext* context, PageItem* item, int pictureW
     if (context == nullptr || context->workArea == nullptr || item == nullptr) return;
     if (item->controlId != kCopyProtectPreview && item->controlId != kCopyProtectTextPreview) return;
     if (GetItemValue(context, rdmFuncSelectCopyProtect) == 0) return;
-    HDC buffer = BufferDc(context);
-    const OverlayPlace place = PlaceOverlay(pictureWidth, pictureHeight, area, 2, 2, 1);
-    if (buffer == nullptr || place.size.cx <= 0 || place.size.cy <= 0) return;
-    WorkDc work(buffer, place.size.cx, place.size.cy);
-    if (!work.Ready()) return;
-    BitBlt(work.dc, 0, 0, place.size.cx, place.size.cy, buffer, place.at.x, place.at.y, SRCCOPY);
+    Overlay overlay(context, pictureWidth, pictureHeight, area, 2, 1);
+    if (!overlay.Ready()) return;
+    overlay.TakeBuffer();
 
     const bool guard = GetItemValue(context, rdmCopyProtectFuncSelectCopyGuard) != 0;
     // While the copy guard is on the text preview shows the model's density.
@@ -761,12 +768,13 @@ void DrawCopyProtectPreview(DriverContext* context, PageItem* item, int pictureW
         context, OverlayColour(static_cast<int>(GetItemValue(context, rdmCopyProtectColor)), 255 * (5 - density) / 5));
     if (item->controlId == kCopyProtectPreview || guard) {
         HBRUSH brush = CreateSolidBrush(colour);
-        const RECT all{0, 0, place.size.cx, place.size.cy};
-        FillRect(work.dc, &all, brush);
+        const RECT all{0, 0, overlay.size().cx, overlay.size().cy};
+        FillRect(overlay.dc(), &all, brush);
         DeleteObject(brush);
     }
-    if (item->controlId == kCopyProtectTextPreview) DrawCopyProtectText(context, item, work.dc, place.size, colour);
-    BitBlt(buffer, place.at.x, place.at.y, place.size.cx, place.size.cy, work.dc, 0, 0, SRCCOPY);
+    if (item->controlId == kCopyProtectTextPreview)
+        DrawCopyProtectText(context, item, overlay.dc(), overlay.size(), colour);
+    overlay.PutIntoBuffer(SRCCOPY);
 }
 
 }  // namespace vexl::ui
