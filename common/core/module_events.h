@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct RECT;
+
 namespace vexl {
 
 struct SettingItemDescriptor;
@@ -22,6 +24,7 @@ inline constexpr std::uint32_t kModuleEventMayShowControl = 3;      // DisabledS
 inline constexpr std::uint32_t kModuleEventStoreClaim = 4;          // ItemClaimRecord: keep an item out of a store pass
 inline constexpr std::uint32_t kModuleEventLoadClaim = 5;           // ItemClaimRecord: keep an item out of a load pass
 inline constexpr std::uint32_t kModuleEventSkipFileItem = 6;        // FileItemEvent
+inline constexpr std::uint32_t kModuleEventPreviewPagePicture = 7;  // PreviewPageEvent: draw the overlays
 inline constexpr std::uint32_t kModuleEventTrayServesChapter = 8;   // TrayChapterRecord
 inline constexpr std::uint32_t kModuleEventChapterDefaultTray = 9;  // ChapterDefaultTrayRecord
 inline constexpr std::uint32_t kModuleEventTrayReportRead = 10;     // no record
@@ -38,6 +41,7 @@ inline constexpr std::uint32_t kModuleEventStoreDone = 23;          // PassDoneR
 inline constexpr std::uint32_t kModuleEventFileTransferred = 24;    // FileTransferEvent
 inline constexpr std::uint32_t kModuleEventSnapshotPushed = 26;     // no record
 inline constexpr std::uint32_t kModuleEventSnapshotRestored = 27;   // no record
+inline constexpr std::uint32_t kModuleEventPreviewFinished = 29;    // PreviewFinishedEvent
 inline constexpr std::uint32_t kModuleEventResolutionList = 30;     // ResolutionListEvent
 inline constexpr std::uint32_t kModuleEventItemDefault = 32;        // ItemDefaultEventBlock
 inline constexpr std::uint32_t kModuleEventTrayList = 33;           // TrayListEvent
@@ -226,11 +230,36 @@ struct ControlFlagEvent {
     std::uint32_t flag;
 };
 
-// Event 56: the picture of a toner-save density choice.
+// Event 56: before a preview draws an option picture. value is the option
+// (the picture id); a module that answers puts a brightness offset into
+// pictureIndex (-50 to 50 above neutral: the picture is drawn with the
+// brightness pictureIndex + 50), else it stays kNoPictureAnswer. The colour
+// module answers for the toner-save density pictures.
 struct ControlPictureEvent {
     PageItem* control;
     std::uint16_t value;
     std::uint32_t pictureIndex;
+};
+inline constexpr std::uint32_t kNoPictureAnswer = 0xFFFF;
+
+// Event 7: the first page picture of a preview was drawn into the
+// off-screen buffer; the watermark module draws the overlays on it. width
+// and height are the page picture's size in the preview, area the
+// preview's area moved to (0, 0); dc is the DC the preview was given, or
+// NULL when it draws into its own window.
+struct PreviewPageEvent {
+    PageItem* control;
+    int width;
+    int height;
+    void* dc;  // an HDC
+    const RECT* area;
+};
+
+// Event 29: a preview without a control of its own was drawn.
+struct PreviewFinishedEvent {
+    PageItem* control;
+    const RECT* area;
+    std::uint32_t reserved;
 };
 
 // Event 57: the driver's version text into buffer (chars characters).

@@ -3,6 +3,7 @@
 // log, the installed-font enumeration, and PNG pictures of drawn surfaces.
 #include "platform/gdi_surface.h"
 #include "platform/machine.h"
+#include "support/surface_ink.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -49,25 +50,7 @@ public:
     HDC dc() const { return dc_; }
     HBITMAP surface() const { return surface_; }
     // The bounds of the pixels that are not white (empty when none).
-    RECT Ink() const
-    {
-        const SIZE size = gdi::SurfaceSize(surface_);
-        RECT ink{0, 0, 0, 0};
-        for (int y = 0; y < size.cy; ++y) {
-            for (int x = 0; x < size.cx; ++x) {
-                if (gdi::SurfacePixel(surface_, x, y) == RGB(255, 255, 255)) continue;
-                if (IsRectEmpty(&ink)) {
-                    ink = {x, y, x + 1, y + 1};
-                } else {
-                    ink.left = std::min<LONG>(ink.left, x);
-                    ink.top = std::min<LONG>(ink.top, y);
-                    ink.right = std::max<LONG>(ink.right, x + 1);
-                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
-                }
-            }
-        }
-        return ink;
-    }
+    RECT Ink() const { return InkBounds(surface_, RGB(255, 255, 255)); }
     void Clear()
     {
         const RECT all{0, 0, 10000, 10000};

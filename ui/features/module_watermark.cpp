@@ -770,10 +770,11 @@ int WatermarkModuleEvent(DriverContext* context, std::uint32_t event, void* para
         if (record->item == nullptr || !IsStampListButton(record->item->controlId)) return 0;
         return DecideStampButtonState(context, record);
     }
-    if (event == kModuleEventPreviewDrawn) {
-        const auto* record = static_cast<const PreviewDrawnEvent*>(param);
-        DrawWatermarkPreview(context, record->picture, record->width, record->height, record->dc, record->area);
-        DrawCopyProtectPreview(context, record->picture, record->width, record->height, record->dc, record->area);
+    if (event == kModuleEventPreviewPagePicture) {
+        const auto* record = static_cast<const PreviewPageEvent*>(param);
+        const HDC dc = static_cast<HDC>(record->dc);
+        DrawWatermarkPreview(context, record->control, record->width, record->height, dc, record->area);
+        DrawCopyProtectPreview(context, record->control, record->width, record->height, dc, record->area);
         return 1;
     }
     return 0;

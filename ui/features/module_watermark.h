@@ -18,17 +18,6 @@ namespace vexl::ui {
 inline constexpr int kMaxStampRows = 32;
 inline constexpr int kFixedStampRows = 5;
 
-// Event 7 of the settings modules: the page picture was drawn; the overlays
-// go over it.
-inline constexpr std::uint32_t kModuleEventPreviewDrawn = 7;
-struct PreviewDrawnEvent {
-    PageItem* picture;
-    int width;
-    int height;
-    HDC dc;
-    const RECT* area;
-};
-
 int WatermarkModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
                             LPARAM lParam, void* privateBuffer);
 int WatermarkModuleEvent(DriverContext* context, std::uint32_t event, void* param, void* privateBuffer);

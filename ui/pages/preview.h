@@ -8,6 +8,8 @@
 #include "platform/win32.h"
 #include "platform/windows.h"
 
+#include <cstdint>
+
 namespace vexl::ui {
 
 // The item's layered picture; with a DC and area it is drawn there, else
@@ -19,5 +21,26 @@ void DrawWatermarkPreview(DriverContext* context, PageItem* item, int pictureWid
                           const RECT* area);
 void DrawCopyProtectPreview(DriverContext* context, PageItem* item, int pictureWidth, int pictureHeight, HDC dc,
                             const RECT* area);
+
+// ---- the pieces the overlays are made of ------------------------------------------------
+
+// 100 x the sine and cosine of a whole degree, rounded; degrees outside
+// 0..359 are taken modulo 360.
+struct RotationEntry {
+    std::int16_t sine;
+    std::int16_t cosine;
+};
+RotationEntry GetRotationEntry(int degrees);
+
+// The size of a page picture in the preview (50 x 69 portrait, 68 x 50
+// landscape); false for a picture that is no page picture.
+bool GetPagePictureSize(std::uint32_t pictureId, int* width, int* height);
+
+// The pixel height of a font of the points on the preview's page, whose
+// shorter edge is 50 pixels: MulDiv(points, 50, 72) divided by the paper's
+// shorter edge in inches, at least 3 pixels for turned text and 2 for level
+// text. 0 when the paper is not known or is under an inch: the overlay is
+// then not drawn.
+int GetPreviewFontHeight(DriverContext* context, int points, bool turned);
 
 }  // namespace vexl::ui

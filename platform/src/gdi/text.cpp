@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -315,6 +316,207 @@ void DrawGlyphs(Pen& pen, RealizedFont& font, int x, int y, std::u16string_view 
     }
 }
 
+// ---- Text along an angle, and text as a path ------------------------------------------------
+
+// The run of a string: the baseline's direction and the cell's "down", in
+// surface coordinates (y grows downwards). The escapement turns the baseline
+// counter-clockwise in tenths of a degree.
+struct Direction {
+    double cos = 1;
+    double sin = 0;
+    double AlongX(double d) const { return d * cos; }
+    double AlongY(double d) const { return -d * sin; }
+    double DownX(double d) const { return d * sin; }
+    double DownY(double d) const { return d * cos; }
+};
+
+Direction DirectionOf(LONG escapement)
+{
+    const double radians = double(escapement % 3600) * 3.14159265358979323846 / 1800.0;
+    return {std::cos(radians), std::sin(radians)};
+}
+
+bool IsLevel(LONG escapement)
+{
+    return escapement % 3600 == 0;
+}
+
+// FreeType's turn of a glyph by the direction (16.16, y up).
+FT_Matrix TurnOf(const Direction& d)
+{
+    return {FT_Fixed(std::lround(d.cos * 65536)), FT_Fixed(std::lround(-d.sin * 65536)),
+            FT_Fixed(std::lround(d.sin * 65536)), FT_Fixed(std::lround(d.cos * 65536))};
+}
+
+struct PointF {
+    double x = 0;
+    double y = 0;
+};
+
+// Fills the pixels whose centres lie inside the convex quadrilateral
+// (surface coordinates, corners in order) with the colour; ink counts them
+// as the text's.
+void FillQuad(Pen& pen, const PointF (&corners)[4], Pixel color, bool ink)
+{
+    Canvas& canvas = *pen.canvas;
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const PointF& p : corners) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    auto side = [&](int i, double px, double py) {
+        const PointF& a = corners[i];
+        const PointF& b = corners[(i + 1) % 4];
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    const int x0 = std::max(0, int(std::floor(left))), x1 = std::min(canvas.target->width, int(std::ceil(right)));
+    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(canvas.target->height, int(std::ceil(bottom)));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            bool positive = true, negative = true;
+            for (int i = 0; i < 4; ++i) {
+                const double s = side(i, px, py);
+                positive = positive && s >= 0;
+                negative = negative && s <= 0;
+            }
+            if (!positive && !negative) continue;
+            if (ink) {
+                Blend(pen, x, y, color, 255);
+            } else if (canvas.Inside(x, y) && (!pen.clip || PtInRect(&*pen.clip, {x, y}))) {
+                canvas.target->Put(x, y, color);
+            }
+        }
+    }
+}
+
+// The band of the run from `from` to `to` pixels below the baseline.
+void FillBand(Pen& pen, PointF base, const Direction& d, int width, double from, double to, Pixel color, bool ink)
+{
+    const PointF a{base.x + d.DownX(from), base.y + d.DownY(from)};
+    const PointF b{base.x + d.DownX(to), base.y + d.DownY(to)};
+    const PointF corners[4] = {a, {a.x + d.AlongX(width), a.y + d.AlongY(width)},
+                               {b.x + d.AlongX(width), b.y + d.AlongY(width)}, b};
+    FillQuad(pen, corners, color, ink);
+}
+
+// Draws the glyphs turned by the direction, the baseline starting at base
+// (surface coordinates); the pen advances along the angle by each advance.
+void DrawTurnedGlyphs(Pen& pen, RealizedFont& font, PointF base, const Direction& d, std::u16string_view text,
+                      const std::vector<int>& advances)
+{
+    Canvas& canvas = *pen.canvas;
+    const Pixel color = PixelOf(*canvas.dc, canvas.dc->state.textColor);
+    FT_Matrix turn = TurnOf(d);
+    FT_Set_Transform(font.face, &turn, nullptr);
+    const FT_Int32 flags = FT_LOAD_RENDER | (font.aliased ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : 0);
+    double along = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int penX = int(std::lround(base.x + d.AlongX(along)));
+        const int penY = int(std::lround(base.y + d.AlongY(along)));
+        along += advances[i];
+        if (FT_Load_Char(font.face, text[i], flags) != 0) continue;
+        const FT_GlyphSlot slot = font.face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        for (int gy = 0; gy < int(bitmap.rows); ++gy) {
+            const unsigned char* row = bitmap.buffer + std::ptrdiff_t(gy) * bitmap.pitch;
+            for (int gx = 0; gx < int(bitmap.width); ++gx) {
+                const BYTE value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[gx / 8] >> (7 - gx % 8)) & 1 ? 255 : 0)
+                                                                          : row[gx];
+                Blend(pen, penX + slot->bitmap_left + gx, penY - slot->bitmap_top + gy, color, value);
+            }
+        }
+    }
+    FT_Set_Transform(font.face, nullptr, nullptr);
+    const int width = Sum(advances);
+    if (font.tm.tmUnderlined)
+        FillBand(pen, base, d, width, font.underlineOffset, font.underlineOffset + font.lineThickness, color, true);
+    if (font.tm.tmStruckOut) {
+        const double at = -double(font.tm.tmAscent / 3);
+        FillBand(pen, base, d, width, at, at + 1, color, true);
+    }
+}
+
+// Collects a glyph outline's contours as polygons: curves are followed in
+// short straight steps. Coordinates are FreeType's (26.6, y up) around the pen.
+struct OutlineSink {
+    std::vector<std::vector<PointF>> contours;
+    PointF last;
+
+    static PointF Of(const FT_Vector* v) { return {double(v->x) / 64.0, double(v->y) / 64.0}; }
+    void LineTo(PointF p)
+    {
+        contours.back().push_back(p);
+        last = p;
+    }
+    static int Move(const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->contours.emplace_back();
+        sink->LineTo(Of(to));
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user)
+    {
+        static_cast<OutlineSink*>(user)->LineTo(Of(to));
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const PointF a = sink->last, c = Of(control), b = Of(to);
+        constexpr int kSteps = 6;
+        for (int k = 1; k <= kSteps; ++k) {
+            const double t = double(k) / kSteps, u = 1 - t;
+            sink->LineTo({u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y});
+        }
+        return 0;
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const PointF a = sink->last, p = Of(c1), q = Of(c2), b = Of(to);
+        constexpr int kSteps = 8;
+        for (int k = 1; k <= kSteps; ++k) {
+            const double t = double(k) / kSteps, u = 1 - t;
+            const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+            sink->LineTo({w0 * a.x + w1 * p.x + w2 * q.x + w3 * b.x, w0 * a.y + w1 * p.y + w2 * q.y + w3 * b.y});
+        }
+        return 0;
+    }
+};
+
+// Adds the glyphs' outlines to the DC's open path as closed figures, the
+// baseline starting at base (logical coordinates); nothing is painted.
+void AddGlyphOutlines(DcObject& dc, RealizedFont& font, PointF base, const Direction& d, std::u16string_view text,
+                      const std::vector<int>& advances)
+{
+    FT_Matrix turn = TurnOf(d);
+    const FT_Outline_Funcs funcs = {&OutlineSink::Move, &OutlineSink::Line, &OutlineSink::Conic, &OutlineSink::Cubic,
+                                    0, 0};
+    double along = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const double penX = base.x + d.AlongX(along), penY = base.y + d.AlongY(along);
+        along += advances[i];
+        if (FT_Load_Char(font.face, text[i], FT_LOAD_NO_BITMAP) != 0) continue;
+        FT_GlyphSlot slot = font.face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+        FT_Outline_Transform(&slot->outline, &turn);
+        OutlineSink sink;
+        FT_Outline_Decompose(&slot->outline, &funcs, &sink);
+        for (const std::vector<PointF>& contour : sink.contours) {
+            Figure figure;
+            figure.closed = true;
+            for (const PointF& p : contour) {
+                const POINT point{LONG(std::lround(penX + p.x)), LONG(std::lround(penY - p.y))};
+                if (figure.points.empty() || figure.points.back().x != point.x || figure.points.back().y != point.y)
+                    figure.points.push_back(point);
+            }
+            if (figure.points.size() > 1) dc.figures.push_back(std::move(figure));
+        }
+    }
+}
+
 TextOp NewOp(DcObject& dc, TextCall call, std::u16string_view text, UINT flags)
 {
     TextOp op;
@@ -340,6 +542,23 @@ std::u16string_view TextOf(LPCWSTR text, int count)
     if (!text) return {};
     if (count < 0) return std::u16string_view(text);
     return std::u16string_view(text, std::size_t(count));
+}
+
+// The start of the baseline (logical coordinates) of a run of the width
+// whose reference point (x, y) the text alignment places.
+PointF BaselineStart(const RealizedFont& font, const Direction& d, int x, int y, UINT align, int width)
+{
+    double along = 0;
+    if ((align & TA_CENTER) == TA_CENTER)
+        along = -width / 2;
+    else if (align & TA_RIGHT)
+        along = -width;
+    double down = double(font.tm.tmAscent);  // TA_TOP: the baseline lies an ascent below
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        down = 0;
+    else if (align & TA_BOTTOM)
+        down = -double(font.tm.tmDescent);
+    return {x + d.AlongX(along) + d.DownX(down), y + d.AlongY(along) + d.DownY(down)};
 }
 
 // TextOutW and ExtTextOutW: the string placed by the text alignment.
@@ -373,8 +592,25 @@ BOOL OutputText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16s
         top = y - int(font->tm.tmAscent);
     else if (align & TA_BOTTOM)
         top = y - int(font->tm.tmHeight);
-    if (align & TA_UPDATECP) dc->state.current.x = (align & TA_RIGHT) ? left : left + width;
+    if (align & TA_UPDATECP) {
+        if (IsLevel(op.escapement)) {
+            dc->state.current.x = (align & TA_RIGHT) ? left : left + width;
+        } else {
+            // The current position moves along the baseline.
+            const Direction d = DirectionOf(op.escapement);
+            const int step = (align & TA_RIGHT) ? -width : width;
+            dc->state.current.x = x + int(std::lround(d.AlongX(step)));
+            dc->state.current.y = y + int(std::lround(d.AlongY(step)));
+        }
+    }
 
+    if (dc->pathOpen) {
+        // Inside a path bracket the glyphs' outlines join the path.
+        const Direction d = DirectionOf(op.escapement);
+        AddGlyphOutlines(*dc, *font, BaselineStart(*font, d, x, y, align, width), d, text, advances);
+        LogText(std::move(op));
+        return TRUE;
+    }
     Pen pen{&canvas, std::nullopt, {}};
     RECT surfaceRect{};
     if (rect) {
@@ -383,6 +619,19 @@ BOOL OutputText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16s
     }
     if (rect && (options & ETO_OPAQUE)) FillBackground(pen, surfaceRect);
     if (rect && (options & ETO_CLIPPED)) pen.clip = surfaceRect;
+    if (!IsLevel(op.escapement)) {
+        const Direction d = DirectionOf(op.escapement);
+        PointF base = BaselineStart(*font, d, x, y, align, width);
+        base.x += canvas.offset.x;
+        base.y += canvas.offset.y;
+        if (dc->state.bkMode == OPAQUE)
+            FillBand(pen, base, d, width, -double(font->tm.tmAscent), double(font->tm.tmDescent),
+                     PixelOf(*dc, dc->state.bkColor), false);
+        DrawTurnedGlyphs(pen, *font, base, d, text, advances);
+        op.inked = pen.inked;
+        LogText(std::move(op));
+        return TRUE;
+    }
     const int sx = left + canvas.offset.x, sy = top + canvas.offset.y;
     if (dc->state.bkMode == OPAQUE) FillBackground(pen, {sx, sy, sx + width, sy + int(font->tm.tmHeight)});
     DrawGlyphs(pen, *font, sx, sy, text, advances, {});
@@ -717,6 +966,13 @@ VEXL_API int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT forma
             x = rect->left + (rectWidth - width) / 2;
         else if (format & DT_RIGHT)
             x = rect->right - width;
+        if (dc->pathOpen) {
+            if (!(format & DT_PREFIXONLY))
+                AddGlyphOutlines(*dc, *font, {double(x), double(y + int(font->tm.tmAscent))}, Direction{}, line.text,
+                                 advances);
+            y += lineHeight;
+            continue;
+        }
         const int sx = x + canvas.offset.x, sy = y + canvas.offset.y;
         if (dc->state.bkMode == OPAQUE && !(format & DT_PREFIXONLY))
             FillBackground(pen, {sx, sy, sx + width, sy + int(font->tm.tmHeight)});
