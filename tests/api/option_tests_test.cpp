@@ -140,7 +140,7 @@ TEST_F(OptionTestsTest, ControlOptionNeedsAControlWithAConstrainedKey)
 {
     // The printer picture of the basic page carries a key without constraint record.
     EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2067, 1));
-    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2037, 0));  // a control without key
+    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2038, 0));  // a control without key
     EXPECT_FALSE(IsControlOptionAllowed(context_, 999, 2067, 0));
     EXPECT_TRUE(IsControlOptionAllowed(context_, 1002, 2067, 0));
 }

@@ -44,22 +44,22 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
     const std::vector<Case> cases = {
         {"defaults: a switch that is off shows its own text, the last line is hidden",
          {},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
              kFinishing},
         {"cover on: its tray and printing lines follow its switch",
          {{rdmFuncSelectCover, 1}},
          kTrays + u"Cover sheet: On\r\n  Cover tray: Automatic selection\r\n  Cover printing: Letter\r\n"
                   u"Marked sheets: Off\r\n"
-                  u"Pages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+                  u"Pages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
              kFinishing},
         {"a bitmap stamp: the second stamp, position, tiling, opaque and page lines",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 1\r\n  Stamp: \r\n"
-                  u"  Position: 0\r\n  Image size: 0\r\n  Tiled: 0\r\n  Opaque: 0\r\n  Pages: 0\r\nMargin: Off\r\n" +
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Stamp: \r\n"
+                  u"  Position: 0\r\n  Image size: 100\r\n  Tiled: 0\r\n  Opaque: 0\r\n  Pages: 0\r\nMargin: Off\r\n" +
              kFinishing},
         {"margins with the page number only, shifted to the right",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: On\r\n"
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
                   u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 0\r\n  Page number: 1\r\n"
                   u"    Position: 6\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Tray 2\r\n"
                   u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
@@ -67,7 +67,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
              kFinishing},
         {"the spooling line on the platforms that have it",
          {{rdmOSKind, 2}},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: 0\r\nMargin: Off\r\n" +
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
              kFinishing + u"EMF spooling: 0"},
     };
     Set(rdmOSKind, 3);

@@ -6,6 +6,7 @@
 #include "common/core/modeldb.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/ini_lists.h"
+#include "platform/commctrl.h"
 #include "platform/gdi_surface.h"
 #include "platform/ui_driver.h"
 #include "platform/windows_host.h"
@@ -46,6 +47,7 @@ constexpr TypeWindow kTypeWindows[] = {
     {61, u"Edit", ES_MULTILINE, 0, ES_MULTILINE},  // a text edit: one line, or a read-only list of lines
     {63, u"Edit", ES_MULTILINE, 0},
     {84, u"ScrollBar", SBS_VERT, SBS_HORZ},
+    {106, u"SysListView32", 0x0003 | LVS_OWNERDRAWFIXED, LVS_REPORT | LVS_OWNERDRAWFIXED},
 };
 
 const TypeWindow* FindTypeWindow(std::uint16_t type)
@@ -128,7 +130,8 @@ TEST_F(PageResourceTest, EveryPageHasATemplateInBothLanguages)
             } else {
                 EXPECT_EQ(dialog.style & (WS_POPUP | WS_CAPTION), DWORD{WS_POPUP | WS_CAPTION}) << page.pageId;
                 const std::vector<DWORD> closing = page.pageId == 1028   ? std::vector<DWORD>{6, 7}
-                                                   : page.pageId == 1007 ? std::vector<DWORD>{1, 2, 8, 9}
+                                                   : page.pageId == 1007 ? std::vector<DWORD>{8, 9}  // Close, Help
+                                                   : page.pageId == 1020 ? std::vector<DWORD>{1}
                                                    : page.pageId == 4006 ? std::vector<DWORD>{5005}
                                                                          : std::vector<DWORD>{1, 2};
                 for (DWORD id : closing) EXPECT_TRUE(ids.count(id)) << page.pageId << " lacks " << id;

@@ -104,7 +104,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 17u);
+    EXPECT_EQ(state->judges.size(), 39u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -112,17 +112,19 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, 5},
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
-    EXPECT_EQ(state->items.size(), 4u);
-    EXPECT_EQ(state->actions.size(), 8u);
+    EXPECT_EQ(state->items.size(), 6u);
+    EXPECT_EQ(state->actions.size(), 10u);
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, 1u);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 7u);
+    EXPECT_EQ(state->transacts.size(), 9u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 16u);
-    const ExclusiveRecord& convert = state->exclusives[11];
-    EXPECT_EQ(convert.symbolKey, names_.FindSymbol("KSD_ConvertDevmode")->key);
-    EXPECT_EQ(convert.transact1, 3u);
+    ASSERT_EQ(state->exclusives.size(), 20u);
+    const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
+    const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
+                                      [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });
+    ASSERT_NE(convert, state->exclusives.end());
+    EXPECT_EQ(convert->transact1, 3u);
     const ActionEntry& upgrade = state->actions[4].entries[0];
     EXPECT_EQ(upgrade.target, 1020);
     EXPECT_EQ(upgrade.value, 322u);
@@ -155,7 +157,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 19u);
+    ASSERT_EQ(job.size(), 21u);
     EXPECT_EQ(job[7].symbolKey, names_.FindSymbol("KSD_rdmFuncSelectTonerSave")->key);  // the one ECONOMODE line
     // The stamp's lines are written only while the watermark is on.
     ASSERT_TRUE(job[17].block);

@@ -28,6 +28,7 @@ constexpr std::u16string_view kCutMark = u"\u30FB\u30FB\u30FB\u30FB\u30FBetc";
 
 constexpr std::uint16_t kSummaryPage = 1020;
 constexpr std::uint16_t kSummaryControl = 2248;
+constexpr std::uint16_t kManagerStatusControl = 2148;  // the preset manager's summary
 
 // One condition of a visibility rule: the item's stored value is one of
 // the values (0xFFFFFFFF ends the list).
@@ -240,7 +241,12 @@ void BuildSettingsSummary(DriverContext* context, PageDesc* /*page*/, PageItem* 
 {
     if (context == nullptr || item == nullptr || item->window == nullptr) return;
     const HWND window = static_cast<HWND>(item->window);
-    const auto* list = reinterpret_cast<const SummaryListData*>(GetItemExtraData(item, kExtraRestrictionMarker));
+    // Only the two summary texts carry a line list; the same kind of extra
+    // data of any other control is its restriction marker.
+    const bool summaryText = item->controlId == kManagerStatusControl || item->controlId == kSummaryControl;
+    const auto* list = summaryText
+                           ? reinterpret_cast<const SummaryListData*>(GetItemExtraData(item, kExtraRestrictionMarker))
+                           : nullptr;
     const bool hasLines = list != nullptr && list->lines != nullptr && list->lineCount > 0;
     const int size = hasLines ? kSummaryChars : kTextChars;
     auto* text = static_cast<WCHAR*>(AllocZeroed(static_cast<std::uint32_t>(size * sizeof(WCHAR))));

@@ -196,13 +196,10 @@ std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page,
     const BlockOffset entry = GetControlUiEntry(context, item);
     DisabledStateEvent event{item, page, 0, item->controlId, entry, current};
     NotifySettingsModules(context, kModuleEventMayShowControl, &event);
-    // A module that decided answers through the record; one that set the
-    // item's state itself is read back.
-    if (event.decided != 0) {
-        const std::uint32_t after = (item->state >> kItemDisabledShift) & 0x3;
-        return (event.result != current ? event.result : after) & 0x3;
-    }
-    if (entry == 0) return current;
+    // A module that decided answers through the record; without a UI entry
+    // the item's state stands as the modules left it.
+    if (event.decided != 0) return event.result & 0x3;
+    if (entry == 0) return (item->state >> kItemDisabledShift) & 0x3;
     std::uint32_t restricted = IsUiOptionRestricted(entry, 0, context);
     if (restricted == 0 && IsPickEntry(EntryType(context, entry)))
         restricted = IsUiOptionRestricted(entry, item->controlId, context);
