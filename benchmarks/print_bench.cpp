@@ -12,7 +12,7 @@
 // peer's from the same run, their ratio and that ratio over the goal (at
 // most 1 meets it). Without Ghostscript (Debian package "ghostscript") the
 // rows show the driver's figures alone.
-#include "demo_printer.h"
+#include "demo_machine.h"
 #include "print_job.h"
 
 #include "platform/machine.h"
@@ -45,27 +45,10 @@ constexpr LONG kImageSide = 2000;
 
 // The demonstration machine of this run, in a folder of its own that goes
 // when the program ends.
-struct BenchMachine {
-    fs::path root = fs::temp_directory_path() / ("vexl-print-bench-" + std::to_string(::getpid()));
+struct BenchMachine : bench::DemoMachine {
     fs::path peerFolder = root / "peer";
-    bool ready = false;
 
-    BenchMachine()
-    {
-        host::DemoFiles files;
-        files.package = fs::path(VEXL_SOURCE_DIR) / "package";
-        files.graphics = VEXL_TZ16E100_FILE;
-        files.interface = VEXL_TZ16E130_FILE;
-        files.spool = VEXL_TZ16C123_FILE;
-        files.resources = VEXL_UIRES_US_FILE;
-        ready = host::SetUpDemoPrinter(root, files);
-        fs::create_directories(peerFolder);
-    }
-    ~BenchMachine()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    BenchMachine() : DemoMachine("vexl-print-bench") { fs::create_directories(peerFolder); }
 };
 
 BenchMachine& Machine()

@@ -4,7 +4,7 @@
 // of its page (goal: at most 5 ms). Beside them in the same run, the floor
 // of the window layer: one selection change of a plain combo box (the
 // twelve-control dialog of window_bench is the floor of a page's paint).
-#include "demo_printer.h"
+#include "demo_machine.h"
 
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
@@ -32,27 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBasicPageIndex = 1;  // the sheet's second page, after the presets
 constexpr int kPaperCombo = 2017;
 
-struct BenchMachine {
-    fs::path root = fs::temp_directory_path() / ("vexl-sheet-bench-" + std::to_string(::getpid()));
-    bool ready = false;
-
-    BenchMachine()
-    {
-        host::DemoFiles files;
-        files.package = fs::path(VEXL_SOURCE_DIR) / "package";
-        files.graphics = VEXL_TZ16E100_FILE;
-        files.interface = VEXL_TZ16E130_FILE;
-        files.spool = VEXL_TZ16C123_FILE;
-        files.resources = VEXL_UIRES_US_FILE;
-        files.sheets = VEXL_COMPSTUI_FILE;
-        files.pictures = VEXL_PICTURES_FILE;
-        ready = host::SetUpDemoPrinter(root, files);
-    }
-    ~BenchMachine()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+struct BenchMachine : bench::DemoMachine {
+    BenchMachine() : DemoMachine("vexl-sheet-bench") {}
 };
 
 BenchMachine& Machine()
