@@ -2,6 +2,9 @@
 // classes.
 #include "user/windows_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vexl::windows {
 
 namespace {
@@ -78,6 +81,51 @@ void ShowStateChange(HWND window, UINT action)
     }
 }
 
+// The 13-pixel mark of a check box or radio button at the left of the
+// control, its top at `top`: a square box with a check mark, or a round box
+// with a dot.
+constexpr LONG kMarkSize = 13;
+
+// A check mark of seven columns, three pixels tall each: the top pixel's row
+// of each column, from column 3 of the box.
+constexpr LONG kCheckMarkRows[] = {5, 6, 7, 6, 5, 4, 3};
+
+// Half the width of each row of the round box and of its dot, by the row's
+// distance from the middle row.
+constexpr LONG kRoundHalfWidth[] = {6, 6, 5, 5, 4, 3, 2};
+constexpr LONG kDotHalfWidth[] = {2, 2, 1};
+
+void PaintCheckMark(HDC dc, LONG top, int color)
+{
+    for (LONG column = 0; column < LONG(std::size(kCheckMarkRows)); ++column) {
+        const LONG x = 3 + column;
+        const LONG y = top + kCheckMarkRows[column];
+        FillWindowRectColor(dc, {x, y, x + 1, y + 3}, color);
+    }
+}
+
+void PaintRoundBox(HDC dc, LONG top, UINT check)
+{
+    constexpr LONG middle = kMarkSize / 2;
+    for (LONG row = 0; row < kMarkSize; ++row) {
+        const LONG distance = row > middle ? row - middle : middle - row;
+        const LONG half = kRoundHalfWidth[distance];
+        const LONG y = top + row;
+        FillWindowRectColor(dc, {middle - half, y, middle + half + 1, y + 1}, COLOR_WINDOW);
+        // The outline: the whole top and bottom rows, else the pixels from
+        // this row's end to where the next row outward ends, so that it closes.
+        const LONG inner = distance == middle ? -1 : kRoundHalfWidth[distance + 1];
+        const LONG edge = std::max<LONG>(1, half - inner);
+        FillWindowRectColor(dc, {middle - half, y, middle - half + edge, y + 1}, COLOR_BTNSHADOW);
+        FillWindowRectColor(dc, {middle + half + 1 - edge, y, middle + half + 1, y + 1}, COLOR_BTNSHADOW);
+        if (check != BST_UNCHECKED && distance < LONG(std::size(kDotHalfWidth))) {
+            const LONG dot = kDotHalfWidth[distance];
+            FillWindowRectColor(dc, {middle - dot, y, middle + dot + 1, y + 1},
+                                check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        }
+    }
+}
+
 void PaintButton(HWND window, HDC dc)
 {
     Window* w = Peek(window);
@@ -110,12 +158,16 @@ void PaintButton(HWND window, HDC dc)
         return;
     }
     // Check box or radio button: a 13-pixel box at the left, then the text.
-    const LONG boxTop = (client.bottom - 13) / 2;
-    const RECT box{0, boxTop, 13, boxTop + 13};
-    FillWindowRectColor(dc, box, COLOR_WINDOW);
-    FrameWindowRect(dc, box, COLOR_BTNSHADOW);
-    if (state.check == BST_CHECKED) FillWindowRectColor(dc, {3, boxTop + 3, 10, boxTop + 10}, COLOR_WINDOWTEXT);
-    if (state.check == BST_INDETERMINATE) FillWindowRectColor(dc, {3, boxTop + 3, 10, boxTop + 10}, COLOR_GRAYTEXT);
+    const LONG boxTop = (client.bottom - kMarkSize) / 2;
+    if (IsRadio(type)) {
+        PaintRoundBox(dc, boxTop, state.check);
+    } else {
+        const RECT box{0, boxTop, kMarkSize, boxTop + kMarkSize};
+        FillWindowRectColor(dc, box, COLOR_WINDOW);
+        FrameWindowRect(dc, box, COLOR_BTNSHADOW);
+        if (state.check == BST_CHECKED) PaintCheckMark(dc, boxTop, COLOR_WINDOWTEXT);
+        if (state.check == BST_INDETERMINATE) PaintCheckMark(dc, boxTop, COLOR_GRAYTEXT);
+    }
     DrawWindowText(dc, window, w->text, {17, 0, client.right, client.bottom}, DT_VCENTER | DT_SINGLELINE, textColor);
     if (state.focused) DrawFocus(dc, {16, 0, client.right, client.bottom});
 }
