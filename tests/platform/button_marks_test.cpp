@@ -1,6 +1,9 @@
 // The marks of check boxes and radio buttons: a check mark in a square box,
-// and a dot in a round box, whose corners show the control's background.
+// and a dot in a round box, whose corners show the control's background; the
+// drop arrow of a combo box.
 #include "ui_fixture.h"
+
+#include <vector>
 
 namespace vexl::test {
 namespace {
@@ -40,6 +43,28 @@ TEST_F(ButtonMarks, ACheckBoxShowsACheckMarkAndARadioButtonARoundBoxWithADot)
     SendMessageW(radio, BM_SETCHECK, BST_UNCHECKED, 0);
     driver.pumpUntilIdle();
     EXPECT_EQ(driver.pixel(radio, 6, 6), paper);
+    DestroyWindow(top);
+}
+
+TEST_F(ButtonMarks, AComboBoxShowsADropArrowGreyedWhenDisabled)
+{
+    HWND top = topLevel();
+    HWND combo = child(top, WC_COMBOBOX, CBS_DROPDOWNLIST, 10, 10, 120, 120, 3);
+    driver.pumpUntilIdle();
+    RECT client{};
+    GetClientRect(combo, &client);
+    // The arrow: four rows 7, 5, 3 and 1 pixels wide at the right end.
+    std::vector<POINT> arrow;
+    for (int y = 0; y < 20; ++y)
+        for (int x = client.right - 20; x < client.right; ++x)
+            if (driver.pixel(combo, x, y) == GetSysColor(COLOR_BTNTEXT)) arrow.push_back({x, y});
+    ASSERT_EQ(arrow.size(), 16u);
+    EXPECT_EQ(arrow.front().y + 3, arrow.back().y);
+    EXPECT_EQ(arrow[0].x + 3, arrow.back().x);
+
+    EnableWindow(combo, FALSE);
+    driver.pumpUntilIdle();
+    for (const POINT& point : arrow) EXPECT_EQ(driver.pixel(combo, point.x, point.y), GetSysColor(COLOR_GRAYTEXT));
     DestroyWindow(top);
 }
 

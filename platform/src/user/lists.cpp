@@ -359,6 +359,19 @@ RECT DroppedRect(HWND window)
     return {rect.left, rect.bottom, rect.right, rect.bottom + height};
 }
 
+// The combo's drop button: a downward arrow of four rows, 7 to 1 pixels
+// wide, in the middle of the button.
+void PaintDropArrow(HDC dc, const RECT& button, int color)
+{
+    constexpr LONG kArrowRows = 4;
+    const LONG middle = (button.left + button.right) / 2;
+    const LONG top = (button.top + button.bottom - kArrowRows) / 2;
+    for (LONG row = 0; row < kArrowRows; ++row) {
+        const LONG half = kArrowRows - 1 - row;
+        FillWindowRectColor(dc, {middle - half, top + row, middle + half + 1, top + row + 1}, color);
+    }
+}
+
 void PaintCombo(HWND window, HDC dc)
 {
     Window* w = Peek(window);
@@ -379,7 +392,9 @@ void PaintCombo(HWND window, HDC dc)
                        DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                        IsWindowEnabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     }
-    FillWindowRectColor(dc, {field.right, 0, client.right, field.bottom}, COLOR_BTNFACE);
+    const RECT button{field.right, 0, client.right, field.bottom};
+    FillWindowRectColor(dc, button, COLOR_BTNFACE);
+    PaintDropArrow(dc, button, IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     FrameWindowRect(dc, {0, 0, client.right, field.bottom}, COLOR_BTNSHADOW);
 }
 
