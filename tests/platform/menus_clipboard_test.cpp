@@ -6,7 +6,9 @@
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace vexl::test {
@@ -67,6 +69,40 @@ TEST_F(MenuTest, MenusLoadFromTheirTemplateAndKeepTheirState)
     SetLastError(0);
     EXPECT_EQ(LoadMenuW(module_, MAKEINTRESOURCEW(201)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+TEST_F(MenuTest, WhileItsScriptAnswersAPopupMenuShowsInItsOwnersPicture)
+{
+    windows::UiDriver driver;
+    WNDCLASSW ownerClass{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"MenuOwner"};
+    RegisterClassW(&ownerClass);
+    HWND owner = CreateWindowExW(0, u"MenuOwner", u"Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150,
+                                 nullptr, nullptr, nullptr, nullptr);
+    driver.pumpUntilIdle();
+    HMENU popup = GetSubMenu(LoadMenuW(module_, MAKEINTRESOURCEW(200)), 0);
+    ASSERT_NE(popup, nullptr);
+    RECT menuRect{};
+    windows::WindowPicture picture;
+    windows::OnMenu([&](const windows::MenuShown& shown) {
+        EXPECT_NE(shown.window, nullptr);
+        menuRect = driver.rect(shown.window);
+        picture = driver.picture(owner);
+        if (const char* folder = std::getenv("VEXL_UI_PICTURES"))
+            driver.writePng(owner, std::filesystem::path(folder) / "popup-menu.png");
+        return 201u;
+    });
+    EXPECT_TRUE(TrackPopupMenu(popup, 0, 150, 120, 0, owner, nullptr));
+
+    // Two rows and a separator at the point asked for, over the owner.
+    EXPECT_EQ(menuRect.left, 150);
+    EXPECT_EQ(menuRect.top, 120);
+    EXPECT_EQ(menuRect.bottom - menuRect.top, 2 + 19 + 8 + 19 + 2);
+    EXPECT_EQ(picture.at(picture.client.x + 50 + 2, picture.client.y + 20 + 1), GetSysColor(COLOR_MENU));
+    EXPECT_EQ(picture.at(picture.client.x + 49, picture.client.y + 25), GetSysColor(COLOR_WINDOWFRAME));
+    // The window goes with the answer.
+    EXPECT_EQ(windows::MenuLog().back().window, nullptr);
+    EXPECT_EQ(driver.topWindows(), std::vector<HWND>{owner});
+    DestroyWindow(owner);
 }
 
 TEST_F(MenuTest, APopupMenuPostsTheCommandItsScriptChooses)

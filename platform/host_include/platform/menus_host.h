@@ -32,6 +32,9 @@ struct MenuShown {
     UINT flags = 0;
     std::vector<MenuItemInfo> items;  // the top level, with the state at that moment
     UINT chosen = 0;
+    // The menu's window while the script answers (owned by the owner's
+    // top-level window, so its picture shows the menu); null in the log.
+    HWND window = nullptr;
 };
 
 // The answer to one popup menu: the command id of the item the user picks,

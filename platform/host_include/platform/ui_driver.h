@@ -36,6 +36,17 @@ struct TimerRecord {
     DWORD due = 0;
 };
 
+// A picture of a top-level window as a person sees it: the caption and the
+// frame around the client area, and the visible popups it owns on top.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    POINT client{};                // where the top-level window's client (0, 0) lies
+    std::vector<COLORREF> pixels;  // rows from the top
+    // The pixel (CLR_INVALID outside the picture).
+    COLORREF at(int x, int y) const;
+};
+
 class UiDriver {
 public:
     // Starts from no windows, an empty queue and a fixed tick count, and
@@ -52,8 +63,14 @@ public:
     // from that template (or with that caption) waits.
     void onDialog(int templateId, DialogScript script);
     void onDialogCaption(std::u16string caption, DialogScript script);
-    // The next message box whose text contains match (empty: any) answers.
+    // The next message box whose text contains match (empty: any) answers,
+    // without showing a window.
     void onMessageBox(std::u16string match, int answer);
+    // A message box that neither an answer above nor answering by default
+    // takes, and whose caption a dialog script waits for (onDialogCaption),
+    // shows as a real modal window with its icon, text and buttons; the
+    // script gets it and presses a button (pressButton): the box's answer.
+
     // A step for the next time any loop waits with no dialog script due.
     void onIdle(std::function<void()> step);
     // Unscripted message boxes answer their default button instead of failing.
@@ -123,7 +140,9 @@ public:
     std::vector<vexl::gdi::TextOp> textOps(HWND window) const;
     // GDI objects not deleted and DCs not released or deleted.
     std::size_t gdiLeaks() const;
-    // The window's top-level window as a PNG picture.
+    // The window's top-level window as a person sees it (see WindowPicture).
+    WindowPicture picture(HWND window) const;
+    // That picture as a PNG file.
     bool writePng(HWND window, const std::filesystem::path& file) const;
     const std::vector<std::string>& failures() const { return failures_; }
 
@@ -145,6 +164,7 @@ private:
     bool wait(int kind, HWND modalWindow);
     void dialogCreated(HWND dialog, int templateId);
     int messageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
+    void messageBoxClosed(int answer);
     void fail(const std::string& message);
     bool runPendingScript(HWND dialog);
     bool advanceToNextTimer();
@@ -155,6 +175,7 @@ private:
     std::vector<MessageBoxAnswer> messageBoxAnswers_;
     std::vector<std::function<void()>> idleSteps_;
     std::vector<MessageBoxRecord> messageBoxes_;
+    std::vector<std::size_t> shownBoxes_;  // the log rows of the boxes shown, innermost last
     std::vector<std::string> failures_;
     std::function<void(const std::string&)> failureHandler_;
     bool answerByDefault_ = false;

@@ -36,6 +36,7 @@ struct RealizedFont {
     FT_Face face = nullptr;
     int em = 0;
     bool aliased = false;
+    bool oblique = false;  // italic, slanted from the upright face
     TEXTMETRICW tm{};
     int underlineOffset = 1;  // below the baseline
     int lineThickness = 1;
@@ -78,17 +79,16 @@ const machine::FontFamily* FamilyOf(const machine::Profile& profile, const WCHAR
     return nullptr;
 }
 
-// The font file for the face, weight and slant: the family's file (or the
-// profile's) in its bold and oblique variants when the folder has them.
+// The font file for the face and weight: the family's file (or the
+// profile's) in its bold variant when the folder has it. Italic is always
+// slanted from the upright file, so that it looks the same whichever
+// variants a machine has installed.
 std::string FindFontPath(const LOGFONTW& lf, const std::shared_ptr<const machine::Profile>& profile)
 {
     const machine::FontFamily* family = FamilyOf(*profile, lf.lfFaceName);
     const std::string stem = family && !family->file.empty() ? family->file : profile->fontFile;
-    const bool bold = lf.lfWeight >= FW_SEMIBOLD, italic = lf.lfItalic != 0;
     std::vector<std::string> names;
-    if (bold && italic) names = {stem + "-BoldOblique", stem + "-BoldItalic"};
-    if (bold && !italic) names = {stem + "-Bold"};
-    if (!bold && italic) names = {stem + "-Oblique", stem + "-Italic"};
+    if (lf.lfWeight >= FW_SEMIBOLD) names = {stem + "-Bold"};
     names.push_back(stem);
     names.push_back(profile->fontFile);
     std::error_code error;
@@ -112,10 +112,21 @@ std::string FontPath(const LOGFONTW& lf)
     std::u16string key = lf.lfFaceName;
     for (auto& c : key) c = platform::FoldCase(c);
     key += lf.lfWeight >= FW_SEMIBOLD ? u"|b" : u"|n";
-    key += lf.lfItalic ? u"|i" : u"|r";
     auto found = paths.find(key);
     if (found != paths.end()) return found->second;
     return paths[key] = FindFontPath(lf, profile);
+}
+
+// The slant of italic glyphs: x grows by 0.2126 of the height above the
+// baseline (16.16).
+constexpr FT_Fixed kItalicSlant = 0x0366A;
+
+// The transform every glyph of the font is loaded with: the slant of
+// italic fonts, else none.
+const FT_Matrix* SlantOf(const RealizedFont& font)
+{
+    static const FT_Matrix slant{0x10000, kItalicSlant, 0, 0x10000};
+    return font.oblique ? &slant : nullptr;
 }
 
 int Scale(FT_Long units, int em, FT_UShort unitsPerEm)
@@ -134,7 +145,9 @@ RealizedFont* Realize(const LOGFONTW& lf)
     if (!cache.library && FT_Init_FreeType(&cache.library) != 0) return nullptr;
     const bool aliased = lf.lfQuality == NONANTIALIASED_QUALITY;
     const LONG height = lf.lfHeight == 0 ? kDefaultHeight : lf.lfHeight;
-    const std::string key = path + "|" + std::to_string(height) + "|" + (aliased ? "1" : "0");
+    const bool oblique = lf.lfItalic != 0;
+    const std::string key =
+        path + "|" + std::to_string(height) + "|" + (aliased ? "1" : "0") + (oblique ? "|oblique" : "");
     auto found = cache.fonts.find(key);
     if (found != cache.fonts.end()) return found->second.get();
 
@@ -149,7 +162,9 @@ RealizedFont* Realize(const LOGFONTW& lf)
     // A negative height is the character height; a positive one the cell's.
     font->em = height < 0 ? int(-height) : std::max(1, int(std::lround(double(height) * upem / cell)));
     font->aliased = aliased;
+    font->oblique = oblique;
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(font->em)) != 0) return nullptr;
+    FT_Set_Transform(face, const_cast<FT_Matrix*>(SlantOf(*font)), nullptr);
 
     TEXTMETRICW& tm = font->tm;
     tm.tmDescent = Scale(-face->descender, font->em, upem);
@@ -407,7 +422,10 @@ void DrawTurnedGlyphs(Pen& pen, RealizedFont& font, PointF base, const Direction
 {
     Canvas& canvas = *pen.canvas;
     const Pixel color = PixelOf(*canvas.dc, canvas.dc->state.textColor);
+    // The slant first, then the turn.
     FT_Matrix turn = TurnOf(d);
+    if (SlantOf(font) != nullptr) turn.xy += FT_Fixed(std::lround(double(turn.xx) * kItalicSlant / 65536));
+    if (SlantOf(font) != nullptr) turn.yy += FT_Fixed(std::lround(double(turn.yx) * kItalicSlant / 65536));
     FT_Set_Transform(font.face, &turn, nullptr);
     const FT_Int32 flags = FT_LOAD_RENDER | (font.aliased ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : 0);
     double along = 0;
@@ -427,7 +445,7 @@ void DrawTurnedGlyphs(Pen& pen, RealizedFont& font, PointF base, const Direction
             }
         }
     }
-    FT_Set_Transform(font.face, nullptr, nullptr);
+    FT_Set_Transform(font.face, const_cast<FT_Matrix*>(SlantOf(font)), nullptr);
     const int width = Sum(advances);
     if (font.tm.tmUnderlined)
         FillBand(pen, base, d, width, font.underlineOffset, font.underlineOffset + font.lineThickness, color, true);

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 
 #include "platform/windows_host.h"
+#include "user/window_picture.h"
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ UiDriver::UiDriver()
     state.handler.dialogCreated = [this](HWND dialog, int templateId) { dialogCreated(dialog, templateId); };
     state.handler.messageBox = [this](HWND owner, const std::u16string& text, const std::u16string& caption,
                                       UINT type) { return messageBox(owner, text, caption, type); };
+    state.handler.messageBoxClosed = [this](int answer) { messageBoxClosed(answer); };
     state.handler.fail = [this](const std::string& message) { fail(message); };
 }
 
@@ -250,11 +252,19 @@ int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16s
     auto answer = std::find_if(messageBoxAnswers_.begin(), messageBoxAnswers_.end(), [&](const MessageBoxAnswer& a) {
         return a.match.empty() || text.find(a.match) != std::u16string::npos;
     });
+    const bool scriptWaits = std::any_of(dialogWaiters_.begin(), dialogWaiters_.end(), [&](const DialogWaiter& w) {
+        return !w.caption.empty() && w.caption == caption;
+    });
     if (answer != messageBoxAnswers_.end()) {
         record.answer = answer->answer;
         messageBoxAnswers_.erase(answer);
     } else if (answerByDefault_) {
         record.answer = DefaultAnswer(type);
+    } else if (scriptWaits) {
+        // The box shows as a window; its dialog script presses a button.
+        shownBoxes_.push_back(messageBoxes_.size());
+        messageBoxes_.push_back(record);
+        return kShowMessageBox;
     } else {
         messageBoxes_.push_back(record);
         fail("message box nobody answers: \"" + Narrow(caption) + "\": " + Narrow(text));
@@ -262,6 +272,13 @@ int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16s
     }
     messageBoxes_.push_back(record);
     return record.answer;
+}
+
+void UiDriver::messageBoxClosed(int answer)
+{
+    if (shownBoxes_.empty()) return;
+    messageBoxes_[shownBoxes_.back()].answer = answer;
+    shownBoxes_.pop_back();
 }
 
 // ---- Input -------------------------------------------------------------------
@@ -629,10 +646,38 @@ std::size_t UiDriver::gdiLeaks() const
     return vexl::gdi::LiveObjects().size() + vexl::gdi::LiveDCs().size();
 }
 
+COLORREF WindowPicture::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
+WindowPicture UiDriver::picture(HWND window) const
+{
+    WindowPicture out;
+    if (Peek(window) == nullptr) return out;
+    HBITMAP surface = ComposeWindowPicture(window, out.client);
+    if (surface == nullptr) return out;
+    const SIZE size = vexl::gdi::SurfaceSize(surface);
+    out.width = size.cx;
+    out.height = size.cy;
+    out.pixels.reserve(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+    for (int y = 0; y < size.cy; ++y) {
+        for (int x = 0; x < size.cx; ++x) out.pixels.push_back(vexl::gdi::SurfacePixel(surface, x, y));
+    }
+    vexl::gdi::DeleteSurface(surface);
+    return out;
+}
+
 bool UiDriver::writePng(HWND window, const std::filesystem::path& file) const
 {
     if (Peek(window) == nullptr) return false;
-    return vexl::gdi::WritePng(WindowSurface(window), file);
+    POINT clientAt{};
+    HBITMAP surface = ComposeWindowPicture(window, clientAt);
+    if (surface == nullptr) return false;
+    const bool written = vexl::gdi::WritePng(surface, file);
+    vexl::gdi::DeleteSurface(surface);
+    return written;
 }
 
 }  // namespace vexl::windows

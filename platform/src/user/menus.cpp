@@ -241,6 +241,125 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
 
 namespace {
 
+// ---- The window of a popup menu ----
+// While its script answers, a popup shows as a window owned by the window
+// it was tracked for: a row an item, so that a picture of the owner shows it.
+
+constexpr WCHAR kMenuClass[] = u"#32768";
+constexpr int kMenuRow = 19;
+constexpr int kMenuSeparator = 8;
+constexpr int kMenuTextLeft = 20;
+constexpr int kMenuTextRight = 16;
+
+std::u16string_view LabelOf(const MenuItemInfo& item)
+{
+    return std::u16string_view(item.text).substr(0, item.text.find(u'\t'));
+}
+
+std::u16string_view ShortcutOf(const MenuItemInfo& item)
+{
+    const std::size_t tab = item.text.find(u'\t');
+    return tab == std::u16string::npos ? std::u16string_view() : std::u16string_view(item.text).substr(tab + 1);
+}
+
+bool IsSeparator(const MenuItemInfo& item)
+{
+    return (item.flags & MF_SEPARATOR) != 0;
+}
+
+int TextWidth(HDC dc, std::u16string_view text)
+{
+    RECT rect{};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_SINGLELINE);
+    return rect.right - rect.left;
+}
+
+SIZE MeasureMenu(HWND window, const std::vector<MenuItemInfo>& items)
+{
+    HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int labels = 0, shortcuts = 0, height = 2;
+    for (const MenuItemInfo& item : items) {
+        height += IsSeparator(item) ? kMenuSeparator : kMenuRow;
+        labels = std::max(labels, TextWidth(dc, LabelOf(item)));
+        shortcuts = std::max(shortcuts, TextWidth(dc, ShortcutOf(item)));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return {kMenuTextLeft + labels + (shortcuts > 0 ? shortcuts + kMenuTextRight : 0) + kMenuTextRight, height + 2};
+}
+
+void PaintMenu(HWND window, HDC dc, const std::vector<MenuItemInfo>& items)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    FillWindowRectColor(dc, client, COLOR_MENU);
+    int top = 2;
+    for (const MenuItemInfo& item : items) {
+        if (IsSeparator(item)) {
+            const int middle = top + kMenuSeparator / 2 - 1;
+            FillWindowRectColor(dc, {2, middle, client.right - 2, middle + 1}, COLOR_BTNSHADOW);
+            FillWindowRectColor(dc, {2, middle + 1, client.right - 2, middle + 2}, COLOR_BTNHIGHLIGHT);
+            top += kMenuSeparator;
+            continue;
+        }
+        const int colour = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0 ? COLOR_GRAYTEXT : COLOR_MENUTEXT;
+        const RECT row{kMenuTextLeft, top, client.right - kMenuTextRight, top + kMenuRow};
+        DrawWindowText(dc, window, std::u16string(LabelOf(item)), row, DT_LEFT | DT_VCENTER | DT_SINGLELINE, colour);
+        DrawWindowText(dc, window, std::u16string(ShortcutOf(item)), row, DT_RIGHT | DT_VCENTER | DT_SINGLELINE,
+                       colour);
+        if ((item.flags & MF_CHECKED) != 0) {
+            // A check mark: a short stroke down and a long one up.
+            const int x = 6, y = top + kMenuRow / 2;
+            for (int i = 0; i < 3; ++i) FillWindowRectColor(dc, {x + i, y - 1 + i, x + i + 1, y + 2 + i}, colour);
+            for (int i = 0; i < 5; ++i) FillWindowRectColor(dc, {x + 3 + i, y + 1 - i, x + 4 + i, y + 4 - i}, colour);
+        }
+        if ((item.flags & MF_POPUP) != 0 || !item.popup.empty()) {
+            const int x = client.right - 10, y = top + kMenuRow / 2;
+            for (int i = 0; i < 4; ++i) FillWindowRectColor(dc, {x + i, y - 3 + i, x + i + 1, y + 4 - i}, colour);
+        }
+        top += kMenuRow;
+    }
+}
+
+LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    const auto* items = reinterpret_cast<const std::vector<MenuItemInfo>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return PaintWith(window, [&](HDC dc) {
+        if (items != nullptr) PaintMenu(window, dc, *items);
+    });
+}
+
+// Shows the menu's window at the point, placed as the flags align it; the
+// caller destroys it.
+HWND ShowMenuWindow(const MenuShown& shown)
+{
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof known;
+    if (!GetClassInfoExW(nullptr, kMenuClass, &known)) {
+        WNDCLASSW menuClass{};
+        menuClass.style = CS_SAVEBITS;
+        menuClass.lpfnWndProc = MenuWindowProc;
+        menuClass.lpszClassName = kMenuClass;
+        RegisterClassW(&menuClass);
+    }
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kMenuClass, u"", WS_POPUP | WS_BORDER, shown.x, shown.y, 1, 1,
+                                  shown.owner, nullptr, nullptr, nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shown.items));
+    const SIZE size = MeasureMenu(window, shown.items);
+    int x = shown.x, y = shown.y;
+    if ((shown.flags & TPM_RIGHTALIGN) != 0) x -= size.cx;
+    else if ((shown.flags & TPM_CENTERALIGN) != 0) x -= size.cx / 2;
+    if ((shown.flags & TPM_BOTTOMALIGN) != 0) y -= size.cy;
+    else if ((shown.flags & TPM_VCENTERALIGN) != 0) y -= size.cy / 2;
+    SetWindowPos(window, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window, SW_SHOWNA);
+    UpdateWindow(window);
+    return window;
+}
+
 // Shows the popup to the script; the id chosen, or 0.
 UINT TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
 {
@@ -254,7 +373,10 @@ UINT TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
     }
     const MenuScript script = std::move(state.scripts.front());
     state.scripts.pop_front();
+    shown.window = ShowMenuWindow(shown);
     const UINT chosen = script(shown);
+    if (shown.window != nullptr && IsWindow(shown.window)) DestroyWindow(shown.window);
+    shown.window = nullptr;
     if (chosen != 0) {
         const MenuItem* item = FindItem(menu, chosen, MF_BYCOMMAND);
         if (item == nullptr || (item->flags & (MF_GRAYED | MF_DISABLED)) || item->popup) {

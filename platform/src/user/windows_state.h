@@ -102,9 +102,15 @@ enum class WaitKind { ModalLoop, GetMessage, Peek };
 struct WaitHandler {
     std::function<bool(WaitKind, HWND modalWindow)> wait;
     std::function<void(HWND dialog, int templateId)> dialogCreated;
+    // The answer to a message box, or kShowMessageBox: the box shows as a
+    // window and its modal loop waits for the script the driver has for it.
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)> messageBox;
+    // The answer a shown box closed with (0: its loop failed).
+    std::function<void(int answer)> messageBoxClosed;
     std::function<void(const std::string& message)> fail;
 };
+
+inline constexpr int kShowMessageBox = -1;
 
 struct ModalLoop {
     HWND window = nullptr;
