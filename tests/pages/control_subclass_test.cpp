@@ -181,6 +181,24 @@ TEST_F(ControlSubclass, HoverPopupWaitsASecondAndTheSameSpotKeepsIt)
     EXPECT_FALSE(IsWindow(popup));
 }
 
+TEST_F(ControlSubclass, AShownHoverPopupIsInThePicturesOfItsPagesWindow)
+{
+    UpdateHelpPopup(context_, &items_[3], dialog_, 10, 70);
+    HWND popup = static_cast<HWND>(context_->workArea->pageEngine.hoverPopup);
+    ASSERT_NE(popup, nullptr);
+    const COLORREF under = driver_.picture(dialog_).at(0, 0);
+    // As the hover timer shows it.
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    PaintHelpPopup(context_);
+    const windows::WindowPicture picture = driver_.picture(dialog_);
+    const RECT at = driver_.rect(popup);
+    const RECT top = driver_.rect(owner_);
+    const int x = picture.client.x + at.left - top.left, y = picture.client.y + at.top - top.top;
+    EXPECT_EQ(picture.at(x + 1, y + 1), driver_.pixel(popup, 1, 1));
+    EXPECT_EQ(picture.at(x - 1, y + 1), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(picture.at(0, 0), under);  // the owner's frame stays
+}
+
 TEST_F(ControlSubclass, AutoRepeatEndsWhenTheButtonGoes)
 {
     driver_.setAutoAdvance(true);
