@@ -367,6 +367,8 @@ TEST(ItalicText, IsSlantedFromTheUprightFaceWhateverVariantsTheFontFolderHolds)
         withVariants = ItalicWord(fromFull);
         // The "I" leans right: its top sits further right than its foot.
         EXPECT_GT(InkColumn(fromFull, 4, 12), InkColumn(fromFull, 20, 28) + 2);
+        if (const char* folder = std::getenv("VEXL_UI_PICTURES"))
+            gdi::WritePng(fromFull, std::filesystem::path(folder) / "italic.png");
     }
     {
         TestMachine machine(bare);

@@ -424,8 +424,10 @@ void DrawTurnedGlyphs(Pen& pen, RealizedFont& font, PointF base, const Direction
     const Pixel color = PixelOf(*canvas.dc, canvas.dc->state.textColor);
     // The slant first, then the turn.
     FT_Matrix turn = TurnOf(d);
-    if (SlantOf(font) != nullptr) turn.xy += FT_Fixed(std::lround(double(turn.xx) * kItalicSlant / 65536));
-    if (SlantOf(font) != nullptr) turn.yy += FT_Fixed(std::lround(double(turn.yx) * kItalicSlant / 65536));
+    if (SlantOf(font) != nullptr) {
+        turn.xy += FT_Fixed(std::lround(double(turn.xx) * kItalicSlant / 65536));
+        turn.yy += FT_Fixed(std::lround(double(turn.yx) * kItalicSlant / 65536));
+    }
     FT_Set_Transform(font.face, &turn, nullptr);
     const FT_Int32 flags = FT_LOAD_RENDER | (font.aliased ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : 0);
     double along = 0;
