@@ -105,6 +105,10 @@ struct PageEngineState {
     // closing commands clear it.
     std::int32_t conflictGuard;
     std::uint32_t conflictGuardEntry;  // the UI entry, an offset into the compiled model
+    // The numeric edit whose deferred alert box is up (0: none): the focus
+    // the box takes makes that edit commit again, and that commit must not
+    // queue the same box once more.
+    std::uint16_t deferredAlertControl;
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs

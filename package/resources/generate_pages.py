@@ -87,6 +87,7 @@ class Page:
         self.items = []
         self.placed = {}     # control -> (x, y, w, h)
         self.styles = {}     # control -> style names replacing the type's
+        self.heights = {}    # control -> height replacing the type's, still flowing
         self.flow = None     # (x, y, w) of the flow area
         self.hand = False
 
@@ -111,6 +112,8 @@ def load():
         else:
             if r['x']:
                 page.placed[control] = tuple(int(r[k]) for k in ('x', 'y', 'w', 'h'))
+            elif r['h']:
+                page.heights[control] = int(r['h'])
             if r['style']:
                 page.styles[control] = r['style']
     return types, pages
@@ -150,7 +153,7 @@ def flow_cells(page, types, texts):
             continue
         flush_buttons()
         default = types[kind]
-        w, h = int(default['width']), int(default['height'])
+        w, h = int(default['width']), page.heights.get(control, int(default['height']))
         parts = []
         if kind in LABELLED:
             parts.append(('label', item, 0, 0, None, LABEL_HEIGHT))

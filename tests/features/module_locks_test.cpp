@@ -103,6 +103,17 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
         }
         EXPECT_NE(kinds.find(u"\r\n"), std::u16string::npos);
         EXPECT_EQ(WindowText(page, 3150), kinds);
+        // Every line of the list has room in it.
+        HWND list = Control(page, 3150);
+        HDC dc = GetDC(list);
+        const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, font);
+        ReleaseDC(list, dc);
+        RECT client{};
+        GetClientRect(list, &client);
+        EXPECT_GE(client.bottom, SendMessageW(list, EM_GETLINECOUNT, 0, 0) * metrics.tmHeight);
         WritePng(page, "locks-4031");
         Click(page, 3147);
         EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitResolution), 1u);

@@ -46,6 +46,13 @@ protected:
         ASSERT_TRUE(AppendPresetEntry(context_, file, name.c_str(), u""));
         ASSERT_TRUE(ui::SaveStoredPreset(context_, row));
     }
+    // A list row's rectangle as {left, top, right, bottom}.
+    static std::vector<LONG> CellOf(HWND list, int row)
+    {
+        RECT cell{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        return {cell.left, cell.top, cell.right, cell.bottom};
+    }
     HWND CurrentPage(HWND frame) { return reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 };
 
@@ -62,6 +69,8 @@ TEST_F(PresetRoadTest, APresetIsSavedPickedMovedDeletedAndRefreshedThroughTheShe
         HWND presetPage = CurrentPage(frame);
         ASSERT_NE(presetPage, nullptr);
         EXPECT_EQ(ui_.rowTexts(Control(presetPage, 2001)).size(), 2u);
+        // The presets are cells of 108 x 107 pixels side by side.
+        EXPECT_EQ(CellOf(Control(presetPage, 2001), 1), (std::vector<LONG>{108, 0, 216, 107}));
         WritePng(frame, "presets_1001");
 
         // 1. Change: the sub-sheet offers a new preset; the save dialog names it.
@@ -103,6 +112,7 @@ TEST_F(PresetRoadTest, APresetIsSavedPickedMovedDeletedAndRefreshedThroughTheShe
         const std::u16string draftFile = Row(1);
         ui_.onDialog(1007, [&](HWND manager) {
             EXPECT_EQ(ui_.cursel(Control(manager, 2139)), 2);
+            EXPECT_EQ(CellOf(Control(manager, 2139), 2), (std::vector<LONG>{216, 0, 324, 107}));
             WritePng(manager, "presets_1007");
             Click(manager, 2143);
             EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Standard", u"Four copies", u"Draft"}));

@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         DriverPrinterTest::SetUp();
-        machine::InstallFile(VEXL_UIRES_GM_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1GM.DLL");
+        InstallUiResourceLibrary(UiLanguage::GM);
         for (const char16_t* name : {u"\\TZ16E1US.DLL", u"\\TZ16E1GM.DLL"}) {
             HMODULE library =
                 LoadLibraryExW((std::u16string(kDriverFolder) + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

@@ -22,69 +22,13 @@ namespace {
 
 constexpr char16_t kJobFile[] = u"C:\\standin\\spool\\job-1.bin";
 
-class DocumentSheetRoad : public PageTest {
+class DocumentSheetRoad : public SheetTest {
 protected:
     void SetUp() override
     {
-        PageTest::SetUp();
-        const std::u16string folder = kDriverFolder;
-        machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"\\TZ16E130.DLL");
-        machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"\\TZ16E100.DLL");
-        machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"\\TZ16C123.DLL");
-        machine::InstallFile(VEXL_COMPSTUI_FILE, u"C:\\WINDOWS\\system32\\compstui.dll");
+        SheetTest::SetUp();
+        machine::InstallFile(VEXL_TZ16C123_FILE, std::u16string(kDriverFolder) + u"\\TZ16C123.DLL");
         machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
-        ui_.answerMessageBoxesByDefault(true);
-    }
-
-    // The printer's DEVMODE as the library gives it without a sheet.
-    std::vector<std::uint8_t> DefaultJobDevmode()
-    {
-        std::u16string name = kPrinterName;
-        const LONG size = DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0);
-        EXPECT_EQ(size, 1236);
-        std::vector<std::uint8_t> devmode(static_cast<std::size_t>(size > 0 ? size : 1236));
-        EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(devmode), nullptr, DM_OUT_BUFFER), IDOK);
-        return devmode;
-    }
-
-    // Opens the document sheet through DocumentPropertiesW with the prompt;
-    // the script plays the person once the sheet is up. What the call answers.
-    LONG RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,
-                          std::function<void(HWND frame)> script)
-    {
-        ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [&](HWND frame) {
-            sheetOpened_ = true;
-            script(frame);
-        });
-        std::u16string name = kPrinterName;
-        return DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(out), AsDevmode(in),
-                                   DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
-    }
-
-    // Shows the sheet's page of that dialog id; its window.
-    HWND ShowPage(HWND frame, WORD pageId)
-    {
-        for (int index = 0; index < 32; ++index) {
-            if (!SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) break;
-            Pump();
-            HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
-            if (page != nullptr && PageIdOf(page) == pageId) return page;
-        }
-        ADD_FAILURE() << "the sheet has no page " << pageId;
-        return nullptr;
-    }
-
-    // The page of the sheet's library in that window: the page engine keeps
-    // its context in the window.
-    static WORD PageIdOf(HWND page)
-    {
-        auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
-        if (context == nullptr || context->pageTable == nullptr) return 0;
-        for (int i = 0; i < context->pageTable->count; ++i) {
-            if (context->pageTable->pages[i].window == static_cast<void*>(page))
-                return context->pageTable->pages[i].pageId;
-        }
-        return 0;
     }
 
     std::string PrintedJob(const std::vector<std::uint8_t>& devmode)
@@ -100,7 +44,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    bool sheetOpened_ = false;
+    static unsigned PrinterDataWrites()
+    {
+        return machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
+    }
 };
 
 TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
@@ -108,13 +55,13 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     std::vector<std::uint8_t> in = DefaultJobDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
     const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
-        HWND basic = ShowPage(frame, 1002);
+        HWND basic = ShowSheetPage(frame, 1002);
         ASSERT_NE(basic, nullptr);
         Select(basic, 2017, u"A5");
         SelectRow(basic, 2009, 1);
         Type(basic, 2048, u"3");
         WritePng(frame, "document-sheet-basic");
-        HWND layout = ShowPage(frame, 1003);
+        HWND layout = ShowSheetPage(frame, 1003);
         ASSERT_NE(layout, nullptr);
         Click(layout, 2086);     // print on both sides
         SelectRow(layout, 2087, 1);  // bound on the long edge
@@ -142,7 +89,7 @@ TEST_F(DocumentSheetRoad, CancelLeavesTheCallersDevmodeAndTheSettingsAsTheyWere)
     std::vector<std::uint8_t> in = DefaultJobDevmode();
     std::vector<std::uint8_t> out(in.size(), 0xCC);
     const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
-        HWND basic = ShowPage(frame, 1002);
+        HWND basic = ShowSheetPage(frame, 1002);
         ASSERT_NE(basic, nullptr);
         Select(basic, 2017, u"A5");
         Type(basic, 2048, u"7");
@@ -164,8 +111,7 @@ TEST_F(DocumentSheetRoad, TheDeviceSheetStoresOnlyWithPermission)
         printer_ = OpenDriverPrinter();
         ASSERT_NE(printer_, nullptr);
         int pages = 0;
-        ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [&](HWND frame) {
-            sheetOpened_ = true;
+        EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
             for (int index = 0; SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); ++index) {
                 Pump();
                 ++pages;
@@ -173,14 +119,12 @@ TEST_F(DocumentSheetRoad, TheDeviceSheetStoresOnlyWithPermission)
             }
             machine::ResetSpoolerCallCounts();
             ui_.pressButton(frame, IDOK);
-        });
-        EXPECT_TRUE(PrinterPropertiesW(nullptr, printer_));
+        }));
         EXPECT_TRUE(sheetOpened_);
         EXPECT_GT(pages, 0);
         // OK stores the device sheet's settings in the printer's data only
         // for a user who may administer the printer.
-        const unsigned writes =
-            machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
+        const unsigned writes = PrinterDataWrites();
         if (allowed) {
             EXPECT_GT(writes, 0u);
         } else {
@@ -201,6 +145,37 @@ TEST_F(DocumentSheetRoad, WithoutTheSheetLibraryThePromptFailsAndTheQuietCallsSt
     EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr), 1236);
     EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(out), AsDevmode(in)), 0);
     EXPECT_FALSE(PrinterPropertiesW(nullptr, printer_));
+}
+
+// The device sheet comes without Apply: a person's change on it is
+// forgotten by Cancel, and OK stores.
+TEST_F(DocumentSheetRoad, TheDeviceSheetForgetsAChangeAtCancelAndStoresAtOk)
+{
+    int shown = -1;
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        HWND page = ShowSheetPage(frame, 1010);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SheetPageId(CurrentSheetPage(frame)), 1010);
+        shown = ui_.checked(Control(page, 2877));
+        Click(page, 2877);
+        EXPECT_NE(ui_.checked(Control(page, 2877)), shown);
+        EXPECT_FALSE(CanApply(frame));
+        PressSheetButton(frame, PSBTN_APPLYNOW);
+        EXPECT_TRUE(IsWindow(frame));
+        machine::ResetSpoolerCallCounts();
+        PressSheetButton(frame, PSBTN_CANCEL);
+    }));
+    EXPECT_TRUE(sheetOpened_);
+    EXPECT_EQ(PrinterDataWrites(), 0u);
+
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        HWND page = ShowSheetPage(frame, 1010);
+        EXPECT_EQ(ui_.checked(Control(page, 2877)), shown);
+        Click(page, 2877);
+        machine::ResetSpoolerCallCounts();
+        PressSheetButton(frame, PSBTN_OK);
+    }));
+    EXPECT_GT(PrinterDataWrites(), 0u);
 }
 
 }  // namespace

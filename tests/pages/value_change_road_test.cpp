@@ -5,6 +5,7 @@
 // whether the box stays checked.
 #include "common/model/reader.h"
 #include "support/page_fixture.h"
+#include "ui/pages/value_change.h"
 #include "value_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,36 @@ TEST_F(ValueRoadTest, ANumberEditsAlertWaitsForThePageAndGivesTheEditTheFocusBac
     EXPECT_EQ(ui_.messageBoxLog().size(), 1u);
     EXPECT_EQ(ItemOption("dmCopies"), 12u);
     WritePng(page, "value-change-copies");
+    ClosePage(page);
+}
+
+// A real box takes the focus while it is up and hands it back: the edit
+// commits again when it loses the focus to its own deferred box, and that
+// commit must not queue the box once more.
+TEST_F(ValueRoadTest, ADeferredAlertShowsOnceThoughItsBoxTakesTheFocusFromTheEdit)
+{
+    HWND page = OpenPage(1002);
+    ui_.messageBoxesTakeFocus(true);
+    HWND edit = Control(page, kCopiesEdit);
+
+    // Typed and left: one box, and the edit has the focus back.
+    ui_.onMessageBox(u"", IDOK);
+    TypeAndMoveOn(page, u"120");
+    Pump();
+    EXPECT_EQ(ui_.messageBoxLog().size(), 1u);
+    EXPECT_EQ(GetFocus(), edit);
+
+    // The box comes while the edit has the focus (a change made for it
+    // elsewhere): still one box, the value kept.
+    ui_.onMessageBox(u"", IDCANCEL);
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(ui::ApplyControlValue(context_, Page(1002), Item(1002, kCopiesEdit), 0, FALSE), 0);
+    Pump();
+    EXPECT_EQ(ui_.messageBoxLog().size(), 2u);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(ItemOption("dmCopies"), 120u);
+    MSG waiting{};
+    EXPECT_FALSE(PeekMessageW(&waiting, page, 0x8001, 0x8001, PM_NOREMOVE));
     ClosePage(page);
 }
 

@@ -53,11 +53,23 @@ inline machine::PrinterSetup DriverPrinterSetup(DWORD attributes = PRINTER_ATTRI
     return setup;
 }
 
+// The package's UI resource library of a language, built from its resource
+// script, installed in the driver directory under the name the printer's
+// help file leads to (TZ16E1US.HLP to TZ16E1US.DLL).
+enum class UiLanguage { US, GM };
+
+inline void InstallUiResourceLibrary(UiLanguage language)
+{
+    const bool german = language == UiLanguage::GM;
+    machine::InstallFile(german ? VEXL_UIRES_GM_FILE : VEXL_UIRES_US_FILE,
+                         std::u16string(kDriverFolder) + (german ? u"\\TZ16E1GM.DLL" : u"\\TZ16E1US.DLL"));
+}
+
 // Installs the package's printer on the machine of the current process.
 inline void InstallDriverPrinter()
 {
     machine::InstallFile(kPackageFolder / "TZ16E1MD.VXD", kDescriptionFile);
-    machine::InstallFile(VEXL_UIRES_US_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1US.DLL");
+    InstallUiResourceLibrary(UiLanguage::US);
     machine::InstallFile(VEXL_PICTURES_FILE, std::u16string(kDriverFolder) + u"\\TZ16C1XX.DLL");
     machine::WriteFile(u"C:\\_vexl\\.keep", "");
     machine::AddPrinter(DriverPrinterSetup());

@@ -4,6 +4,8 @@
 #include "common/core/items.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "platform/spooler.h"
+#include "platform/spooler_driver.h"
 #include "ui/pages/page_dialog.h"
 
 #include <algorithm>
@@ -498,6 +500,89 @@ std::filesystem::path PageTest::WritePng(HWND page, const std::string& name)
     const std::filesystem::path file = PicturesFolder() / (name + ".png");
     EXPECT_TRUE(ui_.writePng(page, file)) << file;
     return file;
+}
+
+// ---- sheets through the libraries ----------------------------------------------------------------
+
+void SheetTest::SetUp()
+{
+    PageTest::SetUp();
+    const std::u16string folder = kDriverFolder;
+    machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"\\TZ16E130.DLL");
+    machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"\\TZ16E100.DLL");
+    machine::InstallFile(VEXL_COMPSTUI_FILE, u"C:\\WINDOWS\\system32\\compstui.dll");
+    ui_.answerMessageBoxesByDefault(true);
+}
+
+LONG SheetTest::RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,
+                                 std::function<void(HWND frame)> script)
+{
+    ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [this, script](HWND frame) {
+        sheetOpened_ = true;
+        script(frame);
+    });
+    std::u16string name = kPrinterName;
+    return DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(out), AsDevmode(in),
+                               DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+}
+
+BOOL SheetTest::RunDeviceSheet(std::function<void(HWND frame)> script)
+{
+    ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [this, script](HWND frame) {
+        sheetOpened_ = true;
+        script(frame);
+    });
+    return PrinterPropertiesW(nullptr, printer_);
+}
+
+std::vector<std::uint8_t> SheetTest::DefaultJobDevmode()
+{
+    std::u16string name = kPrinterName;
+    const LONG size = DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0);
+    EXPECT_GT(size, 0);
+    std::vector<std::uint8_t> devmode(static_cast<std::size_t>(std::max<LONG>(size, 1)));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(devmode), nullptr, DM_OUT_BUFFER), IDOK);
+    return devmode;
+}
+
+HWND SheetTest::ShowSheetPage(HWND frame, WORD pageId)
+{
+    for (int index = 0; index < 64; ++index) {
+        if (!SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) break;
+        Pump();
+        HWND page = CurrentSheetPage(frame);
+        if (page != nullptr && SheetPageId(page) == pageId) return page;
+    }
+    ADD_FAILURE() << "the sheet has no page " << pageId;
+    return nullptr;
+}
+
+HWND SheetTest::CurrentSheetPage(HWND frame)
+{
+    return reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+WORD SheetTest::SheetPageId(HWND page)
+{
+    // The page engine keeps its context in the page's window.
+    auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
+    if (context == nullptr || context->pageTable == nullptr) return 0;
+    for (int i = 0; i < context->pageTable->count; ++i) {
+        if (context->pageTable->pages[i].window == static_cast<void*>(page)) return context->pageTable->pages[i].pageId;
+    }
+    return 0;
+}
+
+void SheetTest::PressSheetButton(HWND frame, int button)
+{
+    SendMessageW(frame, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+    if (IsWindow(frame)) Pump();
+}
+
+bool SheetTest::CanApply(HWND frame)
+{
+    HWND apply = GetDlgItem(frame, kApplyButton);
+    return apply != nullptr && IsWindowEnabled(apply);
 }
 
 }  // namespace vexl::test

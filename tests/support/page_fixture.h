@@ -145,4 +145,43 @@ private:
     std::vector<HWND> open_;
 };
 
+// The property sheets as an application opens them: the printer interface
+// library, the graphics library and the common property sheet library
+// installed on the test machine as the spooler finds them; the document
+// sheet through DocumentPropertiesW with a prompt, the device sheet through
+// PrinterPropertiesW. A script plays the person once the sheet is up:
+//
+//     RunDeviceSheet([&](HWND frame) {
+//         HWND page = ShowSheetPage(frame, 1010);
+//         Click(page, 2877);
+//         PressSheetButton(frame, PSBTN_OK);
+//     });
+class SheetTest : public PageTest {
+protected:
+    void SetUp() override;
+
+    // Runs the document sheet on the DEVMODE in (DM_IN_BUFFER | DM_IN_PROMPT
+    // | DM_OUT_BUFFER into out); what DocumentPropertiesW answers.
+    LONG RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,
+                          std::function<void(HWND frame)> script);
+    // Runs the device sheet; what PrinterPropertiesW answers.
+    BOOL RunDeviceSheet(std::function<void(HWND frame)> script);
+    // The printer's DEVMODE as the library gives it without a sheet.
+    std::vector<std::uint8_t> DefaultJobDevmode();
+
+    // Activates the sheet's page of that dialog id, as a click on its tab
+    // does; its window (the test fails when the sheet has no such page).
+    HWND ShowSheetPage(HWND frame, WORD pageId);
+    HWND CurrentSheetPage(HWND frame);
+    // The dialog id of a page of the sheet's library (0: none).
+    static WORD SheetPageId(HWND page);
+    // Presses OK, Cancel or Apply (PSBTN_OK, PSBTN_CANCEL, PSBTN_APPLYNOW)
+    // as the sheet's own buttons do, whatever their ids are now, and pumps.
+    void PressSheetButton(HWND frame, int button);
+    // Whether the sheet's Apply button can be pressed.
+    bool CanApply(HWND frame);
+
+    bool sheetOpened_ = false;
+};
+
 }  // namespace vexl::test

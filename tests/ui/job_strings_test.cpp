@@ -61,7 +61,7 @@ TEST_F(JobStringTest, TheBlockCarriesTheLanguageLibrarysTextsByteForByte)
     EXPECT_EQ(BlockOf(printer_), ExpectedBlock({u"Printer options", u"Input trays", u"Output bins"}));
 
     // The German library, when the help file is German.
-    machine::InstallFile(VEXL_UIRES_GM_FILE, std::u16string(kDriverFolder) + u"\\TZ16E1GM.DLL");
+    InstallUiResourceLibrary(UiLanguage::GM);
     SetHelpFileName(printer_, u"TZ16E1GM.HLP");
     EXPECT_EQ(BlockOf(printer_), ExpectedBlock({u"Druckeroptionen", u"Papierfächer", u"Ausgabefächer"}));
 }

@@ -27,6 +27,7 @@
 #include "ui/pages/page_refresh.h"
 #include "ui/pages/pictures.h"
 #include "ui/pages/preview.h"
+#include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
 #include "ui/services/stored_presets.h"
@@ -745,6 +746,9 @@ int InitPresetIconList(DriverContext* context, PageDesc* page, PageItem* item)
     const HWND window = ItemWindow(item);
     if (window == nullptr) return 0;
     Send(window, LB_RESETCONTENT);
+    // The list's columns are its cells: as wide as a cell is, one preset each.
+    if (const CellSize* cell = FindCellSize(item->controlId); cell != nullptr && cell->width > 0)
+        SendMessageW(window, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(cell->width), 0);
     const int presets = GetPresetCount(context);
     for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
         if (RowCount(window, kListRows) >= presets) break;

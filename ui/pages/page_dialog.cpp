@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace vexl::ui {
 
@@ -749,7 +750,10 @@ INT_PTR DispatchPageMessage(DriverContext* context, PageDesc* page, HWND window,
     case kMsgDeferredAlert: {
         PageItem* item = ItemOfControl(page, static_cast<std::uint16_t>(wParam));
         if (item != nullptr && lParam != 0) {
+            PageEngineState& state = EngineOf(context);
+            const std::uint16_t outer = std::exchange(state.deferredAlertControl, item->controlId);
             ShowConflictMessage(context, static_cast<BlockOffset>(lParam), window);
+            state.deferredAlertControl = outer;
             SetFocus(static_cast<HWND>(item->window));
         }
         return FALSE;

@@ -139,6 +139,18 @@ std::u16string Caption(DriverContext* context, std::uint16_t captionId)
     return caption;
 }
 
+// Whether the edit's deferred box is up or already waits in the page's
+// queue: once is enough, or the focus the box takes and hands back would
+// queue it again and again.
+bool IsDeferredAlertPending(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    if (context->workArea->pageEngine.deferredAlertControl == item->controlId) return true;
+    MSG waiting{};
+    return PeekMessageW(&waiting, static_cast<HWND>(page->window), kDeferredAlertMessage, kDeferredAlertMessage,
+                        PM_NOREMOVE) != FALSE &&
+           waiting.wParam == item->controlId;
+}
+
 }  // namespace
 
 int ApplyControlValue(DriverContext* context, PageDesc* page, PageItem* item, int value, BOOL store)
@@ -172,8 +184,9 @@ int ApplyControlValue(DriverContext* context, PageDesc* page, PageItem* item, in
     int answer = IDOK;
     if (item->controlType == kNumberEditType) {
         // The box waits until the edit's own handling is over; the value stays.
-        PostMessageW(static_cast<HWND>(page->window), kDeferredAlertMessage, item->controlId,
-                     static_cast<LPARAM>(alertEntry));
+        if (!IsDeferredAlertPending(context, page, item))
+            PostMessageW(static_cast<HWND>(page->window), kDeferredAlertMessage, item->controlId,
+                         static_cast<LPARAM>(alertEntry));
     } else {
         answer = ShowConflictMessage(context, alertEntry, static_cast<HWND>(page->window));
     }

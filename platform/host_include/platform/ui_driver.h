@@ -77,6 +77,10 @@ public:
     void answerMessageBoxesByDefault(bool on);
     // Whether a message box first dispatches what is pending (default on).
     void pumpBeforeMessageBox(bool on);
+    // Whether a box takes the focus while it is up, as a real one does: the
+    // window with the focus gets WM_KILLFOCUS when the box opens and the
+    // focus back when it closes (default off).
+    void messageBoxesTakeFocus(bool on);
     // A waiting loop with nothing scripted moves the clock to the next timer.
     void setAutoAdvance(bool on);
     // Called with the message of a failure (default: print it and abort).
@@ -180,6 +184,7 @@ private:
     std::function<void(const std::string&)> failureHandler_;
     bool answerByDefault_ = false;
     bool pumpBeforeMessageBox_ = true;
+    bool messageBoxesTakeFocus_ = false;
     bool autoAdvance_ = false;
     int fruitlessPeeks_ = 0;
 };

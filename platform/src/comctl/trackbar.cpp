@@ -15,6 +15,9 @@ namespace vexl::windows {
 namespace {
 
 constexpr LONG kThumbHalf = 5;
+// A tick mark is 3 pixels long, a pixel away from the thumb.
+constexpr LONG kTickLength = 3;
+constexpr LONG kTickRoom = kTickLength + 1;
 
 // ---- Trackbar ----------------------------------------------------------------
 
@@ -24,6 +27,8 @@ struct TrackbarState : ControlState {
     int pos = 0;
     int page = 20;
     int line = 1;
+    int tickFrequency = 1;
+    std::vector<int> ticks;  // the marks between the two ends, as positions
     bool tracking = false;
     bool keyMoved = false;
 };
@@ -31,6 +36,31 @@ struct TrackbarState : ControlState {
 bool IsVerticalBar(HWND window)
 {
     return (Peek(window)->style & TBS_VERT) != 0;
+}
+
+bool HasTicks(HWND window)
+{
+    return (Peek(window)->style & TBS_NOTICKS) == 0;
+}
+
+// With TBS_AUTOTICKS the marks between the ends follow the range and the
+// frequency; any mark set before is dropped.
+void PlaceAutoTicks(HWND window, TrackbarState& s)
+{
+    if ((Peek(window)->style & TBS_AUTOTICKS) == 0) return;
+    s.ticks.clear();
+    const int step = std::max(1, s.tickFrequency);
+    for (long long at = static_cast<long long>(s.min) + step; at < s.max; at += step)
+        s.ticks.push_back(static_cast<int>(at));
+}
+
+// The room the marks take before and after the thumb, across the channel.
+std::pair<LONG, LONG> TickRoom(HWND window)
+{
+    if (!HasTicks(window)) return {0, 0};
+    const DWORD style = Peek(window)->style;
+    if (style & TBS_BOTH) return {kTickRoom, kTickRoom};
+    return (style & TBS_TOP) ? std::pair<LONG, LONG>{kTickRoom, 0} : std::pair<LONG, LONG>{0, kTickRoom};
 }
 
 // The channel runs between the thumb's halves at both ends.
@@ -41,10 +71,15 @@ LONG ChannelLength(HWND window)
     return std::max<LONG>(1, length - 2 * kThumbHalf);
 }
 
-LONG ThumbCentre(HWND window, const TrackbarState& s)
+LONG OffsetOf(HWND window, const TrackbarState& s, int pos)
 {
     const LONG span = std::max(1, s.max - s.min);
-    return kThumbHalf + ChannelLength(window) * (s.pos - s.min) / span;
+    return kThumbHalf + ChannelLength(window) * (pos - s.min) / span;
+}
+
+LONG ThumbCentre(HWND window, const TrackbarState& s)
+{
+    return OffsetOf(window, s, s.pos);
 }
 
 int PosAt(HWND window, const TrackbarState& s, LONG at)
@@ -72,23 +107,47 @@ void MoveByUser(HWND window, WORD code, int pos)
     SendTrack(window, code, s.pos);
 }
 
+// Every marked position: the two ends and the marks between, or none.
+std::vector<int> TickPositions(HWND window, const TrackbarState& s)
+{
+    if (!HasTicks(window)) return {};
+    std::vector<int> positions{s.min};
+    positions.insert(positions.end(), s.ticks.begin(), s.ticks.end());
+    positions.push_back(s.max);
+    return positions;
+}
+
+// A rectangle given along the channel (from, to) and across it (near, far),
+// turned for a vertical bar.
+RECT Oriented(bool vertical, LONG from, LONG to, LONG nearEdge, LONG farEdge)
+{
+    return vertical ? RECT{nearEdge, from, farEdge, to} : RECT{from, nearEdge, to, farEdge};
+}
+
 void PaintTrackbar(HWND window, HDC dc)
 {
     const RECT client = ClientOf(window);
     FillWindowRect(dc, client, ControlColor(window, WM_CTLCOLORSTATIC, dc));
     const TrackbarState& s = StateOf<TrackbarState>(window);
-    const LONG centre = ThumbCentre(window, s);
-    if (IsVerticalBar(window)) {
-        const LONG mid = client.right / 2;
-        FrameWindowRect(dc, RECT{mid - 2, kThumbHalf, mid + 2, kThumbHalf + ChannelLength(window)}, COLOR_BTNSHADOW);
-        FillWindowRectColor(dc, RECT{0, centre - kThumbHalf, client.right, centre + kThumbHalf}, COLOR_BTNFACE);
-        FrameWindowRect(dc, RECT{0, centre - kThumbHalf, client.right, centre + kThumbHalf}, COLOR_BTNTEXT);
-    } else {
-        const LONG mid = client.bottom / 2;
-        FrameWindowRect(dc, RECT{kThumbHalf, mid - 2, kThumbHalf + ChannelLength(window), mid + 2}, COLOR_BTNSHADOW);
-        FillWindowRectColor(dc, RECT{centre - kThumbHalf, 0, centre + kThumbHalf, client.bottom}, COLOR_BTNFACE);
-        FrameWindowRect(dc, RECT{centre - kThumbHalf, 0, centre + kThumbHalf, client.bottom}, COLOR_BTNTEXT);
+    const bool vertical = IsVerticalBar(window);
+    const LONG across = vertical ? client.right : client.bottom;
+    const auto [before, after] = TickRoom(window);
+    const LONG thumbNear = before;
+    const LONG thumbFar = std::max(thumbNear + 1, across - after);
+    const LONG mid = (thumbNear + thumbFar) / 2;
+    const int tickColor = IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+    for (int pos : TickPositions(window, s)) {
+        const LONG at = OffsetOf(window, s, pos);
+        if (before > 0) FillWindowRectColor(dc, Oriented(vertical, at, at + 1, 0, kTickLength), tickColor);
+        if (after > 0)
+            FillWindowRectColor(dc, Oriented(vertical, at, at + 1, across - kTickLength, across), tickColor);
     }
+    FrameWindowRect(dc, Oriented(vertical, kThumbHalf, kThumbHalf + ChannelLength(window), mid - 2, mid + 2),
+                    COLOR_BTNSHADOW);
+    const LONG centre = ThumbCentre(window, s);
+    const RECT thumb = Oriented(vertical, centre - kThumbHalf, centre + kThumbHalf, thumbNear, thumbFar);
+    FillWindowRectColor(dc, thumb, COLOR_BTNFACE);
+    FrameWindowRect(dc, thumb, COLOR_BTNTEXT);
     if (GetFocus() == window) DrawFocus(dc, client);
 }
 
@@ -102,6 +161,9 @@ LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (flag) InvalidateRect(window, nullptr, TRUE);
     };
     switch (message) {
+    case WM_CREATE:
+        PlaceAutoTicks(window, s);
+        return DefWindowProcW(window, message, wParam, lParam);
     case TBM_GETPOS:
         return s.pos;
     case TBM_GETRANGEMIN:
@@ -116,18 +178,41 @@ LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         s.min = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
         s.max = std::max(s.min, static_cast<int>(static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))));
         s.pos = std::clamp(s.pos, s.min, s.max);
+        PlaceAutoTicks(window, s);
         redraw(wParam);
         return 0;
     case TBM_SETRANGEMIN:
         s.min = std::min(static_cast<int>(lParam), s.max);
         s.pos = std::clamp(s.pos, s.min, s.max);
+        PlaceAutoTicks(window, s);
         redraw(wParam);
         return 0;
     case TBM_SETRANGEMAX:
         s.max = std::max(static_cast<int>(lParam), s.min);
         s.pos = std::clamp(s.pos, s.min, s.max);
+        PlaceAutoTicks(window, s);
         redraw(wParam);
         return 0;
+    case TBM_SETTICFREQ:
+        s.tickFrequency = std::max(1, static_cast<int>(wParam));
+        PlaceAutoTicks(window, s);
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case TBM_SETTIC: {
+        const int at = static_cast<int>(lParam);
+        if (at < s.min || at > s.max) return FALSE;
+        s.ticks.insert(std::upper_bound(s.ticks.begin(), s.ticks.end(), at), at);
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    }
+    case TBM_GETTIC:
+        return wParam < s.ticks.size() ? s.ticks[wParam] : -1;
+    case TBM_CLEARTICS:
+        s.ticks.clear();
+        redraw(wParam);
+        return 0;
+    case TBM_GETNUMTICS:
+        return static_cast<LRESULT>(TickPositions(window, s).size());
     case TBM_SETPAGESIZE:
         return std::exchange(s.page, static_cast<int>(lParam));
     case TBM_GETPAGESIZE:

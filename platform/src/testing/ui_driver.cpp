@@ -141,6 +141,11 @@ void UiDriver::pumpBeforeMessageBox(bool on)
     pumpBeforeMessageBox_ = on;
 }
 
+void UiDriver::messageBoxesTakeFocus(bool on)
+{
+    messageBoxesTakeFocus_ = on;
+}
+
 void UiDriver::setAutoAdvance(bool on)
 {
     autoAdvance_ = on;
@@ -248,6 +253,13 @@ void UiDriver::fail(const std::string& message)
 int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
     if (pumpBeforeMessageBox_) PumpPending([] { return GetState().failed; });
+    // A box that takes the focus: what its loss makes the window post is
+    // dispatched by the box's own loop while it is up.
+    const HWND focused = messageBoxesTakeFocus_ ? GetFocus() : nullptr;
+    if (focused != nullptr) {
+        SetFocus(nullptr);
+        PumpPending([] { return GetState().failed; });
+    }
     MessageBoxRecord record{owner, text, caption, type, 0};
     auto answer = std::find_if(messageBoxAnswers_.begin(), messageBoxAnswers_.end(), [&](const MessageBoxAnswer& a) {
         return a.match.empty() || text.find(a.match) != std::u16string::npos;
@@ -271,6 +283,7 @@ int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16s
         return 0;
     }
     messageBoxes_.push_back(record);
+    if (focused != nullptr && IsWindow(focused)) SetFocus(focused);
     return record.answer;
 }
 

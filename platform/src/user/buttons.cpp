@@ -126,6 +126,30 @@ void PaintRoundBox(HDC dc, LONG top, UINT check)
     }
 }
 
+// A group box: a frame whose top line runs through the middle of the label.
+// The label's background covers the line where the text is, with a pixel of
+// room on either side, and leaves it whole elsewhere.
+constexpr LONG kGroupLabelLeft = 8;
+
+void PaintGroupBox(HWND window, HDC dc, HBRUSH brush, int textColor)
+{
+    const std::u16string text = Peek(window)->text;
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT label{kGroupLabelLeft, 0, client.right - kGroupLabelLeft, 0};
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (font == nullptr) font = GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    DrawTextW(dc, text.empty() ? u" " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &label,
+              DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    label.right = std::min(label.right, client.right - kGroupLabelLeft);
+    FrameWindowRect(dc, {0, label.bottom / 2, client.right, client.bottom}, COLOR_BTNSHADOW);
+    if (text.empty()) return;
+    FillWindowRect(dc, {label.left - 1, 0, label.right + 1, label.bottom}, brush);
+    DrawWindowText(dc, window, text, label, DT_SINGLELINE, textColor);
+}
+
 void PaintButton(HWND window, HDC dc)
 {
     Window* w = Peek(window);
@@ -153,8 +177,7 @@ void PaintButton(HWND window, HDC dc)
         return;
     }
     if (type == BS_GROUPBOX) {
-        FrameWindowRect(dc, {0, 6, client.right, client.bottom}, COLOR_BTNSHADOW);
-        DrawWindowText(dc, window, w->text, {8, 0, client.right - 8, 14}, DT_SINGLELINE, textColor);
+        PaintGroupBox(window, dc, brush, textColor);
         return;
     }
     // Check box or radio button: a 13-pixel box at the left, then the text.
