@@ -43,9 +43,9 @@ OPTION_FAMILIES = (
     {133, 961, 962, 963},
     {37, 1544},
 )
-# The control types whose rows or buttons show the options of their item (radio buttons, lists,
-# combo boxes, the check list and the preset list).
-CHOICE_CONTROL_TYPES = {41, 42, 43, 47, 48, 49, 50}
+# The control types that show the options of their item: radio buttons, lists, combo boxes, the
+# check list, the preset list, and the static texts whose text is an option's string as a format.
+CHOICE_CONTROL_TYPES = {41, 42, 43, 47, 48, 49, 50, 1, 4, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
 STRINGS_DIR = None  # --strings DIR: the resource scripts whose string tables the options must have
 
 errors = []
@@ -948,13 +948,22 @@ def write_header(path, items, symbols, constants, model):
     lines += ['};', '', '// Property pages (dialog templates) by name.', 'enum PageId : std::int16_t {']
     for r in read_tsv('pages.tsv'):
         lines.append(f'    {page_id_name(r["symbol"])} = {num(r["id"])},')
-    lines += ['};', '', '// Option and string constants by name.']
+    lines += ['};', '', '// Option and string constants by name: the value an item stores.']
     seen = set()
     for r in constants:
         if r['name'] in seen:
             continue
         seen.add(r['name'])
         lines.append(f'inline constexpr std::uint32_t {r["name"]} = {num(r["value"])};')
+    lines += ['', '// The option ids of the option constants by name: what pages, judges and the',
+              '// description compare (an item with a value map stores another value).', 'namespace option_ids {']
+    seen = set()
+    for r in constants:
+        if r['flag'] != '1' or num(r['item']) == 0 or r['name'] in seen:
+            continue
+        seen.add(r['name'])
+        lines.append(f'inline constexpr std::uint16_t {r["name"]} = {num(r["option"])};')
+    lines += ['}  // namespace option_ids']
     addresses = [it['enum'] for it in items if it['type'] == 'address']
     lines += [
         '',
