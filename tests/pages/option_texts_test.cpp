@@ -81,5 +81,30 @@ TEST_F(OptionTextsTest, TheQualityPageChecksTheRadioOfTheStoredPrintMode)
     ClosePage(page);
 }
 
+// Pictures to look at: the basic page in landscape and colour, the quality
+// summary (no option without its string) and the user quality page.
+TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)
+{
+    SetItemValue(context_, dmOrientation, 2);
+    SetItemValue(context_, dmColor, 2);
+    HWND basic = Open(1002);
+    EXPECT_EQ(SelectedText(basic, 2009), u"Landscape");
+    WritePng(basic, "option-texts-1002");
+    ClosePage(basic);
+
+    HWND summary = Open(1020);
+    WCHAR text[2000] = {};
+    GetWindowTextW(Control(summary, 2248), text, 2000);
+    const std::u16string lines = text;
+    EXPECT_NE(lines.find(u"Resolution: 600 dpi"), std::u16string::npos);
+    EXPECT_EQ(lines.find(u"is not string-ID"), std::u16string::npos);
+    WritePng(summary, "option-texts-1020");
+    ClosePage(summary);
+
+    HWND quality = Open(1021);
+    WritePng(quality, "option-texts-1021");
+    ClosePage(quality);
+}
+
 }  // namespace
 }  // namespace vexl::test
