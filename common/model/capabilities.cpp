@@ -231,9 +231,10 @@ std::int32_t ListDpiOptions(DriverContext* context, const ListEntry& entry, bool
     });
 }
 
-// rdmDstResolutionBoth as a PickOne of resolution codes. In pair mode only
-// the square resolutions are listed, each once where the option before it
-// had the same one. -1 when a code has no row of the resolution table.
+// rdmDstResolutionBoth as a PickOne of resolution codes; an option stands for
+// the code its item stores. In pair mode only the square resolutions are
+// listed, each once where the option before it had the same one. -1 when a
+// code has no row of the resolution table.
 std::int32_t ListCodeOptions(DriverContext* context, const ListEntry& entry, bool listAll, std::int32_t* out,
                              std::uint16_t mode)
 {
@@ -242,8 +243,10 @@ std::int32_t ListCodeOptions(DriverContext* context, const ListEntry& entry, boo
     bool badCode = false;
     std::int32_t lastX = -1;
     std::int32_t lastY = -1;
+    const SettingItemDescriptor* item = FindItem(context, rdmDstResolutionBoth);
     const std::int32_t listed =
-        WalkOptions(context, entry, rule, [&](const UiOptionRecord&, std::uint32_t value, std::int32_t) {
+        WalkOptions(context, entry, rule, [&](const UiOptionRecord&, std::uint32_t option, std::int32_t) {
+            const std::uint32_t value = StoredValueFromOption(context, item, option);
             const ResolutionEntry* row =
                 value <= 0xFFFF ? FindResolutionEntry(static_cast<std::uint16_t>(value)) : nullptr;
             if (row == nullptr) {

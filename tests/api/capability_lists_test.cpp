@@ -176,7 +176,7 @@ TEST_F(CapabilityListsTest, ModelNamesTakeSlotsOfAsManyBytesAsTheListersCharacte
 
 TEST_F(CapabilityListsTest, OptionValueNamesComeThroughTheValueMapAndUnnamedSlotsAreEmpty)
 {
-    // rdmDuplexType stores 0, 1, 2 for the options 1, 2, 3.
+    // rdmDuplexType stores 0, 1, 2 for its options long, short and top edge.
     int answer = 0;
     const std::vector<std::string> byOption = Names(
         [&](char* out) {
@@ -184,7 +184,10 @@ TEST_F(CapabilityListsTest, OptionValueNamesComeThroughTheValueMapAndUnnamedSlot
         },
         64, &answer);
     ASSERT_EQ(answer, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(byOption[i], AnsiUiString(i + 1)) << i;
+    const std::uint16_t options[] = {option_ids::BF_rdmDuplexType_1, option_ids::BF_rdmDuplexType_2,
+                                     option_ids::BF_rdmDuplexType_3};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(byOption[i], AnsiUiString(options[i])) << i;
+    EXPECT_EQ(byOption[0], "Long edge");
 
     // None of these options is in the option-to-string table: each slot is
     // emptied rather than left as the caller passed it.

@@ -104,13 +104,13 @@ TEST_F(ItemHelpersTest, OptionValuesAndNamesFollowTheEntrysOptions)
     std::fill(std::begin(names), std::end(names), u'?');
     EXPECT_EQ(ListOptionNames(context_, nullptr, kStride, rdmColorMode), 3);
     EXPECT_EQ(ListOptionNames(context_, names, kStride, rdmColorMode), 3);
-    EXPECT_EQ(std::u16string(names), u"Let");  // string 1 "Letter"
-    EXPECT_EQ(std::u16string(names + kStride), u"Tra");
+    EXPECT_EQ(std::u16string(names), u"Aut");  // "Automatic"
+    EXPECT_EQ(std::u16string(names + kStride), u"Col");
     EXPECT_EQ(names[3 * kStride - 1], 0);
     EXPECT_EQ(ListOptionNames(context_, names, kStride, rdmPunchType), -1);
 
-    EXPECT_EQ(FindOptionByConstantValue(context_, rdmDuplexType, 1), 2);
-    EXPECT_EQ(FindOptionByConstantValue(context_, rdmNUPPOSTKind, 16), 16);
+    EXPECT_EQ(FindOptionByConstantValue(context_, rdmDuplexType, 1), option_ids::BF_rdmDuplexType_2);
+    EXPECT_EQ(FindOptionByConstantValue(context_, rdmNUPPOSTKind, 16), option_ids::BF_rdmNUPPOSTKind_16);
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmDuplexType, 7), 0);
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmPunchType, 0), 0);
 
@@ -338,7 +338,7 @@ TEST_F(OptionWithoutConstantTest, OneOptionWithoutConstantFailsTheValueListButNo
     std::int16_t values[4] = {};
     EXPECT_EQ(ListOptionValues(context_, values, rdmColorMode), -1);
     EXPECT_EQ(ListOptionNames(context_, nullptr, 8, rdmColorMode), 4);
-    EXPECT_EQ(FindOptionByConstantValue(context_, rdmColorMode, 3), 3);   // found before the gap
+    EXPECT_EQ(FindOptionByConstantValue(context_, rdmColorMode, 3), option_ids::BF_rdmColorMode_3);  // found before the gap
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmColorMode, 99), 0);  // the walk stops at the gap
 }
 

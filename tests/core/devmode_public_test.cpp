@@ -86,11 +86,12 @@ TEST_F(DevmodeCopy, AHeaderTooShortToReadIsRefused)
     EXPECT_EQ(CopyCallerDevmode(AsDevmode(tiny), AsDevmode(dst)), -1);
 }
 
+// dmDuplex stands for a pick item whose options are its stored values (no value map).
 class ValueCheck : public DevmodeTest {};
 
 TEST_F(ValueCheck, CodesOfAPickEntry)
 {
-    model_.entries[dmColor] = Pick({1, 2, 3}, {2}, {3});
+    model_.entries[dmDuplex] = Pick({1, 2, 3}, {2}, {3});
     struct Case {
         std::uint32_t value;
         int code;
@@ -99,12 +100,12 @@ TEST_F(ValueCheck, CodesOfAPickEntry)
     const Case cases[] = {
         {1, kCheckAllowed, 1}, {2, kCheckExcluded, 0}, {3, kCheckRestricted, 1}, {4, kCheckNotOption, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckItemValueCode(ctx_.item(dmColor), dmColor, c.value, context()), c.code) << c.value;
-        EXPECT_EQ(CheckItemValue(dmColor, c.value, context()), c.check) << c.value;
+        EXPECT_EQ(CheckItemValueCode(ctx_.item(dmDuplex), dmDuplex, c.value, context()), c.code) << c.value;
+        EXPECT_EQ(CheckItemValue(dmDuplex, c.value, context()), c.check) << c.value;
     }
     // The plain check knows no restriction, and takes an unavailable option as none.
-    EXPECT_EQ(CheckItemValuePlain(ctx_.item(dmColor), dmColor, 3, context()), kCheckAllowed);
-    EXPECT_EQ(CheckItemValuePlain(ctx_.item(dmColor), dmColor, 2, context()), kCheckNotOption);
+    EXPECT_EQ(CheckItemValuePlain(ctx_.item(dmDuplex), dmDuplex, 3, context()), kCheckAllowed);
+    EXPECT_EQ(CheckItemValuePlain(ctx_.item(dmDuplex), dmDuplex, 2, context()), kCheckNotOption);
 }
 
 TEST_F(ValueCheck, ItemLevelAnswers)
@@ -136,19 +137,19 @@ TEST_F(ValueCheck, TwoValuesAlwaysPass)
 
 TEST_F(ValueCheck, RepairsFollowTheMergeFlags)
 {
-    model_.entries[dmColor] = Pick({1, 2}, {2});
-    model_.defaults[dmColor] = 1;
-    auto color = [&] { return GetItemValue(context(), dmColor); };
-    SetItemValue(context(), dmColor, 2);
-    EXPECT_EQ(ValidateItemOrReset(dmColor, 2, context()), 1);
+    model_.entries[dmDuplex] = Pick({1, 2}, {2});
+    model_.defaults[dmDuplex] = 1;
+    auto color = [&] { return GetItemValue(context(), dmDuplex); };
+    SetItemValue(context(), dmDuplex, 2);
+    EXPECT_EQ(ValidateItemOrReset(dmDuplex, 2, context()), 1);
     EXPECT_EQ(color(), 1u);
     // 0x80000 keeps an excluded value, not a value that is no option.
     ctx_.work()->mergeFlags = kMergeKeepExcluded;
-    SetItemValue(context(), dmColor, 2);
-    ValidateItemOrReset(dmColor, 2, context());
+    SetItemValue(context(), dmDuplex, 2);
+    ValidateItemOrReset(dmDuplex, 2, context());
     EXPECT_EQ(color(), 2u);
-    SetItemValue(context(), dmColor, 9);
-    ValidateItemOrReset(dmColor, 9, context());
+    SetItemValue(context(), dmDuplex, 9);
+    ValidateItemOrReset(dmDuplex, 9, context());
     EXPECT_EQ(color(), 1u);
     // 0x40000000 clamps the scale to its limits.
     ctx_.work()->mergeFlags = kMergeResyncAfter;

@@ -188,8 +188,12 @@ TEST_F(ItemAccessTest, NupValueMapFollowsOrientation)
         std::uint32_t option;
         BOOL hasOption;
     } cases[] = {
-        {1, 1, 2, 1},   {2, 1, 3, 1}, {1, 3, 4, 1}, {2, 3, 5, 1}, {1, 255, 255, 0},  // a row without an option
-        {2, 77, 77, 0},                                                              // no row
+        {1, 1, option_ids::BF_rdmNUPType_2, 1},
+        {2, 1, option_ids::BF_rdmNUPType_3, 1},
+        {1, 3, option_ids::BF_rdmNUPType_4, 1},
+        {2, 3, option_ids::BF_rdmNUPType_5, 1},
+        {1, 255, 255, 0},  // a row without an option
+        {2, 77, 77, 0},    // no row
     };
     for (const Case& c : cases) {
         SetItemValue(context(), dmOrientation, c.orientation);
@@ -201,7 +205,7 @@ TEST_F(ItemAccessTest, NupValueMapFollowsOrientation)
         }
     }
     SetItemValue(context(), dmOrientation, 2);
-    SetItemOption(context(), rdmNUPType, 4);
+    SetItemOption(context(), rdmNUPType, option_ids::BF_rdmNUPType_4);
     EXPECT_EQ(GetItemValue(context(), rdmNUPType), 4u);
     EXPECT_EQ(StoredValueFromOption(context(), ctx_.item(rdmScaleH), 42), 42u);  // no map
 }
@@ -240,7 +244,7 @@ TEST_F(ItemAccessTest, ModelValueIsAnOptionOrAStringId)
 {
     test::ScopedItemServices services(ItemServices{LoadFixtureString, nullptr, nullptr, nullptr});
     SetItemValue(context(), dmOrientation, 1);
-    SetItemModelValue(context(), rdmNUPType, 4);  // option 4 is stored 3 in portrait
+    SetItemModelValue(context(), rdmNUPType, option_ids::BF_rdmNUPType_4);  // stored 3 in portrait
     EXPECT_EQ(GetItemValue(context(), rdmNUPType), 3u);
     SetItemModelValue(context(), rdmHFString, 15000);
     WCHAR out[40];
@@ -253,7 +257,7 @@ TEST_F(ItemAccessTest, ModelValueIsAnOptionOrAStringId)
 
 std::uint32_t DuplexDefaultOnly(std::uint16_t itemId, DriverContext*)
 {
-    return itemId == rdmDuplexType ? 3 : 0;
+    return itemId == rdmDuplexType ? option_ids::BF_rdmDuplexType_3 : 0;
 }
 
 TEST_F(ItemAccessTest, ResetToModelDefaultWritesTheUiDefaultAsAnOption)
@@ -266,7 +270,7 @@ TEST_F(ItemAccessTest, ResetToModelDefaultWritesTheUiDefaultAsAnOption)
     {
         test::ScopedItemServices services(ItemServices{nullptr, nullptr, nullptr, DuplexDefaultOnly});
         ResetItemToModelDefault(context(), duplex);
-        EXPECT_EQ(GetItemValue(context(), rdmDuplexType), 1u);  // option 3 is stored 1 in landscape
+        EXPECT_EQ(GetItemValue(context(), rdmDuplexType), 1u);  // the top edge is stored 1 in landscape
         EXPECT_EQ(duplex->stateBits & kItemChangeMarkMask, 1);
     }
 

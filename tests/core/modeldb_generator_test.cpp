@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kTables = fs::path(VEXL_SOURCE_DIR) / "common/core/modeldb";
+const fs::path kStrings = fs::path(VEXL_SOURCE_DIR) / "package/resources";
 
 std::vector<std::string> ReadLines(const fs::path& file)
 {
@@ -76,14 +77,17 @@ protected:
         for (const auto& entry : fs::directory_iterator(kTables)) {
             fs::copy(entry.path(), dir_ / "tables" / entry.path().filename());
         }
+        fs::create_directories(dir_ / "strings");
+        for (const char* script : {"TZ16E1US.rc", "TZ16E1GM.rc"})
+            fs::copy(kStrings / script, dir_ / "strings" / script);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     int Generate(std::string* messages)
     {
         std::string command = "python3 '" + (dir_ / "tables" / "generate.py").string() + "' --tables '" +
-                              (dir_ / "tables").string() + "' '" + (dir_ / "out").string() + "' >'" +
-                              (dir_ / "log").string() + "' 2>&1";
+                              (dir_ / "tables").string() + "' --strings '" + (dir_ / "strings").string() + "' '" +
+                              (dir_ / "out").string() + "' >'" + (dir_ / "log").string() + "' 2>&1";
         int status = std::system(command.c_str());
         std::ifstream log(dir_ / "log");
         messages->assign(std::istreambuf_iterator<char>(log), {});
@@ -167,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
               "names the extra data nothing"},
         Spoil{"judge run in another area than its items", "item_runs.tsv", "FinishingJudgeItems", 3, "2",
               "put it in areas [2, 3]"},
-        Spoil{"item run past the ids", "item_runs.tsv", "PrinterItems", 2, "10435", "reaches past the item ids"}));
+        Spoil{"item run past the ids", "item_runs.tsv", "PrinterItems", 2, "10435", "reaches past the item ids"},
+        // constants_a.tsv columns: item control option flag name value; row "7" is BF_dmOrientation_1.
+        Spoil{"shown option whose id is another shown item's option", "constants_a.tsv", "7", 2, "1",
+              "(BF_dmOrientation_1) offers too"},
+        Spoil{"shown option whose id is a summary label", "value_maps.tsv", "", 0, "343\t1\t7\t240",
+              "the label of a line of the status summary"},
+        Spoil{"shown option without a string", "value_maps.tsv", "", 0, "343\t1\t7\t13999",
+              "has no string 13999 in TZ16E1GM.rc"}));
 
 }  // namespace

@@ -252,7 +252,10 @@ TEST_F(ColourPagesTest, TheProfileListOffersTheBuiltInMatchingsThenTheStoredProf
     HWND page = OpenPage(4010);
     HWND list = Control(page, 2256);
     // Options 565 onward are the stored profiles; the third (beyond the count) ends the list.
-    EXPECT_EQ(ui_.rowData(list), (std::vector<ULONG_PTR>{1, 2, 3, 4, 565, 566}));
+    const std::vector<ULONG_PTR> rows = {option_ids::BF_rdmColorMatchingMode_1, option_ids::BF_rdmColorMatchingMode_2,
+                                         option_ids::BF_rdmColorMatchingMode_3, option_ids::BF_rdmColorMatchingMode_4,
+                                         565, 566};
+    EXPECT_EQ(ui_.rowData(list), rows);
     const std::vector<std::u16string> texts = ui_.rowTexts(list);
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[4], u"Profile 0");
@@ -288,7 +291,7 @@ TEST_F(ColourPagesTest, AddingAtTheLimitWarnsAndDeletingShiftsTheProfilesDown)
     ui::SelectProfileEntry(context_, 1);
     ColorModuleCommandUi(context_, 112, nullptr);
     EXPECT_EQ(GetProfileCount(context_), 1);
-    EXPECT_EQ(GetItemOption(context_, rdmColorMatchingMode), 1u);
+    EXPECT_EQ(GetItemOption(context_, rdmColorMatchingMode), option_ids::BF_rdmColorMatchingMode_1);
     EXPECT_EQ(ui_.rowData(Control(page, 2256)).size(), 5u);
     ClosePage(page);
 }
@@ -379,7 +382,9 @@ TEST_F(ColourPagesTest, AUserQualityListIsSavedLoadedAndShownWithItsName)
     EXPECT_EQ(static_cast<std::int8_t>(Get(rdmBrightness)), 7);
 
     HWND lists = Control(page, 2134);
-    EXPECT_EQ(ui_.rowData(lists), (std::vector<ULONG_PTR>{16, 17, 18, 135, 136, 137, 138, 139, 140, 141, 142}));
+    const std::vector<ULONG_PTR> rows = {option_ids::BF_rdmUserPrintMacro_16, option_ids::BF_rdmUserPrintMacro_17,
+                                         option_ids::BF_rdmUserPrintMacro_18, 135, 136, 137, 138, 139, 140, 141, 142};
+    EXPECT_EQ(ui_.rowData(lists), rows);
     EXPECT_EQ(ui_.curselData(lists), 136u);
     auto drawn = [&] {
         std::vector<std::u16string> texts;

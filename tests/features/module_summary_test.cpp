@@ -30,7 +30,7 @@ protected:
 
 // The lines every manager summary has, before and after the optional ones.
 const std::u16string kTrays = u"Paper source: Automatic selection\r\nPaper type: Plain paper\r\n"
-                              u"Output tray: Letter\r\nPrint type: Letter\r\nScaling: Off\r\n";
+                              u"Output tray: Output tray 1\r\nPrint type: Normal print\r\nScaling: Off\r\n";
 const std::u16string kFinishing = u"Sort: Off\r\nOutput direction: Off\r\nOrderly output: Off\r\n"
                                   u"Reverse order: 0\r\n";
 
@@ -48,7 +48,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
              kFinishing},
         {"cover on: its tray and printing lines follow its switch",
          {{rdmFuncSelectCover, 1}},
-         kTrays + u"Cover sheet: On\r\n  Cover tray: Automatic selection\r\n  Cover printing: Letter\r\n"
+         kTrays + u"Cover sheet: On\r\n  Cover tray: Automatic selection\r\n  Cover printing: Blank\r\n"
                   u"Marked sheets: Off\r\n"
                   u"Pages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
              kFinishing},
@@ -61,7 +61,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
                   u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 0\r\n  Page number: 1\r\n"
-                  u"    Position: 6\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Tray 2\r\n"
+                  u"    Position: 6\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Right\r\n"
                   u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
                   u"    Back: 0\r\n" +
              kFinishing},
@@ -86,7 +86,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
 TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
 {
     const std::u16string all =
-        u"Resolution: Tray 2\r\nSmoothing: 1\r\nImage: 0 is not string-ID\r\nBlack text: 0\r\n"
+        u"Resolution: 600 dpi\r\nSmoothing: 1\r\nImage: None\r\nBlack text: 0\r\n"
         u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: 257\r\n"
         u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n"
         u"  Lines\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: 0\r\nBrightness: 0\r\n"

@@ -448,7 +448,7 @@ TEST_F(CommandGroups, PackageJobCarriesTheJobSettings)
     Set(dmCopies, 2);
     Set(rdmFuncSelectDuplex, 1);
     Set(rdmFuncSelectStaple, 1);
-    SetItemOption(context_, rdmColorMode, 3);
+    SetItemOption(context_, rdmColorMode, option_ids::BF_rdmColorMode_3);
     const std::string job = Group(model::kJobStart);
     for (const char* line :
          {"\x1b%-12345X@PJL\r\n", "@PJL SET COPIES=2\r\n", "@PJL SET PAPER=A4\r\n", "@PJL SET MEDIASOURCE=AUTO\r\n",

@@ -71,7 +71,7 @@ TEST_F(PackageConstraints, ChoicesAreRefusedUnderTheirConditions)
         {"staple with the manual feed", rdmFuncSelectStaple, 0, dmDefaultSource, kManualFeed},
         {"A5 with staple", dmPaperSize, kA5, rdmFuncSelectStaple, 1},
         {"A5 with punch", dmPaperSize, kA5, rdmFuncSelectPunch, 1},
-        {"the manual feed with duplex", dmDefaultSource, kManualFeed, rdmFuncSelectDuplex, 1},
+        {"the manual feed with duplex", dmDefaultSource, option_ids::BF_dmDefaultSource_4, rdmFuncSelectDuplex, 1},
     };
     for (const Case& c : cases) {
         const std::uint32_t before = Get(c.conditionItem);
@@ -99,11 +99,11 @@ TEST_F(PackageConstraints, FinishingOnASmallPaperFiresTheAlert)
 TEST_F(PackageConstraints, ChangesDragTheirDependentSettingsAlong)
 {
     // Duplex on: the binding goes back to its default, the long edge
-    // (option 1, stored as 0).
+    // (stored as 0).
     Set(rdmDuplexType, 2);
     Set(rdmFuncSelectDuplex, 1);
     EXPECT_EQ(RunUiTransacts(Entry(rdmFuncSelectDuplex), context_), 0);
-    EXPECT_EQ(GetItemOption(context_, rdmDuplexType), 1u);
+    EXPECT_EQ(GetItemOption(context_, rdmDuplexType), option_ids::BF_rdmDuplexType_1);
     EXPECT_EQ(Get(rdmDuplexType), 0u);
 
     // A small paper turns finishing off; a large one leaves it.

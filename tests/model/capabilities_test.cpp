@@ -203,11 +203,19 @@ TEST_F(Capabilities, TraysListTheAvailableOptionsUnlessAModuleWidensThem)
     SetDuplex(true);
     EXPECT_EQ(TrayIds(), (Ids{7, 1}));
     auto trayNames = [&](WCHAR* out) { return ListTrayNames(context(), out, 24, 0); };
-    EXPECT_EQ(Names(trayNames, 24), (Texts{u"S7", u"S13624"}));
+    // A tray's name is the string of its option id.
+    auto name = [](std::uint16_t option) {
+        std::u16string text = u"S";
+        for (char digit : std::to_string(option)) text += static_cast<char16_t>(digit);
+        return text;
+    };
+    const std::u16string automatic = name(option_ids::BF_dmDefaultSource_7);
+    const std::u16string tray1 = name(option_ids::BF_dmDefaultSource_1);
+    EXPECT_EQ(Names(trayNames, 24), (Texts{automatic, tray1}));
 
     UseWideningModule();
     EXPECT_EQ(TrayIds(), (Ids{7, 1, 4}));
-    EXPECT_EQ(Names(trayNames, 24), (Texts{u"S7", u"S13624", u"S4"}));
+    EXPECT_EQ(Names(trayNames, 24), (Texts{automatic, tray1, name(option_ids::BF_dmDefaultSource_4)}));
 }
 
 TEST_F(Capabilities, ListsWithNothingToListAnswerMinusOne)

@@ -10,7 +10,9 @@
 namespace vexl::model {
 namespace {
 
-// KSD_A is item 7 (options 1-3), KSD_B item 8 (11, 12), KSD_SW item 58.
+// KSD_A is item 16 here (options 1-3, stored as they are), KSD_B item 8 (11,
+// 12), KSD_SW item 58.
+constexpr std::uint16_t kItemA = 16;
 constexpr std::string_view kSmallModel =
     "*FileVersion: 7.60\n"
     "*OpenUI *KSD_A: PickOne\n*KSD_A A1: \"a1\"\n*KSD_A A2: \"a2\"\n*KSD_A A3: \"a3\"\n"
@@ -38,6 +40,7 @@ test::FixtureNames SmallNames()
     test::FixtureNames names = test::SmallModelNames();
     names.symbols["KSD_FREEW"] = {rdmPaperFreeSizeWidth, 510};
     names.symbols["KSD_INPUTFREE"] = {wdmInputFreeSizeType, 511};
+    names.symbols["KSD_A"] = {kItemA, 501};
     return names;
 }
 
@@ -47,7 +50,7 @@ protected:
     {
         CompiledContextTest::SetUp();
         UseDescription(kSmallModel, names_);
-        Set(7, 1);
+        Set(kItemA, 1);
         Set(8, 11);
         Set(58, 0);
     }
@@ -56,7 +59,7 @@ protected:
         SetItemOption(context(), item, option);
         ASSERT_EQ(GetItemOption(context(), item), option) << item;
     }
-    BlockOffset EntryA() { return FindUiEntry(7, context()); }
+    BlockOffset EntryA() { return FindUiEntry(kItemA, context()); }
 
     test::FixtureNames names_ = SmallNames();
 };
@@ -75,10 +78,10 @@ TEST_F(Constraints, OptionsNotOfferedAndRefusedFollowTheSettings)
     EXPECT_EQ(IsUiOptionUnavailable(EntryA(), 1, context()), 0u);  // A1 has no rule
 
     // Strict: an option without a rule, or an item without a record, is not offered.
-    EXPECT_EQ(IsItemOptionUnavailableStrict(7, 1, context()), 1);
-    EXPECT_EQ(IsItemOptionUnavailableStrict(7, 2, context()), 1);
+    EXPECT_EQ(IsItemOptionUnavailableStrict(kItemA, 1, context()), 1);
+    EXPECT_EQ(IsItemOptionUnavailableStrict(kItemA, 2, context()), 1);
     Set(58, 0);
-    EXPECT_EQ(IsItemOptionUnavailableStrict(7, 2, context()), 0);
+    EXPECT_EQ(IsItemOptionUnavailableStrict(kItemA, 2, context()), 0);
     EXPECT_EQ(IsItemOptionUnavailableStrict(58, 1, context()), -1);
     EXPECT_EQ(IsKeyOptionUnavailable(503, 1, context()), -1);
     EXPECT_EQ(EvaluateOptionUnavailableStrict(0, 1, context()), 1u);
@@ -87,7 +90,7 @@ TEST_F(Constraints, OptionsNotOfferedAndRefusedFollowTheSettings)
 TEST_F(Constraints, AnAlertFiresOnlyWhileItsJudgeHolds)
 {
     EXPECT_EQ(GetUiAlertMessage(EntryA(), context()), 0);
-    Set(7, 3);
+    Set(kItemA, 3);
     EXPECT_EQ(GetUiAlertMessage(EntryA(), context()), 0);
     Set(58, 1);
     EXPECT_EQ(GetUiAlertMessage(EntryA(), context()), 242);
@@ -109,13 +112,13 @@ TEST_F(Constraints, TransactionsSetDependentSettingsUntilAPageAction)
 TEST_F(Constraints, EntryQueries)
 {
     EXPECT_EQ(FindUiEntry(0, context()), 0u);
-    EXPECT_EQ(CountUiOptions(7, context()), 3);
+    EXPECT_EQ(CountUiOptions(kItemA, context()), 3);
     EXPECT_EQ(CountUiOptions(58, context()), 0);
     EXPECT_EQ(CountUiOptions(12, context()), -1);
     EXPECT_EQ(GetUiDefaultValue(8, context()), 11u);
     EXPECT_EQ(GetUiDefaultValue(58, context()), 0u);
     EXPECT_EQ(GetUiDefaultValue(rdmPaperFreeSizeWidth, context()), 5u);
-    EXPECT_EQ(GetUiType(7, context()), kUiPickOne);
+    EXPECT_EQ(GetUiType(kItemA, context()), kUiPickOne);
     std::int16_t defaultIndex = -1;
     EXPECT_EQ(GetUiOptionList(8, context(), &defaultIndex),
               ReadContextUiEntry(context(), FindUiEntry(8, context())).options);
@@ -176,7 +179,7 @@ TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
 
     SetItemValue(context(), 11, 0xFFFFFFFF);
     ASSERT_EQ(GetItemOption(context(), 11), 0xFFFFFFFFu);
-    SetItemOption(context(), 7, 2);
+    SetItemOption(context(), kItemA, 2);
     SetItemOption(context(), 8, 11);
     SetItemOption(context(), 58, 0);
     ASSERT_TRUE(SetItemString(context(), FindItem(context(), 202), u"hello"));

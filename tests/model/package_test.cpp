@@ -1,4 +1,5 @@
 // The model description of the driver package, compiled whole.
+#include "common/core/item_ids.h"
 #include "common/model/commands.h"
 #include "common/model/judges.h"
 #include "common/model/reader.h"
@@ -57,8 +58,8 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
         EXPECT_TRUE(option.invocation) << option.optionId;
         EXPECT_GT(option.width, 0) << option.optionId;
         ASSERT_GE(option.pageValues.size(), 2u) << option.optionId;
-        EXPECT_EQ(option.pageValues[0].orientationKey, 1);
-        EXPECT_EQ(option.pageValues[1].orientationKey, 2);
+        EXPECT_EQ(option.pageValues[0].orientationKey, option_ids::BF_dmOrientation_1);
+        EXPECT_EQ(option.pageValues[1].orientationKey, option_ids::BF_dmOrientation_2);
         EXPECT_EQ(option.pageValues[0].paperWidth, option.pageValues[1].paperLength);
     }
     const UiOption& a4 = *FindOptionById(9, paper->options);
@@ -69,9 +70,9 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(a4.pageValues[2].conditionValue, 1);  // duplex, found before the plain 1200-dpi sheet
 
     const UiEntry* source = Entry(*state, "KSD_dmDefaultSource");
-    EXPECT_EQ(GetModelDefaultOption(13, *state), 7u);
-    EXPECT_EQ(FindOptionById(4, source->options)->papers.size(), 8u);
-    EXPECT_TRUE(FindOptionById(7, source->options)->papers.empty());
+    EXPECT_EQ(GetModelDefaultOption(13, *state), option_ids::BF_dmDefaultSource_7);
+    EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->papers.size(), 8u);
+    EXPECT_TRUE(FindOptionById(option_ids::BF_dmDefaultSource_7, source->options)->papers.empty());
 
     // The punch switch and type have no entry: their own item rules keep them.
     for (const auto& entry : state->uiEntries) {
@@ -115,7 +116,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->items.size(), 6u);
     EXPECT_EQ(state->actions.size(), 10u);
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
-    EXPECT_EQ(state->actions[0].entries[0].value, 1u);  // the default of rdmDuplexType
+    EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
     EXPECT_EQ(state->transacts.size(), 9u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
@@ -188,14 +189,14 @@ TEST_F(PackageDescription, EveryPaperHasItsGeometryAtEveryOfferedResolution)
             const auto dots = [dpi](std::int32_t tenthsOfMm) {
                 return static_cast<std::int32_t>(std::lround(tenthsOfMm * dpi / 254.0));
             };
-            for (std::uint16_t orientation : {1, 2}) {
+            for (std::uint16_t orientation : {option_ids::BF_dmOrientation_1, option_ids::BF_dmOrientation_2}) {
                 SCOPED_TRACE(testing::Message() << "paper " << option.optionId << " at " << dpi << " dpi, orientation "
                                                 << orientation);
                 const auto record = std::find_if(option.pageValues.begin(), option.pageValues.end(), [&](const auto& v) {
                     return v.resolutionKey == dpi && v.orientationKey == orientation && v.conditionKey == 0;
                 });
                 ASSERT_NE(record, option.pageValues.end());
-                const bool portrait = orientation == 1;
+                const bool portrait = orientation == option_ids::BF_dmOrientation_1;
                 EXPECT_EQ(record->paperWidth, dots(portrait ? option.width : option.length));
                 EXPECT_EQ(record->paperLength, dots(portrait ? option.length : option.width));
                 EXPECT_EQ(record->xOrigin, dpi / 6);

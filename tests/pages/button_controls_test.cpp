@@ -107,7 +107,7 @@ protected:
     // 2170 on the page.
     void OpenTrayPage()
     {
-        SetItemOption(context_, dmDefaultSource, 13624);
+        SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_1);
         SetItemValue(context_, rdmTray1Paper, 9);
         SetItemValue(context_, rdmTray1Media, 0);
         OpenPage({{kStatic, SS_LEFT, 5, 5, 250, 12, 2410, 1, dmDefaultSource},

@@ -75,8 +75,8 @@ protected:
 
 TEST_F(ChoiceControlsTest, ListsAndCombosCarryTheOfferedOptionsAndSelectTheSetting)
 {
-    SetItemOption(context_, dmDefaultSource, 3);
-    SetItemOption(context_, dmMediaType, 13651);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
+    SetItemOption(context_, dmMediaType, option_ids::BF_dmMediaType_260);
     FindItem(context_, dmDefaultSource)->stateBits = 0;  // not written since the marks were cleared
     OpenPage({{kComboBox, kDropList, 5, 5, 120, 80, 2007, 43, dmDefaultSource},
               {kListBox, LBS_NOTIFY, 5, 30, 120, 60, 2100, 42, dmMediaType},
@@ -84,16 +84,19 @@ TEST_F(ChoiceControlsTest, ListsAndCombosCarryTheOfferedOptionsAndSelectTheSetti
              kChoiceHandlers);
 
     const std::vector<std::uint16_t> trays = OfferedOf(2007);
-    ASSERT_EQ(trays, (std::vector<std::uint16_t>{7, 13624, 3, 2, 13627, 4}));
+    ASSERT_EQ(trays,
+              (std::vector<std::uint16_t>{option_ids::BF_dmDefaultSource_7, option_ids::BF_dmDefaultSource_1,
+                                          option_ids::BF_dmDefaultSource_3, option_ids::BF_dmDefaultSource_2,
+                                          option_ids::BF_dmDefaultSource_256, option_ids::BF_dmDefaultSource_4}));
     EXPECT_EQ(driver_.rowData(Control(2007)), Widen(trays));
     EXPECT_EQ(driver_.rowTexts(Control(2007)), TextsOf(trays));
     EXPECT_EQ(driver_.rowTexts(Control(2007))[1], u"Tray 1");
-    EXPECT_EQ(driver_.curselData(Control(2007)), 3u);
+    EXPECT_EQ(driver_.curselData(Control(2007)), option_ids::BF_dmDefaultSource_3);
     EXPECT_EQ(driver_.rowData(Control(2100)), Widen(OfferedOf(2100)));
-    EXPECT_EQ(driver_.curselData(Control(2100)), 13651u);
+    EXPECT_EQ(driver_.curselData(Control(2100)), option_ids::BF_dmMediaType_260);
     // A freshly filled owner-drawn combo shows the setting although it was
     // not written since the marks were cleared.
-    EXPECT_EQ(driver_.curselData(Control(2937)), 3u);
+    EXPECT_EQ(driver_.curselData(Control(2937)), option_ids::BF_dmDefaultSource_3);
 
     // A value no row carries: the combo shows no selection, the owner-drawn
     // combo keeps its row while the setting is unchanged since the last mark.
@@ -104,17 +107,17 @@ TEST_F(ChoiceControlsTest, ListsAndCombosCarryTheOfferedOptionsAndSelectTheSetti
     EXPECT_EQ(driver_.cursel(Control(2007)), -1);
     EXPECT_EQ(driver_.cursel(Control(2937)), ownerDrawnRow);
     // Written again: the owner-drawn combo follows.
-    SetItemOption(context_, dmDefaultSource, 2);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_2);
     Refresh();
-    EXPECT_EQ(driver_.curselData(Control(2937)), 2u);
+    EXPECT_EQ(driver_.curselData(Control(2937)), option_ids::BF_dmDefaultSource_2);
 }
 
 TEST_F(ChoiceControlsTest, UnavailableOptionsAreNotOffered)
 {
-    SetItemOption(context_, rdmColorMode, 3);  // mono: the fourth resolution is unavailable
+    SetItemOption(context_, rdmColorMode, option_ids::BF_rdmColorMode_3);  // mono: the fourth resolution is unavailable
     OpenPage({{kComboBox, kDropList, 5, 5, 120, 80, 2102, 43, rdmDstResolutionBoth}}, kChoiceHandlers);
     const std::vector<ULONG_PTR> mono = driver_.rowData(Control(2102));
-    SetItemOption(context_, rdmColorMode, 1);
+    SetItemOption(context_, rdmColorMode, option_ids::BF_rdmColorMode_1);
     ui::InitChoiceRows(context_, &page_, Item(2102));
     const std::vector<ULONG_PTR> colour = driver_.rowData(Control(2102));
     EXPECT_EQ(colour.size(), mono.size() + 1);
@@ -123,7 +126,7 @@ TEST_F(ChoiceControlsTest, UnavailableOptionsAreNotOffered)
 TEST_F(ChoiceControlsTest, ARestrictedChoiceIsRefusedWithItsMessageAndTheOldRowComesBack)
 {
     SetItemOption(context_, rdmFuncSelectDuplex, 1);  // duplex restricts the bypass tray
-    SetItemOption(context_, dmDefaultSource, 3);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
     OpenPage({{kComboBox, kDropList, 5, 5, 120, 80, 2007, 43, dmDefaultSource},
               {kListBox, LBS_NOTIFY, 5, 30, 120, 60, 2008, 42, dmDefaultSource}},
              kChoiceHandlers);
@@ -133,7 +136,8 @@ TEST_F(ChoiceControlsTest, ARestrictedChoiceIsRefusedWithItsMessageAndTheOldRowC
     }
     const std::uint32_t presetMarker = GetItemValue(context_, rdmPresetNo);
     const std::vector<ULONG_PTR> rows = driver_.rowData(Control(2007));
-    const int bypass = static_cast<int>(std::find(rows.begin(), rows.end(), 4u) - rows.begin());
+    const int bypass =
+        static_cast<int>(std::find(rows.begin(), rows.end(), option_ids::BF_dmDefaultSource_4) - rows.begin());
     ASSERT_LT(bypass, static_cast<int>(rows.size()));
 
     for (const WORD id : {WORD(2007), WORD(2008)}) {
@@ -146,8 +150,8 @@ TEST_F(ChoiceControlsTest, ARestrictedChoiceIsRefusedWithItsMessageAndTheOldRowC
         EXPECT_EQ(box.text, ui::LoadUiText(context_, 7001));
         EXPECT_EQ(box.style & 0xF0u, static_cast<UINT>(MB_ICONINFORMATION));
         EXPECT_EQ(box.owner, Control(id));
-        EXPECT_EQ(driver_.curselData(Control(id)), 3u);
-        EXPECT_EQ(GetItemOption(context_, dmDefaultSource), 3u);
+        EXPECT_EQ(driver_.curselData(Control(id)), option_ids::BF_dmDefaultSource_3);
+        EXPECT_EQ(GetItemOption(context_, dmDefaultSource), option_ids::BF_dmDefaultSource_3);
         EXPECT_EQ(GetItemValue(context_, rdmPresetNo), presetMarker);
     }
 
@@ -162,7 +166,7 @@ TEST_F(ChoiceControlsTest, ARestrictedChoiceIsRefusedWithItsMessageAndTheOldRowC
 TEST_F(ChoiceControlsTest, AComboChoiceOnAnotherPageIsLeftAlone)
 {
     SetItemOption(context_, rdmFuncSelectDuplex, 1);
-    SetItemOption(context_, dmDefaultSource, 3);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
     OpenPage({{kComboBox, kDropList, 5, 5, 120, 80, 2007, 43, dmDefaultSource}}, kChoiceHandlers);
     Item(2007)->extraData = &marker_;
     Item(2007)->restrictionMessageId = 7001;
@@ -235,26 +239,26 @@ TEST_F(ChoiceControlsTest, ACheckListRowTurnsOverOnEveryReleaseAndSpace)
 TEST_F(ChoiceControlsTest, StaticTextsCheckBoxesAndRadiosShowTheSetting)
 {
     SetItemOption(context_, dmCollate, 1);
-    SetItemOption(context_, dmOrientation, 2);
+    SetItemOption(context_, dmOrientation, option_ids::BF_dmOrientation_2);
     OpenPage({{kStatic, SS_LEFT, 5, 5, 150, 12, 2500, 1, dmOrientation, u"template text"},
               {kStatic, SS_LEFT, 5, 20, 150, 12, 2501, 1, dmCopies, u"no options"},
               {kButton, BS_AUTOCHECKBOX, 5, 35, 150, 12, 2502, 22, dmCollate, u"Collate"},
-              {kButton, BS_AUTORADIOBUTTON, 5, 50, 150, 12, 1, 41, dmOrientation, u"Portrait"},
-              {kButton, BS_AUTORADIOBUTTON, 5, 65, 150, 12, 2, 41, dmOrientation, u"Landscape"}},
+              {kButton, BS_AUTORADIOBUTTON, 5, 50, 150, 12, 2173, 41, dmOrientation, u"Portrait"},
+              {kButton, BS_AUTORADIOBUTTON, 5, 65, 150, 12, 2175, 41, dmOrientation, u"Landscape"}},
              kChoiceHandlers);
     // The last offered option with a text decides; an entry without options
     // keeps the template's text.
     EXPECT_EQ(driver_.text(Control(2500)), TextsOf(OfferedOf(2500)).back());
     EXPECT_EQ(driver_.text(Control(2501)), u"no options");
     EXPECT_EQ(driver_.checked(Control(2502)), BST_CHECKED);
-    EXPECT_EQ(driver_.checked(Control(1)), BST_UNCHECKED);
-    EXPECT_EQ(driver_.checked(Control(2)), BST_CHECKED);
+    EXPECT_EQ(driver_.checked(Control(2173)), BST_UNCHECKED);
+    EXPECT_EQ(driver_.checked(Control(2175)), BST_CHECKED);
     SetItemOption(context_, dmCollate, 0);
-    SetItemOption(context_, dmOrientation, 1);
+    SetItemOption(context_, dmOrientation, option_ids::BF_dmOrientation_1);
     Refresh();
     EXPECT_EQ(driver_.checked(Control(2502)), BST_UNCHECKED);
-    EXPECT_EQ(driver_.checked(Control(1)), BST_CHECKED);
-    EXPECT_EQ(driver_.checked(Control(2)), BST_UNCHECKED);
+    EXPECT_EQ(driver_.checked(Control(2173)), BST_CHECKED);
+    EXPECT_EQ(driver_.checked(Control(2175)), BST_UNCHECKED);
 }
 
 TEST(FormatOptionText, OnlyIntegerConversionsTakeTheValue)
@@ -315,7 +319,7 @@ TEST_F(ChoiceControlsTest, TabsShowTheControlsOfTheSelectedTab)
 
 TEST_F(ChoiceControlsTest, ThePageTreeListsPagesAndTheirControlsWithValues)
 {
-    SetItemOption(context_, dmOrientation, 2);
+    SetItemOption(context_, dmOrientation, option_ids::BF_dmOrientation_2);
     OpenPage({{0, 0, 5, 5, 200, 150, 2700, 105, 0, u"", u"SysTreeView32"},
               {kStatic, 0, 5, 160, 50, 10, 2701, 0, dmOrientation}},
              kChoiceHandlers);
@@ -338,8 +342,9 @@ TEST_F(ChoiceControlsTest, ThePageTreeListsPagesAndTheirControlsWithValues)
     EXPECT_EQ(textOf(root), u"KSD_IDD_TEST");
     auto entry = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
     EXPECT_EQ(textOf(entry), u"none");  // the tree itself has no symbol
-    entry = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(entry)));
-    EXPECT_EQ(textOf(entry), u"KSD_dmOrientation\uFF1A2");
+    entry =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(entry)));
+    EXPECT_EQ(textOf(entry), u"KSD_dmOrientation\uFF1A2175");  // the option id of landscape
 }
 
 TEST_F(ChoiceControlsTest, LinkedStepsMoveEachControlWithinItsRange)

@@ -44,16 +44,16 @@ protected:
 
 TEST_F(ChoicePageEngineTest, AComboChangeStoresItsItemAndThePageRefreshes)
 {
-    SetItemOption(context_, dmDefaultSource, 3);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
     InstallChoicePage();
     HWND page = OpenPage(1002);
-    EXPECT_EQ(ui_.curselData(Control(page, 2007)), 3u);
-    EXPECT_EQ(ui_.curselData(Control(page, 2102)), 3u);
+    EXPECT_EQ(ui_.curselData(Control(page, 2007)), option_ids::BF_dmDefaultSource_3);
+    EXPECT_EQ(ui_.curselData(Control(page, 2102)), option_ids::BF_dmDefaultSource_3);
 
     Select(page, 2007, u"Tray 1");
-    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), 13624u);
+    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), option_ids::BF_dmDefaultSource_1);
     // The other control of the setting shows the new value.
-    EXPECT_EQ(ui_.curselData(Control(page, 2102)), 13624u);
+    EXPECT_EQ(ui_.curselData(Control(page, 2102)), option_ids::BF_dmDefaultSource_1);
 
     // The check box and the radio buttons store what the user clicks.
     const std::uint32_t collate = GetItemOption(context_, dmCollate);
@@ -70,7 +70,7 @@ TEST_F(ChoicePageEngineTest, AComboChangeStoresItsItemAndThePageRefreshes)
 TEST_F(ChoicePageEngineTest, ARestrictedComboChoiceIsRefusedAndNothingIsStored)
 {
     SetItemOption(context_, rdmFuncSelectDuplex, 1);  // duplex restricts the bypass tray
-    SetItemOption(context_, dmDefaultSource, 3);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
     InstallChoicePage();
     HWND page = OpenPage(1002);
     const std::size_t boxes = ui_.messageBoxLog().size();
@@ -78,14 +78,14 @@ TEST_F(ChoicePageEngineTest, ARestrictedComboChoiceIsRefusedAndNothingIsStored)
     Select(page, 2007, u"Bypass tray");
     ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
     EXPECT_EQ(ui_.messageBoxLog().back().caption, u"Information");
-    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), 3u);
-    EXPECT_EQ(ui_.curselData(Control(page, 2007)), 3u);
+    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), option_ids::BF_dmDefaultSource_3);
+    EXPECT_EQ(ui_.curselData(Control(page, 2007)), option_ids::BF_dmDefaultSource_3);
     ClosePage(page);
 }
 
 TEST_F(ChoicePageEngineTest, APictureOfThePageShowsItsChoicesButtonsAndTrayLabels)
 {
-    SetItemOption(context_, dmDefaultSource, 13624);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_1);
     SetItemOption(context_, dmCollate, 1);
     SetItemOption(context_, dmPrintQuality, 600);
     SetItemValue(context_, rdmTray1Paper, 9);

@@ -525,7 +525,8 @@ TEST_F(PreviewTest, TheLayeredPreviewAnnouncesItsFirstPagePicture)
     for (auto [orientation, width, height] : {std::tuple{1u, 50, 69}, std::tuple{2u, 68, 50}}) {
         SCOPED_TRACE(orientation);
         Spy() = {};
-        SetItemOption(context_, dmOrientation, orientation);
+        SetItemOption(context_, dmOrientation,
+                      orientation == 2 ? option_ids::BF_dmOrientation_2 : option_ids::BF_dmOrientation_1);
         ui::DrawOptionPicture(context_, Page(1003), Preview(), target.dc(), &area);
         ASSERT_EQ(Spy().pages.size(), 1u);
         EXPECT_EQ(Spy().pages[0].width, width);
@@ -574,13 +575,20 @@ protected:
     }
     void Show(const Layout& layout)
     {
-        SetItemOption(context_, dmOrientation, layout.orientation);
+        SetItemOption(context_, dmOrientation,
+                      layout.orientation == 2 ? option_ids::BF_dmOrientation_2 : option_ids::BF_dmOrientation_1);
         SetItemValue(context_, rdmFuncSelectNup, layout.fourUp ? 1 : 0);
-        SetItemOption(context_, rdmNUPPOSTKind, 4);
+        SetItemOption(context_, rdmNUPPOSTKind, option_ids::BF_rdmNUPPOSTKind_4);
         SetItemValue(context_, rdmFuncSelectDuplex, layout.duplex != 0 ? 1 : 0);
-        if (layout.duplex != 0) SetItemOption(context_, rdmDuplexType, layout.duplex);
+        if (layout.duplex != 0) {
+            SetItemOption(context_, rdmDuplexType,
+                          layout.duplex == 1 ? option_ids::BF_rdmDuplexType_1 : option_ids::BF_rdmDuplexType_2);
+        }
         SetItemValue(context_, rdmFuncSelectStaple, layout.staple != 0 ? 1 : 0);
-        if (layout.staple != 0) SetItemOption(context_, rdmStapleType, layout.staple);
+        if (layout.staple != 0) {
+            SetItemOption(context_, rdmStapleType,
+                          layout.staple == 1 ? option_ids::BF_rdmStapleType_1 : option_ids::BF_rdmStapleType_2);
+        }
         SetItemValue(context_, rdmFuncSelectWaterMark, layout.watermark ? 1 : 0);
         SetItemValue(context_, wdmWmColor, layout.watermarkColour);
         SetItemValue(context_, wdmWmDensity, 100);
@@ -620,6 +628,7 @@ protected:
         const SIZE size = PreviewSize();
         std::vector<COLORREF> pixels;
         for (int y = 0; y < size.cy; ++y)
+
             for (int x = 0; x < size.cx; ++x) pixels.push_back(At(x, y));
         return pixels;
     }
@@ -627,7 +636,6 @@ protected:
     HWND page_ = nullptr;
     HWND preview_ = nullptr;
 };
-
 
 TEST_F(LayoutPreviewTest, TheLayoutPagesPreviewShowsTheChosenSettings)
 {

@@ -55,7 +55,7 @@ protected:
     }
     void ResetValues()
     {
-        Set(dmOrientation, 1);
+        Set(dmOrientation, option_ids::BF_dmOrientation_1);
         Set(dmCopies, 1);
         Set(rdmFuncSelectDuplex, 0);
     }
@@ -69,7 +69,8 @@ struct ControlKind {
     std::uint32_t before;
     std::uint32_t after;
 };
-constexpr ControlKind kCombo{"combo", 43, dmOrientation, 1, 2};
+constexpr ControlKind kCombo{"combo", 43, dmOrientation, option_ids::BF_dmOrientation_1,
+                             option_ids::BF_dmOrientation_2};
 constexpr ControlKind kCheck{"check box", 22, rdmFuncSelectDuplex, 0, 1};
 constexpr ControlKind kNumberEdit{"number edit", 63, dmCopies, 1, 120};
 
@@ -140,8 +141,8 @@ TEST_F(ValueChangeTest, AlertsOfThePrintMethodNotesNeverTakeTheChangeBack)
         bool kept;
     };
     const Case cases[] = {
-        {"T_PrnMethodNote", 56, true},  // string 10011 under method 56
-        {"T_PrnMethodNote", 1, false},  // the same alert under another method
+        {"T_PrnMethodNote", 56, true},                              // string 10011 under method 56
+        {"T_PrnMethodNote", option_ids::BF_rdmPrnMethod_1, false},  // the same alert under another method
         // String 12061 counts only under method 13360, which the one-byte
         // rdmPrnMethod of this item table cannot hold.
         {"T_PosterNote", 56, false},
@@ -156,8 +157,8 @@ TEST_F(ValueChangeTest, AlertsOfThePrintMethodNotesNeverTakeTheChangeBack)
         used_ = 0;
         PageItem& item = AddControl(kCombo.type, 2100, dmOrientation, nullptr);
         driver_->onMessageBox(u"", IDOK);
-        EXPECT_EQ(StoreControlValue(context(), &page_, &item, 2), c.kept ? 0 : 1);
-        EXPECT_EQ(Get(dmOrientation), c.kept ? 2u : 1u);
+        EXPECT_EQ(StoreControlValue(context(), &page_, &item, option_ids::BF_dmOrientation_2), c.kept ? 0 : 1);
+        EXPECT_EQ(Get(dmOrientation), c.kept ? option_ids::BF_dmOrientation_2 : option_ids::BF_dmOrientation_1);
     }
 }
 
@@ -167,13 +168,13 @@ TEST_F(ValueChangeTest, AMessageWithoutAnEntryShowsNothingAndRefusesUnlessItOnly
     UseAlerts("MB_OKCANCEL", "MB_ICONEXCLAMATION", "T_Unlisted");
     ResetValues();
     PageItem& item = AddControl(kCombo.type, 2100, dmOrientation, nullptr);
-    EXPECT_EQ(StoreControlValue(context(), &page_, &item, 2), 1);
-    EXPECT_EQ(Get(dmOrientation), 1u);
+    EXPECT_EQ(StoreControlValue(context(), &page_, &item, option_ids::BF_dmOrientation_2), 1);
+    EXPECT_EQ(Get(dmOrientation), option_ids::BF_dmOrientation_1);
     EXPECT_TRUE(driver_->messageBoxLog().empty());
 
     UseAlerts("MB_OK", "MB_ICONINFORMATION", "T_Unlisted");
-    EXPECT_EQ(StoreControlValue(context(), &page_, &item, 2), 0);
-    EXPECT_EQ(Get(dmOrientation), 2u);
+    EXPECT_EQ(StoreControlValue(context(), &page_, &item, option_ids::BF_dmOrientation_2), 0);
+    EXPECT_EQ(Get(dmOrientation), option_ids::BF_dmOrientation_2);
 }
 
 TEST_F(ValueChangeTest, WithoutStoringOnlyTheConstraintsOfTheCurrentValueAreAsked)
@@ -198,7 +199,7 @@ TEST_F(ValueChangeTest, TheCaptionIsTheCaptionStringOrThePrinterNameCutTo63Chara
     lstrcpynW(context()->workArea->printerName, name.c_str(), 261);
     UseAlerts("MB_OK", "MB_ICONEXCLAMATION");
     ResetValues();
-    Set(dmOrientation, 2);
+    Set(dmOrientation, option_ids::BF_dmOrientation_2);
     const BlockOffset alert = ui::FindFiringAlertEntry(
         model::ReadExclusiveRecord(context()->compiledModel,
                                    ReadContextUiEntry(context(), FindUiEntry(dmOrientation, context())).exclusive)
@@ -263,13 +264,13 @@ TEST_F(ValueChangeTest, ATransactionThatSelectsAPresetMakesThePresetListFollow)
 {
     Compile(kTransactModel);
     Set(rdmPresetNo, 118);
-    Set(dmOrientation, 1);
+    Set(dmOrientation, option_ids::BF_dmOrientation_1);
     PageItem& list = AddControl(50, 2001, 0, u"LISTBOX");
     for (int row = 0; row < 4; ++row)
         SendMessageW(static_cast<HWND>(list.window), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"preset"));
     PageItem& combo = AddControl(kCombo.type, 2100, dmOrientation, nullptr);
 
-    EXPECT_EQ(StoreControlValue(context(), &page_, &combo, 2), 0);
+    EXPECT_EQ(StoreControlValue(context(), &page_, &combo, option_ids::BF_dmOrientation_2), 0);
     EXPECT_EQ(Get(rdmPresetNo), 121u);
     EXPECT_EQ(driver_->cursel(static_cast<HWND>(list.window)), 2);
     // The built-in function of the transaction asked for mode 2: a preset save runs.

@@ -33,6 +33,20 @@ FIXED_WIDTH = {'i8': 1, 'u8': 1, 'i16': 2, 'u16': 2, 'i32': 4, 'u32': 4, 'addres
 # raw bytes are 0, and every reader treats an unknown code as raw bytes.
 ALLOWED_CODES = {0, 1, 2, 3, 4, 5, 6, 10, 11} | set(range(16, 48))
 LANDSCAPE_MAP_ITEMS = {92, 94, 120, 121}
+# A page shows an option by the string whose id is the option id. Items whose options stand for the
+# same things share those ids: the papers, the trays, the media, the colour-matching modes with the
+# stored profiles, the presets. Any other two items that pages show keep their option ids apart.
+OPTION_FAMILIES = (
+    {8, 46, 1547},
+    {13, 123, 125, 342, 346, 918, 1003, 1546},
+    {29, 54, 1548},
+    {133, 961, 962, 963},
+    {37, 1544},
+)
+# The control types that show the options of their item: radio buttons, lists, combo boxes, the
+# check list, the preset list, and the static texts whose text is an option's string as a format.
+CHOICE_CONTROL_TYPES = {41, 42, 43, 47, 48, 49, 50, 1, 4, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
+STRINGS_DIR = None  # --strings DIR: the resource scripts whose string tables the options must have
 
 errors = []
 
@@ -385,6 +399,89 @@ def load_value_maps(items):
         if item in LANDSCAPE_MAP_ITEMS and not lists[2]:
             fail(f'value maps: item {item} needs its landscape list too')
     return maps
+
+
+def shown_choice_items(items, symbols):
+    """The items whose options a page or a settings summary shows: those bound to a choice
+    control, and those a summary line names."""
+    id_of = {it['enum']: it['id'] for it in items}
+    sym_item = {r['name']: num(r['item']) for r in symbols}
+    shown = {}
+    for r in read_tsv('page_items.tsv'):
+        if num(r['type']) not in CHOICE_CONTROL_TYPES:
+            continue
+        item = id_of.get(r['item']) or (num(r['item']) if r['item'].isdigit() else sym_item.get(r['symbol'], 0))
+        if item:
+            shown.setdefault(item, f'control {r["control"]} of page {r["page"]}')
+    for r in read_tsv('summary_lines.tsv'):
+        for column in ('switch', 'value'):
+            item = sym_item.get(r[column], 0)
+            if item:
+                shown.setdefault(item, f'the {r["list"]} summary')
+    return shown
+
+
+def read_string_ids(path):
+    """The ids of a resource script's string table."""
+    ids = set()
+    inside = False
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            word = line.strip()
+            if word == 'STRINGTABLE':
+                inside = True
+            elif inside and word == 'END':
+                inside = False
+            elif inside and re.match(r'\d+\s+"', word):
+                ids.add(int(word.split()[0]))
+    return ids
+
+
+def check_shown_options(items, symbols, constants, maps):
+    """Every option a page or a summary shows has an id of its own in the string space: no other
+    shown item (outside its family) offers the same id, the id is no summary label, alert message,
+    picture or control id, and each language's string table has its text."""
+    shown = shown_choice_items(items, symbols)
+    family_of = {item: n for n, family in enumerate(OPTION_FAMILIES) for item in family}
+    options = {}  # item -> {option id: constant name or 'value map'}
+    for r in constants:
+        item = num(r['item'])
+        if r['flag'] == '1' and item in shown:
+            options.setdefault(item, {})[num(r['option'])] = r['name']
+    for item in shown:
+        for lst in maps.get(item, {}).values():
+            for _, option in lst:
+                if option != 0xFFFF:
+                    options.setdefault(item, {}).setdefault(option, f'the value map of item {item}')
+    taken = {}
+    for r in read_tsv('summary_lines.tsv'):
+        taken[num(r['label'])] = f'the label of a line of the {r["list"]} summary'
+    for r in read_tsv('messages.tsv'):
+        taken[num(r['string'])] = f'the text of the alert message {r["name"]}'
+    for r in constants:
+        if r['name'].startswith(('IDB_', 'IDC_')):
+            taken.setdefault(num(r['option']), f'the picture or control {r["name"]}')
+    owner = {}
+    for item in sorted(options):
+        for option, name in sorted(options[item].items()):
+            if option in taken:
+                fail(f'options: {name} of item {item}, shown by {shown[item]}, has the id {option}, '
+                     f'which is {taken[option]}')
+            other = owner.get(option)
+            if other is not None and family_of.get(other, -1 - other) != family_of.get(item, -2 - item):
+                fail(f'options: {name} of item {item}, shown by {shown[item]}, has the id {option}, '
+                     f'which item {other} ({options[other][option]}) offers too; give it an id of its own')
+            owner.setdefault(option, item)
+    if STRINGS_DIR is None:
+        return
+    for script in sorted(os.listdir(STRINGS_DIR)):
+        if not script.endswith('.rc') or script.endswith('_pages.rc'):
+            continue
+        ids = read_string_ids(os.path.join(STRINGS_DIR, script))
+        for item in sorted(options):
+            for option, name in sorted(options[item].items()):
+                if option not in ids:
+                    fail(f'options: {name} of item {item}, shown by {shown[item]}, has no string {option} in {script}')
 
 
 def load_model():
@@ -851,13 +948,22 @@ def write_header(path, items, symbols, constants, model):
     lines += ['};', '', '// Property pages (dialog templates) by name.', 'enum PageId : std::int16_t {']
     for r in read_tsv('pages.tsv'):
         lines.append(f'    {page_id_name(r["symbol"])} = {num(r["id"])},')
-    lines += ['};', '', '// Option and string constants by name.']
+    lines += ['};', '', '// Option and string constants by name: the value an item stores.']
     seen = set()
     for r in constants:
         if r['name'] in seen:
             continue
         seen.add(r['name'])
         lines.append(f'inline constexpr std::uint32_t {r["name"]} = {num(r["value"])};')
+    lines += ['', '// The option ids of the option constants by name: what pages, judges and the',
+              '// description compare (an item with a value map stores another value).', 'namespace option_ids {']
+    seen = set()
+    for r in constants:
+        if r['flag'] != '1' or num(r['item']) == 0 or r['name'] in seen:
+            continue
+        seen.add(r['name'])
+        lines.append(f'inline constexpr std::uint16_t {r["name"]} = {num(r["option"])};')
+    lines += ['}  // namespace option_ids']
     addresses = [it['enum'] for it in items if it['type'] == 'address']
     lines += [
         '',
@@ -1044,13 +1150,16 @@ def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
 
 
 def main():
-    global HERE, ID_RUNS
+    global HERE, ID_RUNS, STRINGS_DIR
     args = sys.argv[1:]
-    if len(args) == 3 and args[0] == '--tables':
-        HERE = args[1]
+    while len(args) >= 3 and args[0] in ('--tables', '--strings'):
+        if args[0] == '--tables':
+            HERE = args[1]
+        else:
+            STRINGS_DIR = args[1]
         args = args[2:]
     if len(args) != 1:
-        sys.exit('usage: generate.py [--tables DIR] OUTDIR')
+        sys.exit('usage: generate.py [--tables DIR] [--strings DIR] OUTDIR')
     out = args[0]
     runs = load_item_runs()
     ID_RUNS = id_runs_of(runs)
@@ -1076,6 +1185,7 @@ def main():
         const_names.add(r['name'])
         if num(r['item']) and num(r['item']) not in {it['id'] for it in items}:
             fail(f'constants: {r["name"]} names item {r["item"]}, which does not exist')
+    check_shown_options(items, symbols, consts_a + consts_b, maps)
     os.makedirs(os.path.join(out, 'common', 'core'), exist_ok=True)
     counts = write_tables(os.path.join(out, 'modeldb_tables.cpp'), items, symbols, consts_a, consts_b, maps, model)
     if errors:

@@ -1,0 +1,110 @@
+// The package printer's pages show each setting by its own option's text: a
+// combo selects the row of the stored value and that row reads as the
+// option's name, not as another item's string of the same number; the print
+// mode radios of the quality page check the button of the stored mode, and a
+// click stores that mode's value as before.
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexl::test {
+namespace {
+
+constexpr std::uint16_t kSheetGroupMask = 0x1 | 0x2 | 0x10 | 0x20;
+
+class OptionTextsTest : public PageTest {
+protected:
+    // A page of a sheet opens in a sheet frame, a dialog on its own.
+    HWND Open(WORD pageId)
+    {
+        const PageDesc* page = Page(pageId);
+        return page != nullptr && (page->sheetMask & kSheetGroupMask) != 0 ? OpenSheetPage(pageId) : OpenPage(pageId);
+    }
+    std::u16string SelectedText(HWND page, WORD controlId)
+    {
+        const HWND combo = Control(page, controlId);
+        const int row = ui_.cursel(combo);
+        const std::vector<std::u16string> rows = ui_.rowTexts(combo);
+        return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? rows[static_cast<std::size_t>(row)] : u"";
+    }
+};
+
+TEST_F(OptionTextsTest, TheBasicPageShowsEachStoredValueByItsOwnText)
+{
+    struct Case {
+        WORD control;
+        std::uint16_t item;
+        std::uint32_t stored;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {2009, dmOrientation, 1, u"Portrait"},         {2009, dmOrientation, 2, u"Landscape"},
+        {2044, dmColor, 1, u"Black and white"},        {2044, dmColor, 2, u"Colour"},
+        {2041, rdmPrnMethod, 0, u"Normal print"},      {2066, rdmOutputTrayID, 0, u"Output tray 1"},
+        {2070, rdmScaleType, 2, u"Fit to paper size"}, {2007, dmDefaultSource, 7, u"Automatic selection"},
+        {2007, dmDefaultSource, 3, u"Tray 2"},         {2017, dmPaperSize, 1, u"Letter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " stored " + std::to_string(c.stored));
+        const std::uint32_t before = GetItemValue(context_, c.item);
+        SetItemValue(context_, c.item, c.stored);
+        HWND page = Open(1002);
+        EXPECT_EQ(SelectedText(page, c.control), c.text);
+        ClosePage(page);
+        SetItemValue(context_, c.item, before);
+    }
+}
+
+TEST_F(OptionTextsTest, TheQualityPageChecksTheRadioOfTheStoredPrintMode)
+{
+    const WORD radios[] = {2122, 2126, 2127, 2128};
+    for (std::uint32_t stored = 0; stored < 4; ++stored) {
+        SCOPED_TRACE(stored);
+        SetItemValue(context_, rdmPrintMacro, stored);
+        HWND page = Open(1006);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(ui_.checked(Control(page, radios[i])), i == stored ? BST_CHECKED : BST_UNCHECKED) << radios[i];
+        }
+        ClosePage(page);
+    }
+    SetItemValue(context_, rdmPrintMacro, 0);
+    HWND page = Open(1006);
+    Click(page, 2127);
+    EXPECT_EQ(GetItemValue(context_, rdmPrintMacro), 2u);
+    EXPECT_EQ(ui_.checked(Control(page, 2127)), BST_CHECKED);
+    EXPECT_EQ(ui_.checked(Control(page, 2122)), BST_UNCHECKED);
+    WritePng(page, "quality-print-modes");
+    ClosePage(page);
+}
+
+// Pictures to look at: the basic page in landscape and colour, the quality
+// summary (no option without its string) and the user quality page.
+TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)
+{
+    SetItemValue(context_, dmOrientation, 2);
+    SetItemValue(context_, dmColor, 2);
+    HWND basic = Open(1002);
+    EXPECT_EQ(SelectedText(basic, 2009), u"Landscape");
+    WritePng(basic, "option-texts-1002");
+    ClosePage(basic);
+
+    HWND summary = Open(1020);
+    WCHAR text[2000] = {};
+    GetWindowTextW(Control(summary, 2248), text, 2000);
+    const std::u16string lines = text;
+    EXPECT_NE(lines.find(u"Resolution: 600 dpi"), std::u16string::npos);
+    EXPECT_EQ(lines.find(u"is not string-ID"), std::u16string::npos);
+    WritePng(summary, "option-texts-1020");
+    ClosePage(summary);
+
+    HWND quality = Open(1021);
+    WritePng(quality, "option-texts-1021");
+    ClosePage(quality);
+}
+
+}  // namespace
+}  // namespace vexl::test
