@@ -115,7 +115,8 @@ void WriteRows(const ImageLayout& layout, const ImageRecordArgs& image, std::uin
     for (std::uint64_t row = first; row < first + count; ++row, out += outRowSize) {
         const BYTE* from = SourceRow(image, layout, row);
         if (layout.grey) {
-            ReduceRowToGrey(from, image.bitmapWidth, out);
+            const bool white = ReduceRowToGrey(from, image.bitmapWidth, out);
+            if (white && image.whiteRows) image.whiteRows[row] = 1;
             std::memset(out + image.bitmapWidth, 0, outRowSize - image.bitmapWidth);
         } else if (layout.shifted) {
             std::memcpy(out, from + 2, rowSize - 2);
@@ -238,6 +239,7 @@ Emitted EmitRecords(Pdev& pdev, const ImageRecordArgs& image, const ImageLayout&
         slice.y = image.y + top;
         slice.height = bottom - top;
         slice.sourceY = std::max<LONG>(0, image.sourceY - static_cast<LONG>(first));
+        if (image.whiteRows) slice.whiteRows = image.whiteRows + first;
         const Emitted result = EmitOneRecord(pdev, slice, layout, byRows);
         if (result != Emitted::Sent) return first == 0 ? result : Emitted::Filled;
     }
@@ -354,7 +356,7 @@ ULONG TargetFormat(ULONG sourceFormat)
 
 // Sends a whole bitmap (the source or a temporary surface) for a destination.
 BOOL SendBitmap(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* bitmap, LONG x, LONG y, LONG width, LONG height,
-                POINTL sourceOrigin, BYTE extraFormat, BYTE byte1)
+                POINTL sourceOrigin, BYTE extraFormat, BYTE byte1, BYTE* whiteRows = nullptr)
 {
     const int format = ImageFormatOf(bitmap->iBitmapFormat);
     if (format < 0 || !bitmap->pvScan0 || bitmap->sizlBitmap.cx <= 0 || bitmap->sizlBitmap.cy <= 0) return FALSE;
@@ -374,6 +376,7 @@ BOOL SendBitmap(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* bitmap, LONG x, LONG y, LO
     image.bits = static_cast<const BYTE*>(bitmap->pvScan0);
     image.palette = palette.bytes;
     image.bottomUp = bitmap->lDelta < 0;
+    image.whiteRows = whiteRows;
     return SendImageRecord(pdev, image);
 }
 
@@ -398,10 +401,42 @@ void ClipAxis(LONG& nearEdge, LONG& farEdge, LONG extent)
 
 }  // namespace
 
-void ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
+namespace {
+
+BYTE GreyOf(const BYTE* pixel)
 {
-    for (std::size_t i = 0; i < pixels; ++i, row += 3)
-        grey[i] = static_cast<BYTE>((306u * row[2] + 601u * row[1] + 117u * row[0]) >> 10);
+    return static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
+}
+
+}  // namespace
+
+bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
+{
+    // Eight pixels (24 bytes) at a time. A block the same as the one before
+    // it - a run of white or of one colour - takes the greys worked out for
+    // that one; the row starts as if after a white block.
+    constexpr std::uint64_t kWhite = ~std::uint64_t{0};
+    std::uint64_t last[3] = {kWhite, kWhite, kWhite};
+    std::uint64_t lastGreys = kWhite;
+    bool white = true;
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8, row += 24, grey += 8) {
+        std::uint64_t block[3];
+        std::memcpy(block, row, sizeof block);
+        if (block[0] != last[0] || block[1] != last[1] || block[2] != last[2]) {
+            BYTE greys[8];
+            for (int k = 0; k < 8; ++k) greys[k] = GreyOf(row + 3 * k);
+            std::memcpy(&lastGreys, greys, sizeof greys);
+            std::memcpy(last, block, sizeof block);
+            white = false;
+        }
+        std::memcpy(grey, &lastGreys, sizeof lastGreys);
+    }
+    for (; i < pixels; ++i, row += 3, ++grey) {
+        *grey = GreyOf(row);
+        white = white && (row[0] & row[1] & row[2]) == 0xFF;
+    }
+    return white;
 }
 
 BOOL EmitImageRecord(Pdev& pdev, const ImageRecordArgs& image)
@@ -499,7 +534,8 @@ BOOL EmitCroppedImage(Pdev& pdev, SURFOBJ* source, const POINTL& sourceOrigin, c
     return TRUE;
 }
 
-BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest)
+BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest,
+                     BYTE* whiteRows)
 {
     if (!source) return FALSE;
     const LONG x = std::min(dest.left, dest.right);
@@ -512,7 +548,7 @@ BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL*
     // The whole source goes as it is only when it is exactly the rectangle asked for.
     const bool convert = format < 0 || source->sizlBitmap.cx <= 0 || source->sizlBitmap.cx != width ||
                          source->sizlBitmap.cy != height || origin.x != 0 || origin.y != 0;
-    if (!convert) return SendBitmap(pdev, xlate, source, x, y, width, height, POINTL{0, 0}, 0, 0);
+    if (!convert) return SendBitmap(pdev, xlate, source, x, y, width, height, POINTL{0, 0}, 0, 0, whiteRows);
     if (format == kImageFormat24Bit && source->sizlBitmap.cy > 0 && ContainsRect(*source, origin, width, height))
         return EmitCroppedImage(pdev, source, origin, dest);
     const ULONG target = TargetFormat(source->iBitmapFormat);
