@@ -408,33 +408,61 @@ BYTE GreyOf(const BYTE* pixel)
     return static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
 }
 
+// The greys of `pixels` pixels in one plain pass. On processors with 256-bit
+// integer vectors the compiler makes a second form of it that works out 32
+// pixels at a time, chosen once when the library is loaded.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GreysOf(const BYTE* __restrict row, std::size_t pixels, BYTE* __restrict grey)
+{
+    for (std::size_t i = 0; i < pixels; ++i)
+        grey[i] = static_cast<BYTE>((306u * row[3 * i + 2] + 601u * row[3 * i + 1] + 117u * row[3 * i]) >> 10);
+}
+
+constexpr std::size_t kBlockPixels = 8;  // 24 bytes: three 64-bit words
+constexpr std::size_t kBlockBytes = 3 * kBlockPixels;
+
+bool SameBlock(const BYTE* a, const BYTE* b)
+{
+    return std::memcmp(a, b, kBlockBytes) == 0;
+}
+
 }  // namespace
 
 bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
 {
-    // Eight pixels (24 bytes) at a time. A block the same as the one before
-    // it - a run of white or of one colour - takes the greys worked out for
-    // that one; the row starts as if after a white block.
-    constexpr std::uint64_t kWhite = ~std::uint64_t{0};
-    std::uint64_t last[3] = {kWhite, kWhite, kWhite};
-    std::uint64_t lastGreys = kWhite;
+    // Blocks of eight pixels. A block the same as the one before it - a run
+    // of white or of one colour - takes the greys of that one; a run of
+    // blocks that differ from their neighbours is worked out in one pass.
+    // The row starts as if after a white block.
+    static constexpr BYTE kWhiteBlock[kBlockBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const BYTE* last = kWhiteBlock;
+    BYTE lastGreys[kBlockPixels];
+    std::memset(lastGreys, 0xFF, sizeof lastGreys);
     bool white = true;
-    std::size_t i = 0;
-    for (; i + 8 <= pixels; i += 8, row += 24, grey += 8) {
-        std::uint64_t block[3];
-        std::memcpy(block, row, sizeof block);
-        if (block[0] != last[0] || block[1] != last[1] || block[2] != last[2]) {
-            BYTE greys[8];
-            for (int k = 0; k < 8; ++k) greys[k] = GreyOf(row + 3 * k);
-            std::memcpy(&lastGreys, greys, sizeof greys);
-            std::memcpy(last, block, sizeof block);
-            white = false;
+    const std::size_t blocks = pixels / kBlockPixels;
+    for (std::size_t b = 0; b < blocks;) {
+        const BYTE* block = row + b * kBlockBytes;
+        if (SameBlock(block, last)) {
+            std::memcpy(grey + b * kBlockPixels, lastGreys, kBlockPixels);
+            ++b;
+            continue;
         }
-        std::memcpy(grey, &lastGreys, sizeof lastGreys);
+        std::size_t end = b + 1;
+        while (end < blocks && !SameBlock(row + end * kBlockBytes, row + (end - 1) * kBlockBytes)) ++end;
+        GreysOf(block, (end - b) * kBlockPixels, grey + b * kBlockPixels);
+        last = row + (end - 1) * kBlockBytes;
+        std::memcpy(lastGreys, grey + (end - 1) * kBlockPixels, kBlockPixels);
+        white = false;
+        b = end;
     }
-    for (; i < pixels; ++i, row += 3, ++grey) {
-        *grey = GreyOf(row);
-        white = white && (row[0] & row[1] & row[2]) == 0xFF;
+    for (std::size_t i = blocks * kBlockPixels; i < pixels; ++i) {
+        const BYTE* pixel = row + 3 * i;
+        grey[i] = GreyOf(pixel);
+        white = white && (pixel[0] & pixel[1] & pixel[2]) == 0xFF;
     }
     return white;
 }
