@@ -61,7 +61,8 @@ void RefillBandWhite(SURFOBJ* band, const BYTE* whiteRows)
         }
         const LONG first = y;
         while (y < rows && !whiteRows[y]) ++y;
-        std::memset(bits + static_cast<std::size_t>(first) * rowBytes, 0xFF, static_cast<std::size_t>(y - first) * rowBytes);
+        std::memset(bits + static_cast<std::size_t>(first) * rowBytes, 0xFF,
+                    static_cast<std::size_t>(y - first) * rowBytes);
     }
 }
 
