@@ -115,7 +115,8 @@ void WriteRows(const ImageLayout& layout, const ImageRecordArgs& image, std::uin
     for (std::uint64_t row = first; row < first + count; ++row, out += outRowSize) {
         const BYTE* from = SourceRow(image, layout, row);
         if (layout.grey) {
-            ReduceRowToGrey(from, image.bitmapWidth, out);
+            const bool white = ReduceRowToGrey(from, image.bitmapWidth, out);
+            if (white && image.whiteRows) image.whiteRows[row] = 1;
             std::memset(out + image.bitmapWidth, 0, outRowSize - image.bitmapWidth);
         } else if (layout.shifted) {
             std::memcpy(out, from + 2, rowSize - 2);
@@ -238,6 +239,7 @@ Emitted EmitRecords(Pdev& pdev, const ImageRecordArgs& image, const ImageLayout&
         slice.y = image.y + top;
         slice.height = bottom - top;
         slice.sourceY = std::max<LONG>(0, image.sourceY - static_cast<LONG>(first));
+        if (image.whiteRows) slice.whiteRows = image.whiteRows + first;
         const Emitted result = EmitOneRecord(pdev, slice, layout, byRows);
         if (result != Emitted::Sent) return first == 0 ? result : Emitted::Filled;
     }
@@ -354,7 +356,7 @@ ULONG TargetFormat(ULONG sourceFormat)
 
 // Sends a whole bitmap (the source or a temporary surface) for a destination.
 BOOL SendBitmap(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* bitmap, LONG x, LONG y, LONG width, LONG height,
-                POINTL sourceOrigin, BYTE extraFormat, BYTE byte1)
+                POINTL sourceOrigin, BYTE extraFormat, BYTE byte1, BYTE* whiteRows = nullptr)
 {
     const int format = ImageFormatOf(bitmap->iBitmapFormat);
     if (format < 0 || !bitmap->pvScan0 || bitmap->sizlBitmap.cx <= 0 || bitmap->sizlBitmap.cy <= 0) return FALSE;
@@ -374,6 +376,7 @@ BOOL SendBitmap(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* bitmap, LONG x, LONG y, LO
     image.bits = static_cast<const BYTE*>(bitmap->pvScan0);
     image.palette = palette.bytes;
     image.bottomUp = bitmap->lDelta < 0;
+    image.whiteRows = whiteRows;
     return SendImageRecord(pdev, image);
 }
 
@@ -398,10 +401,70 @@ void ClipAxis(LONG& nearEdge, LONG& farEdge, LONG extent)
 
 }  // namespace
 
-void ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
+namespace {
+
+BYTE GreyOf(const BYTE* pixel)
 {
-    for (std::size_t i = 0; i < pixels; ++i, row += 3)
-        grey[i] = static_cast<BYTE>((306u * row[2] + 601u * row[1] + 117u * row[0]) >> 10);
+    return static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
+}
+
+// The greys of `pixels` pixels in one plain pass. On processors with 256-bit
+// integer vectors the compiler makes a second form of it that works out 32
+// pixels at a time, chosen once when the library is loaded.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GreysOf(const BYTE* __restrict row, std::size_t pixels, BYTE* __restrict grey)
+{
+    for (std::size_t i = 0; i < pixels; ++i)
+        grey[i] = static_cast<BYTE>((306u * row[3 * i + 2] + 601u * row[3 * i + 1] + 117u * row[3 * i]) >> 10);
+}
+
+constexpr std::size_t kBlockPixels = 8;  // 24 bytes: three 64-bit words
+constexpr std::size_t kBlockBytes = 3 * kBlockPixels;
+
+bool SameBlock(const BYTE* a, const BYTE* b)
+{
+    return std::memcmp(a, b, kBlockBytes) == 0;
+}
+
+}  // namespace
+
+bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
+{
+    // Blocks of eight pixels. A block the same as the one before it - a run
+    // of white or of one colour - takes the greys of that one; a run of
+    // blocks that differ from their neighbours is worked out in one pass.
+    // The row starts as if after a white block.
+    static constexpr BYTE kWhiteBlock[kBlockBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const BYTE* last = kWhiteBlock;
+    BYTE lastGreys[kBlockPixels];
+    std::memset(lastGreys, 0xFF, sizeof lastGreys);
+    bool white = true;
+    const std::size_t blocks = pixels / kBlockPixels;
+    for (std::size_t b = 0; b < blocks;) {
+        const BYTE* block = row + b * kBlockBytes;
+        if (SameBlock(block, last)) {
+            std::memcpy(grey + b * kBlockPixels, lastGreys, kBlockPixels);
+            ++b;
+            continue;
+        }
+        std::size_t end = b + 1;
+        while (end < blocks && !SameBlock(row + end * kBlockBytes, row + (end - 1) * kBlockBytes)) ++end;
+        GreysOf(block, (end - b) * kBlockPixels, grey + b * kBlockPixels);
+        last = row + (end - 1) * kBlockBytes;
+        std::memcpy(lastGreys, grey + (end - 1) * kBlockPixels, kBlockPixels);
+        white = false;
+        b = end;
+    }
+    for (std::size_t i = blocks * kBlockPixels; i < pixels; ++i) {
+        const BYTE* pixel = row + 3 * i;
+        grey[i] = GreyOf(pixel);
+        white = white && (pixel[0] & pixel[1] & pixel[2]) == 0xFF;
+    }
+    return white;
 }
 
 BOOL EmitImageRecord(Pdev& pdev, const ImageRecordArgs& image)
@@ -499,7 +562,8 @@ BOOL EmitCroppedImage(Pdev& pdev, SURFOBJ* source, const POINTL& sourceOrigin, c
     return TRUE;
 }
 
-BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest)
+BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest,
+                     BYTE* whiteRows)
 {
     if (!source) return FALSE;
     const LONG x = std::min(dest.left, dest.right);
@@ -512,7 +576,7 @@ BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL*
     // The whole source goes as it is only when it is exactly the rectangle asked for.
     const bool convert = format < 0 || source->sizlBitmap.cx <= 0 || source->sizlBitmap.cx != width ||
                          source->sizlBitmap.cy != height || origin.x != 0 || origin.y != 0;
-    if (!convert) return SendBitmap(pdev, xlate, source, x, y, width, height, POINTL{0, 0}, 0, 0);
+    if (!convert) return SendBitmap(pdev, xlate, source, x, y, width, height, POINTL{0, 0}, 0, 0, whiteRows);
     if (format == kImageFormat24Bit && source->sizlBitmap.cy > 0 && ContainsRect(*source, origin, width, height))
         return EmitCroppedImage(pdev, source, origin, dest);
     const ULONG target = TargetFormat(source->iBitmapFormat);

@@ -57,6 +57,10 @@ struct ImageRecordArgs {
     const BYTE* bits;     // the top row
     const BYTE* palette;  // null, or 3 bytes per entry (2, 16 or 256 entries)
     BOOL bottomUp;        // the row after the top row lies one row size below it in memory
+    // Null, or one byte per row that the grey reduction sets to 1 when the
+    // row it read was all white (and leaves alone otherwise): the bands use
+    // it to clear only the rows that were drawn on.
+    BYTE* whiteRows = nullptr;
 };
 
 // Record 0x20 in pieces of at most 1 MB, with grey reduction of 24-bit
@@ -71,8 +75,10 @@ BOOL EmitImageRecordWhole(Pdev& pdev, const ImageRecordArgs& image);
 BOOL EmitImageRecordByRows(Pdev& pdev, const ImageRecordArgs& image);
 
 // The producers. Each returns TRUE when the image is in the display list.
-// DrvCopyBits and the bands of raster mode.
-BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest);
+// DrvCopyBits and the bands of raster mode; `whiteRows` as in ImageRecordArgs,
+// for a source sent as it is.
+BOOL EmitCopiedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourceOrigin, const RECTL& dest,
+                     BYTE* whiteRows = nullptr);
 // DrvStretchBlt and DrvStretchBltROP: a negative destination extent mirrors.
 BOOL EmitStretchedImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* halftoneOrigin,
                         const POINTL* sourceOrigin, const RECTL& dest, const RECTL& sourceRect);
@@ -92,8 +98,9 @@ ULONG BitmapStride(ULONG format, LONG width);
 SURFOBJ* CreateTempSurface(Pdev& pdev, LONG width, LONG height, ULONG format);
 void DeleteTempSurface(SURFOBJ* surface);
 // 24-bit pixels (bytes b0, b1, b2 in memory order: blue, green, red) to
-// 8-bit grey, (306 x red + 601 x green + 117 x blue) / 1,024.
-void ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey);
+// 8-bit grey, (306 x red + 601 x green + 117 x blue) / 1,024. True when
+// every pixel of the row was white.
+bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey);
 
 // Bits 16-23 of a 32-bit raster operation code (0xCC0020 gives 0xCC).
 inline constexpr BYTE RopFromRop4(DWORD rop)

@@ -86,6 +86,8 @@ struct Pdev {
     LONG bandX;
     LONG bandY;
     LONG bandCount;
+    BYTE* bandWhiteRows;  // per row of the band bitmap: 1 when the last band left it white (pool)
+    LONG bandWhiteRowCount;
     LONG pageWidth;  // printable size in dots, from the GDIINFO step
     LONG pageHeight;
     const WCHAR* spoolLibraryName;       // the ModelRecord's spool library

@@ -7,7 +7,9 @@
 
 #include "graphics/graphics_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace vexl::test {
@@ -128,6 +130,61 @@ TEST_F(BandingTest, BandsCountOffThePageAndAnUntouchedBandIsWhite)
         const std::vector<std::uint8_t> white(static_cast<std::size_t>(620) * std::min<LONG>(c.height, 512), 0xFF);
         EXPECT_NE(decoded.listing.find("data-hash=" + ContentHash(white)), std::string::npos);
     }
+}
+
+// Colour bands printed in grey: what the engine drew goes into the band's
+// record, and the next band starts white again, however little of the band
+// was drawn on (a whole row, a single pixel at either end of a row).
+TEST_F(BandingTest, DrawnRowsReachTheRecordAndTheNextBandStartsWhite)
+{
+    Pdev* pdev = Enable();
+    ASSERT_NE(pdev, nullptr);
+    pdev->rasterMode = 1;
+    pdev->colorProcess = 0;
+    pdev->color = 1;  // printed in grey
+    pdev->pageWidth = 4960;
+    pdev->pageHeight = 1024;
+    SURFOBJ* so = EnableSurface(pdev);
+    ASSERT_NE(so, nullptr);
+    ASSERT_EQ(so->iBitmapFormat, static_cast<ULONG>(BMF_24BPP));
+    ASSERT_TRUE(DrvStartDoc(so, const_cast<LPWSTR>(u"Bands"), 6));
+    ASSERT_TRUE(DrvStartPage(so));
+    POINTL origin{};
+    ASSERT_TRUE(DrvStartBanding(so, &origin));
+
+    constexpr std::size_t kWidth = 4960, kRows = 512;
+    auto pixel = [&](std::size_t x, std::size_t y) {
+        return static_cast<BYTE*>(so->pvScan0) + y * static_cast<std::size_t>(so->lDelta) + 3 * x;
+    };
+    std::vector<std::uint8_t> first(kWidth * kRows, 0xFF);  // the grey rows expected of the first band
+    std::memset(pixel(0, 3), 0, 3 * kWidth);
+    std::memset(first.data() + 3 * kWidth, 0, kWidth);
+    const BYTE red[3] = {0, 0, 255}, green[3] = {0, 255, 0};
+    std::memcpy(pixel(kWidth - 1, 10), red, 3);
+    first[10 * kWidth + kWidth - 1] = 76;
+    std::memcpy(pixel(0, kRows - 1), green, 3);
+    first[(kRows - 1) * kWidth] = 149;
+    ASSERT_TRUE(DrvNextBand(so, &origin));
+    const auto* bits = static_cast<const BYTE*>(so->pvBits);
+    EXPECT_TRUE(std::all_of(bits, bits + so->cjBits, [](BYTE b) { return b == 0xFF; }))
+        << "the rows drawn on are white again";
+    ASSERT_TRUE(DrvNextBand(so, &origin));
+    EXPECT_EQ(origin.x, -1);
+    ASSERT_TRUE(DrvEndDoc(so, 0));
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+
+    const dump::DecodeResult decoded = dump::DecodeJobStream(JobBytes(6));
+    ASSERT_TRUE(decoded.ok()) << dump::FormatViolation(*decoded.violation);
+    const std::vector<std::uint8_t> white(kWidth * kRows, 0xFF);
+    const std::string firstBand = "format=8-bit grey raster rect=(0,0,4960,512)";
+    const std::string secondBand = "format=8-bit grey raster rect=(0,512,4960,1024)";
+    const std::size_t at = decoded.listing.find(firstBand), next = decoded.listing.find(secondBand);
+    ASSERT_NE(at, std::string::npos) << decoded.listing;
+    ASSERT_NE(next, std::string::npos) << decoded.listing;
+    const std::string firstLine = decoded.listing.substr(at, decoded.listing.find('\n', at) - at);
+    const std::string secondLine = decoded.listing.substr(next, decoded.listing.find('\n', next) - next);
+    EXPECT_NE(firstLine.find("data-hash=" + ContentHash(first)), std::string::npos) << firstLine;
+    EXPECT_NE(secondLine.find("data-hash=" + ContentHash(white)), std::string::npos) << secondLine;
 }
 
 // A band that cannot reach the display list is not reported as printed.

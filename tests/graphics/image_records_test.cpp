@@ -9,7 +9,9 @@
 
 #include "graphics/graphics_fixture.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -244,8 +246,57 @@ TEST_F(ImageRecordTest, GreyWeighsRedGreenAndBlue)
 {
     const BYTE pixels[] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0};
     BYTE grey[5] = {};
-    ReduceRowToGrey(pixels, 5, grey);
+    EXPECT_FALSE(ReduceRowToGrey(pixels, 5, grey));
     EXPECT_EQ(std::vector<BYTE>(grey, grey + 5), (std::vector<BYTE>{76, 149, 29, 255, 0}));
+}
+
+// Rows are reduced eight pixels at a time, a block like the one before it
+// taking its greys: every pixel still gets its own grey, whatever the runs,
+// and a row is reported white only when every pixel is.
+TEST_F(ImageRecordTest, GreyRowsOfRunsAndTheirWhiteness)
+{
+    auto reference = [](const std::vector<BYTE>& row) {
+        std::vector<BYTE> grey;
+        for (std::size_t i = 0; i + 2 < row.size(); i += 3)
+            grey.push_back(static_cast<BYTE>((306u * row[i + 2] + 601u * row[i + 1] + 117u * row[i]) >> 10));
+        return grey;
+    };
+    struct Case {
+        const char* name;
+        std::size_t pixels;
+        std::size_t darkAt;  // a pixel of colour 0x102030 there, or none
+        std::size_t runOf;   // pixels per run of the colours that follow, 0 for white
+    } cases[] = {
+        {"white, whole blocks", 64, SIZE_MAX, 0},
+        {"white, with a tail", 61, SIZE_MAX, 0},
+        {"no pixels", 0, SIZE_MAX, 0},
+        {"one dark pixel in the tail", 61, 59, 0},
+        {"one dark pixel in a block", 61, 17, 0},
+        {"the last pixel of a block", 64, 63, 0},
+        {"runs longer than a block", 70, SIZE_MAX, 13},
+        {"runs of a block", 67, SIZE_MAX, 8},
+        {"runs shorter than a block", 67, SIZE_MAX, 3},
+        {"runs, then white again", 80, SIZE_MAX, 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> row(3 * c.pixels, 0xFF);
+        if (c.runOf > 0) {
+            // Runs of red, white and green, then the rest white after the 40th pixel for the last case.
+            static const BYTE kColours[3][3] = {{0, 0, 255}, {255, 255, 255}, {0, 255, 0}};
+            const std::size_t end = c.runOf == 40 ? 40 : c.pixels;
+            for (std::size_t p = 0; p < end; ++p) std::memcpy(&row[3 * p], kColours[(p / c.runOf) % 3], 3);
+        }
+        if (c.darkAt < c.pixels) {
+            row[3 * c.darkAt] = 0x30;
+            row[3 * c.darkAt + 1] = 0x20;
+            row[3 * c.darkAt + 2] = 0x10;
+        }
+        std::vector<BYTE> grey(c.pixels + 1, 0xAB);
+        const bool white = ReduceRowToGrey(row.data(), c.pixels, grey.data());
+        EXPECT_EQ(white, c.runOf == 0 && c.darkAt >= c.pixels) << c.name;
+        EXPECT_EQ(std::vector<BYTE>(grey.begin(), grey.end() - 1), reference(row)) << c.name;
+        EXPECT_EQ(grey.back(), 0xAB) << c.name << ": nothing written past the row";
+    }
 }
 
 TEST_F(ImageRecordTest, BottomUpRowsAndTheRowByRowFormGiveTheSameRows)

@@ -370,15 +370,18 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*,
         if (glyph == font->glyphs.end()) continue;
         const Glyph& g = glyph->second;
         const LONG rowBytes = (g.size.cx + 7) / 8;
-        for (LONG j = 0; j < g.size.cy; ++j) {
-            for (LONG i = 0; i < g.size.cx; ++i) {
-                if (!((g.bits[std::size_t(j) * rowBytes + i / 8] >> (7 - i % 8)) & 1)) continue;
-                const LONG x = position.ptl.x + g.origin.x + i, y = position.ptl.y + g.origin.y + j;
-                for (const RECTL& r : clip) {
-                    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-                        SetPixel(pso, x, y, color);
-                        break;
-                    }
+        const LONG left = position.ptl.x + g.origin.x, top = position.ptl.y + g.origin.y;
+        const RECTL box{left, top, left + g.size.cx, top + g.size.cy};
+        // Only the part of the glyph inside each clip rectangle is looked at:
+        // a glyph outside the band costs nothing but this test.
+        for (const RECTL& r : clip) {
+            const RECTL cut = Intersect(box, r);
+            if (IsEmpty(cut)) continue;
+            for (LONG y = cut.top; y < cut.bottom; ++y) {
+                const BYTE* bits = g.bits.data() + std::size_t(y - top) * std::size_t(rowBytes);
+                for (LONG x = cut.left; x < cut.right; ++x) {
+                    const LONG i = x - left;
+                    if ((bits[i / 8] >> (7 - i % 8)) & 1) SetPixel(pso, x, y, color);
                 }
             }
         }
