@@ -10,6 +10,7 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "storage/storage_fixture.h"
+#include "support/flush_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,23 @@ TEST_F(SettingsFiles, PlainWriteReadsBackAndExportsThePrinterSide)
     EXPECT_EQ(GetSettingsFileError(context()), kSettingsFileAccepted);
     EXPECT_EQ(GetItemValue(context(), dmColor), 2u);
     EXPECT_EQ(GetItemValue(context(), rdmEmulation), 3u);
+}
+
+// Writing and loading a settings file flush their files to disk only while
+// the settings mutex is free: the file, the printer items' export, the
+// printer data and the settings INI.
+TEST_F(SettingsFiles, TransfersFlushNothingUnderTheSettingsMutex)
+{
+    ctx_.work()->useSettingsMutex = 1;
+    SetItemValue(context(), dmColor, 2);
+    FlushesUnderSettingsMutex watch;
+    ASSERT_TRUE(Save(kFile, kSettingsWrite));
+    EXPECT_NE(FileText(u"C:\\_vexl\\TZ00C172.txt").find("rdmFontTable=0\r\n"), std::string::npos);
+    SetItemValue(context(), dmColor, 1);
+    ASSERT_TRUE(Load(kFile, kSettingsLoad));
+    EXPECT_EQ(GetItemValue(context(), dmColor), 2u);
+    EXPECT_GE(watch.total(), 2);
+    EXPECT_EQ(watch.files(), std::vector<std::string>{});
 }
 
 // Each file is offered to a preset load that would set rdmScaleType to 3.
