@@ -511,12 +511,16 @@ void BM_ModelFromWarmCache(benchmark::State& state)
     }
     const std::filesystem::path cacheHost = machine::HostPath(cache);
     const auto cacheWritten = std::filesystem::last_write_time(cacheHost);
-    std::vector<double> ours, floors;
+    std::vector<double> ours, floors, validations;
     bool floorFirst = false;
     for (auto _ : state) {
         if (floorFirst) floors.push_back(TimeMicros([&] { floor.Run(); }));
         FreeCompiledModelList();
-        ours.push_back(TimeMicros([&] { benchmark::DoNotOptimize(AcquireCompiledModel(&probe)); }));
+        CompiledModel* model = nullptr;
+        ours.push_back(TimeMicros([&] { model = AcquireCompiledModel(&probe); }));
+        // The check of the block read, which no cache read from outside can
+        // leave out: timed again on its own, on the same block.
+        validations.push_back(TimeMicros([&] { benchmark::DoNotOptimize(model::ValidateCompiledModel(model)); }));
         if (!floorFirst) floors.push_back(TimeMicros([&] { floor.Run(); }));
         floorFirst = !floorFirst;
     }
@@ -528,11 +532,14 @@ void BM_ModelFromWarmCache(benchmark::State& state)
         state.SkipWithError("the model was compiled instead of read from its cache");
         return;
     }
-    const double oursMedian = Median(ours), floorMedian = Median(floors);
+    const double oursMedian = Median(ours), floorMedian = Median(floors), validationMedian = Median(validations);
     state.counters["us"] = oursMedian;
     state.counters["floor_us"] = floorMedian;
     state.counters["x_floor"] = oursMedian / floorMedian;
     state.counters["x_goal"] = oursMedian / floorMedian / 1.25;
+    // What is left above the floor besides the block's check.
+    state.counters["validate_us"] = validationMedian;
+    state.counters["x_floor_unvalidated"] = (oursMedian - validationMedian) / floorMedian;
 }
 BENCHMARK(BM_ModelFromWarmCache)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 

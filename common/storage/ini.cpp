@@ -84,35 +84,6 @@ std::string SectionBytes(const WCHAR* section)
     return bytes;
 }
 
-// A section rewrite as the platform runs it on the file's bytes: the new
-// section first, then the old text in front of the old section and after it.
-struct SectionRewrite {
-    std::string name;
-    std::string_view newText;
-    std::string composed;
-};
-
-BOOL ComposeSectionRewrite(void* state, const char* bytes, DWORD length, const char** text, DWORD* textLength)
-{
-    auto* rewrite = static_cast<SectionRewrite*>(state);
-    const std::string_view old(bytes ? bytes : "", bytes ? length : 0);
-    std::string_view before = old;
-    std::string_view after;
-    std::int32_t blockLength = 0;
-    if (const char* block = FindIniSectionBlock(rewrite->name.c_str(), old.data(),
-                                                static_cast<std::int32_t>(old.size()), &blockLength)) {
-        const std::size_t at = static_cast<std::size_t>(block - old.data());
-        before = old.substr(0, at);
-        after = old.substr(at + static_cast<std::size_t>(blockLength));
-    }
-    rewrite->composed.clear();
-    rewrite->composed.reserve(rewrite->newText.size() + before.size() + after.size());
-    rewrite->composed.append(rewrite->newText).append(before).append(after);
-    *text = rewrite->composed.data();
-    *textLength = static_cast<DWORD>(rewrite->composed.size());
-    return TRUE;
-}
-
 }  // namespace
 
 // ---- through the system ----------------------------------------------------------------------------
@@ -301,9 +272,9 @@ BOOL RewriteIniSection(DriverContext* context, const WCHAR* file, const WCHAR* s
 {
     if (file == nullptr || section == nullptr || newText == nullptr) return FALSE;
     // The platform composes the file from its text as it is under the lock of
-    // every INI writer, so a key written meanwhile by another process stays.
-    SectionRewrite rewrite{SectionBytes(section), std::string_view(newText, newLength), {}};
-    if (!RewriteProfileFile(file, ComposeSectionRewrite, &rewrite)) {
+    // every INI writer, so a key written meanwhile by another process stays;
+    // in a batch of the file the section is one of the batch's changes.
+    if (!RewriteProfileSection(file, SectionBytes(section).c_str(), newText, newLength)) {
         const DWORD error = GetLastError();
         SetSettingsFileError(context, static_cast<int>(error ? error : ERROR_WRITE_FAULT));
         return FALSE;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -533,44 +534,100 @@ void NotifyStorePassDone(void* state)
     NotifyPassDone(done->context, kModuleEventStoreDone, done->area, done->mode);
 }
 
-// Ends the open batches and clears their flags; with retry, a batch that
-// another writer overtook stays open with its flag set. The first failure
-// is kept.
-void EndStoreBatches(StoreBatches& batches, bool retry, DWORD& failure)
+// One open batch of an INI file.
+struct IniBatchRef {
+    const WCHAR* path;
+    bool open;
+};
+
+// Ends an open batch and clears its flag; with retry, a batch that another
+// writer overtook stays open with its flag set. The first failure is kept.
+void EndDataBatch(HANDLE printer, bool& open, bool retry, DWORD& failure)
 {
-    if (batches.data) {
-        const DWORD error = retry ? EndPreparedPrinterDataBatch(batches.printer) : EndPrinterDataBatch(batches.printer);
-        if (error != ERROR_RETRY) batches.data = false;
-        if (error != ERROR_SUCCESS && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error;
-    }
-    if (batches.ini) {
-        const BOOL ended = retry ? EndPreparedProfileBatch(batches.iniPath) : EndProfileBatch(batches.iniPath);
-        const DWORD error = ended ? ERROR_SUCCESS : GetLastError();
-        if (error != ERROR_RETRY) batches.ini = false;
-        if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
-    }
+    if (!open) return;
+    const DWORD error = retry ? EndPreparedPrinterDataBatch(printer) : EndPrinterDataBatch(printer);
+    if (error != ERROR_RETRY) open = false;
+    if (error != ERROR_SUCCESS && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error;
 }
 
-}  // namespace
+void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
+{
+    if (!ini.open) return;
+    const BOOL ended = retry ? EndPreparedProfileBatch(ini.path) : EndProfileBatch(ini.path);
+    const DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_RETRY) ini.open = false;
+    if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
+}
 
-BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state), void* state)
+// The order of every store: the batches' new files are written and flushed
+// while the mutex is free and put in place under it; a batch that another
+// writer overtook meanwhile is written ahead again, and the last try writes
+// under the mutex.
+BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, std::span<IniBatchRef> inis,
+                   void (*whileLocked)(void* state), void* state)
 {
     DWORD failure = ERROR_SUCCESS;
+    const auto anyOpen = [&] {
+        return data || std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; });
+    };
     for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
         const bool last = attempt == kStoreTriesAhead;
-        if (!last && batches.data) PreparePrinterDataBatch(batches.printer);
-        if (!last && batches.ini) PrepareProfileBatch(batches.iniPath);
+        if (!last && data) PreparePrinterDataBatch(printer);
+        for (const IniBatchRef& ini : inis) {
+            if (!last && ini.open) PrepareProfileBatch(ini.path);
+        }
         LockSettingsMutex(context);
         if (attempt == 0 && whileLocked) whileLocked(state);
-        EndStoreBatches(batches, !last, failure);
+        EndDataBatch(printer, data, !last, failure);
+        for (IniBatchRef& ini : inis) EndIniBatch(ini, !last, failure);
         UnlockSettingsMutex(context);
-        if (!batches.data && !batches.ini) break;
+        if (!anyOpen()) break;
     }
     // The old versions of the files go once the mutex is free.
     RemoveReplacedFiles();
     if (failure == ERROR_SUCCESS) return TRUE;
     SetLastError(failure);
     return FALSE;
+}
+
+}  // namespace
+
+BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state), void* state)
+{
+    IniBatchRef ini{batches.iniPath, batches.ini};
+    const BOOL written = CommitBatches(context, batches.printer, batches.data, {&ini, 1}, whileLocked, state);
+    batches.ini = ini.open;
+    return written;
+}
+
+SettingsMutexStore::SettingsMutexStore(DriverContext* context, HANDLE printer,
+                                       std::initializer_list<const WCHAR*> iniFiles)
+    : context_(context), printer_(printer)
+{
+    data_ = printer_ && BeginPrinterDataBatch(printer_) == ERROR_SUCCESS;
+    for (const WCHAR* file : iniFiles) {
+        if (file == nullptr || file[0] == 0) continue;
+        const bool named = std::any_of(iniFiles_.begin(), iniFiles_.end(),
+                                       [&](const std::u16string& open) { return lstrcmpiW(open.c_str(), file) == 0; });
+        if (!named && BeginProfileBatch(file)) iniFiles_.emplace_back(file);
+    }
+    LockSettingsMutex(context_);
+}
+
+SettingsMutexStore::~SettingsMutexStore()
+{
+    if (held_) Commit();
+}
+
+BOOL SettingsMutexStore::Commit()
+{
+    if (!held_) return TRUE;
+    held_ = false;
+    UnlockSettingsMutex(context_);
+    std::vector<IniBatchRef> inis;
+    inis.reserve(iniFiles_.size());
+    for (const std::u16string& file : iniFiles_) inis.push_back({file.c_str(), true});
+    return CommitBatches(context_, printer_, data_, inis, nullptr, nullptr);
 }
 
 BOOL LoadItemsPass(HANDLE printer, DriverContext* context, std::int32_t area, std::uint32_t mode,

@@ -14,6 +14,9 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace vexl {
 
@@ -55,6 +58,31 @@ struct StoreBatches {
 // the last error of the cause, when a batch was not written.
 BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state) = nullptr,
                         void* state = nullptr);
+
+// Holds the settings mutex over work that writes printer data and INI files,
+// with nothing slow under it. While the mutex is held, the changes of the
+// printer (through this handle) and of the named INI files are kept in
+// batches, and what the work reads of them sees its changes; Commit lets the
+// mutex go and writes the batches as CommitStoreBatches does. The files
+// must be named here; a write to another file is made at once.
+class SettingsMutexStore {
+public:
+    SettingsMutexStore(DriverContext* context, HANDLE printer, std::initializer_list<const WCHAR*> iniFiles);
+    // Commits when Commit was not called.
+    ~SettingsMutexStore();
+    SettingsMutexStore(const SettingsMutexStore&) = delete;
+    SettingsMutexStore& operator=(const SettingsMutexStore&) = delete;
+
+    // FALSE, with the last error of the cause, when a batch was not written.
+    BOOL Commit();
+
+private:
+    DriverContext* context_;
+    HANDLE printer_;
+    bool data_ = false;
+    std::vector<std::u16string> iniFiles_;  // those whose batch began
+    bool held_ = true;
+};
 // Passes answer FALSE, with the last error of the cause, when the values
 // they gathered could not be written; values they could not gather keep
 // the item's current value and are not failures.

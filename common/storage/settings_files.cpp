@@ -581,16 +581,25 @@ void CopyRuleSection(const WCHAR* section, const WCHAR* from, const WCHAR* to)
         WritePrivateProfileSectionW(section, text.data(), to);
 }
 
-class SettingsMutexScope {
-public:
-    explicit SettingsMutexScope(DriverContext* context) : context_(context) { LockSettingsMutex(context_); }
-    ~SettingsMutexScope() { UnlockSettingsMutex(context_); }
-    SettingsMutexScope(const SettingsMutexScope&) = delete;
-    SettingsMutexScope& operator=(const SettingsMutexScope&) = delete;
+// A write's answer once its files are put in place: a file that could not
+// be written answers FALSE and names its error as the settings-file error,
+// as a failed rewrite does.
+BOOL WrittenAfterCommit(SettingsMutexStore& store, BOOL result, DriverContext* context)
+{
+    if (store.Commit()) return result;
+    const DWORD error = GetLastError();
+    if (GetSettingsFileError(context) == kSettingsFileAccepted)
+        SetSettingsFileError(context, static_cast<int>(error ? error : ERROR_WRITE_FAULT));
+    SetLastError(error);
+    return FALSE;
+}
 
-private:
-    DriverContext* context_;
-};
+std::u16string PrinterItemsExportPath(DriverContext* context)
+{
+    WCHAR exported[MAX_PATH] = {};
+    BuildSettingsDirPath(exported, MAX_PATH, kPrinterItemsExportName, context);
+    return exported;
+}
 
 }  // namespace
 
@@ -646,7 +655,10 @@ BOOL LoadSettingsFile(HANDLE printer, const WCHAR* path, std::uint32_t flags, Dr
     if (!HasWork(context) || !IsAbsolutePath(path)) return FALSE;
     flags = (flags | kSettingsLoad) & ~kSettingsWrite;
     const bool plain = (flags & ~kSettingsPresetCarrier) == kSettingsLoad;
-    SettingsMutexScope mutex(context);
+    // What the load stores goes to the printer, the settings INI and the
+    // printer items' export; flushed once the mutex is free.
+    SettingsMutexStore store(context, context->printer,
+                             {path, PrinterItemsExportPath(context).c_str(), GetSettingsIniPath(context)});
     KeptItems specials(context, wdmSpecial1, wdmSpecial16);
     const std::uint32_t osKind = GetItemValue(context, rdmOSKind);
     BOOL result = FALSE;
@@ -665,13 +677,16 @@ BOOL LoadSettingsFile(HANDLE printer, const WCHAR* path, std::uint32_t flags, Dr
         if (status == kSettingsFileAccepted)
             result = TransferLockAndAuthItems(path, flags, context, kFirstPrinterItem, kLastPrinterItem) && result;
     }
+    if (plain && status == kSettingsFileAccepted) FinishPlainLoad(context, specials, osKind);
+    if (!store.Commit()) result = FALSE;
+    // A quality list of another version is installed as a copy, written
+    // outside the mutex like the rest.
     if (HasFlag(flags, kSettingsQualityList) && status == kSettingsFileHeaderRefused) {
         WCHAR installed[MAX_PATH] = {};
         if (BuildDriverRsqPath(installed, path, MAX_PATH, context))
             InstallSettingsFileCopy(path, installed, kSettingsQualityList, context);
         result = TRUE;
     }
-    if (plain && status == kSettingsFileAccepted) FinishPlainLoad(context, specials, osKind);
     SetSettingsFileError(context, status);
     return result;
 }
@@ -697,14 +712,20 @@ BOOL SaveSettingsItemsFile(HANDLE printer, const WCHAR* path, std::uint32_t flag
 {
     if (!HasWork(context) || context->store == nullptr || !IsAbsolutePath(path)) return FALSE;
     flags = (flags | kSettingsWrite) & ~kSettingsLoad;
-    SettingsMutexScope mutex(context);
-    if (flags & ~(kSettingsWrite | kSettingsPreset | kSettingsPresetCarrier))
-        return WritePasses(printer, path, flags, context);
-    const std::vector<std::uint8_t> kept(context->store->bytes, context->store->bytes + kSettingsStoreSize);
-    TakeListsIntoItems(context);
-    const BOOL result = WritePasses(printer, path, flags, context);
-    std::memcpy(context->store->bytes, kept.data(), kSettingsStoreSize);
-    return result;
+    // The file, the printer items' export and what a module stores are
+    // flushed once the mutex is free.
+    SettingsMutexStore store(context, context->printer,
+                             {path, PrinterItemsExportPath(context).c_str(), GetSettingsIniPath(context)});
+    BOOL result = FALSE;
+    if (flags & ~(kSettingsWrite | kSettingsPreset | kSettingsPresetCarrier)) {
+        result = WritePasses(printer, path, flags, context);
+    } else {
+        const std::vector<std::uint8_t> kept(context->store->bytes, context->store->bytes + kSettingsStoreSize);
+        TakeListsIntoItems(context);
+        result = WritePasses(printer, path, flags, context);
+        std::memcpy(context->store->bytes, kept.data(), kSettingsStoreSize);
+    }
+    return WrittenAfterCommit(store, result, context);
 }
 
 BOOL TransferLockAndAuthItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, std::uint16_t first,

@@ -5,11 +5,13 @@
 
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
+#include "common/core/process.h"
 #include "common/core/store.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "storage/storage_fixture.h"
+#include "support/flush_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,33 @@ TEST_F(SettingsFiles, PlainWriteReadsBackAndExportsThePrinterSide)
     EXPECT_EQ(GetSettingsFileError(context()), kSettingsFileAccepted);
     EXPECT_EQ(GetItemValue(context(), dmColor), 2u);
     EXPECT_EQ(GetItemValue(context(), rdmEmulation), 3u);
+}
+
+// Writing and loading a settings file flush their files to disk only while
+// the settings mutex is free: the file, the printer items' export, the
+// printer data and the settings INI.
+TEST_F(SettingsFiles, TransfersFlushNothingUnderTheSettingsMutex)
+{
+    ctx_.work()->useSettingsMutex = 1;
+    {
+        // The watch sees a write made at once under the mutex.
+        FlushesUnderSettingsMutex watch;
+        LockSettingsMutex(context());
+        WritePrivateProfileStringW(u"Section", u"Key", u"1", u"C:\\_vexl\\other.ini");
+        UnlockSettingsMutex(context());
+        ASSERT_EQ(watch.files().size(), 1u);
+        EXPECT_EQ(watch.files()[0].rfind("other.ini", 0), 0u) << watch.files()[0];
+    }
+    SetItemValue(context(), dmColor, 2);
+    FlushesUnderSettingsMutex watch;
+    ASSERT_TRUE(Save(kFile, kSettingsWrite));
+    EXPECT_NE(FileText(u"C:\\_vexl\\TZ00C172.txt").find("rdmFontTable=0\r\n"), std::string::npos);
+    SetItemValue(context(), dmColor, 1);
+    Load(kFile, kSettingsLoad);
+    EXPECT_EQ(GetSettingsFileError(context()), kSettingsFileAccepted);
+    EXPECT_EQ(GetItemValue(context(), dmColor), 2u);
+    EXPECT_GE(watch.total(), 2);
+    EXPECT_EQ(watch.files(), std::vector<std::string>{});
 }
 
 // Each file is offered to a preset load that would set rdmScaleType to 3.

@@ -7,6 +7,7 @@
 #include "ui/entry/document_events.h"
 #include "ui/install/install_work.h"
 #include "ui/install/upgrade_check.h"
+#include "support/flush_watch.h"
 
 namespace vexl::test {
 namespace {
@@ -128,6 +129,19 @@ TEST_F(UiContextTest, AnUpgradeRefreshWritesTheLockedDefaultsAgain)
         WCHAR text[64] = {};
         EXPECT_EQ(GetPrivateProfileSectionW(defaults.c_str(), text, 64, ini_.c_str()) != 0, locked);
     }
+}
+
+// The refresh writes the printer's settings under the settings mutex, and
+// flushes them to disk only once it is free.
+TEST_F(UiContextTest, AConnectionRefreshFlushesNothingUnderTheSettingsMutex)
+{
+    ASSERT_TRUE(InitializePrinterSettings(printer_, nullptr, kInitPrinter));
+    WritePrivateProfileStringW(section_.c_str(), u"RstVersion", u"321", ini_.c_str());
+    FlushesUnderSettingsMutex watch;
+    EXPECT_TRUE(RefreshConnectionSettings(printer_, ini_.c_str(), section_.c_str()));
+    EXPECT_GT(watch.total(), 0);
+    EXPECT_EQ(watch.files(), std::vector<std::string>{});
+    EXPECT_NE(GetPrivateProfileIntW(section_.c_str(), u"RstVersion", 0, ini_.c_str()), 321u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/persistence.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "ui/base/job_info.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace vexl::ui {
 namespace {
@@ -85,6 +87,18 @@ bool SettingsIniPath(HANDLE printer, std::uint16_t perUser, std::u16string* out)
     return true;
 }
 
+// The printer's shared and per-user settings INIs (empty when not found):
+// the files the install roads write under the settings mutex.
+struct PrinterSettingsInis {
+    explicit PrinterSettingsInis(HANDLE printer)
+    {
+        SettingsIniPath(printer, 0, &shared);
+        SettingsIniPath(printer, 1, &user);
+    }
+    std::u16string shared;
+    std::u16string user;
+};
+
 // The first 14 characters of two stamps compared as texts.
 int CompareStamps(const std::u16string& a, const std::u16string& b)
 {
@@ -128,25 +142,32 @@ std::uint16_t DecideWithUserCopy(HANDLE printer, const std::u16string& userIni, 
     return CompareDriverVersionTexts(userVersion.c_str(), VersionText()) < 0 ? kRefreshUpgrade : kRefreshNone;
 }
 
+// One listed file of the printer's section copied into the user's folder:
+// the list entry, the file and its copy.
+struct ListedCopy {
+    std::u16string key;
+    std::u16string source;
+    std::u16string target;
+};
+
 // The listed files of the printer's section ("<count key>" entries named by
-// format) copied into folder, their new paths written into the user's INI.
-BOOL CopyListedFiles(const std::u16string& sharedIni, const std::u16string& userIni, const std::u16string& section,
-                     const std::u16string& folder, const WCHAR* countKey, const char* format)
+// format), each with its place in folder.
+std::vector<ListedCopy> ListedFiles(const std::u16string& sharedIni, const std::u16string& section,
+                                    const std::u16string& folder, const WCHAR* countKey, const char* format)
 {
-    BOOL result = TRUE;
+    std::vector<ListedCopy> listed;
     const UINT count = GetPrivateProfileIntW(section.c_str(), countKey, 0, sharedIni.c_str());
     for (UINT i = 0; i < count && i < 1000; ++i) {
         char keyText[32];
         std::snprintf(keyText, sizeof keyText, format, i);
-        const std::u16string key(keyText, keyText + std::char_traits<char>::length(keyText));
-        const std::u16string path = ReadText(sharedIni, section, key.c_str());
+        std::u16string key(keyText, keyText + std::char_traits<char>::length(keyText));
+        std::u16string path = ReadText(sharedIni, section, key.c_str());
         if (path.empty()) continue;
         const WCHAR* name = FindFileNamePart(path.c_str());
-        const std::u16string target = folder + u"\\" + (name ? name : path.c_str());
-        result = CopyFileW(path.c_str(), target.c_str(), FALSE);
-        if (result) result = WritePrivateProfileStringW(section.c_str(), key.c_str(), target.c_str(), userIni.c_str());
+        std::u16string target = folder + u"\\" + (name ? name : path.c_str());
+        listed.push_back({std::move(key), std::move(path), std::move(target)});
     }
-    return result;
+    return listed;
 }
 
 std::u16string FolderOf(const std::u16string& path)
@@ -219,9 +240,9 @@ BOOL CheckPrinterUpgradeEx(HANDLE printer, std::uint32_t mode, const PRINTER_INF
             if (GetPrivateProfileIntW(section.c_str(), u"BatchInstallDone", 0, sharedIni.c_str()) == 0) {
                 {
                     SharedIdentityScope shared;
-                    LockSettingsMutex(nullptr);
+                    const PrinterSettingsInis inis(printer);
+                    SettingsMutexStore store(nullptr, printer, {inis.shared.c_str(), inis.user.c_str()});
                     InitializePrinterSettings(printer, nullptr, kRefreshModeFirstUse);
-                    UnlockSettingsMutex(nullptr);
                 }
                 StampInstallTime(printer, kInstallKindFirst, kStampShared);
                 WritePrivateProfileStringW(section.c_str(), u"DrvInstVersion", VersionText(), sharedIni.c_str());
@@ -282,12 +303,27 @@ BOOL CopySharedSettingsToUser(HANDLE printer)
     CreateDirectoryW(folder.c_str(), nullptr);
     if (!CopyFileW(sharedIni.c_str(), userIni.c_str(), FALSE)) return FALSE;
     const std::u16string section = SectionOfPrinter(printer, nullptr);
-    LockSettingsMutex(nullptr);
-    BOOL result = CopyListedFiles(sharedIni, userIni, section, folder, u"Count", "PresetList%u");
-    result = CopyListedFiles(sharedIni, userIni, section, folder, u"QualityCount", "QualityList%u") && result;
+    // The listed files are the user's own copies: copied before the settings
+    // mutex is taken. Their entries in the user's INI are written under it,
+    // and flushed once it is free. A list with a file not copied fails.
+    std::vector<ListedCopy> copies = ListedFiles(sharedIni, section, folder, u"Count", "PresetList%u");
+    for (ListedCopy& copy : ListedFiles(sharedIni, section, folder, u"QualityCount", "QualityList%u"))
+        copies.push_back(std::move(copy));
+    BOOL result = TRUE;
+    std::vector<const ListedCopy*> copied;
+    for (const ListedCopy& copy : copies) {
+        if (CopyFileW(copy.source.c_str(), copy.target.c_str(), FALSE))
+            copied.push_back(&copy);
+        else
+            result = FALSE;
+    }
+    SettingsMutexStore store(nullptr, printer, {userIni.c_str()});
+    for (const ListedCopy* copy : copied) {
+        if (!WritePrivateProfileStringW(section.c_str(), copy->key.c_str(), copy->target.c_str(), userIni.c_str()))
+            result = FALSE;
+    }
     SetDefaultDataPaths(printer);
-    UnlockSettingsMutex(nullptr);
-    return result;
+    return store.Commit() && result;
 }
 
 BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
@@ -312,8 +348,10 @@ BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
     }
     SyncJobControlAtInstall(context);
     ReadPrintNotificationSupport(context, 1);
-    // The refresh writes the user's settings: under the settings mutex.
-    LockSettingsMutex(nullptr);
+    // The refresh writes the user's settings: under the settings mutex, and
+    // flushed once it is free.
+    const PrinterSettingsInis inis(printer);
+    SettingsMutexStore store(nullptr, printer, {inis.shared.c_str(), inis.user.c_str()});
     BOOL done = TRUE;
     if (state == kVersionStateUpgrade) {
         InstallModelFiles(context, 0x1000);
@@ -326,7 +364,7 @@ BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
     } else {
         done = InitializePrinterSettings(printer, nullptr, kRefreshModeUser);
     }
-    UnlockSettingsMutex(nullptr);
+    if (!store.Commit()) done = FALSE;
     if (!done) return FALSE;
     SetDefaultDataPaths(printer);
     if (!StampInstallTime(printer, kInstallKindFirst, kStampUser)) return FALSE;
@@ -351,15 +389,14 @@ BOOL RefreshConnectionSettings(HANDLE printer, const WCHAR* ini, const WCHAR* se
     const int state = stored == 0 ? kVersionStateForeign : CompareDevmodeVersion(stored, PrivateVersion());
     if (state == kVersionStateCurrent && lstrcmpiW(ReadText(file, name, u"DrvInstVersion").c_str(), VersionText()) == 0)
         return TRUE;
-    // The refresh writes the shared settings: under the settings mutex.
-    LockSettingsMutex(nullptr);
+    // The refresh writes the shared settings: under the settings mutex, and
+    // flushed once it is free.
+    const PrinterSettingsInis inis(printer);
+    SettingsMutexStore store(nullptr, printer, {file.c_str(), inis.shared.c_str(), inis.user.c_str()});
     if (state == kVersionStateForeign) InitializePrinterSettings(printer, nullptr, kRefreshModeConnection);
     DriverContext* context =
         CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet);
-    if (context == nullptr) {
-        UnlockSettingsMutex(nullptr);
-        return FALSE;
-    }
+    if (context == nullptr) return FALSE;
     SyncJobControlAtInstall(context);
     BOOL upgraded = TRUE;
     if (state != kVersionStateForeign) {
@@ -372,8 +409,7 @@ BOOL RefreshConnectionSettings(HANDLE printer, const WCHAR* ini, const WCHAR* se
     if (upgraded) WriteVersionStamp(file, name);
     SecureDataFolder(context);
     ReleaseDriverContextAs(context, kReleaseDestroy);
-    UnlockSettingsMutex(nullptr);
-    return upgraded;
+    return store.Commit() && upgraded;
 }
 
 BOOL StampInstallTime(HANDLE printer, std::uint16_t kind, std::uint16_t where)
@@ -385,13 +421,13 @@ BOOL StampInstallTime(HANDLE printer, std::uint16_t kind, std::uint16_t where)
     if (!SettingsIniPath(printer, where == kStampUser ? 1 : 0, &ini)) return FALSE;
     const std::u16string section = SectionOfPrinter(printer, nullptr);
     const std::u16string kindText = NumberText(kind);
-    LockSettingsMutex(nullptr);
+    SettingsMutexStore store(nullptr, nullptr, {ini.c_str()});
     WritePrivateProfileStringW(section.c_str(), u"DrvInstTime", stamp, ini.c_str());
     if (where == kStampFirstInstall)
         WritePrivateProfileStringW(section.c_str(), u"DrvFirstInstTime", stamp, ini.c_str());
     WritePrivateProfileStringW(section.c_str(), u"DrvInstType", kindText.c_str(), ini.c_str());
     WritePrivateProfileStringW(section.c_str(), u"DrvInstVersion", VersionText(), ini.c_str());
-    UnlockSettingsMutex(nullptr);
+    store.Commit();
     return TRUE;
 }
 

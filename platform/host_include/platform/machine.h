@@ -104,5 +104,12 @@ void SetTickCount(DWORD ticks);
 void AdvanceTickCount(DWORD milliseconds);
 void UseRealTickCount();
 
+// Called on the flushing thread before every flush to disk this layer makes
+// (a file written and replaced, a copy, FlushFileBuffers, a folder after a
+// move), with the host path flushed; none (the default) to stop. Tests see
+// with it which writes wait for the disk.
+using FlushObserver = void (*)(const std::filesystem::path& file);
+void ObserveFlushes(FlushObserver observer);
+
 }  // namespace vexl::machine
 VEXL_HOST_FACE_END

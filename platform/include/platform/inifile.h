@@ -70,3 +70,11 @@ VEXL_API BOOL AbandonProfileBatch(LPCWSTR fileName);
 // of the failure; the file is then as it was.
 typedef BOOL (*ProfileRewriter)(void* state, const char* bytes, DWORD length, const char** text, DWORD* textLength);
 VEXL_API BOOL RewriteProfileFile(LPCWSTR fileName, ProfileRewriter rewrite, void* state);
+// Puts a section's block of lines in place as its text stands (an extension
+// of this layer): the block of the first line "[section]" (the name matched
+// in the file's bytes without regard to ASCII case) up to the next line
+// that begins with "[" is taken out, and text, a whole block with its own
+// header line, goes in at the head of the file. A write like any other: in
+// a batch of the file it is one of the batch's changes, otherwise it is
+// made at once as RewriteProfileFile makes a rewrite.
+VEXL_API BOOL RewriteProfileSection(LPCWSTR fileName, LPCSTR section, LPCSTR text, DWORD length);

@@ -18,6 +18,7 @@
 #include "kernel/files_host.h"
 #include "platform/modules_host.h"
 #include "kernel/profile.h"
+#include "kernel/storage.h"
 #include "kernel/unicode.h"
 
 #include <cerrno>
@@ -187,7 +188,7 @@ void SyncFolder(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    FlushToDisk(fd, folder);
     ::close(fd);
 }
 
@@ -244,7 +245,8 @@ int CopyHostFile(const fs::path& from, const struct stat& source, const fs::path
         }
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (!error && (::fsync(out) != 0 || ::fchmod(out, source.st_mode & 07777) != 0 || ::futimens(out, times) != 0))
+    if (!error && (FlushToDisk(out, to) != 0 || ::fchmod(out, source.st_mode & 07777) != 0 ||
+                   ::futimens(out, times) != 0))
         error = errno;
     ::close(in);
     if (::close(out) != 0 && !error) error = errno;
@@ -462,7 +464,7 @@ BOOL FlushFileBuffers(HANDLE file)
     const std::shared_ptr<FileObject> object = FindFile(file);
     if (!object) return FALSE;
     if (!(object->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
-    if (::fsync(object->fd) != 0) return Fail(ErrorFromErrno(errno));
+    if (FlushToDisk(object->fd, fs::path()) != 0) return Fail(ErrorFromErrno(errno));
     return TRUE;
 }
 

@@ -19,8 +19,10 @@
 #include "kernel/unicode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -754,6 +756,74 @@ BOOL RewriteProfileFile(LPCWSTR fileName, ProfileRewriter rewrite, void* state)
     }
     RefreshBatchLines(path);
     return TRUE;
+}
+
+namespace {
+
+bool IsSectionHeaderBytes(std::string_view line, std::string_view section)
+{
+    if (line.size() < section.size() + 2 || line[0] != '[' || line[section.size() + 1] != ']') return false;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i + 1])) != std::tolower(static_cast<unsigned char>(section[i])))
+            return false;
+    }
+    return true;
+}
+
+// The file's text with the section's block taken out and block put at its head.
+struct SectionBlock {
+    std::string section;
+    std::string text;
+    std::string composed;
+
+    std::string_view Compose(std::string_view old)
+    {
+        std::size_t start = old.size();
+        std::size_t stop = old.size();
+        for (std::size_t at = 0; at < old.size();) {
+            const std::size_t end = old.find('\n', at);
+            const std::size_t next = end == std::string_view::npos ? old.size() : end + 1;
+            if (start == old.size()) {
+                if (IsSectionHeaderBytes(old.substr(at, next - at), section)) start = at;
+            } else if (old[at] == '[') {
+                stop = at;
+                break;
+            }
+            at = next;
+        }
+        composed.assign(text);
+        composed.append(old.substr(0, start)).append(old.substr(stop));
+        return composed;
+    }
+};
+
+BOOL ComposeSectionBlock(void* state, const char* bytes, DWORD length, const char** text, DWORD* textLength)
+{
+    const std::string_view composed =
+        static_cast<SectionBlock*>(state)->Compose(std::string_view(bytes ? bytes : "", bytes ? length : 0));
+    *text = composed.data();
+    *textLength = static_cast<DWORD>(composed.size());
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL RewriteProfileSection(LPCWSTR fileName, LPCSTR section, LPCSTR text, DWORD length)
+{
+    if (!section || (!text && length > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto block = std::make_shared<SectionBlock>(SectionBlock{section, std::string(text ? text : "", length), {}});
+    const fs::path path = IniFilePath(fileName);
+    if (path.empty() || !FindIniBatch(path)) return RewriteProfileFile(fileName, ComposeSectionBlock, block.get());
+    return EditIniFile(fileName, [block](IniLines& lines) {
+        const std::string old = Serialize(lines);
+        const std::string_view composed = block->Compose(old);
+        if (composed == old) return false;
+        lines = Parse(composed);
+        return true;
+    });
 }
 
 void RemoveReplacedFiles(void)

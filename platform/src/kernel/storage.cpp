@@ -1,5 +1,7 @@
 #include "kernel/storage.h"
 
+#include "platform/machine.h"
+
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -9,10 +11,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
 namespace vexl::platform {
+
+namespace {
+
+std::atomic<machine::FlushObserver> g_flushObserver{nullptr};
+
+}  // namespace
+
+int FlushToDisk(int fd, const std::filesystem::path& file)
+{
+    if (const machine::FlushObserver observer = g_flushObserver.load(std::memory_order_acquire)) observer(file);
+    return ::fsync(fd);
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
 {
@@ -160,7 +175,7 @@ int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (FlushToDisk(fd, temporary) != 0 || ::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         return error;
@@ -233,3 +248,12 @@ FileLock::~FileLock()
 }
 
 }  // namespace vexl::platform
+
+namespace vexl::machine {
+
+void ObserveFlushes(FlushObserver observer)
+{
+    platform::g_flushObserver.store(observer, std::memory_order_release);
+}
+
+}  // namespace vexl::machine

@@ -11,6 +11,10 @@
 
 namespace vexl::platform {
 
+// Every flush to disk of the layer: fsync of fd, told first to the observer
+// a test set (machine::ObserveFlushes). Answers fsync's answer.
+int FlushToDisk(int fd, const std::filesystem::path& file);
+
 // The whole regular file, or nothing when it cannot be read (a folder included).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
