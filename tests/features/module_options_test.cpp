@@ -205,5 +205,33 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
               0);
 }
 
+// The dialog's Default takes every installable option out, and its trays
+// with them; the selected tray's orientation shows on its radio buttons.
+TEST_F(OptionsPageTest, DefaultTakesEveryInstallableOptionOut)
+{
+    SetItemOption(context_, rdm1StepOptionNum, 0);
+    SetItemOption(context_, rdmSourceOptionTypeMulti, 1);
+    SetItemValue(context_, TrayItem(rdmTrayOrient0, 1), 1);
+    HWND page = OpenSheetPage(ui::kOptionsPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ui_.checked(Control(page, 2175)), BST_CHECKED);
+    EXPECT_EQ(ui_.checked(Control(page, 2173)), BST_UNCHECKED);
+    ClickOption(page, 144);
+    ClickOption(page, 348);
+    ASSERT_EQ(TrayRows(page), (std::vector<std::uint32_t>{kTray1, kTray2, kTray3}));
+    ClearChanged(page);
+
+    Click(page, 2176);
+    EXPECT_EQ(Get(rdm1StepOptionNum), 0u);
+    EXPECT_EQ(Get(rdmSourceOptionType1Step), 0u);
+    EXPECT_EQ(Get(rdmSourceOptionTypeMulti), 0u);
+    EXPECT_EQ(Get(rdmMemoryType), 1u);
+    EXPECT_EQ(Get(rdmPrinterMemory), 32u);
+    EXPECT_EQ(TrayRows(page), (std::vector<std::uint32_t>{kTray1}));
+    EXPECT_TRUE(ApplyEnabled(page));
+    WritePng(page, "options_default");
+    ClosePage(page);
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 namespace vexl::test {
 namespace {
@@ -237,6 +238,78 @@ TEST_F(PageResourceTest, EveryShownOptionHasAString)
     shown.insert(named.begin(), named.end());
     for (HMODULE library : libraries_)
         for (std::uint32_t id : shown) EXPECT_TRUE(HasString(library, id)) << "string " << id;
+    ReleaseDriverContext(context, kReleaseDestroy);
+}
+
+// The bound choice controls whose settings have no option ids and texts of
+// their own in the package yet: their lists stay empty and their radio
+// buttons unchecked until the settings get them. A setting that gets its
+// entry leaves this list.
+const std::set<std::string> kChoicesAwaitingOptions = {
+    "KSD_rdmActionOverlay", "KSD_rdmAdjustMode", "KSD_rdmAdjustObject", "KSD_rdmBackCoverInputTray",
+    "KSD_rdmCopyProtectColor", "KSD_rdmCopyProtectFontStyle", "KSD_rdmCopyProtectPosi", "KSD_rdmCopyProtectTileMask",
+    "KSD_rdmCornerPosi", "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType",
+    "KSD_rdmFoldingType", "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi",
+    "KSD_rdmHFPagePosi", "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
+    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSmoothing",
+    "KSD_rdmSpoolType", "KSD_rdmTonerSave", "KSD_rdmTonerSaveDensityType", "KSD_rdmWmID", "KSD_wdmChapterNum",
+    "KSD_wdmCopyProtectFont", "KSD_wdmHFFont", "KSD_wdmPunchType", "KSD_wdmUserSetType", "KSD_wdmWmColor",
+    "KSD_wdmWmEffect", "KSD_wdmWmFont", "KSD_wdmWmPage", "KSD_wdmWmPosi", "KSD_wdmWmPosiTile",
+};
+
+// Radio buttons whose settings' options carry other ids than the buttons: the
+// job's custom orientation (options 1 and 2 for 2701 and 2702), the print
+// mode (options 2284 to 2286 for 2122 and 2126 to 2128) and the sort of the
+// output (options 1 to 7 for 2119 and 2120).
+const std::set<std::string> kRadiosAwaitingTheirOptionIds = {"KSD_rdmPaperFreeSizeOrient", "KSD_rdmPrintMacro",
+                                                             "KSD_rdmSortType"};
+
+// Every list, combo and radio button bound to a setting finds the setting's
+// entry in the package description, with options to show; a radio button is
+// one of them.
+TEST_F(PageResourceTest, EveryBoundChoiceControlHasItsOptions)
+{
+    DriverContext* context = Create();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->compiledModel, nullptr);
+    const std::set<std::uint16_t> choices = {41, 42, 43, 47, 48, 50, 106};
+    std::set<std::string> missing;
+    int checked = 0;
+    const PageTable* table = GetModelDatabase()->pageTable;
+    for (int i = 0; i < table->count; ++i) {
+        const PageDesc& page = table->pages[i];
+        for (int k = 0; k < page.itemCount; ++k) {
+            const PageItem& control = page.items[k];
+            if (control.item == nullptr || !choices.count(control.controlType)) continue;
+            const SymbolEntry* symbol = FindSymbolByKey(control.symbolKey);
+            ASSERT_NE(symbol, nullptr) << "control " << control.controlId << " of page " << page.pageId;
+            const model::BlockOffset entry = FindUiEntryForSymbol(context, control.symbolKey);
+            std::set<std::uint16_t> options;
+            if (entry != 0) {
+                const model::UiEntryRecord record = ReadContextUiEntry(context, entry);
+                if ((record.type & 0x03) != 0) {
+                    for (model::BlockOffset option = record.options; option != 0;
+                         option = model::ReadUiOption(context->compiledModel, option, record.type).next) {
+                        options.insert(model::ReadUiOption(context->compiledModel, option, record.type).optionId);
+                    }
+                }
+            }
+            if (options.empty()) {
+                missing.insert(symbol->name);
+                continue;
+            }
+            ++checked;
+            if (control.controlType == 41 && !kRadiosAwaitingTheirOptionIds.count(symbol->name)) {
+                EXPECT_TRUE(options.count(control.controlId))
+                    << "radio button " << control.controlId << " of page " << page.pageId << " is no option of "
+                    << symbol->name;
+            }
+        }
+    }
+    EXPECT_GT(checked, 60);
+    for (const std::string& name : missing) EXPECT_TRUE(kChoicesAwaitingOptions.count(name)) << name << " has no options";
+    for (const std::string& name : kChoicesAwaitingOptions)
+        EXPECT_TRUE(missing.count(name)) << name << " has its options now";
     ReleaseDriverContext(context, kReleaseDestroy);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace vexl::model {
 namespace {
@@ -84,7 +85,10 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(GetModelDefaultOption(242, *state), 1u);  // rdmDriverType
     EXPECT_EQ(GetModelDefaultOption(12, *state), 1u);   // dmCopies
     EXPECT_EQ(Entry(*state, "KSD_dmCopies")->numeric->maximum, 999);
-    EXPECT_EQ(Entry(*state, "KSD_rdmUserID")->text->displayFlags, 0x100);
+    // The user ID names the job's owner: shown as typed, never masked.
+    EXPECT_EQ(Entry(*state, "KSD_rdmUserID")->text->displayFlags, 0);
+    EXPECT_EQ(Entry(*state, "KSD_rdmUserID")->text->maxLength, 8);
+    EXPECT_EQ(Entry(*state, "KSD_rdmStoredPassword")->text->displayFlags, 0x100);
     EXPECT_EQ(Entry(*state, "KSD_dmDitherType")->type, kUiPickOne | kUiTypeUnknown);
     EXPECT_EQ(Entry(*state, "KSD_rdmImagePrint")->type, kUiPickMany);
     const UiEntry* yResolution = Entry(*state, "KSD_dmYResolution", names_.FindSymbol("KSD_dmPrintQuality")->key);
@@ -114,13 +118,13 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
     EXPECT_EQ(state->items.size(), 6u);
-    EXPECT_EQ(state->actions.size(), 10u);
+    EXPECT_EQ(state->actions.size(), 11u);  // the last: the options dialog's Default
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 9u);
+    EXPECT_EQ(state->transacts.size(), 10u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 20u);
+    ASSERT_EQ(state->exclusives.size(), 21u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });
@@ -172,6 +176,27 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->header.fontCartridges[0].fontId, 101);
 }
 
+// A number entry's edit takes as many characters as the widest value of its
+// range, and its default lies in the range.
+TEST_F(PackageDescription, EveryNumberEntryHoldsItsWidestValue)
+{
+    std::unique_ptr<CompileState> state = ParseDescriptionFile(u"C:\\drivers\\TZ16E1MD.VXD", names_);
+    ASSERT_TRUE(state);
+    int numbers = 0;
+    for (const auto& entry : state->uiEntries) {
+        if (UiKind(entry->type) != kUiNumeric || entry->variant != 0) continue;
+        ASSERT_TRUE(entry->numeric) << "item " << entry->itemId;
+        const NumericRange& range = *entry->numeric;
+        const std::size_t widest =
+            std::max(std::to_string(range.minimum).size(), std::to_string(range.maximum).size());
+        EXPECT_GE(range.firstValue, widest) << "item " << entry->itemId;
+        EXPECT_LE(range.firstValue, widest + 2) << "item " << entry->itemId;
+        EXPECT_GE(range.defaultValue, range.minimum) << "item " << entry->itemId;
+        EXPECT_LE(range.defaultValue, range.maximum) << "item " << entry->itemId;
+        ++numbers;
+    }
+    EXPECT_GT(numbers, 20);
+}
 
 // Every paper has its sheet at every resolution the model offers, in both
 // orientations: the paper in dots at that resolution, a margin of 1/6 inch.
