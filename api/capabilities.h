@@ -10,6 +10,7 @@
 
 #include "api/capability_lists.h"
 #include "api/frame.h"
+#include "vexlapi/vexl_caps.h"
 
 #include <cstdint>
 #include <span>
@@ -25,8 +26,8 @@ struct BoundedCapabilityRow {
 };
 std::span<const BoundedCapabilityRow> BoundedCapabilityRows();
 
-// The identifier of the colour capability that has no bit in the bitmaps.
-inline constexpr std::uint32_t kMachineColorCapability = 0x30000;
+// The colour capability that has no bit in the bitmaps.
+inline constexpr std::uint32_t kMachineColorCapability = VEXLDRV_CAPS_EXTRA;
 
 // The handler's answer for id; 0 for an id without handler, -1 for a NULL
 // instance. The bounded form writes a list only when it has no more entries

@@ -14,7 +14,6 @@
 
 namespace vexl::api {
 
-inline constexpr std::uint32_t kExtraCapabilityId = 0x30000;
 inline constexpr int kCoveredItemCount = 8;
 
 // Every record of each table, in id order.

@@ -23,6 +23,7 @@
 #include "common/model/resolution.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/bidi_config.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/persistence.h"
 #include "common/storage/preset_install.h"

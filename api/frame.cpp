@@ -20,8 +20,11 @@
 #include "common/storage/module_chapters.h"
 #include "common/storage/resources.h"
 #include "platform/spooler_driver.h"
+#include "vexlapi/vexldrv.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -174,13 +177,19 @@ bool SetUpInstance(DriverContext* instance, const WCHAR* name)
 
 bool IsMainItemGated(std::uint32_t id)
 {
-    return id == 8 || id == 55 || id == 61 || id == 64 || id == 65 || id == 70 || id == 72 || id == 75 || id == 126 ||
-           (id >= 262 && id <= 269);
+    constexpr std::uint32_t kGated[] = {
+        VEXLDRV_CAPS_COLOR,      VEXLDRV_CAPS_CMYK_PLANES,   VEXLDRV_CAPS_COLOR_MODES,
+        VEXLDRV_CAPS_SATURATION, VEXLDRV_CAPS_COLOR_BALANCE, VEXLDRV_CAPS_COLOR_REVISION,
+        VEXLDRV_CAPS_EMF_SPOOL,  VEXLDRV_CAPS_FOLD_TYPES,    VEXLDRV_CAPS_FOLDING,
+    };
+    return std::find(std::begin(kGated), std::end(kGated), id) != std::end(kGated) ||
+           (id >= VEXLDRV_CAPS_SATURATION_MAX && id <= VEXLDRV_CAPS_BALANCE_MACRO_NAMES);
 }
 
 bool IsTerminalServerGated(std::uint32_t id)
 {
-    return (id >= 49 && id <= 53) || (id >= 121 && id <= 123);
+    return (id >= VEXLDRV_CAPS_ACTION_MERGE && id <= VEXLDRV_CAPS_ACTION_OVERLAY) ||
+           (id >= VEXLDRV_CAPS_ACTION_PAUSE && id <= VEXLDRV_CAPS_ACTION_PRINT_AND_SAVE);
 }
 
 }  // namespace
@@ -345,7 +354,7 @@ std::uint32_t DispatchCapability(DriverContext* instance, std::uint32_t id, void
 
 std::uint32_t GetInstanceCaps(DriverContext* instance, std::uint32_t id, void* buffer)
 {
-    if (id == 0) return GetEnabledStatusBitmap(buffer);
+    if (id == VEXLDRV_CAPS_ENABLED_STATUSES) return GetEnabledStatusBitmap(buffer);
     if (id == kAllCapabilitiesRequest || id == kAllCapabilitiesRelease) {
         return HandleAllCapabilitiesRequest(instance, id, buffer);
     }

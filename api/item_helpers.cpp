@@ -21,6 +21,7 @@
 #include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/module_presets.h"
 #include "common/storage/persistence.h"
 #include "common/storage/resources.h"

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,41 @@ bool IsOneOf(std::uint32_t id, std::initializer_list<std::uint32_t> ids)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
+
+bool IsOneOf(std::uint32_t id, std::span<const std::uint32_t> ids)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Statuses whose items have text, line and image variants.
+constexpr std::uint32_t kPerObjectStatuses[] = {
+    VEXLDRV_STATUS_COLOR_MODE, VEXLDRV_STATUS_BRIGHTNESS, VEXLDRV_STATUS_CONTRAST, VEXLDRV_STATUS_SATURATION,
+    VEXLDRV_STATUS_COLOR_BALANCE, VEXLDRV_STATUS_COLOR_REVISION, VEXLDRV_STATUS_ICM_INTENT,
+    VEXLDRV_STATUS_COLOR_MATCHING_MODE,
+};
+
+// Statuses written only while their main item is offered on a page.
+constexpr std::uint32_t kMainItemGatedStatuses[] = {
+    VEXLDRV_STATUS_COLOR, VEXLDRV_STATUS_CMYK_PLANES, VEXLDRV_STATUS_COLOR_MODE, VEXLDRV_STATUS_SATURATION,
+    VEXLDRV_STATUS_COLOR_BALANCE, VEXLDRV_STATUS_COLOR_REVISION, VEXLDRV_STATUS_EMF_SPOOL, VEXLDRV_STATUS_FOLD,
+    VEXLDRV_STATUS_FOLDING,
+};
+
+// Job actions, refused in a per-user terminal-server session.
+constexpr std::uint32_t kJobActionStatuses[] = {
+    VEXLDRV_STATUS_ACTION_MERGE, VEXLDRV_STATUS_ACTION_PROOF, VEXLDRV_STATUS_ACTION_SECURITY,
+    VEXLDRV_STATUS_ACTION_STORED, VEXLDRV_STATUS_ACTION_OVERLAY, VEXLDRV_STATUS_ACTION_PAUSE,
+    VEXLDRV_STATUS_ACTION_SAVE, VEXLDRV_STATUS_ACTION_PRINT_AND_SAVE,
+};
+
+// Statuses refused while user macros are offered and the interface's own macro 160 is not in force.
+constexpr std::uint32_t kQualityMacroStatuses[] = {
+    VEXLDRV_STATUS_RESOLUTION, VEXLDRV_STATUS_CMYK_PLANES, VEXLDRV_STATUS_ADJUST_MODE, VEXLDRV_STATUS_COLOR_MODE,
+    VEXLDRV_STATUS_BRIGHTNESS, VEXLDRV_STATUS_CONTRAST, VEXLDRV_STATUS_SATURATION, VEXLDRV_STATUS_COLOR_BALANCE,
+    VEXLDRV_STATUS_COLOR_REVISION, VEXLDRV_STATUS_IMAGE_PRINT, VEXLDRV_STATUS_ADJUST_OBJECT,
+    VEXLDRV_STATUS_COLOR_MATCHING, VEXLDRV_STATUS_ICM_TYPE, VEXLDRV_STATUS_ICM_INTENT, VEXLDRV_STATUS_PRINTER_SIDE,
+    VEXLDRV_STATUS_COLOR_MATCHING_MODE,
+};
 
 void SetChangedBit(std::uint8_t* changed, std::uint32_t status)
 {
@@ -234,7 +270,7 @@ ItemVerdict ApplyStatusRules(DriverContext* instance, std::uint32_t status, std:
 bool HasStatusChanged(DriverContext* instance, std::uint32_t status, const ApiDescriptor& d, int apiVersion)
 {
     const SnapshotEntry* row = SnapshotRow(instance, status);
-    const bool perObject = IsOneOf(status, {39, 40, 41, 42, 43, 46, 267, 269});
+    const bool perObject = IsOneOf(status, kPerObjectStatuses);
     for (std::size_t slot = 0; slot < kSnapshotEntries && d.coveredItems[slot] != 0; ++slot) {
         const std::uint16_t base = d.coveredItems[slot];
         std::uint16_t examined[4] = {base, 0, 0, 0};
@@ -298,7 +334,8 @@ void SetOwnStatusBit(DriverContext* instance, std::uint32_t status, const void* 
             SetChangedBit(changed, VEXLDRV_STATUS_DUPLEX);
         break;
     case VEXLDRV_STATUS_SORT:
-        if (CapabilityIsPresent(instance, 76) && GetItemValue(instance, rdmExtOutput2SeparationSheet) != 0 &&
+        if (CapabilityIsPresent(instance, VEXLDRV_CAPS_SEPARATION_CYCLE_MAX) &&
+            GetItemValue(instance, rdmExtOutput2SeparationSheet) != 0 &&
             GetItemValue(instance, rdmSeparationSheetCycle) != ReadInput32(input, 12))
             SetChangedBit(changed, VEXLDRV_STATUS_SORT);
         break;
@@ -372,8 +409,8 @@ void RunStatusTransacts(DriverContext* instance, std::uint32_t status, const voi
         break;
     case VEXLDRV_STATUS_COPIES:
     case VEXLDRV_STATUS_SORT:
-        if (CapabilityIsPresent(instance, 76) && GetItemValue(instance, rdmExtOutput2SeparationSheet) != 0 &&
-            EvaluateModuleJudge(instance, 1403) != 0)
+        if (CapabilityIsPresent(instance, VEXLDRV_CAPS_SEPARATION_CYCLE_MAX) &&
+            GetItemValue(instance, rdmExtOutput2SeparationSheet) != 0 && EvaluateModuleJudge(instance, 1403) != 0)
             UpdateDependentSettings(instance, 901);
         if (status == VEXLDRV_STATUS_SORT) RunItemTransacts(instance, rdmSortType);
         break;
@@ -568,11 +605,11 @@ void PropagateStatusChange(DriverContext* instance, const ApiDescriptor* d, cons
     StoreItem(printer, instance, FindItem(instance, rdmPrnMethod), GetSettingsIniPath(instance));
     const CustomPaperFields kept = KeepCustomPaperFields(instance);
     SyncDevmodeAfterLoad(reinterpret_cast<DEVMODEW*>(GetStoreBytes(instance)), instance, 3);
-    if (d->id == 7 && ReadInput32(input, 4) == kCustomPaper)
+    if (d->id == VEXLDRV_STATUS_PAPER_SIZE && ReadInput32(input, 4) == kCustomPaper)
         ApplyWrittenCustomPaper(instance, input, kept);
     else if (kept.custom)
         PutCustomPaperFieldsBack(instance, kept);
-    if (GetApiVersionInForce() < 6 && d->id == 35) SetItemValue(instance, rdmUseUserMacro, 1);
+    if (GetApiVersionInForce() < 6 && d->id == VEXLDRV_STATUS_CMYK_PLANES) SetItemValue(instance, rdmUseUserMacro, 1);
     RemergeKeepingRestricted(instance, nullptr);
     NotifyModulesRevalidate(instance);
 
@@ -691,13 +728,14 @@ int Refuse(DriverContext* instance, std::uint8_t* changed, std::int32_t code)
 std::int32_t StatusGateCode(DriverContext* instance, const ApiDescriptor& d)
 {
     const std::uint32_t id = d.id;
-    if (IsOneOf(id, {5, 35, 39, 42, 43, 46, 48, 51, 79}) && !IsMainItemOffered(instance, d.mainItem))
+    if (IsOneOf(id, kMainItemGatedStatuses) && !IsMainItemOffered(instance, d.mainItem))
         return kApiErrorNotEnabled;
-    if (IsOneOf(id, {29, 30, 31, 32, 33, 76, 77, 78}) && IsPerUserMode(instance)) return kApiErrorPerUserAction;
-    if (IsOneOf(id, {34, 35, 38, 39, 40, 41, 42, 43, 46, 49, 257, 265, 266, 267, 268, 269}) &&
-        CapabilityIsPresent(instance, 270) && !IsUserMacro160Active(instance))
+    if (IsOneOf(id, kJobActionStatuses) && IsPerUserMode(instance)) return kApiErrorPerUserAction;
+    if (IsOneOf(id, kQualityMacroStatuses) &&
+        CapabilityIsPresent(instance, VEXLDRV_CAPS_USE_USER_MACRO) && !IsUserMacro160Active(instance))
         return kApiErrorQualityMacro;
-    if ((id == 70 || id == 71) && GetApiVersionInForce() < 15) return kApiErrorNotEnabled;
+    if ((id == VEXLDRV_STATUS_CROP_MARKS || id == VEXLDRV_STATUS_CREEP_MARGIN) && GetApiVersionInForce() < 15)
+        return kApiErrorNotEnabled;
     return kApiErrorNone;
 }
 
@@ -710,16 +748,16 @@ bool IsRefusedByConstraints(DriverContext* instance, const ApiDescriptor& d, con
     const bool restricted = IsEntryRestricted(entry, instance);
     if (!unavailable && !restricted) return false;
     const std::uint32_t id = d.id;
-    if (id == 19 && restricted && !unavailable) {
+    if (id == VEXLDRV_STATUS_SORT && restricted && !unavailable) {
         if (ReadInput32(input, 28) == 0) return true;
         const BlockOffset sortType = FindItemUiEntry(rdmSortType, instance);
         return IsEntryUnavailable(sortType, instance) || IsEntryRestricted(sortType, instance);
     }
-    if (id == 28 && restricted && !unavailable) return false;
-    if (id >= 265 && id <= 269) return false;
+    if (id == VEXLDRV_STATUS_PAPER_ROTATION && restricted && !unavailable) return false;
+    if (id >= VEXLDRV_STATUS_COLOR_MATCHING && id <= VEXLDRV_STATUS_COLOR_MATCHING_MODE) return false;
     const bool adminLocks = IsFeatureClassOn(instance, kFeatureAdminLocks, 0) != 0;
-    if (id == 15 && adminLocks && IsDuplexLocked(instance)) return false;
-    if (id == 14 && adminLocks && IsNupKindLocked(instance)) return false;
+    if (id == VEXLDRV_STATUS_DUPLEX && adminLocks && IsDuplexLocked(instance)) return false;
+    if (id == VEXLDRV_STATUS_NUP && adminLocks && IsNupKindLocked(instance)) return false;
     return true;
 }
 
@@ -764,7 +802,8 @@ int SetStatusDispatch(DriverContext* instance, std::uint32_t id, const void* inp
     SetApiLastError(instance, static_cast<std::int32_t>(keptCode));
 
     PropagateStatusChange(instance, d, input, changed);
-    if (changed != nullptr && AskCapability(instance, 34) == 0) ClearChangedBit(changed, 18);
+    if (changed != nullptr && AskCapability(instance, VEXLDRV_CAPS_SHIFT_MARGIN) == 0)
+        ClearChangedBit(changed, VEXLDRV_STATUS_MARGIN);
     if (d->verify != nullptr && d->verify(instance, id, input, changed, mode) != 1) return fail(kApiErrorRefused);
     if (marginReset) ResetMarginsIfOff(instance);
 

@@ -26,6 +26,7 @@
 #include "common/model/ui_lookup.h"
 #include "common/storage/persistence.h"
 #include "common/storage/directories.h"
+#include "common/storage/printer_extras.h"
 #include "vexlapi/vexldrv.h"
 
 #include <algorithm>
@@ -219,9 +220,11 @@ constexpr SingleValueRow kSingleValueRows[] = {
     {VEXLDRV_STATUS_A4_FIT, rdmExtOutput2A4Fit, 0, 0, ColourMatching::kAny, false, 0, false},
     {VEXLDRV_STATUS_EMF_SPOOL, rdmExtOutputEMFSpool, 0, 0, ColourMatching::kAny, false, 0, false},
     {VEXLDRV_STATUS_IMAGE_PRINT, rdmImagePrint, 0, 0, ColourMatching::kAny, false, 0, false},
-    {VEXLDRV_STATUS_JOB_COMPLETE_NOTICE, rdmFunc2SelectJobComplete, 0, 80, ColourMatching::kAny, false, 0, false},
-    {VEXLDRV_STATUS_JOB_ERROR_NOTICE, rdmFunc2SelectJobErr, 0, 81, ColourMatching::kAny, false, 0, false},
-    {VEXLDRV_STATUS_PREVIEW, rdmPreviewPrint, 0, 87, ColourMatching::kAny, false, 0, true},
+    {VEXLDRV_STATUS_JOB_COMPLETE_NOTICE, rdmFunc2SelectJobComplete, 0, VEXLDRV_CAPS_JOB_COMPLETE_NOTICE,
+     ColourMatching::kAny, false, 0, false},
+    {VEXLDRV_STATUS_JOB_ERROR_NOTICE, rdmFunc2SelectJobErr, 0, VEXLDRV_CAPS_JOB_ERROR_NOTICE, ColourMatching::kAny,
+     false, 0, false},
+    {VEXLDRV_STATUS_PREVIEW, rdmPreviewPrint, 0, VEXLDRV_CAPS_PREVIEW, ColourMatching::kAny, false, 0, true},
     {VEXLDRV_STATUS_PAPER_FACE, rdmExtOutput2PaperFace, 0, 0, ColourMatching::kAny, false, 0, false},
     {VEXLDRV_STATUS_NEAR_STANDARD, rdmExtOutput2NearStandard, 0, 0, ColourMatching::kAny, false, 0, false},
     {VEXLDRV_STATUS_ACTION_PAUSE, rdmActionPause, 0, 0, ColourMatching::kAny, true, 0, false},
@@ -229,9 +232,11 @@ constexpr SingleValueRow kSingleValueRows[] = {
     {VEXLDRV_STATUS_ACTION_PRINT_AND_SAVE, rdmActionPrintAndSave, 0, 0, ColourMatching::kAny, true, 0, false},
     {VEXLDRV_STATUS_ADJUST_OBJECT, rdmAdjustObject, 0, 0, ColourMatching::kAny, false, 0, false},
     {VEXLDRV_STATUS_ECO_COLOR, rdmQualityFuncEcoColor, 0, 0, ColourMatching::kAny, false, 0, false},
-    {VEXLDRV_STATUS_COLOR_MATCHING, rdmColorMatching, 0, 276, ColourMatching::kAny, false, 0, false},
-    {VEXLDRV_STATUS_ICM_TYPE, rdmICMType, 0, 277, ColourMatching::kOn, false, 0, false},
-    {VEXLDRV_STATUS_PRINTER_SIDE, rdmExtOutputprinterSide, 0, 280, ColourMatching::kAny, false, 0, false},
+    {VEXLDRV_STATUS_COLOR_MATCHING, rdmColorMatching, 0, VEXLDRV_CAPS_COLOR_MATCHING, ColourMatching::kAny, false, 0,
+     false},
+    {VEXLDRV_STATUS_ICM_TYPE, rdmICMType, 0, VEXLDRV_CAPS_ICM_TYPES, ColourMatching::kOn, false, 0, false},
+    {VEXLDRV_STATUS_PRINTER_SIDE, rdmExtOutputprinterSide, 0, VEXLDRV_CAPS_PRINTER_SIDE, ColourMatching::kAny, false, 0,
+     false},
 };
 
 const SingleValueRow* FindSingleValueRow(std::uint32_t status)
@@ -322,10 +327,10 @@ constexpr ColourAdjustRow kColourAdjustRows[] = {
      ColourMatching::kAny,
      ColourRule::kNone},
     {VEXLDRV_STATUS_COLOR_REVISION, {rdmQualityFuncColorRevision, 0, 0}, 0, ColourMatching::kAny, ColourRule::kNone},
-    {VEXLDRV_STATUS_ICM_INTENT, {rdmICMIntent, 0, 0}, 278, ColourMatching::kOn, ColourRule::kNone},
+    {VEXLDRV_STATUS_ICM_INTENT, {rdmICMIntent, 0, 0}, VEXLDRV_CAPS_ICM_INTENTS, ColourMatching::kOn, ColourRule::kNone},
     {VEXLDRV_STATUS_COLOR_MATCHING_MODE,
      {rdmColorMatchingMode, 0, 0},
-     281,
+     VEXLDRV_CAPS_COLOR_MATCHING_MODES,
      ColourMatching::kOff,
      ColourRule::kProfileCount},
 };
@@ -344,10 +349,10 @@ BOOL PassesColourRule(DriverContext* instance, ColourRule rule, std::uint32_t va
 {
     switch (rule) {
     case ColourRule::kColourMode:
-        // The colour mode chosen per object is offered by capability 61, and
+        // The colour mode chosen per object is offered by the colour modes capability, and
         // only for all objects at once or the image object.
         if (value != kColourModeByObject) return TRUE;
-        if (!CapabilityListHolds(instance, 61, value)) return FALSE;
+        if (!CapabilityListHolds(instance, VEXLDRV_CAPS_COLOR_MODES, value)) return FALSE;
         return !(GetItemValue(instance, rdmAdjustMode) == 1 && GetItemValue(instance, rdmAdjustObject) != 2);
     case ColourRule::kProfileCount:
         return value < kFirstProfileValue + static_cast<std::uint32_t>(CountColorProfiles(instance));

@@ -5,6 +5,7 @@
 
 #include "api/frame.h"
 #include "api/handler_rows.h"
+#include "vexlapi/vexl_caps.h"
 
 #include <array>
 #include <cstddef>

@@ -29,6 +29,7 @@
 #include "common/core/units.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/job_control.h"
 #include "common/storage/persistence.h"
 #include "common/storage/settings_files.h"
@@ -549,7 +550,7 @@ int SetJobInformation(DriverContext* instance, std::uint32_t id, const void* inp
     const StatusInput in = CopyStatusInput(id, input);
     const std::uint32_t v = GetWrittenVersion(id, input);
     if (!PassesMinimumApi(id, v)) return -1;
-    const std::int32_t answer = AskCapability(instance, 83);
+    const std::int32_t answer = AskCapability(instance, VEXLDRV_CAPS_JOB_PASSWORD_LENGTH);
     const std::uint32_t passwordLength = answer != -1 && answer != 0 ? static_cast<std::uint32_t>(answer) : 4;
     if (passwordLength == 8 && v == 1) return -1;
     const std::uint32_t method = in.U32(4);
@@ -639,9 +640,9 @@ bool IsTextKind(const WatermarkFields& f)
 // 1 for text and 2 for image stamps). -1 when the list cannot be had.
 int OffersTwoPlane(DriverContext* instance, std::uint32_t kind)
 {
-    const std::int32_t count = AskCapability(instance, 77);
+    const std::int32_t count = AskCapability(instance, VEXLDRV_CAPS_TWO_PLANE_STAMPS);
     if (count <= 0) return 0;
-    return CapabilityListHolds(instance, 77, kind) ? 1 : 0;
+    return CapabilityListHolds(instance, VEXLDRV_CAPS_TWO_PLANE_STAMPS, kind) ? 1 : 0;
 }
 
 // The checks of a watermark; the code to refuse with, -1 for the engine's,
@@ -766,7 +767,7 @@ int SetWatermark(DriverContext* instance, std::uint32_t id, const void* input, s
         if (offered < 0) return RefuseWrite(instance, kApiErrorFailure);
         twoPlane = offered == 1;
     }
-    const bool orderOffered = CapabilityAnswers(instance, 78) != 0;
+    const bool orderOffered = CapabilityAnswers(instance, VEXLDRV_CAPS_WATERMARK_ORDER) != 0;
 
     // The texts of the current stamp are emptied outside the snapshot, so
     // they stay empty after the write.
@@ -797,7 +798,7 @@ int SetWatermarkSelection(DriverContext* instance, std::uint32_t id, const void*
         if (!IsCurrentStampStored(instance)) return -1;
         SetItemValue(instance, rdmWmID, kInterfaceStampSlot);
     } else {
-        if (value == 0 || !CapabilityListHolds(instance, 32, value)) return -1;
+        if (value == 0 || !CapabilityListHolds(instance, VEXLDRV_CAPS_WATERMARK_IDS, value)) return -1;
         SetItemValue(instance, rdmWmID, value - 1);
     }
     SetItemValue(instance, rdmFuncSelectWaterMark, in.U32(28));
@@ -858,7 +859,9 @@ int WriteUserCode(DriverContext* instance, const StatusInput& in)
 int CopyStampToInterfaceSlot(DriverContext* instance, const StatusInput& in)
 {
     const std::uint32_t number = in.U32(24);
-    if (number == 0 || number == kInterfaceStampSlot || !CapabilityListHolds(instance, 32, number)) return -1;
+    if (number == 0 || number == kInterfaceStampSlot ||
+        !CapabilityListHolds(instance, VEXLDRV_CAPS_WATERMARK_IDS, number))
+        return -1;
     SetItemBytes(instance, wdmWmChar, nullptr, 0);
     SetItemBytes(instance, wdmWmImage, nullptr, 0);
     PushSettingsSnapshot(instance);

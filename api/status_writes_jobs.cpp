@@ -121,9 +121,9 @@ std::uint32_t GetAuthenticationLevel(DriverContext* instance)
 
 int SetAuthenticationUser(DriverContext* instance, std::uint32_t id, const void* input, std::uint8_t*, std::uint32_t)
 {
-    if (!CapabilityAnswers(instance, 89)) return -1;
-    const std::int32_t userLength = AskCapability(instance, 90);
-    const std::int32_t passwordLength = AskCapability(instance, 91);
+    if (!CapabilityAnswers(instance, VEXLDRV_CAPS_AUTHENTICATION_MODE)) return -1;
+    const std::int32_t userLength = AskCapability(instance, VEXLDRV_CAPS_AUTHENTICATION_USER_NAME_LENGTH);
+    const std::int32_t passwordLength = AskCapability(instance, VEXLDRV_CAPS_AUTHENTICATION_PASSWORD_LENGTH);
     if (userLength == -1 || userLength == 0 || passwordLength == -1 || passwordLength == 0) return -1;
     const StatusInput in = CopyStatusInput(id, input);
     const StatusText user = in.Text(kAuthUserNameOffset, kAuthUserNameSize);
@@ -145,7 +145,7 @@ int SetAuthenticationUser(DriverContext* instance, std::uint32_t id, const void*
 
 int SetAuthenticationLevel(DriverContext* instance, std::uint32_t id, const void* input, std::uint8_t*, std::uint32_t)
 {
-    const std::int32_t offered = AskCapability(instance, 82);
+    const std::int32_t offered = AskCapability(instance, VEXLDRV_CAPS_AUTHENTICATION_LEVEL);
     if (offered == -1 || offered == 0) return -1;
     if (!IsWin9x() && !IsAdministratorOrUnchecked(instance)) return RefuseWrite(instance, kApiErrorNeedsAdministrator);
     const StatusInput in = CopyStatusInput(id, input);

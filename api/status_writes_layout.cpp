@@ -207,7 +207,7 @@ int SetSorting(DriverContext* instance, std::uint32_t id, const void* input, std
     if (SwitchOffIfAsked(instance, in, rdmFuncSelectSort)) return 1;
     const std::uint32_t type = in.U32(4);
     if (!IsValueAccepted(instance, rdmSortType, type)) return -1;
-    const bool withSheet = version >= 2 && CapabilityAnswers(instance, 76);
+    const bool withSheet = version >= 2 && CapabilityAnswers(instance, VEXLDRV_CAPS_SEPARATION_CYCLE_MAX);
     const std::uint32_t sheet = in.U32(8);
     if (withSheet) {
         if (!IsValueAccepted(instance, rdmExtOutput2SeparationSheet, sheet)) return -1;
@@ -228,7 +228,7 @@ int VerifySorting(DriverContext* instance, std::uint32_t id, const void* input, 
     const StatusInput in = CopyStatusInput(id, input);
     if (IsSwitchAskedOff(in)) return 1;
     if (GetItemValue(instance, rdmFuncSelectSort) == 0) return -1;
-    if (version >= 2 && CapabilityAnswers(instance, 76) &&
+    if (version >= 2 && CapabilityAnswers(instance, VEXLDRV_CAPS_SEPARATION_CYCLE_MAX) &&
         GetItemValue(instance, rdmExtOutput2SeparationSheet) != in.U32(8))
         return -1;
     return 1;

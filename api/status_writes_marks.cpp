@@ -66,7 +66,7 @@ int SetHeaderFooter(DriverContext* instance, std::uint32_t id, const void* input
         if (field.flag == 4 && form == kHeaderFooterStringForm && (!text.terminated || text.text.empty())) return -1;
     }
     const StatusText font = in.Text(kHeaderFooterFontName, kHeaderFooterFontNameSize);
-    const bool withOrder = version >= 2 && CapabilityAnswers(instance, 79);
+    const bool withOrder = version >= 2 && CapabilityAnswers(instance, VEXLDRV_CAPS_HEADER_FOOTER_ORDER);
     if (flags != 0) {
         if (!font.terminated || font.text.empty()) return -1;
         if (!IsFontInstalled(instance, font.text.c_str())) return RefuseWrite(instance, kApiErrorFontMissing);
@@ -113,7 +113,8 @@ int VerifyHeaderFooter(DriverContext* instance, std::uint32_t id, const void* in
     if (GetTextItem(instance, rdmHFFontName) != in.Text(kHeaderFooterFontName, kHeaderFooterFontNameSize).text)
         return -1;
     if (GetItemValue(instance, rdmHFFontPoint) != in.U32(40)) return -1;
-    if (version >= 2 && CapabilityAnswers(instance, 79) && GetItemValue(instance, rdmHFFuncSelectOrder) != in.U32(104))
+    if (version >= 2 && CapabilityAnswers(instance, VEXLDRV_CAPS_HEADER_FOOTER_ORDER) &&
+        GetItemValue(instance, rdmHFFuncSelectOrder) != in.U32(104))
         return -1;
     return 1;
 }

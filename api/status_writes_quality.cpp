@@ -99,7 +99,8 @@ struct MacroOffer {
 
 MacroOffer AskMacroOffer(DriverContext* instance)
 {
-    return {CapabilityAnswers(instance, 266) != 0, CapabilityAnswers(instance, 268) != 0};
+    return {CapabilityAnswers(instance, VEXLDRV_CAPS_PRINT_MACROS) != 0,
+            CapabilityAnswers(instance, VEXLDRV_CAPS_BALANCE_MACROS) != 0};
 }
 
 // The quality list of a user macro value (32 to 39).
@@ -178,14 +179,14 @@ inline constexpr std::int32_t kTonerSaveNeedsMacro160 = 2;
 
 int SetTonerSave(DriverContext* instance, std::uint32_t id, const void* input, std::uint8_t*, std::uint32_t)
 {
-    const std::int32_t offered = AskCapability(instance, 274);
+    const std::int32_t offered = AskCapability(instance, VEXLDRV_CAPS_TONER_SAVE_PAGE);
     if (offered == 0 || offered == -1) return -1;
     if (offered == kTonerSaveNeedsMacro160 && !IsUserMacro160Active(instance))
         return RefuseWrite(instance, kApiErrorQualityMacro);
     const StatusInput in = CopyStatusInput(id, input);
     if (SwitchOffIfAsked(instance, in, rdmFuncSelectTonerSave)) return 1;
     const std::uint32_t level = in.U32(4);
-    if (AskCapability(instance, 275) == 1) {
+    if (AskCapability(instance, VEXLDRV_CAPS_TONER_SAVE_VALUES) == 1) {
         // The level follows the quality macro: only the stored one may be asked.
         if (GetItemValue(instance, rdmTonerSave) != level) return -1;
     } else {

@@ -107,7 +107,7 @@ int SetDuplex(DriverContext* instance, std::uint32_t id, const void* input, std:
     const StatusInput in = CopyStatusInput(id, input);
     const std::uint32_t type = in.U32(4);
     if (IsFeatureClassOn(instance, kFeatureClassLocks, 0) && IsDuplexLocked(instance) &&
-        !CapabilityListHolds(instance, 104, type))
+        !CapabilityListHolds(instance, VEXLDRV_CAPS_MODEL_DUPLEX_TYPES, type))
         return -1;
     if (SwitchOffIfAsked(instance, in, rdmFuncSelectDuplex)) {
         SyncPublicDuplex(StoreDevmode(instance), instance);

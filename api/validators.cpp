@@ -2,6 +2,7 @@
 
 #include "common/core/textconv.h"
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32.h"

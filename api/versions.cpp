@@ -9,6 +9,7 @@
 #include "common/core/osinfo.h"
 #include "common/core/printer.h"
 #include "common/storage/path_text.h"
+#include "vexlapi/vexldrv.h"
 
 #include <array>
 #include <atomic>
@@ -76,8 +77,14 @@ struct FeatureIds {
     std::uint16_t featureClass;
     std::uint32_t ids[2];
 };
-constexpr FeatureIds kFeatureCapabilities[] = {{1, {80, 81}}, {0, {82, 0}}};
-constexpr FeatureIds kFeatureStatuses[] = {{1, {52, 53}}, {0, {54, 0}}};
+constexpr FeatureIds kFeatureCapabilities[] = {
+    {1, {VEXLDRV_CAPS_JOB_COMPLETE_NOTICE, VEXLDRV_CAPS_JOB_ERROR_NOTICE}},
+    {0, {VEXLDRV_CAPS_AUTHENTICATION_LEVEL, 0}},
+};
+constexpr FeatureIds kFeatureStatuses[] = {
+    {1, {VEXLDRV_STATUS_JOB_COMPLETE_NOTICE, VEXLDRV_STATUS_JOB_ERROR_NOTICE}},
+    {0, {VEXLDRV_STATUS_AUTHENTICATION_MODE, 0}},
+};
 
 // The process-wide state of the settings interface.
 struct ApiStateBlock {

@@ -25,6 +25,7 @@
 #include "common/model/ui_lookup.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_chapters.h"
@@ -36,6 +37,7 @@
 #include "common/storage/module_small.h"
 #include "common/storage/module_watermark.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
 
 #include <type_traits>
@@ -151,9 +153,6 @@ const DevmodeServices kDefaultDevmodeServices = {
     .getResolutionCapForSize = GetResolutionCapForSize,
     .getTrayPaperLimitsFor = GetTrayPaperLimitsFor,
     .notifySettingsModules = NotifySettingsModules,
-    .sendSettingsModuleCommand = SendSettingsModuleCommand,
-    .pushSettingsSnapshot = PushSettingsSnapshot,
-    .popSettingsSnapshot = PopSettingsSnapshot,
     .getInstalledLanguageId = GetInstalledLanguageId,
     .loadAllFreeSizeSlotsOnce = LoadAllFreeSizeSlotsOnce,
     .cachePrintFreeSize = CacheFixedFreeSizeRow,
@@ -171,7 +170,6 @@ const DevmodeServices kDefaultDevmodeServices = {
     .isCompanionFunctionInstalled = IsCompanionFunctionInstalled,
     .loadItemsOfClass = LoadPrinterItemsOfClass,
     .loadUserCodeIfProviderOn = LoadUserCodeIfProviderOn,
-    .loadDriverIdFromModelFile = LoadDriverIdFromModelFile,
     .initPrivateRuntimeFlags = InitPrivateRuntimeFlags,
     .initPrivateHeader = InitPrivateHeaderTexts,
     .applyModelDefaults = ApplyModelDefaultsKeepingLocks,

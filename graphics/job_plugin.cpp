@@ -4,6 +4,7 @@
 #include "common/core/appservices.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/printer.h"
 #include "common/core/switches.h"
 #include "common/core/textconv.h"
 #include "common/storage/job_control.h"
@@ -83,19 +84,6 @@ void CloseSession(PluginSession& session)
         session.dispose(reinterpret_cast<JobControlInterface*>(session.transform));
     if (session.module) FreeLibrary(session.module);
     session = {};
-}
-
-bool ReadPrinterName(HANDLE printer, std::u16string& name)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W)) return false;
-    std::vector<std::uint8_t> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    if (info->pPrinterName == nullptr || info->pPrinterName[0] == 0) return false;
-    name = info->pPrinterName;
-    return true;
 }
 
 // The spooler's user of the job, unless it says "UNKNOWN"; else the calling user.
@@ -273,7 +261,7 @@ BOOL ReadJobControlPluginValues(HANDLE printer, DriverContext* context, DWORD jo
 {
     if (context == nullptr) return FALSE;
     std::u16string printerName;
-    if (!ReadPrinterName(printer, printerName)) return FALSE;
+    if (!ReadPrinterName(printer, printerName) || printerName.empty()) return FALSE;
     const bool authentication = UsesAuthenticationValues(context);
 
     PluginSession session;

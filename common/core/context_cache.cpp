@@ -55,9 +55,8 @@ bool IsStale(const ContextCacheSlot& slot, DWORD now)
 // The printer's name from the spooler, or empty.
 std::u16string GetPrinterNameCopy(HANDLE printer)
 {
-    auto* info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(printer, 2));
-    std::u16string name = info && info->pPrinterName ? std::u16string(info->pPrinterName) : std::u16string();
-    FreeIfNotNull(info);
+    std::u16string name;
+    ReadPrinterName(printer, name);
     return name;
 }
 

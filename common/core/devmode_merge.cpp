@@ -256,7 +256,7 @@ void SetItemDefaultsFromModel(DriverContext* context, BOOL keepLockedItems)
         SetItemString(context, FindItem(context, rdmCopyProtectFontName), font);
     }
     SetAuthCharsetItems(context, 3);
-    services::LoadDriverIdFromModelFile(context);
+    LoadDriverIdFromModelFile(context);
     SetItemValue(context, rdmCharSet, GetAnsiCharsetCode());
 }
 

@@ -14,6 +14,7 @@
 #include "common/core/resolution_table.h"
 #include "common/core/store.h"
 #include "common/core/switches.h"
+#include "common/core/settings_modules.h"
 #include "common/core/units.h"
 
 #include <algorithm>
@@ -756,10 +757,10 @@ void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* contex
     if (GetItemValue(context, rdmUseUserMacro) == 1 && (flags & kMergeFromSheet) && (flags & kMergePrompt) &&
         ((macro >= 32 && macro <= 39) || macro == 160)) {
         // The list is loaded only to read its resolution: the store comes back.
-        services::PushSettingsSnapshot(context);
+        PushSettingsSnapshot(context);
         services::LoadQualityListSlot(context, static_cast<int>(macro - 32));
         std::uint32_t listed = GetItemValue(context, rdmDstResolutionW);
-        services::PopSettingsSnapshot(context, TRUE);
+        PopSettingsSnapshot(context, TRUE);
         if (listed != 0 && listed != ReadShort(dst, kOffPrintQuality)) {
             SetDevmodeField16(dst, kOffPrintQuality, static_cast<std::uint16_t>(listed));
         }
@@ -790,7 +791,7 @@ void SyncItemsAfterPublicMerge(DEVMODEW* merged, const DEVMODEW* caller, DriverC
     }
     services::NotifySettingsModules(context, kModuleEventProfilesChanged, nullptr);
     NotifyModulesPrepare(context);
-    services::SendSettingsModuleCommand(context, kCommandProfilesReload);
+    SendSettingsModuleCommand(context, kCommandProfilesReload);
     // A user size fitted to a standard paper (build feature 4 only).
     if (IsBuildFeatureOn(kFeatureFitUserSize) && (flags & kMergeImageFormJob))
         FitUserSizeToStandardPaper(merged, caller, context);

@@ -3,10 +3,15 @@
 // snapshots, languages, custom-size slots, quality lists and stamps, and the
 // stored per-printer settings.
 //
-// Every such question goes through one entry of the service table below.
-// Each entry is its owner's function, or an adapter where the DEVMODE code
-// asks in another shape.
-// A test may put a fake in place. The wrappers carry the
+// Every such question goes through one entry of the service table below,
+// for one of two reasons: a library or a test puts its own form in place
+// (the UI entries and constraints, transactions, module events, the stored
+// default DEVMODE, custom-size rows, quality lists, the language, the
+// private fields and the common passes), or its owner sits in the model or
+// in storage, above the core, which reaches them only through this table.
+// What the core owns itself and nobody replaces is called directly. Each
+// entry is its owner's function, or an adapter where the DEVMODE code asks
+// in another shape. The wrappers carry the
 // owners' own names, inside namespace services so that they never collide
 // with them. The rest of the settings core asks the same table for the paper
 // geometry, the resolution cap, the preset snapshots and the tray limits.
@@ -62,9 +67,6 @@ struct DevmodeServices {
 
     // ---- settings modules and snapshots ----
     void (*notifySettingsModules)(DriverContext* context, std::uint32_t event, void* param);
-    void (*sendSettingsModuleCommand)(DriverContext* context, std::uint16_t command);
-    void (*pushSettingsSnapshot)(DriverContext* context);
-    void (*popSettingsSnapshot)(DriverContext* context, BOOL restore);
 
     // ---- languages ----
     std::uint16_t (*getInstalledLanguageId)(DriverContext* context);
@@ -92,7 +94,6 @@ struct DevmodeServices {
     BOOL (*isCompanionFunctionInstalled)(int function, DriverContext* context);
     void (*loadItemsOfClass)(DriverContext* context, std::int32_t itemClass, std::uint32_t mode);
     BOOL (*loadUserCodeIfProviderOn)(DriverContext* context);
-    void (*loadDriverIdFromModelFile)(DriverContext* context);
 
     // ---- the library's own forms of the default DEVMODE's private fields ----
     // The run-time flag bytes of the private tail and the private header
@@ -199,27 +200,11 @@ inline void NotifySettingsModules(DriverContext* context, std::uint32_t event, v
 {
     GetDevmodeServices().notifySettingsModules(context, event, param);
 }
-inline void SendSettingsModuleCommand(DriverContext* context, std::uint16_t command)
-{
-    GetDevmodeServices().sendSettingsModuleCommand(context, command);
-}
-inline void PushSettingsSnapshot(DriverContext* context)
-{
-    GetDevmodeServices().pushSettingsSnapshot(context);
-}
-inline void PopSettingsSnapshot(DriverContext* context, BOOL restore)
-{
-    GetDevmodeServices().popSettingsSnapshot(context, restore);
-}
 
 // ---- languages and the model INI ---------------------------------------------------
 inline std::uint16_t GetInstalledLanguageId(DriverContext* context)
 {
     return GetDevmodeServices().getInstalledLanguageId(context);
-}
-inline void LoadDriverIdFromModelFile(DriverContext* context)
-{
-    GetDevmodeServices().loadDriverIdFromModelFile(context);
 }
 // The library's form of the run-time flags and of the private header, or the
 // common one.

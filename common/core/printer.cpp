@@ -64,6 +64,15 @@ void* GetPrinterDriverInfo(HANDLE printer, DWORD level)
     return QueryIntoBlock(QueryPrinterDriver, printer, level);
 }
 
+bool ReadPrinterName(HANDLE printer, std::u16string& name)
+{
+    auto* info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(printer, 2));
+    const bool named = info != nullptr && info->pPrinterName != nullptr;
+    if (named) name = info->pPrinterName;
+    FreeIfNotNull(info);
+    return named;
+}
+
 void CachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* context)
 {
     if (!info || !context || !context->workArea) return;

@@ -4,6 +4,8 @@
 
 #include "platform/spooler.h"
 
+#include <string>
+
 namespace vexl {
 
 struct DriverContext;
@@ -13,6 +15,10 @@ struct DriverContext;
 // FreeIfNotNull.
 void* GetPrinterInfo(HANDLE printer, DWORD level);
 void* GetPrinterDriverInfo(HANDLE printer, DWORD level);
+
+// The printer's name from its PRINTER_INFO_2; false when the query fails or
+// the printer has no name.
+bool ReadPrinterName(HANDLE printer, std::u16string& name);
 
 // Fills the context's printer facts that are still empty from a PRINTER_INFO_2.
 void CachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* context);

@@ -8,6 +8,7 @@
 #include "common/core/textconv.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 
 #include <algorithm>
 #include <array>

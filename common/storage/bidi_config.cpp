@@ -11,6 +11,8 @@
 #include "common/storage/bidi_answer.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "common/storage/install_files.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/settings_files.h"
 
 #include <cstring>

@@ -1,8 +1,9 @@
 // Where the driver keeps its files: the shared and per-user settings
 // directory, the settings INI, the driver directory, the model INI and the
-// UI resource library; the path macros of install lists and companion
-// files; the names of settings files; small file operations. The printer
-// facts and the parts of a file name are the core's and come along.
+// UI resource library, and the path builders over them. The path macros
+// and file operations of installing are in install_files.h, the names of
+// settings files in settings_file_names.h. The printer facts and the parts
+// of a file name are the core's and come along.
 //
 // Paths are UTF-16 of at most MAX_PATH characters with the terminator. Every
 // append is checked against the final length before it is made: a path that
@@ -60,11 +61,6 @@ BOOL IsJapaneseUiResource(DriverContext* context);
 // The face name of the UI font, into out (kFaceNameChars characters).
 WCHAR* GetUiFontName(DriverContext* context, WCHAR* out);
 
-// ---- macros -------------------------------------------------------------------------
-BOOL ExpandInstallPath(WCHAR* path, int size, std::uint16_t mode, DriverContext* context);
-BOOL ExpandAndCheckInstallPath(WCHAR* path, int size, DriverContext* context);
-BOOL ExpandSystemRootPath(WCHAR* path, int size, DriverContext* context);
-
 // ---- path builders (out unchanged for a null out or name or size 0) ---------------
 WCHAR* BuildSettingsDirPath(WCHAR* out, int size, const WCHAR* name, DriverContext* context);
 WCHAR* BuildWindowsDirPath(WCHAR* out, int size, const WCHAR* name);
@@ -73,32 +69,5 @@ WCHAR* BuildDriverDirPath(WCHAR* out, int size, const WCHAR* name, HANDLE printe
 WCHAR* BuildSystemParentPath(WCHAR* out, int size, const WCHAR* relative);
 WCHAR* BuildSystemDrivePath(WCHAR* out, int size, const WCHAR* rest, DriverContext* context);
 WCHAR* BuildSystemRootPath(WCHAR* out, int size, const WCHAR* rest, DriverContext* context);
-
-// ---- settings-file names ---------------------------------------------------------------
-BOOL BuildUserCopyPathEx(WCHAR* out, const WCHAR* path, int size, DriverContext* context);
-BOOL BuildUserCopyPath(WCHAR* out, const WCHAR* path, int size, DriverContext* context);
-BOOL BuildDriverRsqPath(WCHAR* out, const WCHAR* path, int size, DriverContext* context);
-inline constexpr std::uint32_t kSettingsNameRsd = 0x4;
-inline constexpr std::uint32_t kSettingsNameRsq = 0x10;
-BOOL BuildDriverDirSettingsName(WCHAR* out, const WCHAR* path, std::uint32_t flags, DriverContext* context);
-// out holds MAX_PATH characters.
-BOOL ReplaceExtension(WCHAR* out, const WCHAR* path, const WCHAR* extension);
-BOOL ReplaceExtensionRsd(WCHAR* out, const WCHAR* path, int size);
-BOOL ReplaceExtensionRsq(WCHAR* out, const WCHAR* path, int size);
-
-// ---- files ----------------------------------------------------------------------------------
-BOOL FileExists(const WCHAR* path);
-BOOL ForceDeleteFile(const WCHAR* path);
-BOOL CopyFileNormal(const WCHAR* from, const WCHAR* to, BOOL failIfExists);
-inline constexpr int kFileTimesEqual = 0;
-inline constexpr int kFileTimeNotLater = 1;
-BOOL CompareFileTimes(const WCHAR* first, const WCHAR* second, int mode);
-int ReadFileChecked(HANDLE file, void* buffer, DWORD count);
-int WriteFileChecked(HANDLE file, const void* buffer, DWORD count);
-inline constexpr std::uint16_t kInstallCopyWhenMissing = 1;
-BOOL InstallDriverFileEx(const WCHAR* target, const WCHAR* sourceName, std::uint16_t mode, DriverContext* context,
-                         int timeMode);
-BOOL InstallDriverFile(const WCHAR* target, const WCHAR* sourceName, std::uint16_t mode, DriverContext* context);
-BOOL CopyDriverFileToSystemDir(const WCHAR* name, const WCHAR* sourceName, std::uint16_t mode, DriverContext* context);
 
 }  // namespace vexl

@@ -1,4 +1,4 @@
-#include "common/storage/persistence.h"
+#include "common/storage/font_lists.h"
 
 #include "common/core/context.h"
 #include "common/core/items.h"
@@ -7,6 +7,7 @@
 #include "common/core/store.h"
 #include "common/core/textconv.h"
 #include "common/model/paper_geometry.h"
+#include "common/storage/persistence.h"
 #include "common/storage/printer_data_io.h"
 
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "common/core/store.h"
 #include "common/core/textconv.h"
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
 
 #include <cctype>
 #include <cstdlib>

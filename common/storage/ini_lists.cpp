@@ -20,7 +20,9 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
+#include "common/storage/settings_file_names.h"
 #include "common/storage/settings_files.h"
 #include "platform/modules.h"
 

@@ -1,10 +1,11 @@
-#include "common/storage/directories.h"
+#include "common/storage/install_files.h"
 
 #include "common/core/context.h"
 #include "common/core/memory.h"
 #include "common/core/osinfo.h"
 #include "common/core/printer.h"
 #include "common/core/path_text.h"
+#include "common/storage/directories.h"
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "common/core/items.h"
 #include "common/core/languages.h"
 #include "common/core/modeldb.h"
+#include "common/core/printer.h"
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
@@ -293,19 +294,6 @@ DWORD PrinterReadBytes(std::uint32_t valueId)
     return kPrinterReadOtherBytes;
 }
 
-bool GetPrinterName(HANDLE printer, std::u16string& name)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W)) return false;
-    std::vector<std::uint8_t> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    if (info->pPrinterName == nullptr) return false;
-    name = info->pPrinterName;
-    return true;
-}
-
 }  // namespace
 
 std::u16string GetJobControlLibraryPath()
@@ -576,7 +564,7 @@ BOOL ReadJobControlValueForPrinter(HANDLE printer, std::uint32_t valueId, std::u
     const DWORD bytes = PrinterReadBytes(valueId);
     std::memset(out, 0, bytes);
     std::u16string printerName;
-    if (!GetPrinterName(printer, printerName)) return FALSE;
+    if (!ReadPrinterName(printer, printerName)) return FALSE;
 
     PrinterRead read;
     bool done = OpenPrinterRead(read, printerName);

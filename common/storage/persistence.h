@@ -1,11 +1,10 @@
 // Item persistence: the settings items whose descriptors name printer data
 // or the settings INI are loaded into a context's store and stored back,
-// each by its value type. Also the printer-data values that are not single
-// items (font lists, font substitution tables, custom media, lock data, the
-// compound values that pack runs of bit items), the companion-function and
-// "Enabled" registry reads, the special functions of the user-information
-// INI, the printer's stored default DEVMODE, thin printer-data wrappers and
-// the bidi flags kept in printer data.
+// each by its value type. Also the compound values that pack runs of bit
+// items, thin printer-data wrappers and the bidi flags kept in printer data.
+// The font lists are in font_lists.h; custom media, lock data, the registry
+// reads, the special functions and the stored default DEVMODE in
+// printer_extras.h.
 #pragma once
 
 #include "common/core/font_records.h"
@@ -114,54 +113,7 @@ BOOL LoadCompoundItem(HANDLE printer, DriverContext* context, SettingItemDescrip
 BOOL StoreCompoundItem(HANDLE printer, DriverContext* context, SettingItemDescriptor* first, std::uint32_t storage,
                        std::uint32_t typeCode, const WCHAR* valueName);
 
-// ---- font lists and substitution tables -----------------------------------------------------------
-// Flags of the font-table functions.
-inline constexpr std::uint32_t kFontsFromModel = 1;
-inline constexpr std::uint32_t kFontsIfChanged = 2;
-inline constexpr std::uint32_t kFontsDefaultTable = 0x100;
-
-BOOL LoadFontLists(HANDLE printer, DriverContext* context);
-BOOL LoadDeviceFonts(HANDLE printer, DriverContext* context);
-BOOL LoadOptionFonts(HANDLE printer, DriverContext* context);
-BOOL LoadFontSubstTable(HANDLE printer, DriverContext* context);
-BOOL StoreDeviceFonts(HANDLE printer, DriverContext* context, std::uint32_t flags);
-BOOL StoreOptionFonts(HANDLE printer, DriverContext* context, std::uint32_t flags);
-BOOL StoreFontSubstTable(HANDLE printer, DriverContext* context, std::uint32_t flags);
-BOOL WriteFontSubstPairs(HANDLE printer, const FontSubstPair* pairs, std::uint32_t count, std::uint32_t flags);
-// 0, ERROR_NOT_ENOUGH_MEMORY for a missing buffer, or the error of a missing pair.
-DWORD ReadFontSubstTable(HANDLE printer, FontSubstPair* pairs, std::uint32_t count, std::uint32_t flags);
-BOOL FreeFontListItems(DriverContext* context);
-
-// ---- custom media --------------------------------------------------------------------------------
-struct CustomMediaRecord {
-    std::uint32_t quot;
-    std::uint32_t charSet;
-    char name[260];
-};
-inline constexpr std::uint32_t kCustomMediaRecordSize = 268;
-static_assert(sizeof(CustomMediaRecord) == kCustomMediaRecordSize);
-void EncodeCustomMediaRecord(const CustomMediaRecord& record, std::uint8_t* out);
-CustomMediaRecord DecodeCustomMediaRecord(const std::uint8_t* bytes);
-BOOL IsCustomMediaEnabled(DriverContext* context);
-BOOL StoreCustomMediaRecords(HANDLE printer, DriverContext* context);
-BOOL LoadCustomMediaRecords(HANDLE printer, DriverContext* context);
-void ResetCustomMediaItems(DriverContext* context);
-
-// ---- locks --------------------------------------------------------------------------------------
-BOOL ApplyLockedValues(HANDLE printer, DriverContext* context);
-BOOL ReadLockDefaultData(HANDLE printer, DriverContext* context);
-BOOL WriteLockDefaultData(HANDLE printer, DriverContext* context);
-
-// ---- special functions and the registry ------------------------------------------------------------
-void LoadSpecialFunctions(DriverContext* context);
-void LoadSettingsEnabledFlag(DriverContext* context);
-BOOL ReadSettingsEnabledValue(std::uint32_t* out);
-BOOL IsCompanionFunctionInstalled(int function, DriverContext* context);
-BOOL ReadHklmValue(const WCHAR* subKey, const WCHAR* valueName, void* out, DWORD size, DriverContext* context);
-
 // ---- the printer's default DEVMODE and printer data ---------------------------------------------------
-BOOL UsePrinterDefaultDevmode(DriverContext* context);
-BOOL ReadPrinterDefaultDevmode(DriverContext* context);
 BOOL ReadHelpFileName(WCHAR* out, int size, DriverContext* context);
 BOOL ReadPrinterDataValue(HANDLE printer, void* out, DWORD size, const WCHAR* valueName, DriverContext* context);
 BOOL WritePrinterDataBinary(HANDLE printer, const void* data, DWORD size, const WCHAR* valueName,

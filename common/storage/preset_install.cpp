@@ -15,7 +15,9 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/module_presets.h"
+#include "common/storage/settings_file_names.h"
 #include "common/storage/settings_files.h"
 
 #include <cstring>

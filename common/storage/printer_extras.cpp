@@ -1,4 +1,4 @@
-#include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 
 #include "common/core/appservices.h"
 #include "common/core/context.h"
@@ -13,6 +13,8 @@
 #include "common/core/textconv.h"
 #include "common/model/paper_geometry.h"
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
+#include "common/storage/persistence.h"
 #include "common/storage/printer_data_io.h"
 #include "common/core/item_layout.h"
 

@@ -1,8 +1,9 @@
-#include "common/storage/directories.h"
+#include "common/storage/settings_file_names.h"
 
 #include "common/core/context.h"
 #include "common/core/osinfo.h"
 #include "common/core/path_text.h"
+#include "common/storage/directories.h"
 
 #include <string>
 

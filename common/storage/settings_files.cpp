@@ -21,6 +21,7 @@
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/persistence.h"
+#include "common/storage/settings_file_names.h"
 #include "platform/devmode.h"
 #include "platform/inifile.h"
 

@@ -7,7 +7,9 @@
 #include "common/core/items.h"
 #include "common/core/le.h"
 #include "common/core/modeldb.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
 #include "storage/storage_fixture.h"
 

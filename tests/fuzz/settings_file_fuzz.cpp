@@ -5,6 +5,7 @@
 
 #include "common/core/items.h"
 #include "common/core/store.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
 #include "common/storage/resources.h"
 #include "common/storage/settings_files.h"

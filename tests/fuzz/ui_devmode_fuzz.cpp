@@ -11,6 +11,7 @@
 #include "common/core/store.h"
 #include "common/model/compiled_model.h"
 #include "common/model/judge_eval.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
 #include "common/storage/resources.h"
 #include "support/model_context.h"

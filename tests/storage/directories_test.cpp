@@ -1,4 +1,6 @@
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
+#include "common/storage/settings_file_names.h"
 
 #include "core/bare_context.h"
 #include "storage/storage_fixture.h"

@@ -1,6 +1,7 @@
 #include "common/storage/ini.h"
 
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
 
 #include "storage/storage_fixture.h"
 #include "support/child_process.h"

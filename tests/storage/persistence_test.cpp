@@ -1,4 +1,6 @@
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 
 #include "common/storage/directories.h"
 #include "storage/storage_fixture.h"

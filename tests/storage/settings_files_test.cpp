@@ -10,6 +10,7 @@
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "common/storage/install_files.h"
 #include "storage/storage_fixture.h"
 #include "support/flush_watch.h"
 

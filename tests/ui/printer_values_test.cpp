@@ -9,6 +9,7 @@
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "common/storage/directories.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
 #include "platform/printers.h"
 #include "common/storage/devmode_settings_merge.h"

@@ -8,6 +8,7 @@
 #include "common/core/memory.h"
 #include "common/core/settings_modules.h"
 #include "common/storage/directories.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/persistence.h"

@@ -7,6 +7,7 @@
 #include "common/core/printer.h"
 #include "common/core/units.h"
 #include "common/storage/directories.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
 #include "platform/spooler.h"
 

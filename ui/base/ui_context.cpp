@@ -13,6 +13,7 @@
 #include "common/storage/ini_lists.h"
 #include "common/storage/job_control.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "ui/base/job_info.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/library_state.h"

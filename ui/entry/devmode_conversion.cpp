@@ -16,6 +16,7 @@
 #include "common/storage/devmode_settings_merge.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/persistence.h"
 #include "ui/base/job_info.h"
 #include "ui/base/library_state.h"

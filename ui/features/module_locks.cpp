@@ -16,6 +16,7 @@
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_locks.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "platform/inifile.h"
 #include "ui/base/ui_context.h"
 #include "ui/features/module_summary.h"

@@ -18,6 +18,7 @@
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_presets.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
 #include "common/storage/settings_files.h"
 #include "platform/inifile.h"

@@ -14,6 +14,7 @@
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "common/storage/install_files.h"
 #include "common/storage/persistence.h"
 #include "common/storage/preset_install.h"
 #include "ui/base/job_info.h"

@@ -6,6 +6,7 @@
 #include "common/core/modeldb.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "common/storage/install_files.h"
 #include "platform/locale.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/user_language.h"

@@ -11,6 +11,7 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/persistence.h"
 #include "common/storage/settings_files.h"
 #include "platform/spooler.h"

@@ -21,6 +21,7 @@
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_presets.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
 #include "platform/clipboard.h"
 #include "platform/engine.h"

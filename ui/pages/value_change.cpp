@@ -266,7 +266,7 @@ void RefreshByMode(DriverContext* context, std::uint16_t mode)
         RaiseUiFlags(context, kUiFlagPresetSaveRunning);
         break;
     default:
-        services::SendSettingsModuleCommand(context, mode);
+        SendSettingsModuleCommand(context, mode);
         break;
     }
 }

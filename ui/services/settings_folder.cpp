@@ -4,6 +4,7 @@
 #include "common/core/osinfo.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
+#include "common/storage/install_files.h"
 #include "ui/base/text_buffers.h"
 
 #include <string>

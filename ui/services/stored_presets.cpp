@@ -13,7 +13,9 @@
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
+#include "common/storage/install_files.h"
 #include "common/storage/resources.h"
+#include "common/storage/settings_file_names.h"
 #include "common/storage/settings_files.h"
 #include "ui/base/printer_values.h"
 #include "ui/base/text_buffers.h"
@@ -146,11 +148,6 @@ std::u16string ModelIni(DriverContext* context)
 }
 
 // A custom-size section named with the language code of the settings copy.
-std::u16string CopyLanguageFreeSizeSection(int slot, DriverContext* context)
-{
-    return u"FreeSize" + DecimalText(static_cast<unsigned>(slot)) + std::u16string(TextView(CopyLanguageCode(context)));
-}
-
 const SettingItemDescriptor* Descriptor(DriverContext* context, std::uint16_t id)
 {
     return FindItem(context, id);
@@ -410,7 +407,7 @@ void LoadDefaultFreeSizes(DriverContext* context)
         WideToAnsi(paper.userName, name, kFreeSizeNameBytes);
         LoadUiString(context, kFirstFreeSizeString + static_cast<std::uint32_t>(row), name, kTextChars, TRUE);
         WideToAnsi(paper.secondDisplayName, name, kFreeSizeNameBytes);
-        const std::u16string section = CopyLanguageFreeSizeSection(row, context);
+        const std::u16string section = FreeSizeSection(row, context);
         const auto read = [&](const WCHAR* key, std::uint32_t fallback) {
             return key != nullptr ? static_cast<std::uint32_t>(
                                         ReadIniInt(section.c_str(), key, static_cast<int>(fallback), model.c_str()))
@@ -457,7 +454,7 @@ void LoadModelFreeSize(DriverContext* context, int slot)
     SetItemValue(context, wdmFreeSizeWidth, 0);
     SetItemValue(context, wdmFreeSizeLength, 0);
     const std::u16string model = ModelIni(context);
-    const std::u16string section = CopyLanguageFreeSizeSection(slot, context);
+    const std::u16string section = FreeSizeSection(slot, context);
     const PrinterSectionSwap swap(context, section.c_str());
     LoadSettingsFile(context->printer, model.c_str(), kSettingsFreeSize, context);
 }

@@ -11,6 +11,7 @@
 #include "common/storage/bidi_config.h"
 #include "common/storage/devmode_settings_merge.h"
 #include "common/storage/persistence.h"
+#include "common/storage/printer_extras.h"
 #include "platform/errors.h"
 #include "platform/windows.h"
 #include "platform/spooler.h"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vexlapi/vexldrv.h"
+#include "vexlapi/vexl_caps.h"
 #include "vexlapi/vexl_status.h"
 #include "vexlapi/vexl_allcaps.h"
 #include "vexlapi/vexl_exc.h"

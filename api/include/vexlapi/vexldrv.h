@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include "vexlapi/vexl_caps.h"
+
 #ifndef VEXL_CALL
 #define VEXL_CALL
 #endif
@@ -72,11 +74,9 @@ typedef struct VEXLDRVINITRECORD {
 #define VEXLDRV_ERROR_PRESET_LOAD 1001
 #define VEXLDRV_ERROR_PER_USER_ACTION 1002
 
-/* ---- capability requests (VEXLDrvGetCaps) ------------------------------------------ */
+/* ---- capability requests (VEXLDrvGetCaps; the capabilities are named in vexl_caps.h) ---- */
 
 #define VEXLDRV_CAPS_ENABLED_STATUSES 0u  /* the status-enabled bitmap; NULL buffer: its size */
-#define VEXLDRV_CAPS_SUPPORTED 1u         /* 1 */
-#define VEXLDRV_CAPS_EXTRA 0x30000u       /* enabled under every version */
 #define VEXLDRV_CAPS_ALL 0x80000001u      /* the all-capabilities record */
 #define VEXLDRV_CAPS_ALL_RELEASE 0x80000002u
 #define VEXLDRV_CAPS_FAILED 0xFFFFFFFFu   /* no instance, or the capability failed */
@@ -119,12 +119,14 @@ typedef struct VEXLDRVINITRECORD {
 #define VEXLDRV_STATUS_RESOLUTION 34
 #define VEXLDRV_STATUS_CMYK_PLANES 35
 #define VEXLDRV_STATUS_RESERVED_36 36
+#define VEXLDRV_STATUS_RESERVED_37 37 /* disabled */
 #define VEXLDRV_STATUS_ADJUST_MODE 38
 #define VEXLDRV_STATUS_COLOR_MODE 39
 #define VEXLDRV_STATUS_BRIGHTNESS 40
 #define VEXLDRV_STATUS_CONTRAST 41
 #define VEXLDRV_STATUS_SATURATION 42
 #define VEXLDRV_STATUS_COLOR_BALANCE 43
+#define VEXLDRV_STATUS_RESERVED_44 44 /* disabled */
 #define VEXLDRV_STATUS_A4_FIT 45
 #define VEXLDRV_STATUS_COLOR_REVISION 46
 #define VEXLDRV_STATUS_HEADER_FOOTER 47

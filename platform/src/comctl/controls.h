@@ -15,14 +15,6 @@ namespace vexl::windows {
 // Rows of the tree and list views.
 constexpr LONG kRowHeight = 16;
 
-// The control's state of type T, made when the window has none yet.
-template <typename T> T& StateOf(HWND window)
-{
-    Window* w = Peek(window);
-    if (!w->control || !dynamic_cast<T*>(w->control.get())) w->control = std::make_unique<T>();
-    return *static_cast<T*>(w->control.get());
-}
-
 // WM_NOTIFY to the control's parent, with the control's window and id.
 LRESULT Notify(HWND control, NMHDR& header);
 LRESULT NotifyCode(HWND control, UINT code);

@@ -40,9 +40,7 @@ bool IsRadio(DWORD type)
 
 ButtonState& ButtonOf(HWND window)
 {
-    Window* w = Peek(window);
-    if (w->control == nullptr) w->control = std::make_unique<ButtonState>();
-    return *static_cast<ButtonState*>(w->control.get());
+    return StateOf<ButtonState>(window);
 }
 
 UINT OwnerDrawState(HWND window, const ButtonState& state)
@@ -367,8 +365,7 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Peek(window);
     if (w == nullptr) return 0;
-    if (w->control == nullptr) w->control = std::make_unique<StaticState>();
-    auto& state = *static_cast<StaticState*>(w->control.get());
+    auto& state = StateOf<StaticState>(*w);
     const DWORD type = w->style & SS_TYPEMASK;
     switch (message) {
     case WM_NCHITTEST:

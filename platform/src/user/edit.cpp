@@ -25,12 +25,9 @@ struct EditState : ControlState {
 
 EditState& EditOf(Window& w)
 {
-    if (w.control == nullptr) {
-        auto state = std::make_unique<EditState>();
-        if ((w.style & ES_PASSWORD) != 0) state->passwordChar = u'*';
-        w.control = std::move(state);
-    }
-    return *static_cast<EditState*>(w.control.get());
+    return StateOf<EditState>(w, [](const Window& window, EditState& state) {
+        if ((window.style & ES_PASSWORD) != 0) state.passwordChar = u'*';
+    });
 }
 
 std::size_t SelStart(const EditState& s)

@@ -153,15 +153,11 @@ void SendDrawItem(HWND control, HDC dc, UINT type, int itemId, UINT action, UINT
 
 ListState& ListOf(HWND window)
 {
-    Window* w = Peek(window);
-    if (w->control == nullptr) {
-        auto state = std::make_unique<ListState>();
-        const bool ownerDraw = (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-        state->list.hasStrings = !ownerDraw || (w->style & LBS_HASSTRINGS) != 0;
-        state->list.sorted = (w->style & LBS_SORT) != 0;
-        w->control = std::move(state);
-    }
-    return *static_cast<ListState*>(w->control.get());
+    return StateOf<ListState>(*Peek(window), [](const Window& w, ListState& state) {
+        const bool ownerDraw = (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        state.list.hasStrings = !ownerDraw || (w.style & LBS_HASSTRINGS) != 0;
+        state.list.sorted = (w.style & LBS_SORT) != 0;
+    });
 }
 
 bool IsOwnerDrawList(HWND window)
@@ -306,15 +302,11 @@ int RowAt(HWND window, LPARAM lParam)
 
 ComboState& ComboOf(HWND window)
 {
-    Window* w = Peek(window);
-    if (w->control == nullptr) {
-        auto state = std::make_unique<ComboState>();
-        const bool ownerDraw = (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
-        state->list.hasStrings = !ownerDraw || (w->style & CBS_HASSTRINGS) != 0;
-        state->list.sorted = (w->style & CBS_SORT) != 0;
-        w->control = std::move(state);
-    }
-    return *static_cast<ComboState*>(w->control.get());
+    return StateOf<ComboState>(*Peek(window), [](const Window& w, ComboState& state) {
+        const bool ownerDraw = (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+        state.list.hasStrings = !ownerDraw || (w.style & CBS_HASSTRINGS) != 0;
+        state.list.sorted = (w.style & CBS_SORT) != 0;
+    });
 }
 
 bool IsOwnerDrawCombo(HWND window)
@@ -427,9 +419,7 @@ void ShowDropDown(HWND window, bool show)
             CreateWindowExW(WS_EX_TOOLWINDOW, WC_COMBOLBOX, u"", WS_POPUP | WS_BORDER, rect.left, rect.top,
                             rect.right - rect.left, rect.bottom - rect.top, window, nullptr, nullptr, nullptr);
         if (list == nullptr || Peek(window) == nullptr) return;
-        auto listState = std::make_unique<DropListState>();
-        listState->combo = window;
-        Peek(list)->control = std::move(listState);
+        StateOf<DropListState>(list).combo = window;
         ComboOf(window).dropList = list;
         ShowWindow(list, SW_SHOWNA);
         SetCapture(list);

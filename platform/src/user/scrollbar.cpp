@@ -30,9 +30,7 @@ std::map<std::pair<HWND, int>, ScrollState>& FrameBars()
 
 ScrollState& ScrollOf(HWND window)
 {
-    Window* w = Peek(window);
-    if (w->control == nullptr) w->control = std::make_unique<ScrollState>();
-    return *static_cast<ScrollState*>(w->control.get());
+    return StateOf<ScrollState>(window);
 }
 
 bool IsVertical(HWND window)

@@ -278,4 +278,25 @@ template <typename T> T* ControlOf(HWND window)
     return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
 }
 
+// The state of type T a control keeps beside its window, made when the
+// window has none of that type yet; prepare(window, state) sets up a new
+// one from the window (its style, say) before it is attached.
+template <typename T, typename Prepare> T& StateOf(Window& w, Prepare prepare)
+{
+    if (auto* state = dynamic_cast<T*>(w.control.get())) return *state;
+    auto made = std::make_unique<T>();
+    prepare(static_cast<const Window&>(w), *made);
+    T& state = *made;
+    w.control = std::move(made);
+    return state;
+}
+template <typename T> T& StateOf(Window& w)
+{
+    return StateOf<T>(w, [](const Window&, T&) {});
+}
+template <typename T> T& StateOf(HWND window)
+{
+    return StateOf<T>(*Peek(window));
+}
+
 }  // namespace vexl::windows
