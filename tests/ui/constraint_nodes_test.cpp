@@ -182,12 +182,12 @@ TEST_F(ConstraintNodesTest, LockJudgesOfTheRecordAndOfAnOptionRule)
     const BlockOffset orientation = FindUiEntry(dmOrientation, context());
     const BlockOffset record = ReadContextUiEntry(context(), orientation).exclusive;
     EXPECT_EQ(EvaluateUiOptionLockJudge(orientation, 0, context()), 0u);
-    EXPECT_EQ(EvaluateUiOptionLockJudge(orientation, 2, context()), 0u);
+    EXPECT_EQ(EvaluateUiOptionLockJudge(orientation, option_ids::BF_dmOrientation_2, context()), 0u);
     SetItemOption(context(), dmScale, 300);
     SetItemOption(context(), dmCopies, 6);
     EXPECT_EQ(EvaluateUiOptionLockJudge(orientation, 0, context()), 1u);  // the record's judge
-    EXPECT_EQ(EvaluateOptionLockJudge(record, 2, context()), 1u);         // option 2's rule
-    EXPECT_EQ(EvaluateOptionLockJudge(record, 1, context()), 0u);         // no rule
+    EXPECT_EQ(EvaluateOptionLockJudge(record, option_ids::BF_dmOrientation_2, context()), 1u);  // landscape's rule
+    EXPECT_EQ(EvaluateOptionLockJudge(record, option_ids::BF_dmOrientation_1, context()), 0u);  // no rule
     EXPECT_EQ(EvaluateOptionLockJudge(0, 0, context()), 0u);
     EXPECT_EQ(EvaluateUiOptionLockJudge(FindUiEntry(dmCopies, context()), 0, context()), 0u);  // no judge
 }
