@@ -13,7 +13,7 @@
 #include "common/core/modeldb.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/capabilities.h"
 #include "common/model/compiled_model.h"
 #include "common/model/constraints.h"

@@ -17,7 +17,7 @@
 #include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
+#include "common/core/admin_locks.h"
 #include "common/model/capabilities.h"
 #include "common/model/constraints.h"
 #include "common/model/resolution.h"

@@ -19,7 +19,7 @@
 #include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/constraints.h"
 #include "common/model/paper_geometry.h"
 #include "common/model/pjl_options.h"

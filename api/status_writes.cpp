@@ -21,7 +21,7 @@
 #include "common/core/items.h"
 #include "common/core/le.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/compiled_model.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/persistence.h"

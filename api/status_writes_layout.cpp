@@ -11,7 +11,6 @@
 #include "common/core/items.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 
 namespace vexl::api {
 

@@ -5,12 +5,12 @@
 #include "api/devmode_delivery.h"
 #include "api/item_helpers.h"
 #include "api/versions.h"
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/devmode_public.h"
 #include "common/core/items.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 #include "vexlapi/vexldrv.h"
 
 namespace vexl::api {

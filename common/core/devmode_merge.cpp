@@ -1,9 +1,12 @@
 // DEVMODE creation, merge and version upgrade.
 #include "common/core/devmode_merge.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
+#include "common/core/charsets.h"
 #include "common/core/devmode_public.h"
 #include "common/core/devmode_services.h"
+#include "common/core/driver_id.h"
 #include "common/core/items.h"
 #include "common/core/languages.h"
 #include "common/core/le.h"
@@ -15,7 +18,6 @@
 #include "common/core/printer.h"
 #include "common/core/store.h"
 #include "common/core/switches.h"
-#include "common/core/units.h"
 #include "platform/inifile.h"
 
 #include <cstring>

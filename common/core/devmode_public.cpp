@@ -15,7 +15,7 @@
 #include "common/core/store.h"
 #include "common/core/switches.h"
 #include "common/core/settings_modules.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 
 #include <algorithm>
 #include <cstring>

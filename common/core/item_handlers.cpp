@@ -7,7 +7,7 @@
 #include "common/core/items.h"
 #include "common/core/languages.h"
 #include "common/core/paper_sync.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 
 #include <array>
 

@@ -4,7 +4,6 @@
 #include "common/core/le.h"
 #include "common/core/store.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,11 +3,12 @@
 
 #include "common/core/devmode_public.h"
 #include "common/core/devmode_services.h"
+#include "common/core/free_size_limits.h"
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
 #include "common/core/module_events.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 
 #include <utility>
 

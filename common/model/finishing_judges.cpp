@@ -2,7 +2,7 @@
 
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
-#include "common/core/units.h"
+#include "common/core/paper_values.h"
 #include "common/model/finishing_primitives.h"
 #include "common/model/resolution.h"
 

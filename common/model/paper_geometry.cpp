@@ -8,7 +8,7 @@
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/compiled_model.h"
 #include "common/model/ui_lookup.h"
 

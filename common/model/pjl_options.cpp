@@ -1,10 +1,10 @@
 #include "common/model/pjl_options.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/items.h"
 #include "common/core/memory.h"
 #include "common/core/modeldb.h"
-#include "common/core/units.h"
 
 #include <cstring>
 #include <span>

@@ -1,12 +1,12 @@
 #include "common/model/resolution.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/devmode_public.h"
 #include "common/core/items.h"
 #include "common/core/osinfo.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 
 namespace vexl {
 

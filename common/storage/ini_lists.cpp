@@ -13,7 +13,7 @@
 #include "common/core/store.h"
 #include "common/core/switches.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/constraints.h"
 #include "common/model/pjl_options.h"
 #include "common/model/ui_lookup.h"

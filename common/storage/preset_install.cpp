@@ -7,7 +7,7 @@
 #include "common/core/devmode_merge.h"
 #include "common/core/devmode_services.h"
 #include "common/core/settings_modules.h"
-#include "common/core/units.h"
+#include "common/core/item_queries.h"
 #include "common/core/modeldb.h"
 #include "common/core/textconv.h"
 #include "common/model/constraints.h"

@@ -1,13 +1,14 @@
 #include "common/storage/resources.h"
 
 #include "common/core/context.h"
+#include "common/core/free_size_limits.h"
 #include "common/core/items.h"
 #include "common/core/languages.h"
 #include "common/core/le.h"
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/directories.h"
 #include "common/storage/module_custom_paper.h"
 

@@ -4,6 +4,7 @@
 // export and the user copies in step with the files.
 #include "common/storage/settings_files.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/devmode_merge.h"
 #include "common/core/devmode_public.h"
@@ -15,7 +16,6 @@
 #include "common/core/process.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"

@@ -8,7 +8,7 @@
 #include "api/versions.h"
 
 #include "common/core/items.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 
 #include "interface_printer.h"
 

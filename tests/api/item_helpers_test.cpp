@@ -3,10 +3,10 @@
 #include "api/versions.h"
 
 #include "common/core/item_ids.h"
+#include "common/core/item_queries.h"
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 #include "common/model/capabilities.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"

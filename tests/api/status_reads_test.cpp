@@ -8,7 +8,7 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/printer_facts.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"

@@ -1,8 +1,14 @@
 // Display units and 1,200-dpi dots, custom size limits, the region's paper,
 // the fit-to-paper scale, character-set codes, the driver id of the model
 // INI, the text filter and the lock tests.
+#include "common/core/admin_locks.h"
+#include "common/core/charsets.h"
+#include "common/core/driver_id.h"
+#include "common/core/free_size_limits.h"
+#include "common/core/item_queries.h"
 #include "common/core/module_events.h"
-#include "common/core/units.h"
+#include "common/core/paper_values.h"
+#include "common/core/unit_conversions.h"
 
 #include "common/core/item_ids.h"
 #include "common/core/settings_modules.h"

@@ -6,7 +6,8 @@
 // the printed job.
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
-#include "common/core/units.h"
+#include "common/core/paper_values.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/module_custom_paper.h"
 #include "support/page_fixture.h"

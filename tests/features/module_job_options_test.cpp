@@ -4,11 +4,12 @@
 // edits, the printer data of the hidden-function and disk-limit dialogs, the
 // version dialog's dummy version, the authentication confirmations, and the
 // module's commands and events.
+#include "common/core/charsets.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/module_events.h"
+#include "common/core/paper_values.h"
 #include "common/core/printer_facts.h"
-#include "common/core/units.h"
 #include "common/storage/resources.h"
 #include "platform/clipboard_host.h"
 #include "platform/files.h"

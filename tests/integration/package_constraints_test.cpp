@@ -2,8 +2,9 @@
 // what is not offered, what is refused, the alert of a finishing choice on a
 // small paper and the settings that a change drags along.
 #include "common/core/devmode_public.h"
+#include "common/core/free_size_limits.h"
 #include "common/core/items.h"
-#include "common/core/units.h"
+#include "common/core/paper_values.h"
 #include "common/model/compiled_model.h"
 #include "common/model/constraints.h"
 #include "common/storage/module_chapters.h"

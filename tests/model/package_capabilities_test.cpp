@@ -2,7 +2,7 @@
 // settings interface ask it: every list in both passes answers the trays,
 // papers and resolutions that the package description declares.
 #include "common/core/items.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/capabilities.h"
 #include "common/storage/resources.h"
 

@@ -8,7 +8,7 @@
 #include "common/core/items.h"
 #include "common/core/paper_sync.h"
 #include "common/core/settings_modules.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/resources.h"
 #include "storage/storage_fixture.h"
 

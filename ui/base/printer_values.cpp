@@ -1,11 +1,11 @@
 // The printer-data values of the interface library.
 #include "ui/base/printer_values.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/items.h"
 #include "common/core/le.h"
 #include "common/core/memory.h"
 #include "common/core/printer.h"
-#include "common/core/units.h"
 #include "common/storage/directories.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"

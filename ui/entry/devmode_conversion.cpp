@@ -1,6 +1,7 @@
 // DEVMODE conversion and the job check.
 #include "ui/entry/devmode_conversion.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/caller_devmode.h"
 #include "common/core/devmode_merge.h"
 #include "common/core/devmode_public.h"
@@ -11,7 +12,6 @@
 #include "common/core/printer.h"
 #include "common/core/process.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/devmode_settings_merge.h"
 #include "common/storage/directories.h"

@@ -5,7 +5,7 @@
 
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/compiled_model.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/ini_lists.h"

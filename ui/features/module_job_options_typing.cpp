@@ -3,7 +3,7 @@
 // must pass before the edit pastes it.
 #include "ui/features/module_job_options.h"
 
-#include "common/core/units.h"
+#include "common/core/item_queries.h"
 #include "platform/clipboard.h"
 #include "platform/kernel.h"
 #include "platform/text.h"

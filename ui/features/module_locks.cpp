@@ -1,6 +1,7 @@
 // The settings lock page of the interface library.
 #include "ui/features/module_locks.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
@@ -9,7 +10,6 @@
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
 #include "common/storage/devmode_settings_merge.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"

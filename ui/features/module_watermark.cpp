@@ -4,13 +4,13 @@
 // header/footer dialog, and the enable states and preview overlays.
 #include "ui/features/module_watermark.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/core/switches.h"
-#include "common/core/units.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/resources.h"

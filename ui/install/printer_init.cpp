@@ -1,5 +1,6 @@
 // The per-printer initialisation: one ordered list of steps, selected by the
 // base mode of the call.
+#include "common/core/admin_locks.h"
 #include "common/core/devmode_merge.h"
 #include "common/core/devmode_public.h"
 #include "common/core/item_ids.h"
@@ -10,7 +11,6 @@
 #include "common/core/printer.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
-#include "common/core/units.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"

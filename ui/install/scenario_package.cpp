@@ -1,13 +1,13 @@
 // The install-scenario package.
 #include "ui/install/scenario_package.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/appservices.h"
 #include "common/core/file_names.h"
 #include "common/core/item_layout.h"
 #include "common/core/module_events.h"
 #include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
-#include "common/core/units.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"

@@ -1,13 +1,13 @@
 // The upgrade check and the per-user refresh of the printer's settings.
 #include "ui/install/upgrade_check.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/devmode_merge.h"
 #include "common/core/memory.h"
 #include "common/core/modeldb.h"
 #include "common/core/osinfo.h"
 #include "common/core/printer.h"
 #include "common/core/process.h"
-#include "common/core/units.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"

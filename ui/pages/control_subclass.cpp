@@ -11,7 +11,7 @@
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/compile_state.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/module_custom_paper.h"

@@ -15,7 +15,7 @@
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/admin_locks.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"

@@ -10,7 +10,7 @@
 #include "common/core/option_strings.h"
 #include "common/core/printer.h"
 #include "common/core/settings_modules.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/model/constraints.h"
 #include "common/model/judge_eval.h"
 #include "common/model/ui_lookup.h"

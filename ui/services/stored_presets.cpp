@@ -9,7 +9,7 @@
 #include "common/core/paper_sync.h"
 #include "common/core/settings_modules.h"
 #include "common/core/textconv.h"
-#include "common/core/units.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
 #include "common/storage/ini_lists.h"
