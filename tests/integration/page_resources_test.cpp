@@ -251,18 +251,11 @@ const std::set<std::string> kChoicesAwaitingOptions = {
     "KSD_rdmCornerPosi", "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType",
     "KSD_rdmFoldingType", "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi",
     "KSD_rdmHFPagePosi", "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
-    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSmoothing",
-    "KSD_rdmSpoolType", "KSD_rdmTonerSave", "KSD_rdmTonerSaveDensityType", "KSD_rdmWmID", "KSD_wdmChapterNum",
-    "KSD_wdmCopyProtectFont", "KSD_wdmHFFont", "KSD_wdmPunchType", "KSD_wdmUserSetType", "KSD_wdmWmColor",
-    "KSD_wdmWmEffect", "KSD_wdmWmFont", "KSD_wdmWmPage", "KSD_wdmWmPosi", "KSD_wdmWmPosiTile",
+    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSpoolType",
+    "KSD_rdmWmID", "KSD_wdmChapterNum", "KSD_wdmCopyProtectFont", "KSD_wdmHFFont", "KSD_wdmPunchType",
+    "KSD_wdmUserSetType", "KSD_wdmWmColor", "KSD_wdmWmEffect", "KSD_wdmWmFont", "KSD_wdmWmPage", "KSD_wdmWmPosi",
+    "KSD_wdmWmPosiTile",
 };
-
-// Radio buttons whose settings' options carry other ids than the buttons: the
-// job's custom orientation (options 1 and 2 for 2701 and 2702), the print
-// mode (options 2284 to 2286 for 2122 and 2126 to 2128) and the sort of the
-// output (options 1 to 7 for 2119 and 2120).
-const std::set<std::string> kRadiosAwaitingTheirOptionIds = {"KSD_rdmPaperFreeSizeOrient", "KSD_rdmPrintMacro",
-                                                             "KSD_rdmSortType"};
 
 // Every list, combo and radio button bound to a setting finds the setting's
 // entry in the package description, with options to show; a radio button is
@@ -299,7 +292,7 @@ TEST_F(PageResourceTest, EveryBoundChoiceControlHasItsOptions)
                 continue;
             }
             ++checked;
-            if (control.controlType == 41 && !kRadiosAwaitingTheirOptionIds.count(symbol->name)) {
+            if (control.controlType == 41) {
                 EXPECT_TRUE(options.count(control.controlId))
                     << "radio button " << control.controlId << " of page " << page.pageId << " is no option of "
                     << symbol->name;
