@@ -86,7 +86,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
 TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
 {
     const std::u16string all =
-        u"Resolution: 600 dpi\r\nSmoothing: 1\r\nImage: None\r\nBlack text: 0\r\n"
+        u"Resolution: 600 dpi\r\nSmoothing: On\r\nImage: None\r\nBlack text: 0\r\n"
         u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: 257\r\n"
         u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n"
         u"  Lines\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: 0\r\nBrightness: 0\r\n"
