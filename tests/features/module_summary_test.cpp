@@ -55,7 +55,8 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         {"a bitmap stamp: the second stamp, position, tiling, opaque and page lines",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Stamp: \r\n"
-                  u"  Position: 0\r\n  Image size: 100\r\n  Tiled: 0\r\n  Opaque: 0\r\n  Pages: 0\r\nMargin: Off\r\n" +
+                  u"  Position: Centre\r\n  Image size: 100\r\n  Tiled: Off\r\n  Opaque: 0\r\n  Pages: All pages\r\n"
+                  u"Margin: Off\r\n" +
              kFinishing},
         {"margins with the page number only, shifted to the right",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
@@ -86,7 +87,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
 TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
 {
     const std::u16string all =
-        u"Resolution: 600 dpi\r\nSmoothing: 1\r\nImage: None\r\nBlack text: 0\r\n"
+        u"Resolution: 600 dpi\r\nSmoothing: On\r\nImage: None\r\nBlack text: 0\r\n"
         u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: 257\r\n"
         u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n"
         u"  Lines\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: 0\r\nBrightness: 0\r\n"

@@ -242,27 +242,23 @@ TEST_F(PageResourceTest, EveryShownOptionHasAString)
 }
 
 // The bound choice controls whose settings have no option ids and texts of
-// their own in the package yet: their lists stay empty and their radio
-// buttons unchecked until the settings get them. A setting that gets its
-// entry leaves this list.
+// their own in the package yet: their lists stay empty until the settings
+// get them. A setting that gets its entry leaves this list.
 const std::set<std::string> kChoicesAwaitingOptions = {
-    "KSD_rdmActionOverlay", "KSD_rdmAdjustMode", "KSD_rdmAdjustObject", "KSD_rdmBackCoverInputTray",
-    "KSD_rdmCopyProtectColor", "KSD_rdmCopyProtectFontStyle", "KSD_rdmCopyProtectPosi", "KSD_rdmCopyProtectTileMask",
-    "KSD_rdmCornerPosi", "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType",
-    "KSD_rdmFoldingType", "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi",
-    "KSD_rdmHFPagePosi", "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
-    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSmoothing",
-    "KSD_rdmSpoolType", "KSD_rdmTonerSave", "KSD_rdmTonerSaveDensityType", "KSD_rdmWmID", "KSD_wdmChapterNum",
-    "KSD_wdmCopyProtectFont", "KSD_wdmHFFont", "KSD_wdmPunchType", "KSD_wdmUserSetType", "KSD_wdmWmColor",
-    "KSD_wdmWmEffect", "KSD_wdmWmFont", "KSD_wdmWmPage", "KSD_wdmWmPosi", "KSD_wdmWmPosiTile",
+    "KSD_rdmActionOverlay", "KSD_rdmBackCoverInputTray", "KSD_rdmCopyProtectTileMask", "KSD_rdmCornerPosi",
+    "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType", "KSD_rdmFoldingType",
+    "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi", "KSD_rdmHFPagePosi",
+    "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
+    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSpoolType",
+    "KSD_wdmPunchType", "KSD_wdmUserSetType",
 };
 
-// Radio buttons whose settings' options carry other ids than the buttons: the
-// job's custom orientation (options 1 and 2 for 2701 and 2702), the print
-// mode (options 2284 to 2286 for 2122 and 2126 to 2128) and the sort of the
-// output (options 1 to 7 for 2119 and 2120).
-const std::set<std::string> kRadiosAwaitingTheirOptionIds = {"KSD_rdmPaperFreeSizeOrient", "KSD_rdmPrintMacro",
-                                                             "KSD_rdmSortType"};
+// The bound choice controls whose rows their pages make themselves: the
+// stamp list (one row a stored stamp), the chapter list (one row a chapter)
+// and the font combos (one row an installed face).
+const std::set<std::string> kChoicesFilledByTheirPages = {
+    "KSD_rdmWmID", "KSD_wdmChapterNum", "KSD_wdmCopyProtectFont", "KSD_wdmHFFont", "KSD_wdmWmFont",
+};
 
 // Every list, combo and radio button bound to a setting finds the setting's
 // entry in the package description, with options to show; a radio button is
@@ -299,7 +295,7 @@ TEST_F(PageResourceTest, EveryBoundChoiceControlHasItsOptions)
                 continue;
             }
             ++checked;
-            if (control.controlType == 41 && !kRadiosAwaitingTheirOptionIds.count(symbol->name)) {
+            if (control.controlType == 41) {
                 EXPECT_TRUE(options.count(control.controlId))
                     << "radio button " << control.controlId << " of page " << page.pageId << " is no option of "
                     << symbol->name;
@@ -307,9 +303,13 @@ TEST_F(PageResourceTest, EveryBoundChoiceControlHasItsOptions)
         }
     }
     EXPECT_GT(checked, 60);
-    for (const std::string& name : missing) EXPECT_TRUE(kChoicesAwaitingOptions.count(name)) << name << " has no options";
+    for (const std::string& name : missing)
+        EXPECT_TRUE(kChoicesAwaitingOptions.count(name) || kChoicesFilledByTheirPages.count(name))
+            << name << " has no options";
     for (const std::string& name : kChoicesAwaitingOptions)
         EXPECT_TRUE(missing.count(name)) << name << " has its options now";
+    for (const std::string& name : kChoicesFilledByTheirPages)
+        EXPECT_TRUE(missing.count(name)) << name << " has options of the description beside its page's rows";
     ReleaseDriverContext(context, kReleaseDestroy);
 }
 
