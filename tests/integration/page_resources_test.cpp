@@ -250,7 +250,8 @@ const std::set<std::string> kChoicesAwaitingOptions = {
     "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi", "KSD_rdmHFPagePosi",
     "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
     "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSpoolType",
-    "KSD_wdmPunchType", "KSD_wdmUserSetType",
+    "KSD_wdmPunchType", "KSD_wdmUserSetType", "KSD_wdmWmColor", "KSD_wdmWmEffect", "KSD_wdmWmPage", "KSD_wdmWmPosi",
+    "KSD_wdmWmPosiTile",
 };
 
 // The bound choice controls whose rows their pages make themselves: the
