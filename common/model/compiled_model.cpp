@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -478,8 +479,7 @@ private:
     {
         const std::size_t mask = slots.size() - 1;
         const int shift = 64 - std::countr_zero(slots.size());
-        for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);;
-             at = (at + 1) & mask) {
+        for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);; at = (at + 1) & mask) {
             if (slots[at].key == key || slots[at].key == 0) return slots[at];
         }
     }
@@ -500,16 +500,26 @@ private:
 // What a validation knows of one offset of the body: the kind of list whose
 // walk first met a record there, and which of the shared records starting
 // there are checked. Records are packed at any byte offset, so there is one
-// mark per byte of the body. A mark is 16 bits wide, not 8: writes through
-// a byte type may alias any object, which makes the compiler reload the
-// block and the vectors after each one (and an enumeration of one byte is
-// zeroed a byte at a time).
-using OffsetMark = std::uint16_t;
+// mark per byte of the body. A mark is a one-byte enumeration, not a plain
+// byte: writes through a byte type may alias any object, which makes the
+// compiler reload the block and its size after each one. One byte a mark
+// keeps the marks and the block of a usual model together in the first-level
+// cache.
+enum class OffsetMark : std::uint8_t {};
 namespace offset_mark {
-inline constexpr OffsetMark kListKind = 0x0F;  // 0: no walk met a record here
-inline constexpr OffsetMark kUiEntry = 0x10;
-inline constexpr OffsetMark kExclusive = 0x20;
-inline constexpr OffsetMark kJudge = 0x40;
+inline constexpr std::uint8_t kListKind = 0x0F;  // 0: no walk met a record here
+inline constexpr std::uint8_t kUiEntry = 0x10;
+inline constexpr std::uint8_t kExclusive = 0x20;
+inline constexpr std::uint8_t kJudge = 0x40;
+
+inline std::uint8_t Bits(OffsetMark mark)
+{
+    return static_cast<std::uint8_t>(mark);
+}
+inline void Add(OffsetMark& mark, std::uint8_t bits)
+{
+    mark = static_cast<OffsetMark>(Bits(mark) | bits);
+}
 }  // namespace offset_mark
 
 // Walks everything a reader can reach from the header, in time linear in
@@ -525,22 +535,28 @@ inline constexpr OffsetMark kJudge = 0x40;
 // kind in a table beside them.
 class BlockValidator {
 public:
-    explicit BlockValidator(const CompiledModel* model) : model_(model) {}
+    // The block and its size are kept by value: every check reads them.
+    explicit BlockValidator(const CompiledModel* model)
+        : block_(model ? model->block : nullptr), size_(model ? model->totalSize : 0)
+    {
+    }
 
     bool Run()
     {
-        if (!model_ || !model_->block || model_->totalSize <= kHeaderSize) return false;
-        for (std::uint32_t at = model_->totalSize; at-- > kHeaderSize;) {
-            if (model_->block[at] == 0) {
+        if (!block_ || size_ <= kHeaderSize) return false;
+        for (std::uint32_t at = size_; at-- > kHeaderSize;) {
+            if (block_[at] == 0) {
                 lastZero_ = at;
                 break;
             }
         }
-        if (ReadLe32(model_->block + kHeaderTotalSize) != model_->totalSize) return false;
+        if (ReadLe32(block_ + kHeaderTotalSize) != size_) return false;
         if (!FileVersionEnds()) return false;
 
-        marks_.resize(model_->totalSize - kHeaderSize);
-        judgeCode_.reserve(kJudgeCodeRoom);
+        // Zeroed as bytes: a vector would zero an enumeration one byte at a time.
+        const std::uint32_t bodyBytes = size_ - kHeaderSize;
+        marks_ = std::make_unique_for_overwrite<OffsetMark[]>(bodyBytes);
+        std::memset(marks_.get(), 0, bodyBytes);
 
         if (!UiList(Header(kHeaderFirstUiEntry))) return false;
         // Most slots are empty: a run of them is passed over with one test.
@@ -563,7 +579,6 @@ public:
 
 private:
     static constexpr int kMaxBlockDepth = 256;
-    static constexpr std::size_t kJudgeCodeRoom = 64;  // longer judge code grows the buffer
     static constexpr std::uint32_t kSlotRunBytes = 32;  // eight slots
     static_assert((kHeaderUiResDllName - kHeaderSlots) % kSlotRunBytes == 0);
 
@@ -590,8 +605,8 @@ private:
     // value: the longest count checked); above every list kind.
     static constexpr std::uint64_t kSharedTextArray = 0x100;
 
-    std::uint32_t Header(std::uint32_t offset) const { return ReadLe32(model_->block + offset); }
-    const std::uint8_t* Bytes(std::uint32_t offset) const { return model_->block + offset; }
+    std::uint32_t Header(std::uint32_t offset) const { return ReadLe32(block_ + offset); }
+    const std::uint8_t* Bytes(std::uint32_t offset) const { return block_ + offset; }
 
     // True when the bytes of the header from offset on are all zero; bytes
     // is a multiple of 8.
@@ -618,20 +633,20 @@ private:
     // A record of the body: after the header and inside the block.
     bool Record(BlockOffset offset, std::uint64_t bytes) const
     {
-        return offset >= kHeaderSize && offset + bytes <= model_->totalSize;
+        return offset >= kHeaderSize && offset + bytes <= size_;
     }
     // The number of records of the size that fit the block: the most a list can hold.
-    std::uint32_t Cap(std::uint32_t recordSize) const { return model_->totalSize / recordSize + 1; }
+    std::uint32_t Cap(std::uint32_t recordSize) const { return size_ / recordSize + 1; }
 
     // The mark of an offset of the body (Record(offset, 1) holds).
     OffsetMark& MarkAt(BlockOffset offset) { return marks_[offset - kHeaderSize]; }
 
     // Marks a shared record of the body; true when it was not marked before.
-    bool MarkFirst(OffsetMark shared, BlockOffset offset)
+    bool MarkFirst(std::uint8_t shared, BlockOffset offset)
     {
         OffsetMark& mark = MarkAt(offset);
-        if (mark & shared) return false;
-        mark |= shared;
+        if (offset_mark::Bits(mark) & shared) return false;
+        offset_mark::Add(mark, shared);
         return true;
     }
 
@@ -650,9 +665,9 @@ private:
         for (BlockOffset at = first; at != 0; ++steps) {
             if (!Record(at, 1)) return false;  // every check refuses a record outside the body
             OffsetMark& mark = MarkAt(at);
-            const OffsetMark markedKind = mark & offset_mark::kListKind;
+            const std::uint8_t markedKind = offset_mark::Bits(mark) & offset_mark::kListKind;
             if (markedKind == 0) {
-                mark |= kind;
+                offset_mark::Add(mark, kind);
             } else if (markedKind == kind) {
                 // Checked by an earlier walk, unless this walk met it: a loop.
                 return !Visits(kind, first, steps, at);
@@ -721,7 +736,8 @@ private:
     // check for the header's slots, whose entries are mostly the UI list's.
     bool UiEntryChecked(BlockOffset entry) const
     {
-        return Record(entry, kUiEntrySize) && (marks_[entry - kHeaderSize] & offset_mark::kUiEntry) != 0;
+        return Record(entry, kUiEntrySize) &&
+               (offset_mark::Bits(marks_[entry - kHeaderSize]) & offset_mark::kUiEntry) != 0;
     }
 
     bool UiList(BlockOffset first)
@@ -858,16 +874,20 @@ private:
         if (!Record(offset, kJudgeOpSize)) return false;
         // A judge that fails fails the whole block, so it is marked first.
         if (!MarkFirst(offset_mark::kJudge, offset)) return true;
-        std::vector<JudgeOp>& code = judgeCode_;
-        code.clear();
-        for (std::uint64_t at = offset;; at += kJudgeOpSize) {
-            if (!Record(offset, at - offset + kJudgeOpSize)) return false;
-            const std::uint8_t* p = Bytes(static_cast<std::uint32_t>(at));
-            const JudgeOp op{ReadLe16(p + judge_op::kKind), ReadLe16(p + judge_op::kOperand)};
-            code.push_back(op);
-            if (op.kind == kJudgeOperator && op.operand == kJudgeEndCode) break;
+        // Record(offset, 4) holds: the code may run to the end of the block.
+        JudgeCodeCheck check;
+        for (std::uint32_t at = offset; at <= size_ - kJudgeOpSize; at += kJudgeOpSize) {
+            const std::uint8_t* p = Bytes(at);
+            switch (check.Take({ReadLe16(p + judge_op::kKind), ReadLe16(p + judge_op::kOperand)})) {
+            case JudgeCodeCheck::kNeedsMore:
+                continue;
+            case JudgeCodeCheck::kValid:
+                return true;
+            case JudgeCodeCheck::kInvalid:
+                return false;
+            }
         }
-        return ValidateJudgeCode(code);
+        return false;
     }
 
     // The entry lists of the constraint part: entries of a size, linked by
@@ -972,10 +992,10 @@ private:
         return true;
     }
 
-    const CompiledModel* model_;
-    std::vector<OffsetMark> marks_;   // one per offset of the body
-    RecordMarks others_;              // (kind, record) marks the flat ones cannot hold
-    std::vector<JudgeOp> judgeCode_;
+    const std::uint8_t* block_;
+    std::uint32_t size_;
+    std::unique_ptr<OffsetMark[]> marks_;  // one per offset of the body
+    RecordMarks others_;                   // (kind, record) marks the flat ones cannot hold
     std::uint32_t walks_ = 0;
     std::uint32_t lastZero_ = 0;  // the last zero byte of the body
 };

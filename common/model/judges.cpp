@@ -12,7 +12,6 @@ namespace {
 constexpr WordValue OperatorWords[] = {
     {"==", 1}, {"!=", 2}, {"&&", 3}, {"||", 4}, {"!", 5}, {">", 6}, {"<", 7}, {">=", 8}, {"<=", 9}, {nullptr, 0},
 };
-constexpr std::uint16_t kOperatorNot = 5;
 
 constexpr WordValue ReferenceWords[] = {
     {"Judge", kRefJudge},
@@ -36,8 +35,6 @@ constexpr WordValue AlertButtonWords[] = {
 constexpr WordValue AlertTimingWords[] = {
     {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFF},
 };
-
-constexpr int kMaxJudgeDepth = 128;
 
 bool IsOperatorByte(char c)
 {
@@ -348,20 +345,10 @@ std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value)
 
 bool ValidateJudgeCode(const std::vector<JudgeOp>& code)
 {
-    int depth = 0;
+    JudgeCodeCheck check;
     for (const JudgeOp& op : code) {
-        if (op.kind == kJudgeItem || op.kind == kJudgeConstant) {
-            if (++depth >= kMaxJudgeDepth) return false;
-        } else if (op.kind == kJudgeOperator && op.operand == kJudgeEndCode) {
-            return depth == 1;
-        } else if (op.kind == kJudgeOperator && op.operand == kOperatorNot) {
-            if (depth < 1) return false;  // '!' takes one value and gives one
-        } else if (op.kind == kJudgeOperator && op.operand >= 1 && op.operand <= 9) {
-            if (depth < 2) return false;
-            --depth;
-        } else {
-            return false;
-        }
+        const JudgeCodeCheck::Verdict verdict = check.Take(op);
+        if (verdict != JudgeCodeCheck::kNeedsMore) return verdict == JudgeCodeCheck::kValid;
     }
     return false;
 }

@@ -28,6 +28,36 @@ JudgeToken ScanJudgeToken(TokenBuffer& value, std::string& token);
 // The postfix code of an expression, the end operation included; empty when
 // a word names nothing.
 std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value);
+
+// The compiler's check of judge code, one operation at a time: every item
+// or constant pushes a value (at most kMaxJudgeDepth - 1 stand), '!' takes
+// one and gives one, the other operators take two and give one, and the end
+// operation must leave exactly one. The block's validator feeds it the
+// operations as it reads them.
+inline constexpr int kMaxJudgeDepth = 128;
+inline constexpr std::uint16_t kOperatorNot = 5;
+
+class JudgeCodeCheck {
+public:
+    enum Verdict { kNeedsMore, kValid, kInvalid };
+
+    Verdict Take(JudgeOp op)
+    {
+        if (op.kind == kJudgeItem || op.kind == kJudgeConstant)
+            return ++depth_ >= kMaxJudgeDepth ? kInvalid : kNeedsMore;
+        if (op.kind != kJudgeOperator) return kInvalid;
+        if (op.operand == kJudgeEndCode) return depth_ == 1 ? kValid : kInvalid;
+        if (op.operand == kOperatorNot) return depth_ < 1 ? kInvalid : kNeedsMore;
+        if (op.operand < 1 || op.operand > 9 || depth_ < 2) return kInvalid;
+        --depth_;
+        return kNeedsMore;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// True when the code up to its first end operation passes the check.
 bool ValidateJudgeCode(const std::vector<JudgeOp>& code);
 std::uint16_t LookupOperator(std::string_view word);
 std::uint32_t ParseReference(std::string_view word);
