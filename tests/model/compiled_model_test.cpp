@@ -165,6 +165,55 @@ TEST(CompiledModelLayout, ValidationRefusesEveryDamagedReference)
     FreeCompiledModel(model);
 }
 
+// Judge code read from a block is checked as the compiler checks it: each
+// operator needs its values, the end operation leaves exactly one, and code
+// that reaches the end of the block without an end operation is refused.
+TEST(CompiledModelLayout, ValidationChecksTheJudgeCodeOfTheBlock)
+{
+    CompiledModel* model = CompilePackage();
+    ASSERT_TRUE(model);
+    BlockOffset exclusive = ReadLe32(model->block + kHeaderFirstExclusive);
+    while (exclusive != 0 && ReadExclusiveRecord(model, exclusive).j1 == 0)
+        exclusive = ReadExclusiveRecord(model, exclusive).next;
+    ASSERT_NE(exclusive, 0u);
+    const BlockOffset judge = ReadExclusiveRecord(model, exclusive).j1;
+    ASSERT_EQ(ReadJudgeOp(model, judge).kind, kJudgeItem);
+    // A block one operation longer: a judge moved there runs into its end.
+    std::vector<std::uint8_t> longer = Bytes(model);
+    const BlockOffset added = model->totalSize;
+    longer.resize(added + kJudgeOpSize, 0);
+    WriteLe32(longer.data() + kHeaderTotalSize, added + kJudgeOpSize);
+
+    struct Case {
+        const char* what;
+        std::uint32_t at;  // the operation written, relative to the judge
+        std::uint16_t kind, operand;
+        bool moved;  // the judge moved to the added operation
+        bool valid;
+    };
+    const Case cases[] = {
+        {"an end after the first value", 4, kJudgeOperator, kJudgeEndCode, false, true},
+        {"an end before any value", 0, kJudgeOperator, kJudgeEndCode, false, false},
+        {"an operator with one value", 4, kJudgeOperator, 1, false, false},
+        {"an operator no one knows", 4, kJudgeOperator, 11, false, false},
+        {"a kind no one knows", 0, 9, 0, false, false},
+        {"a value as the block's last operation", 0, kJudgeItem, 0, true, false},
+    };
+    CompiledModel* intact = MakeCompiledModel(longer.data(), static_cast<std::uint32_t>(longer.size()));
+    EXPECT_TRUE(ValidateCompiledModel(intact));
+    FreeCompiledModel(intact);
+    for (const Case& c : cases) {
+        CompiledModel* copy = MakeCompiledModel(longer.data(), static_cast<std::uint32_t>(longer.size()));
+        const BlockOffset op = c.moved ? added : judge + c.at;
+        if (c.moved) WriteLe32(copy->block + exclusive + exclusive_record::kJ1, MakeTaggedLink(added));
+        WriteLe16(copy->block + op + judge_op::kKind, c.kind);
+        WriteLe16(copy->block + op + judge_op::kOperand, c.operand);
+        EXPECT_EQ(ValidateCompiledModel(copy), c.valid) << c.what;
+        FreeCompiledModel(copy);
+    }
+    FreeCompiledModel(model);
+}
+
 // The first action of the package's transactions that sets an item.
 BlockOffset FindSettingAction(const CompiledModel* model)
 {
