@@ -226,7 +226,12 @@ std::string BuildWatermarkBlock(DriverContext* context, std::uint32_t kind)
         }
         const BlockOffset entry = FindUiEntryForVariable(context, field.item, 0);
         if (entry == 0) continue;
-        const std::uint32_t value = GetItemOption(context, static_cast<std::uint16_t>(field.item));
+        // A switch row reads the stored value, whose options (when the item
+        // has a value map) carry ids of their own; the other rows read the
+        // option.
+        const auto item = static_cast<std::uint16_t>(field.item);
+        const std::uint32_t value = field.format == kWatermarkFormatBoolean ? GetItemValue(context, item)
+                                                                            : GetItemOption(context, item);
         const std::string text = FormatPjlValue(context, field.item, entry, FormatOfField(field.format), value);
         if (text.empty()) continue;
         // The quotes of a quoted value come with the value text, not with
@@ -238,7 +243,7 @@ std::string BuildWatermarkBlock(DriverContext* context, std::uint32_t kind)
         block += text;
         block += commands.after;
         // A switched-off row hides the rows that only matter when it is on
-        // (the start and end page of a watermark on the first page only).
+        // (the start and end page of a watermark on every page).
         if (field.skipCount != 0 && value == 0) i += static_cast<int>(field.skipCount);
     }
     return block;

@@ -27,6 +27,9 @@
 #include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
+#include "common/model/compile_state.h"
+#include "common/model/constraints.h"
+#include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/install_files.h"
@@ -620,14 +623,42 @@ WatermarkFields ReadWatermarkFields(const StatusInput& in)
     return f;
 }
 
+// The option a stored value of the item stands for: through the item's
+// value map when it has one (0 when the map has no row for the value),
+// else the value itself.
+std::uint32_t OptionOfStoredValue(DriverContext* instance, const SettingItemDescriptor* item, std::uint32_t value)
+{
+    if (HasOptionForValue(instance, item, value)) return OptionFromStoredValue(instance, item, value);
+    const bool mapped = item->side != nullptr && item->side->valueMap != nullptr;
+    return mapped ? 0 : value;
+}
+
+// Whether a list entry offers the stored value: the value's option is one
+// of the entry's options and its conditions leave it available.
+bool IsOfferedByEntry(DriverContext* instance, const SettingItemDescriptor* item, BlockOffset entry,
+                      std::uint32_t value)
+{
+    const std::uint32_t option = OptionOfStoredValue(instance, item, value);
+    if (option == 0 || option > 0xFFFF) return false;
+    const auto optionId = static_cast<std::uint16_t>(option);
+    return FindUiOption(instance, entry, optionId) != 0 && IsUiOptionUnavailable(entry, optionId, instance) == 0;
+}
+
 // A watermark field value: in the item's value list when it has one, else
-// accepted by the model's entry when there is one; a field that neither
-// the tables nor the model constrain takes any value.
+// one the model's entry offers when there is one; a field that neither the
+// tables nor the model constrain takes any value. The stamp's items carry
+// no UI symbol of their own (their entries govern only the stamp dialogs),
+// so a list entry is read here, with the stored value taken to its option.
 bool IsWatermarkValueAllowed(DriverContext* instance, std::uint16_t item, std::uint32_t value)
 {
     if (FindItemValueList(item) != nullptr) return IsItemValueAllowed(item, value) != 0;
-    if (FindItemUiEntry(item, instance) != 0) return IsValueAccepted(instance, item, value) != 0;
-    return true;
+    const BlockOffset entry = FindItemUiEntry(item, instance);
+    if (entry == 0) return true;
+    const SettingItemDescriptor* descriptor = FindItem(instance, item);
+    if (descriptor == nullptr) return false;
+    if (descriptor->symbolKey == 0 && model::IsPickKind(ReadContextUiEntry(instance, entry).type))
+        return IsOfferedByEntry(instance, descriptor, entry, value);
+    return IsValueAccepted(instance, item, value) != 0;
 }
 
 // Text stamps: kind 1, and kind 128 when it carries a text.

@@ -501,8 +501,10 @@ void AdaptToOSKind(DriverContext* context, std::uint32_t osKind)
         SetItemValue(context, dmICMIntent, 1);
         fields &= ~(DM_ICMMETHOD | DM_ICMINTENT);
         SetItemValue(context, rdmColorMatching, 0);
-        SetItemValue(context, rdmICMType, GetUiDefaultValue(rdmICMType, context));
-        SetItemValue(context, rdmICMIntent, GetUiDefaultValue(rdmICMIntent, context));
+        // The description's default is an option; the one-byte items hold
+        // the stored value that option stands for.
+        SetItemOption(context, rdmICMType, GetUiDefaultValue(rdmICMType, context));
+        SetItemOption(context, rdmICMIntent, GetUiDefaultValue(rdmICMIntent, context));
     }
     if (osKind == 0 || osKind == 3) {
         fields |= DM_MEDIATYPE;

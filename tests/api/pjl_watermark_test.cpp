@@ -1,7 +1,8 @@
 // The watermark blocks of the Exc interface on the settings interface's test
-// printer, whose settings hold a text watermark on the first page only and
-// an image watermark on pages 1 to 3, and whose description writes the
-// watermark fields (the start and end page added here).
+// printer, whose settings hold a text watermark at the top left of every
+// page and an image watermark at the top centre of pages 1 to 3, and whose
+// description writes the watermark fields (the start and end page added
+// here). The page choice is a switch: 0 every page, 1 the stamp's pages.
 #include "api/exclusive.h"
 #include "api/pjl_session.h"
 #include "interface_printer.h"
@@ -57,11 +58,11 @@ TEST_F(PjlWatermarkTest, EachWatermarkOfTheKindIsABlockOfItsFields)
 {
     DriverContext* context = session_->context;
     const std::vector<std::uint8_t> devmode = DevmodeOf(context);
-    // The text watermark is on the first page only: no start and end page.
+    // The text watermark is on every page: no start and end page.
     EXPECT_EQ(BuildWatermarkList(context, 0), std::string("@PJL SET WMTEXT = \"CONFIDENTIAL\" \r\n"
                                                           "@PJL SET WMPAGE = OFF \r\n"
                                                           "@PJL SET WMKORDER = PAPER \r\n"
-                                                          "@PJL SET WMPOSITION = CENTER \r\n"
+                                                          "@PJL SET WMPOSITION = TOPLEFT \r\n"
                                                           "@PJL SET WMDENSITY = 50 \r\n"
                                                           "@PJL SET WMANGLE = 45 \r\n") +
                                                   '\0' + '\0');
@@ -71,7 +72,7 @@ TEST_F(PjlWatermarkTest, EachWatermarkOfTheKindIsABlockOfItsFields)
                                                           "@PJL SET WMSTARTPAGE = 1 \r\n"
                                                           "@PJL SET WMENDPAGE = 3 \r\n"
                                                           "@PJL SET WMKORDER = PAPER \r\n"
-                                                          "@PJL SET WMPOSITION = TOPLEFT \r\n") +
+                                                          "@PJL SET WMPOSITION = TOPCENTER \r\n") +
                                                   '\0' + '\0');
     EXPECT_EQ(DevmodeOf(context), devmode);
 }

@@ -144,12 +144,12 @@ const std::vector<StatusChange>& StatusChanges()
          Refused(7),
          "the printer has no duplex unit: the trial merge turns duplex off"},
         {16,
-         {U32(4, 1), Text(44, "DRAFT")},
+         {U32(4, 1), U32(8, 0), Text(44, "DRAFT"), Text(77, "DejaVu Sans")},
          {},
          kWritten,
-         Refused(7),
-         "the package printer takes a text watermark; the other printer's model gives the watermark "
-         "settings no UI symbol, so their values are refused"},
+         kWritten,
+         "a text watermark at the centre, the one position that takes an angle, in an installed face: both "
+         "printers' models offer the position"},
         {17,
          {U32(4, 1), U32(28, 1)},
          {},

@@ -8,6 +8,9 @@
 #include "common/core/le.h"
 #include "common/core/store.h"
 #include "common/storage/directories.h"
+#include "common/storage/ini.h"
+#include "common/storage/ini_lists.h"
+#include "platform/inifile.h"
 
 #include <cstring>
 #include <fstream>
@@ -30,6 +33,20 @@ std::vector<std::uint8_t> Structure(std::uint32_t id, std::uint32_t version)
 void PutText(std::vector<std::uint8_t>& s, std::size_t offset, const std::string& text)
 {
     std::memcpy(s.data() + offset, text.c_str(), text.size() + 1);
+}
+
+std::u16string Decimal(std::uint32_t value)
+{
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+// A key of the settings INI, "<absent>" when it is not there.
+std::u16string StoredKey(DriverContext* instance, const WCHAR* section, const WCHAR* key)
+{
+    WCHAR value[64] = {};
+    GetPrivateProfileStringW(section, key, u"<absent>", value, 64, GetSettingsIniPath(instance));
+    return value;
 }
 
 class ComplexWriteTest : public ApiPrinterTest {
@@ -133,6 +150,54 @@ TEST_F(ComplexWriteTest, WatermarkInAMissingFontIsRefused)
     EXPECT_EQ(Write(instance, 16, s), -1);
     EXPECT_EQ(GetApiLastError(instance), kApiErrorFontMissing);
     EXPECT_EQ(SettingsIniBytes(instance), ini);
+}
+
+// A text watermark's position, pages, effect and colour are taken when the
+// stamp dialogs offer them: the stored values their options stand for,
+// never an option's own id. A taken stamp is stored in the interface's slot
+// with the value asked.
+TEST_F(ComplexWriteTest, AWatermarkTakesTheValuesTheStampDialogsOffer)
+{
+    DriverContext* instance = OpenInstance();
+    ASSERT_NE(instance, nullptr);
+    WCHAR section[kIniSectionChars] = {};
+    FormatStampSection(section, kWorkingStampSlot, instance);
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        const WCHAR* key;
+        std::uint32_t value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"centre", 8, u"wdmWmPosi", 0, true},
+        {"bottom left", 8, u"wdmWmPosi", 8, true},
+        {"bottom right", 8, u"wdmWmPosi", 32, true},
+        {"3: no position", 8, u"wdmWmPosi", 3, false},
+        {"5: no position", 8, u"wdmWmPosi", 5, false},
+        {"the option id of the centre", 8, u"wdmWmPosi", option_ids::BF_wdmWmPosi_0, false},
+        {"the stamp's pages", 16, u"wdmWmPage", 1, true},
+        {"page choice 2", 16, u"wdmWmPage", 2, false},
+        {"circle", 24, u"wdmWmEffect", 2, true},
+        {"outline", 24, u"wdmWmEffect", 3, true},
+        {"effect 4", 24, u"wdmWmEffect", 4, false},
+        {"yellow", 28, u"wdmWmColor", 6, true},
+        {"colour 7", 28, u"wdmWmColor", 7, false},
+        {"the option id of black", 28, u"wdmWmColor", option_ids::BF_wdmWmColor_0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePrivateProfileStringW(section, nullptr, nullptr, GetSettingsIniPath(instance));
+        std::vector<std::uint8_t> s = Structure(16, 1);
+        WriteLe32(s.data() + 4, 1);    // text
+        WriteLe32(s.data() + 32, 50);  // density
+        WriteLe32(s.data() + 36, 72);  // points
+        PutText(s, 44, "DRAFT");
+        PutText(s, 77, "DejaVu Sans");
+        WriteLe32(s.data() + c.offset, c.value);
+        EXPECT_EQ(Write(instance, 16, s), c.taken ? 0 : -1) << GetApiLastError(instance);
+        EXPECT_EQ(StoredKey(instance, section, c.key), c.taken ? Decimal(c.value) : u"<absent>");
+    }
 }
 
 TEST_F(ComplexWriteTest, SelectingTheInterfaceStampNeedsItStored)

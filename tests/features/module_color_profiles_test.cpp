@@ -6,11 +6,13 @@
 #include "common/core/items.h"
 #include "common/core/printer_facts.h"
 #include "common/storage/module_color_profiles.h"
+#include "common/storage/settings_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/inifile.h"
 #include "support/page_fixture.h"
 #include "support/test_machine.h"
 #include "ui/features/module_color_profiles.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
@@ -220,6 +222,70 @@ TEST_F(ColourPagesTest, CommandsRebindTheColourControlsAndTheSampleOfEveryObject
     EXPECT_EQ(ColorModuleCommandUi(context_, 110, nullptr), 1);
     EXPECT_EQ(BoundId(1021, 2574), wdmICMIntentImage);
     EXPECT_EQ(ColorModuleCommandUi(context_, 99, nullptr), 0);
+}
+
+// The colour-matching dialog's matching method and rendering intent lists
+// (which draw their rows themselves, by the options' texts) offer their
+// settings' options, select the stored value's and store the value the
+// chosen option stands for, as the objects' intents do.
+TEST_F(ColourPagesTest, TheMatchingMethodAndIntentOfferTheirOptionsByText)
+{
+    const std::vector<ULONG_PTR> methods = {option_ids::BF_rdmICMType_0, option_ids::BF_rdmICMType_1,
+                                            option_ids::BF_rdmICMType_2};
+    const std::vector<ULONG_PTR> intents = {option_ids::BF_rdmICMIntent_0, option_ids::BF_rdmICMIntent_1,
+                                            option_ids::BF_rdmICMIntent_2, option_ids::BF_rdmICMIntent_3,
+                                            option_ids::BF_rdmICMIntent_4};
+    std::vector<std::u16string> texts;
+    for (const ULONG_PTR option : methods) texts.push_back(ui::LoadUiText(context_, static_cast<std::uint32_t>(option)));
+    for (const ULONG_PTR option : intents) texts.push_back(ui::LoadUiText(context_, static_cast<std::uint32_t>(option)));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"System", u"Driver", u"Printer", u"Automatic", u"Saturation",
+                                                  u"Perceptual", u"Relative colorimetric", u"Absolute colorimetric"}));
+
+    Set(rdmICMType, 2);
+    Set(rdmICMIntent, 3);
+    HWND page = OpenPage(4010);
+    const HWND method = Control(page, 2572);
+    const HWND intent = Control(page, 2574);
+    EXPECT_EQ(ui_.rowData(method), methods);
+    EXPECT_EQ(ui_.rowData(intent), intents);
+    EXPECT_EQ(ui_.cursel(method), 2);
+    EXPECT_EQ(ui_.cursel(intent), 3);
+    WritePng(page, "colour_matching_4010");
+    SelectRow(page, 2572, 1);
+    SelectRow(page, 2574, 2);
+    EXPECT_EQ(Get(rdmICMType), 1u);
+    EXPECT_EQ(Get(rdmICMIntent), 2u);
+
+    ClosePage(page);
+
+    // The objects' intents, which the intent list is bound to while the
+    // objects are adjusted apart, reach the same options.
+    for (const std::uint16_t item : {wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}) {
+        Set(item, 4);
+        EXPECT_EQ(GetItemOption(context_, item), option_ids::BF_rdmICMIntent_4) << item;
+    }
+}
+
+// On a system without colour matching of its own, a loaded settings file
+// brings the matching method and the intent to the description's defaults:
+// the stored values the default options stand for, which the dialog selects.
+TEST_F(ColourPagesTest, ASystemWithoutColourMatchingLoadsAFileWithTheDefaultMatching)
+{
+    constexpr const WCHAR* kFile = u"C:\\Users\\user\\office.rst";
+    Set(rdmICMType, 2);
+    Set(rdmICMIntent, 4);
+    ASSERT_TRUE(SaveSettingsFile(printer_, kFile, kSettingsWrite, context_));
+    Set(rdmOSKind, 1);
+    LoadSettingsFile(printer_, kFile, kSettingsLoad, context_);
+    ASSERT_EQ(GetSettingsFileError(context_), kSettingsFileAccepted);
+    EXPECT_EQ(Get(rdmICMType), 0u);
+    EXPECT_EQ(Get(rdmICMIntent), 1u);
+
+    HWND page = OpenPage(4010);
+    EXPECT_EQ(ui_.curselData(Control(page, 2572)), option_ids::BF_rdmICMType_0);
+    EXPECT_EQ(ui_.curselData(Control(page, 2574)), option_ids::BF_rdmICMIntent_1);
+    EXPECT_EQ(ui::LoadUiText(context_, option_ids::BF_rdmICMIntent_1), u"Saturation");
+    ClosePage(page);
 }
 
 TEST_F(ColourPagesTest, SwitchingTheObjectRebindsOpenControlsAndClearsTheQualityMode)

@@ -55,7 +55,8 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         {"a bitmap stamp: the second stamp, position, tiling, opaque and page lines",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Stamp: \r\n"
-                  u"  Position: 0\r\n  Image size: 100\r\n  Tiled: 0\r\n  Opaque: 0\r\n  Pages: 0\r\nMargin: Off\r\n" +
+                  u"  Position: Centre\r\n  Image size: 100\r\n  Tiled: Off\r\n  Opaque: 0\r\n  Pages: All pages\r\n"
+                  u"Margin: Off\r\n" +
              kFinishing},
         {"margins with the page number only, shifted to the right",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},

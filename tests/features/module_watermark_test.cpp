@@ -138,6 +138,69 @@ TEST_F(WatermarkPageTest, ANewTextStampIsStoredWithItsFaceAndSelected)
     EXPECT_EQ(GetUiFlags(context_) & 0x2000FFFFu, 0u);
 }
 
+// The stamp dialogs' combos show their settings' options by text, the
+// stored stamp's own selected, and store the values the chosen options
+// stand for: the preview's position codes, the colour and effect codes,
+// the page switch and the tiling switch.
+TEST_F(WatermarkPageTest, TheStampDialogsShowTheirChoicesByTextAndStoreTheirValues)
+{
+    SaveSixStamps();
+    SelectStamp(3);
+    SetItemValue(context_, wdmWmPosi, 8);
+    SetItemValue(context_, wdmWmPage, 1);
+    SetItemValue(context_, wdmWmColor, 5);
+    SetItemValue(context_, wdmWmEffect, 3);
+    SaveStampSlot(context_, 3);
+    HWND page = OpenSheetPage(kEditPage);
+    struct Combo {
+        WORD id;
+        std::vector<std::u16string> rows;
+        const char16_t* shown;   // the stored stamp's
+        const char16_t* chosen;  // then chosen, and stored as value
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Combo combos[] = {
+        {2316,
+         {u"Centre", u"Top left", u"Top centre", u"Top right", u"Bottom left", u"Bottom centre", u"Bottom right"},
+         u"Bottom left", u"Bottom right", u"wdmWmPosi", u"32"},
+        {2318, {u"All pages", u"Page range"}, u"Page range", u"All pages", u"wdmWmPage", u"0"},
+        {2320, {u"Black", u"Red", u"Green", u"Blue", u"Cyan", u"Magenta", u"Yellow"}, u"Magenta", u"Yellow",
+         u"wdmWmColor", u"6"},
+        {2334, {u"None", u"Frame", u"Circle", u"Outline"}, u"Outline", u"Circle", u"wdmWmEffect", u"2"},
+    };
+    ui_.onDialog(1022, [&](HWND dialog) {
+        for (const Combo& c : combos) {
+            const HWND combo = Control(dialog, c.id);
+            const std::vector<std::u16string> rows = ui_.rowTexts(combo);
+            EXPECT_EQ(rows, c.rows) << c.id;
+            const int shown = ui_.cursel(combo);
+            ASSERT_GE(shown, 0) << c.id;
+            EXPECT_EQ(rows[static_cast<std::size_t>(shown)], c.shown) << c.id;
+        }
+        WritePng(dialog, "watermark-dialog-1022-choices");
+        for (const Combo& c : combos) Select(dialog, c.id, c.chosen);
+        ui_.pressButton(dialog, IDOK);
+    });
+    Click(page, 2090);
+    for (const Combo& c : combos) EXPECT_EQ(StampKey(3, c.key), c.value) << c.id;
+
+    // The bitmap stamp's tiling.
+    SelectRow(page, kStampList, 1);
+    std::vector<std::u16string> tiling;
+    std::uint32_t tiled = 0;
+    ui_.onDialog(1023, [&](HWND dialog) {
+        tiling = ui_.rowTexts(Control(dialog, 2349));
+        Select(dialog, 2349, u"On");
+        tiled = ItemValue("wdmWmPosiTile");
+        WritePng(dialog, "watermark-dialog-1023-choices");
+        ui_.pressButton(dialog, IDCANCEL);
+    });
+    Click(page, 2090);
+    EXPECT_EQ(tiling, (std::vector<std::u16string>{u"Off", u"On"}));
+    EXPECT_EQ(tiled, 1u);
+}
+
 // A cancelled new stamp takes back its request: the next edit opens the
 // stamp with its name and text, titled as an edit.
 TEST_F(WatermarkPageTest, AfterACancelledNewStampTheNextEditKeepsTheStampsTexts)

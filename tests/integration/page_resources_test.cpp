@@ -248,10 +248,9 @@ const std::set<std::string> kChoicesAwaitingOptions = {
     "KSD_rdmActionOverlay", "KSD_rdmBackCoverInputTray", "KSD_rdmCopyProtectTileMask", "KSD_rdmCornerPosi",
     "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType", "KSD_rdmFoldingType",
     "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi", "KSD_rdmHFPagePosi",
-    "KSD_rdmHFStrPosi", "KSD_rdmICMIntent", "KSD_rdmICMType", "KSD_rdmLockDstResolutionBoth",
+    "KSD_rdmHFStrPosi", "KSD_rdmLockDstResolutionBoth",
     "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSpoolType",
-    "KSD_wdmPunchType", "KSD_wdmUserSetType", "KSD_wdmWmColor", "KSD_wdmWmEffect", "KSD_wdmWmPage", "KSD_wdmWmPosi",
-    "KSD_wdmWmPosiTile",
+    "KSD_wdmPunchType", "KSD_wdmUserSetType",
 };
 
 // The bound choice controls whose rows their pages make themselves: the

@@ -176,7 +176,7 @@ TEST_F(ChoiceControlsTest, AComboChoiceOnAnotherPageIsLeftAlone)
     EXPECT_TRUE(driver_.messageBoxLog().empty());
 }
 
-TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirTextsGreyWhenRestricted)
+TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirOptionsTextsGreyWhenRestricted)
 {
     SetItemOption(context_, rdmFuncSelectDuplex, 1);
     OpenPage({{kComboBox, kOwnerDrawnCombo, 5, 5, 150, 100, 2937, 48, dmDefaultSource},
@@ -202,6 +202,17 @@ TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirTextsGreyWhenRestricted)
     ASSERT_EQ(ops.size(), rows.size());
     EXPECT_EQ(ops.back().rect.left, 16);
     EXPECT_EQ(ops.front().rect.left, 0);
+
+    // The list's empty rows show their options' texts.
+    const std::vector<ULONG_PTR> listRows = driver_.rowData(Control(2101));
+    const std::size_t listPainted = driver_.textOps(Control(2101)).size();
+    for (UINT row = 0; row < listRows.size(); ++row)
+        EXPECT_EQ(DrawRow(ui::OwnerDrawnListMessage, 2101, row, listRows[row], RECT{0, 0, 120, 16}), 1);
+    std::vector<vexl::gdi::TextOp> listOps = driver_.textOps(Control(2101));
+    listOps.erase(listOps.begin(), listOps.begin() + static_cast<long>(listPainted));
+    std::vector<std::u16string> listed;
+    for (const auto& op : listOps) listed.push_back(op.text);
+    EXPECT_EQ(listed, TextsOf(OfferedOf(2101)));
     EXPECT_EQ(driver_.gdiLeaks(), leaks);
 }
 

@@ -687,8 +687,11 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
         FillRow(draw->hDC, draw->rcItem, background);
         // A picture row shows its option's picture, drawn by the picture
         // helpers of the page engine once they exist; a text row its text.
+        // The rows are added empty, so a row without a text of its own
+        // shows its option's string.
         if ((item->flags & kFlagPictureRows) == 0) {
-            const std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
+            std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
+            if (text.empty()) text = LoadUiText(context, static_cast<std::uint32_t>(draw->itemData));
             const HGDIOBJ oldFont = SelectRowFont(draw);
             DrawTextRow(context, item, draw, text, background, false);
             RestoreRowFont(draw, oldFont);
