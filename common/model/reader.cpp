@@ -374,7 +374,8 @@ const DescriptionKeyword* FindKeywordRow(CompileState& state, std::string_view k
 
 LineResult DispatchDescriptionLine(CompileState& state, DescriptionLine& line)
 {
-    const std::string_view keyword = line.keyword.View();
+    // A keyword holds keyword bytes only, never a NUL: its text is whole.
+    const std::string_view keyword = line.keyword.text;
     if (DispatchOpenEntryLine(state, line, keyword)) return LineResult::kLineRead;
     const DescriptionKeyword* row = FindKeywordRow(state, keyword);
     if (row && row->handler(state, line) == LineAnswer::kLineTaken) return LineResult::kLineRead;
