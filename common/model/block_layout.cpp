@@ -119,7 +119,7 @@ private:
 
     // The position of the first record of each number in a list.
     using RecordIndex = std::unordered_map<std::int32_t, std::size_t>;
-    template <typename Record> static RecordIndex IndexRecords(const std::vector<Record>& records)
+    template <typename RecordList> static RecordIndex IndexRecords(const RecordList& records)
     {
         RecordIndex index;
         for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(records[i].number, i);
@@ -154,11 +154,11 @@ private:
 
     // Each record's entries one after another; each next link the tagged
     // link of the entry after it.
-    template <typename Record, typename WriteEntry>
-    std::vector<BlockOffset> WriteEntryLists(const std::vector<Record>& records, std::uint32_t size, WriteEntry write)
+    template <typename RecordList, typename WriteEntry>
+    std::vector<BlockOffset> WriteEntryLists(const RecordList& records, std::uint32_t size, WriteEntry write)
     {
         std::vector<BlockOffset> heads;
-        for (const Record& record : records) {
+        for (const auto& record : records) {
             BlockOffset head = 0;
             for (std::size_t i = 0; i < record.entries.size(); ++i) {
                 const BlockOffset at = w_.Reserve(size);
@@ -239,7 +239,7 @@ private:
         const auto found = firstExclusiveOfKey_.find(symbolKey);
         return found == firstExclusiveOfKey_.end() ? 0 : exclusives_[found->second];
     }
-    static std::unordered_map<std::uint16_t, std::size_t> IndexExclusives(const std::vector<ExclusiveRecord>& records)
+    static std::unordered_map<std::uint16_t, std::size_t> IndexExclusives(const CompileState::BuildList<ExclusiveRecord>& records)
     {
         std::unordered_map<std::uint16_t, std::size_t> index;
         for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(records[i].symbolKey, i);
@@ -270,7 +270,7 @@ private:
         return list;
     }
 
-    BlockOffset WriteText(const std::optional<std::string>& text) { return text ? w_.AppendText(*text) : 0; }
+    BlockOffset WriteText(const std::optional<std::string_view>& text) { return text ? w_.AppendText(*text) : 0; }
 
     BlockOffset WritePageValues(const std::vector<PageValueRecord>& values)
     {

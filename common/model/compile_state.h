@@ -53,6 +53,14 @@ struct TokenBuffer {
     }
 };
 
+// The bytes of a quoted text, its escapes and hex runs decoded.
+struct DecodedText {
+    std::string bytes;
+    bool decoded = false;  // at least one byte came out
+    std::size_t used = 0;  // characters consumed, the closing quote included
+    char stop = 0;         // the byte after them
+};
+
 // The four tokens of one keyword line.
 struct DescriptionLine {
     TokenBuffer keyword;
@@ -135,7 +143,7 @@ struct PageValueRecord {
 // substitutions.
 struct UiOption {
     std::uint16_t optionId = 0;
-    std::optional<std::string> invocation;  // the printer command that selects the option
+    std::optional<std::string_view> invocation;  // the printer command that selects the option (in the arena)
     // PickPage
     std::int32_t width = 0;
     std::int32_t length = 0;
@@ -149,8 +157,8 @@ struct UiOption {
 
 struct BooleanValueRecord {
     std::int32_t defaultValue = 0;  // 1 true, 0 false
-    std::optional<std::string> trueInvocation;
-    std::optional<std::string> falseInvocation;
+    std::optional<std::string_view> trueInvocation;  // in the arena
+    std::optional<std::string_view> falseInvocation;
 };
 
 struct NumericRange {
@@ -170,8 +178,8 @@ struct StringValueRecord {
 };
 
 struct OptionCommandPair {
-    std::optional<std::string> before;
-    std::optional<std::string> after;
+    std::optional<std::string_view> before;  // in the arena
+    std::optional<std::string_view> after;
 };
 
 // Option lists live in the arena of their compilation.
@@ -288,18 +296,6 @@ using AlertRecord = ConstraintRecord<AlertEntry>;
 // The six lists of symbolic names, alive for one compilation.
 enum SymbolicNameList { kJudgeNames, kItemNames, kActionNames, kTransactNames, kAlertActionNames, kAlertNames };
 
-// Hashes text of any string type, so that a map keyed by std::string is
-// searched with a std::string_view.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
-struct SymbolicName {
-    std::string name;
-    std::int32_t number = 0;
-};
-
 // ------------------------------------------------------ commands and fonts
 
 struct CommandStringRecord {
@@ -400,8 +396,8 @@ struct CompileState {
 
     CompileHeader header;
 
-    // The open UI entry.
-    std::optional<std::string> openKeyword;
+    // The open UI entry; its keyword text is kept in the arena.
+    std::optional<std::string_view> openKeyword;
     std::uint16_t openSymbolKey = 0;
     std::uint16_t openVariant = 0;
     // 0, or one more than the keyword table row that matched last.
@@ -421,26 +417,44 @@ struct CompileState {
     RecordPool<StringValueRecord> stringRecords{&arena};
     RecordPool<OptionCommandPair> commandPairs{&arena};
 
-    // The build lists, in file order.
-    std::vector<CommandStringRecord> commandStrings;
-    std::vector<JudgeRecord> judges;
-    std::vector<ItemRecord> items;
-    std::vector<ActionRecord> actions;
-    std::vector<TransactRecord> transacts;
-    std::vector<AlertActionRecord> alertActions;
-    std::vector<AlertRecord> alerts;
-    std::vector<ExclusiveRecord> exclusives;
+    // The build lists, in file order, and their indexes: the first judge and
+    // command string of each number (their positions in the lists), and by
+    // name the number that the first symbolic name of each list stands for
+    // (the names' text kept in the arena). Symbolic names are alive for this
+    // compilation only.
+    template <typename Record> using BuildList = std::pmr::vector<Record>;
+    BuildList<CommandStringRecord> commandStrings{&arena};
+    BuildList<JudgeRecord> judges{&arena};
+    BuildList<ItemRecord> items{&arena};
+    BuildList<ActionRecord> actions{&arena};
+    BuildList<TransactRecord> transacts{&arena};
+    BuildList<AlertActionRecord> alertActions{&arena};
+    BuildList<AlertRecord> alerts{&arena};
+    BuildList<ExclusiveRecord> exclusives{&arena};
 
-    // The first judge and command string of each number: their positions in
-    // the lists.
-    std::unordered_map<std::int32_t, std::size_t> firstJudgeOfNumber;
-    std::unordered_map<std::int32_t, std::size_t> firstCommandStringOfNumber;
+    std::pmr::unordered_map<std::int32_t, std::size_t> firstJudgeOfNumber{&arena};
+    std::pmr::unordered_map<std::int32_t, std::size_t> firstCommandStringOfNumber{&arena};
 
-    // Symbolic names of record lines, alive for this compilation only: the
-    // names in file order and, by name, the number that the first of them
-    // stands for.
-    std::array<std::vector<SymbolicName>, 6> symbolicNames;
-    std::array<std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>, 6> symbolicNumbers;
+    std::array<std::pmr::unordered_map<std::string_view, std::int32_t>, 6> symbolicNumbers{
+        MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap()};
+
+    // The buffer of quoted texts being decoded, used again by every line.
+    DecodedText decodedText;
+
+    // A copy of the text in the arena, alive as long as the compilation.
+    std::string_view KeepText(std::string_view text)
+    {
+        if (text.empty()) return {};
+        char* copy = static_cast<char*>(arena.allocate(text.size(), 1));
+        std::char_traits<char>::copy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
+
+private:
+    std::pmr::unordered_map<std::string_view, std::int32_t> MakeNameMap()
+    {
+        return std::pmr::unordered_map<std::string_view, std::int32_t>(&arena);
+    }
 };
 
 }  // namespace vexl::model

@@ -59,7 +59,7 @@ LevelEnd CompileLevel(const CompileState& state, TokenBuffer& value, std::vector
         if (pending) code.push_back({kJudgeOperator, pending});
         pending = 0;
     };
-    std::string token;
+    std::string_view token;
     for (;;) {
         const JudgeToken type = ScanJudgeToken(value, token);
         if (type == kTokenWord) {
@@ -253,14 +253,15 @@ std::uint32_t ParseField(const CompileState& state, Field field, JudgeToken type
 // Reads the braced entries of a record line. Entries are counted by fields;
 // braces around single entries only change the depth. True when the brace
 // that opened the value closed it.
-template <typename Entry>
-bool ReadRecordEntries(const CompileState& state, TokenBuffer& value, std::vector<Entry>& entries)
+template <typename EntryList>
+bool ReadRecordEntries(const CompileState& state, TokenBuffer& value, EntryList& entries)
 {
+    using Entry = typename EntryList::value_type;
     const std::span<const Field> fields(EntryForm<Entry>::fields);
     std::size_t next = 0;
     RawFields raw{};
     int depth = 0;
-    std::string token;
+    std::string_view token;
     for (;;) {
         const JudgeToken type = ScanJudgeToken(value, token);
         if (type == kTokenBracket && token == "{") {
@@ -283,14 +284,17 @@ bool ReadRecordEntries(const CompileState& state, TokenBuffer& value, std::vecto
 
 template <typename Entry>
 LineAnswer HandleRecordLine(CompileState& state, DescriptionLine& line, SymbolicNameList list,
-                            std::vector<ConstraintRecord<Entry>>& records)
+                            CompileState::BuildList<ConstraintRecord<Entry>>& records)
 {
     const std::string_view option = line.option.View();
     const std::int32_t number = ParseLooseNumber(option);
     if (number == 0) return LineAnswer::kLineRefused;
     AddSymbolicName(state, TextAfterEquals(option), number, list);
+    // Room for the entries of most record lines at once.
+    constexpr std::size_t kUsualEntries = 4;
     ConstraintRecord<Entry> record;
     record.number = number;
+    record.entries.reserve(kUsualEntries);
     if (!ReadRecordEntries(state, line.value, record.entries)) return LineAnswer::kLineRefused;
     records.push_back(std::move(record));
     return LineAnswer::kLineTaken;
@@ -298,16 +302,16 @@ LineAnswer HandleRecordLine(CompileState& state, DescriptionLine& line, Symbolic
 
 }  // namespace
 
-JudgeToken ScanJudgeToken(TokenBuffer& value, std::string& token)
+JudgeToken ScanJudgeToken(TokenBuffer& value, std::string_view& token)
 {
-    token.clear();
+    token = {};
     SkipBlanksAndLineEnds(value);
     const char c = value.Current();
     if (c == '\0') return kTokenOther;
     const std::size_t start = value.cursor;
     const auto takeRun = [&](auto belongs) {
         while (!value.AtEnd() && belongs(value.Current())) ++value.cursor;
-        token = value.text.substr(start, value.cursor - start);
+        token = std::string_view(value.text).substr(start, value.cursor - start);
     };
     if (IsDigit(c)) {
         takeRun([](char b) { return IsDigit(b); });
@@ -323,14 +327,17 @@ JudgeToken ScanJudgeToken(TokenBuffer& value, std::string& token)
         takeRun(IsOperatorByte);
         return kTokenOperator;
     }
+    token = std::string_view(value.text).substr(value.cursor, 1);
     ++value.cursor;
-    token.assign(1, c);
     return IsBracket(c) ? kTokenBracket : kTokenOther;
 }
 
 std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value)
 {
+    // Room for the code of most judges at once.
+    constexpr std::size_t kUsualJudgeCode = 32;
     std::vector<JudgeOp> code;
+    code.reserve(kUsualJudgeCode);
     switch (CompileLevel(state, value, code)) {
     case LevelEnd::EndOfCode:
         return code;
@@ -371,8 +378,9 @@ void AddSymbolicName(CompileState& state, std::string_view name, std::int32_t nu
 {
     if (name.empty()) return;
     // The first entry of a name wins.
-    if (!state.symbolicNumbers[list].try_emplace(std::string(name), number).second) return;
-    state.symbolicNames[list].push_back({std::string(name), number});
+    auto& numbers = state.symbolicNumbers[list];
+    if (numbers.contains(name)) return;
+    numbers.emplace(state.KeepText(name), number);
 }
 
 std::int32_t FindSymbolicName(const CompileState& state, std::string_view name, SymbolicNameList list)
@@ -473,9 +481,12 @@ LineAnswer HandleAlert(CompileState& state, DescriptionLine& line)
 
 LineAnswer HandleExclusive(CompileState& state, DescriptionLine& line)
 {
-    std::vector<ExclusiveRecord> records;
-    if (!ReadRecordEntries(state, line.value, records)) return LineAnswer::kLineRefused;
-    state.exclusives.insert(state.exclusives.end(), records.begin(), records.end());
+    // The records are read in place; a refused line takes its records back.
+    const std::size_t before = state.exclusives.size();
+    if (!ReadRecordEntries(state, line.value, state.exclusives)) {
+        state.exclusives.resize(before);
+        return LineAnswer::kLineRefused;
+    }
     return LineAnswer::kLineTaken;
 }
 

@@ -24,7 +24,8 @@ LineAnswer HandleExclusive(CompileState& state, DescriptionLine& line);
 // Token types of the judge scanner.
 enum JudgeToken { kTokenOther = 0, kTokenWord = 1, kTokenNumber = 2, kTokenOperator = 3, kTokenBracket = 4 };
 
-JudgeToken ScanJudgeToken(TokenBuffer& value, std::string& token);
+// The next token of the value, a view into its text.
+JudgeToken ScanJudgeToken(TokenBuffer& value, std::string_view& token);
 // The postfix code of an expression, the end operation included; empty when
 // a word names nothing.
 std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value);

@@ -3,8 +3,9 @@
 
 #include "common/core/modeldb.h"
 
-#include <string>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vexl::model {
@@ -82,6 +83,7 @@ public:
                     constants_.Add(name, entry->optionId);
             }
         }
+        IndexMessagesAndPages(database);
     }
 
     std::optional<SymbolRef> FindSymbol(std::string_view name) const
@@ -98,12 +100,52 @@ public:
         return *found;
     }
 
+    // The first message, page and page control of a name, as the
+    // database's searches give them.
+    std::optional<std::uint16_t> FindMessage(std::string_view name) const { return Find(messages_, name); }
+    std::optional<std::uint16_t> FindPage(std::string_view name) const { return Find(pages_, name); }
+    std::optional<std::uint16_t> FindPageControl(std::string_view name) const
+    {
+        const std::optional<SymbolRef> symbol = FindSymbol(name);
+        if (!symbol) return std::nullopt;
+        const auto found = controlOfSymbolKey_.find(symbol->key);
+        if (found == controlOfSymbolKey_.end()) return std::nullopt;
+        return found->second;
+    }
+
 private:
+    static std::optional<std::uint16_t> Find(const FlatNameTable<std::uint16_t>& table, std::string_view name)
+    {
+        const std::uint16_t* found = table.Lookup(UpToNul(name));
+        if (!found) return std::nullopt;
+        return *found;
+    }
+
+    void IndexMessagesAndPages(const DriverContext* database)
+    {
+        const auto* messages = static_cast<const MessageTable*>(database->messageTable);
+        messages_.Reserve(messages ? static_cast<std::size_t>(messages->count) : 0);
+        for (int i = 0; messages && i < messages->count; ++i) {
+            if (messages->entries[i].name) messages_.Add(messages->entries[i].name, messages->entries[i].messageKey);
+        }
+        const PageTable* pages = database->pageTable;
+        pages_.Reserve(pages ? static_cast<std::size_t>(pages->count) : 0);
+        for (int i = 0; pages && i < pages->count; ++i) {
+            const PageDesc& page = pages->pages[i];
+            if (page.symbol) pages_.Add(page.symbol, page.pageId);
+            for (int item = 0; page.items && item < page.itemCount; ++item)
+                controlOfSymbolKey_.try_emplace(page.items[item].symbolKey, page.items[item].controlId);
+        }
+    }
+
     // The database's lookups take C strings: a name ends at its first NUL.
     static std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
     FlatNameTable<SymbolRef> symbols_;
     FlatNameTable<std::uint16_t> constants_;
+    FlatNameTable<std::uint16_t> messages_;
+    FlatNameTable<std::uint16_t> pages_;
+    std::unordered_map<std::uint16_t, std::uint16_t> controlOfSymbolKey_;  // the first page item of a symbol
 };
 
 const NameIndex& DatabaseIndex()
@@ -126,23 +168,17 @@ public:
 
     std::optional<std::uint16_t> FindMessage(std::string_view name) const override
     {
-        const MessageEntry* entry = FindMessageByName(nullptr, std::string(name).c_str());
-        if (!entry) return std::nullopt;
-        return entry->messageKey;
+        return DatabaseIndex().FindMessage(name);
     }
 
     std::optional<std::uint16_t> FindPage(std::string_view name) const override
     {
-        const PageDesc* page = FindPageByName(nullptr, std::string(name).c_str());
-        if (!page) return std::nullopt;
-        return page->pageId;
+        return DatabaseIndex().FindPage(name);
     }
 
     std::optional<std::uint16_t> FindPageControl(std::string_view name) const override
     {
-        const PageItem* item = FindPageItemByName(nullptr, nullptr, std::string(name).c_str());
-        if (!item) return std::nullopt;
-        return item->controlId;
+        return DatabaseIndex().FindPageControl(name);
     }
 };
 

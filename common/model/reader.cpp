@@ -374,7 +374,8 @@ const DescriptionKeyword* FindKeywordRow(CompileState& state, std::string_view k
 
 LineResult DispatchDescriptionLine(CompileState& state, DescriptionLine& line)
 {
-    const std::string_view keyword = line.keyword.View();
+    // A keyword holds keyword bytes only, never a NUL: its text is whole.
+    const std::string_view keyword = line.keyword.text;
     if (DispatchOpenEntryLine(state, line, keyword)) return LineResult::kLineRead;
     const DescriptionKeyword* row = FindKeywordRow(state, keyword);
     if (row && row->handler(state, line) == LineAnswer::kLineTaken) return LineResult::kLineRead;
@@ -589,6 +590,13 @@ bool IsQuotedTextMark(char c)
 DecodedText DecodeQuotedText(std::string_view text)
 {
     DecodedText out;
+    DecodeQuotedTextInto(text, out);
+    return out;
+}
+
+void DecodeQuotedTextInto(std::string_view text, DecodedText& out)
+{
+    out.bytes.clear();
     text = text.substr(0, text.find('\0'));
     const std::size_t end = text.size();
     std::size_t i = text.substr(0, end).find('"');
@@ -630,7 +638,6 @@ DecodedText DecodeQuotedText(std::string_view text)
     out.used = std::min(i, end);
     out.stop = out.used < end ? text[out.used] : '\0';
     out.decoded = !out.bytes.empty();
-    return out;
 }
 
 std::optional<std::string> TakeQuotedBytes(TokenBuffer& value, char* stop)
@@ -640,6 +647,15 @@ std::optional<std::string> TakeQuotedBytes(TokenBuffer& value, char* stop)
     if (stop) *stop = decoded.stop;
     if (!decoded.decoded) return std::nullopt;
     return std::move(decoded.bytes);
+}
+
+std::optional<std::string_view> TakeQuotedText(CompileState& state, TokenBuffer& value)
+{
+    DecodedText& decoded = state.decodedText;
+    DecodeQuotedTextInto(value.Rest(), decoded);
+    value.cursor += decoded.used;
+    if (!decoded.decoded) return std::nullopt;
+    return state.KeepText(decoded.bytes);
 }
 
 std::optional<std::u16string> TakeQuotedWide(TokenBuffer& value, char* stop)

@@ -140,15 +140,13 @@ std::int32_t NextNumber(TokenBuffer& value, char* stop);
 // is overwritten with NUL, so the view stays valid while the text lives.
 std::optional<std::string_view> NextWord(TokenBuffer& value, char* stop);
 
-struct DecodedText {
-    std::string bytes;
-    bool decoded = false;  // at least one byte came out
-    std::size_t used = 0;  // characters consumed, the closing quote included
-    char stop = 0;         // the byte after them
-};
 DecodedText DecodeQuotedText(std::string_view text);
+// The same into a record whose buffer is used again.
+void DecodeQuotedTextInto(std::string_view text, DecodedText& out);
 
 std::optional<std::string> TakeQuotedBytes(TokenBuffer& value, char* stop = nullptr);
+// The quoted bytes kept in the compilation's arena.
+std::optional<std::string_view> TakeQuotedText(CompileState& state, TokenBuffer& value);
 std::optional<std::u16string> TakeQuotedWide(TokenBuffer& value, char* stop = nullptr);
 bool SkipPastChar(TokenBuffer& value, char c);
 

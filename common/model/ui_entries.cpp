@@ -25,6 +25,10 @@ constexpr WordValue DisplayFlagWords[] = {
 
 // Room made in the indexes of the UI list at its first entry.
 constexpr std::size_t kUsualEntryCount = 128;
+// Room made in a paper option's geometry cases at its first, and in a
+// tray's papers.
+constexpr std::size_t kUsualPageValues = 8;
+constexpr std::size_t kUsualTrayPapers = 16;
 
 // Type words are read into a field of 16 bytes; a longer word fits no
 // row and reads as unknown.
@@ -81,7 +85,7 @@ void TakeOptionList(CompileState& state, DescriptionLine& line, UiEntry& entry)
         if (!optionId) return;
         UiOption option;
         option.optionId = *optionId;
-        if (withInvocation && stop != '\0') option.invocation = TakeQuotedBytes(value);
+        if (withInvocation && stop != '\0') option.invocation = TakeQuotedText(state, value);
         AppendUniqueOption(*entry.options, std::move(option));
         if (stop == '\0') return;
         if (withInvocation) {
@@ -253,7 +257,7 @@ LineAnswer HandleOpenUi(CompileState& state, DescriptionLine& line)
         }
         RegisterSlot(state, entry);
     }
-    state.openKeyword = std::string(name);
+    state.openKeyword = state.KeepText(name);
     state.openSymbolKey = entry->symbolKey;
     state.openVariant = entry->variant;
     AddUiEntry(state, entry);
@@ -301,16 +305,16 @@ LineAnswer HandleOptionLine(CompileState& state, DescriptionLine& line)
         if (!optionId) return LineAnswer::kLineTaken;
         UiOption option;
         option.optionId = *optionId;
-        if (!line.value.Empty()) option.invocation = TakeQuotedBytes(line.value);
+        if (!line.value.Empty()) option.invocation = TakeQuotedText(state, line.value);
         AppendUniqueOption(*entry->options, std::move(option));
         return LineAnswer::kLineTaken;
     }
     // True and False lines belong to Boolean entries only.
     if (UiKind(entry->type) != kUiBoolean || line.value.Empty()) return LineAnswer::kLineTaken;
     if (!entry->boolean) entry->boolean = KeepRecord(state.booleanRecords);
-    std::optional<std::string>& slot =
+    std::optional<std::string_view>& slot =
         ParseBooleanWord(line.option.View()) ? entry->boolean->trueInvocation : entry->boolean->falseInvocation;
-    slot = TakeQuotedBytes(line.value);
+    slot = TakeQuotedText(state, line.value);
     return LineAnswer::kLineTaken;
 }
 
@@ -438,6 +442,7 @@ LineAnswer HandlePageValue(CompileState& state, DescriptionLine& line)
             if (stop == '\0' || stop == '"') break;
         }
     }
+    if (option->pageValues.empty()) option->pageValues.reserve(kUsualPageValues);
     option->pageValues.push_back(record);
     return LineAnswer::kLineTaken;
 }
@@ -459,6 +464,7 @@ LineAnswer HandleSlotPaper(CompileState& state, DescriptionLine& line)
     // The papers are read with the same scanner that delimits them, so the
     // list holds exactly the words found up to the closing brace.
     std::vector<std::uint16_t> papers;
+    papers.reserve(kUsualTrayPapers);
     char stop = 0;
     for (;;) {
         std::optional<std::string_view> word = NextWord(line.value, &stop);
@@ -479,10 +485,10 @@ LineAnswer HandleOptionCommand(CompileState& state, DescriptionLine& line)
     UiEntry* entry = OpenEntryVariant(state);
     if (!entry || line.value.Empty() || !SkipPastChar(line.value, '{')) return LineAnswer::kLineTaken;
     OptionCommandPair* pair = KeepRecord(state.commandPairs);
-    pair->before = TakeQuotedBytes(line.value);
+    pair->before = TakeQuotedText(state, line.value);
     // The second text must be a quoted string of its own: the rest of the
     // braces is no command.
-    if (line.value.Rest().find('"') != std::string_view::npos) pair->after = TakeQuotedBytes(line.value);
+    if (line.value.Rest().find('"') != std::string_view::npos) pair->after = TakeQuotedText(state, line.value);
     entry->commands = pair;
     return LineAnswer::kLineTaken;
 }
