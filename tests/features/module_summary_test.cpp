@@ -62,9 +62,22 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
                   u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 0\r\n  Page number: 1\r\n"
-                  u"    Position: 6\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Right\r\n"
+                  u"    Position: Bottom, outer edge\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Right\r\n"
                   u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
                   u"    Back: 0\r\n" +
+             kFinishing},
+        {"margins with the date and the text: their positions by their options' texts",
+         {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectDate, 1}, {rdmHFFuncSelectString, 1}, {rdmHFStrPosi, 3}},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
+                  u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 1\r\n    Position: Top right\r\n"
+                  u"    Format: 4\r\n  Page number: 0\r\n  Text: 1\r\n    Position: Bottom left\r\n    Format: 0\r\n"
+                  u"Binding margin\r\n  Position: Left\r\n  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n"
+                  u"  Creep margins\r\n    Front: 0\r\n    Back: 0\r\n" +
+             kFinishing},
+        {"an overlay stamp: the overlay action by its option's text",
+         {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 3}, {rdmActionOverlay, 1}},
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Overlay: \r\n"
+                  u"  In front: On\r\n  Pages: 0\r\nMargin: Off\r\n" +
              kFinishing},
         {"the spooling line on the platforms that have it",
          {{rdmOSKind, 2}},

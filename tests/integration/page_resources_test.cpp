@@ -245,12 +245,7 @@ TEST_F(PageResourceTest, EveryShownOptionHasAString)
 // their own in the package yet: their lists stay empty until the settings
 // get them. A setting that gets its entry leaves this list.
 const std::set<std::string> kChoicesAwaitingOptions = {
-    "KSD_rdmActionOverlay", "KSD_rdmBackCoverInputTray", "KSD_rdmCopyProtectTileMask", "KSD_rdmCornerPosi",
-    "KSD_rdmDitherType", "KSD_rdmExtOutput2SeparationSheet", "KSD_rdmFoldType", "KSD_rdmFoldingType",
-    "KSD_rdmFuncSelectMasterCut", "KSD_rdmFuncSelectMasterMakeandPrint", "KSD_rdmHFDatePosi", "KSD_rdmHFPagePosi",
-    "KSD_rdmHFStrPosi", "KSD_rdmLockDstResolutionBoth",
-    "KSD_rdmOrientationManualTray", "KSD_rdmReverseCoverInputTray", "KSD_rdmRotationMode", "KSD_rdmSpoolType",
-    "KSD_wdmPunchType", "KSD_wdmUserSetType",
+    "KSD_rdmCopyProtectTileMask", "KSD_rdmDitherType", "KSD_wdmPunchType", "KSD_wdmUserSetType",
 };
 
 // The bound choice controls whose rows their pages make themselves: the

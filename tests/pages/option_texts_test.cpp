@@ -81,6 +81,79 @@ TEST_F(OptionTextsTest, TheQualityPageChecksTheRadioOfTheStoredPrintMode)
     ClosePage(page);
 }
 
+// The dialogs of the finishing, layout, options and lock settings show each
+// stored value by its option's text; the pictures show their combos.
+TEST_F(OptionTextsTest, TheFeatureDialogsShowEachStoredValueByItsOwnText)
+{
+    struct Case {
+        WORD page;
+        WORD control;
+        std::uint16_t item;
+        std::uint32_t stored;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {4025, 3100, rdmActionOverlay, 1, u"On"},
+        {1043, 2781, rdmBackCoverInputTray, 4, u"Bypass tray"},
+        {1043, 2781, rdmBackCoverInputTray, 256, u"Tray 4"},
+        {4014, 2846, rdmReverseCoverInputTray, 7, u"Automatic selection"},
+        {4014, 2846, rdmReverseCoverInputTray, 4, u"Bypass tray"},
+        {4018, 2885, rdmCornerPosi, 3, u"Bottom right"},
+        {4033, 3138, rdmExtOutput2SeparationSheet, 1, u"On"},
+        {4034, 3184, rdmFoldingType, 5, u"Long fan fold"},
+        {4016, 2912, rdmFuncSelectMasterMakeandPrint, 1, u"On"},
+        {4030, 3134, rdmFuncSelectMasterCut, 0, u"Off"},
+        {1024, 2658, rdmHFDatePosi, 2, u"Top right"},
+        {1024, 2663, rdmHFPagePosi, 6, u"Bottom, outer edge"},
+        {1024, 2664, rdmHFStrPosi, 4, u"Bottom centre"},
+        {4031, 3148, rdmLockDstResolutionBoth, 4, u"1200 dpi"},
+        {4013, 2403, rdmOrientationManualTray, 1, u"Landscape"},
+        {4026, 3105, rdmRotationMode, 2, u"Rotate paper"},
+        {4028, 3223, rdmRotationMode, 1, u"By page layout"},
+        {4015, 2855, rdmSpoolType, 1, u"Enhanced metafile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + "/" + std::to_string(c.control) + " stored " + std::to_string(c.stored));
+        const std::uint32_t before = GetItemValue(context_, c.item);
+        SetItemValue(context_, c.item, c.stored);
+        HWND page = Open(c.page);
+        EXPECT_EQ(SelectedText(page, c.control), c.text);
+        WritePng(page, "option-texts-" + std::to_string(c.page));
+        ClosePage(page);
+        SetItemValue(context_, c.item, before);
+    }
+}
+
+// The cover trays name paper sources as the job's paper source does: the
+// bypass tray is stored as 4, the value the insert-source judges read as the
+// bypass tray (the chapter trays' 4 is another tray).
+TEST_F(OptionTextsTest, ACoverTrayChoiceStoresThePaperSourceOfThatTray)
+{
+    struct Case {
+        WORD page;
+        WORD control;
+        std::uint16_t item;
+        std::u16string text;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {
+        {1043, 2781, rdmBackCoverInputTray, u"Bypass tray", 4},
+        {1043, 2781, rdmBackCoverInputTray, u"Tray 2", 3},
+        {4014, 2846, rdmReverseCoverInputTray, u"Bypass tray", 4},
+        {4014, 2846, rdmReverseCoverInputTray, u"Automatic selection", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " to store " + std::to_string(c.stored));
+        const std::uint32_t before = GetItemValue(context_, c.item);
+        SetItemValue(context_, c.item, 1);
+        HWND page = Open(c.page);
+        Select(page, c.control, c.text);
+        EXPECT_EQ(GetItemValue(context_, c.item), c.stored);
+        ClosePage(page);
+        SetItemValue(context_, c.item, before);
+    }
+}
+
 // Pictures to look at: the basic page in landscape and colour, the quality
 // summary (no option without its string) and the user quality page.
 TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)

@@ -35,15 +35,19 @@ ALLOWED_CODES = {0, 1, 2, 3, 4, 5, 6, 10, 11} | set(range(16, 48))
 LANDSCAPE_MAP_ITEMS = {92, 94, 120, 121}
 # A page shows an option by the string whose id is the option id. Items whose options stand for the
 # same things share those ids: the papers, the trays, the media, the colour-matching modes with the
-# stored profiles, the presets, the orientations with the options page's tray orientation. Any
-# other two items that pages show keep their option ids apart.
+# stored profiles, the presets, the orientations with the options page's tray orientation and the
+# manual tray's orientation, the positions of the header and footer's date, page number and text,
+# and the resolutions with the locked resolution. Any other two items that pages show keep their
+# option ids apart.
 OPTION_FAMILIES = (
     {8, 46, 1547},
-    {13, 123, 125, 342, 346, 918, 1003, 1546},
+    {13, 123, 125, 127, 342, 346, 408, 918, 1003, 1546},
     {29, 54, 1548},
     {133, 961, 962, 963},
     {37, 1544},
-    {7, 1549},
+    {7, 403, 1549},
+    {108, 110, 112},
+    {152, 10434},
 )
 # The control types that show the options of their item: radio buttons, lists, combo boxes, the
 # check list, the preset list, and the static texts whose text is an option's string as a format.
