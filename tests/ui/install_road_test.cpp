@@ -640,5 +640,43 @@ TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
     ClosePrinter(printer);
 }
 
+// A connection refresh copies the model's files before it takes the settings
+// mutex and writes the settings under it: a process killed anywhere in it
+// leaves the settings INI and the preset copies whole and the mutex free, and
+// the next refresh completes.
+TEST_F(InstallRoadTest, ARefreshKilledAtAnyPointLeavesWholeFiles)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::filesystem::path draft = machine::HostPath(u"C:\\_vexl\\VXDRAFT.rsr");
+    for (const int lifetime : {40, 120, 300}) {
+        RunInChildProcessUntilKilled(
+            [&] {
+                for (;;) {
+                    std::filesystem::remove(draft);
+                    WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
+                    ui::RefreshConnectionSettings(printer, nullptr, nullptr);
+                }
+            },
+            std::chrono::milliseconds(lifetime));
+        EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"PresetList0Name"), u"Draft");
+        const std::u16string version = ReadIni(kSettingsIni, kAdded, u"RstVersion");
+        EXPECT_TRUE(version == u"321" || version == u"322") << std::string(version.begin(), version.end());
+        if (std::filesystem::exists(draft)) {
+            const std::string copy = HostText(u"C:\\_vexl\\VXDRAFT.rsr");
+            EXPECT_TRUE(copy.starts_with("[") && copy.ends_with("\r\n")) << copy;
+        }
+    }
+    WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
+    EXPECT_TRUE(ui::RefreshConnectionSettings(printer, nullptr, nullptr));  // the mutex is free
+    EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"RstVersion"), u"322");
+    EXPECT_TRUE(std::filesystem::exists(draft));
+    for (const auto& entry : std::filesystem::directory_iterator(machine::HostPath(u"C:\\_vexl"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+    }
+    ClosePrinter(printer);
+}
+
 }  // namespace
 }  // namespace vexl::test
