@@ -602,18 +602,69 @@ BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*wh
     return written;
 }
 
+namespace {
+
+// The outermost store of the thread that holds the settings mutex.
+thread_local SettingsMutexStore* t_outermostStore = nullptr;
+
+}  // namespace
+
 SettingsMutexStore::SettingsMutexStore(DriverContext* context, HANDLE printer,
                                        std::initializer_list<const WCHAR*> iniFiles)
     : context_(context), printer_(printer)
 {
     data_ = printer_ && BeginPrinterDataBatch(printer_) == ERROR_SUCCESS;
-    for (const WCHAR* file : iniFiles) {
-        if (file == nullptr || file[0] == 0) continue;
-        const bool named = std::any_of(iniFiles_.begin(), iniFiles_.end(),
-                                       [&](const std::u16string& open) { return lstrcmpiW(open.c_str(), file) == 0; });
-        if (!named && BeginProfileBatch(file)) iniFiles_.emplace_back(file);
-    }
+    for (const WCHAR* file : iniFiles) BeginIniBatch(file);
     LockSettingsMutex(context_);
+    Join();
+}
+
+SettingsMutexStore::SettingsMutexStore(DriverContext* context, HANDLE printer,
+                                       const std::vector<std::u16string>& iniFiles)
+    : context_(context), printer_(printer)
+{
+    data_ = printer_ && BeginPrinterDataBatch(printer_) == ERROR_SUCCESS;
+    for (const std::u16string& file : iniFiles) BeginIniBatch(file.c_str());
+    LockSettingsMutex(context_);
+    Join();
+}
+
+void SettingsMutexStore::Join()
+{
+    if (t_outermostStore == nullptr)
+        t_outermostStore = this;
+    else
+        outer_ = t_outermostStore;
+}
+
+// A joined store hands the INI batches the outer store lacks to it; the
+// others, and its printer data batch, end as nested batches do, writing
+// nothing (a printer data batch of another printer is written now).
+BOOL SettingsMutexStore::CommitJoined()
+{
+    for (const std::u16string& file : iniFiles_) {
+        const bool named = std::any_of(outer_->iniFiles_.begin(), outer_->iniFiles_.end(), [&](const std::u16string& open) {
+            return lstrcmpiW(open.c_str(), file.c_str()) == 0;
+        });
+        if (named)
+            EndProfileBatch(file.c_str());
+        else
+            outer_->iniFiles_.push_back(file);
+    }
+    const DWORD data = data_ ? EndPrinterDataBatch(printer_) : ERROR_SUCCESS;
+    data_ = false;
+    UnlockSettingsMutex(context_);
+    if (data == ERROR_SUCCESS) return TRUE;
+    SetLastError(data);
+    return FALSE;
+}
+
+void SettingsMutexStore::BeginIniBatch(const WCHAR* file)
+{
+    if (file == nullptr || file[0] == 0) return;
+    const bool named = std::any_of(iniFiles_.begin(), iniFiles_.end(),
+                                   [&](const std::u16string& open) { return lstrcmpiW(open.c_str(), file) == 0; });
+    if (!named && BeginProfileBatch(file)) iniFiles_.emplace_back(file);
 }
 
 SettingsMutexStore::~SettingsMutexStore()
@@ -625,6 +676,8 @@ BOOL SettingsMutexStore::Commit()
 {
     if (!held_) return TRUE;
     held_ = false;
+    if (outer_ != nullptr) return CommitJoined();
+    t_outermostStore = nullptr;
     UnlockSettingsMutex(context_);
     std::vector<IniBatchRef> inis;
     inis.reserve(iniFiles_.size());

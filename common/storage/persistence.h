@@ -63,10 +63,14 @@ BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*wh
 // printer (through this handle) and of the named INI files are kept in
 // batches, and what the work reads of them sees its changes; Commit lets the
 // mutex go and writes the batches as CommitStoreBatches does. The files
-// must be named here; a write to another file is made at once.
+// must be named here; a write to another file is made at once. A store made
+// while another store of the thread holds the mutex joins it: its INI
+// batches stay open and are written by the outer store's Commit, and its
+// own Commit answers TRUE.
 class SettingsMutexStore {
 public:
     SettingsMutexStore(DriverContext* context, HANDLE printer, std::initializer_list<const WCHAR*> iniFiles);
+    SettingsMutexStore(DriverContext* context, HANDLE printer, const std::vector<std::u16string>& iniFiles);
     // Commits when Commit was not called.
     ~SettingsMutexStore();
     SettingsMutexStore(const SettingsMutexStore&) = delete;
@@ -76,11 +80,16 @@ public:
     BOOL Commit();
 
 private:
+    void BeginIniBatch(const WCHAR* file);
+    void Join();
+    BOOL CommitJoined();
+
     DriverContext* context_;
     HANDLE printer_;
     bool data_ = false;
     std::vector<std::u16string> iniFiles_;  // those whose batch began
     bool held_ = true;
+    SettingsMutexStore* outer_ = nullptr;  // the store this one joined
 };
 // Passes answer FALSE, with the last error of the cause, when the values
 // they gathered could not be written; values they could not gather keep

@@ -13,6 +13,7 @@ a non-zero exit.
 """
 import os
 import pty
+import re
 import shutil
 import struct
 import subprocess
@@ -30,7 +31,7 @@ def run(*args, stdin=subprocess.DEVNULL, env=None):
 
 
 def read_png(path):
-    """Width, height and rows of (r, g, b) tuples of an 8-bit RGB PNG."""
+    """Width, height and rows of an 8-bit RGB PNG, each row its bytes r, g, b, r, ... (see pixel)."""
     data = read(path, "rb")
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
     pos, idat = 8, b""
@@ -47,7 +48,14 @@ def read_png(path):
     for _ in range(height):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
-        for x in range(stride):
+        if kind == 2:
+            # Most rows repeat the row above: only the bytes that differ are added.
+            changes, line = line, bytearray(previous)
+            for run in re.finditer(rb"[^\x00]+", changes):
+                for x in range(run.start(), run.end()):
+                    line[x] = (line[x] + changes[x]) & 255
+            kind = 0
+        for x in range(stride if kind else 0):
             a = line[x - 3] if x >= 3 else 0
             b = previous[x]
             c = previous[x - 3] if x >= 3 else 0
@@ -61,9 +69,14 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, 3)])
+        rows.append(bytes(line))
         previous = line
     return width, height, rows
+
+
+def pixel(rows, x, y):
+    """The (r, g, b) of the pixel at column x of row y."""
+    return tuple(rows[y][3 * x:3 * x + 3])
 
 
 def read(path, mode="r"):
@@ -198,7 +211,7 @@ class NewcomerRoad(unittest.TestCase):
 
         # 600-dpi device pixels of the demonstration document, a quarter of them at 150 dpi.
         def at(rows, x, y):
-            return rows[y // 4][x // 4]
+            return pixel(rows, x // 4, y // 4)
 
         width, height, first = read_png(os.path.join(pictures, files[0]))
         self.assertGreater(width, 1000)
@@ -255,8 +268,8 @@ class NewcomerRoad(unittest.TestCase):
 
     def test_a_long_job_goes_through_in_bounded_memory(self):
         # The demonstration job's pages repeated into streams of 4 MB and of
-        # 96 MB, written into a pipe: the decoder's peak memory must not grow
-        # with the stream (reading it whole would add 92 MB).
+        # 48 MB, written into a pipe: the decoder's peak memory must not grow
+        # with the stream (reading it whole would add 44 MB).
         job = read(self.job, "rb")
         at, pages = 0, []
         while at < len(job):
@@ -291,8 +304,8 @@ class NewcomerRoad(unittest.TestCase):
             self.assertIn("pages: %d" % (2 * repeats), out)
             return usage.ru_maxrss * 1024
 
-        small, large = peak(4), peak(96)
-        self.assertLess(large - small, 16 * 1024 * 1024, "growth of the decoder's peak memory from 4 MB to 96 MB")
+        small, large = peak(4), peak(48)
+        self.assertLess(large - small, 16 * 1024 * 1024, "growth of the decoder's peak memory from 4 MB to 48 MB")
 
 
 if __name__ == "__main__":

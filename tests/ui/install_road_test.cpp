@@ -16,12 +16,17 @@
 #include "ui/install/server_sync.h"
 #include "common/storage/bidi_config.h"
 #include "ui/entry/devmode_conversion.h"
+#include "ui/entry/printer_events.h"
+#include "ui/install/upgrade_check.h"
+#include "support/flush_watch.h"
 #include "common/core/osinfo.h"
+#include "common/core/process.h"
 #include "platform/registry.h"
 #include "platform/modules.h"
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -555,6 +560,122 @@ TEST_F(InstallRoadTest, AFailingServerEntryLeavesTheClientAsItWas)
     });
     EXPECT_EQ(result, 0);
     std::filesystem::remove_all(client);
+}
+
+}  // namespace
+}  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// The install roads write the printer's settings under the settings mutex
+// and flush them to disk only once it is free: the printer data, the
+// settings INIs, the settings files the roads refresh and the model's files
+// they copy. (Adding a printer still registers its resources in the
+// registry and copies the package's preset files under the mutex.)
+TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
+{
+    {
+        // The watch sees a write made at once under the mutex.
+        FlushesUnderSettingsMutex watch;
+        LockSettingsMutex(nullptr);
+        WritePrivateProfileStringW(u"Section", u"Key", u"1", u"C:\\_vexl\\other.ini");
+        UnlockSettingsMutex(nullptr);
+        ASSERT_EQ(watch.files().size(), 1u);
+    }
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::string current = PrinterDevmode(kAdded);
+    ASSERT_GE(current.size(), kPrivateVersionOffset + 4);
+    DEVMODEW header{};
+    std::memcpy(&header, current.data(), sizeof header);
+    std::string previous = current;
+    WriteLe32(reinterpret_cast<std::uint8_t*>(previous.data()) + kPrivateVersionOffset, 321);
+    // The user copies of the package's presets, which the refreshes fill again.
+    const auto removeUserCopies = [] {
+        for (const WCHAR* copy : {u"C:\\_vexl\\VXDRAFT.rsr", u"C:\\_vexl\\VXDUPLEX.rsr"})
+            std::filesystem::remove(machine::HostPath(copy));
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"a connection added",
+         [] {
+             std::u16string name = kAdded;
+             EXPECT_TRUE(ui::AddConnectionWork(name.data()));
+         }},
+        {"a conversion after a driver upgrade",
+         [&] {
+             removeUserCopies();
+             WritePrivateProfileStringW(u"us", u"RstVersion", u"321", kSettingsIni);
+             ASSERT_TRUE(spooler::UpgradePrinterDriver(kAdded, kDriverFolder));
+             spooler::ConvertDevmode(kAdded, reinterpret_cast<const DEVMODEW*>(previous.data()), header);
+             EXPECT_EQ(ReadIni(kSettingsIni, u"us", u"RstVersion"), u"322");
+         }},
+        {"a conversion of the current version",
+         [&] {
+             removeUserCopies();
+             spooler::ConvertDevmode(kAdded, reinterpret_cast<const DEVMODEW*>(current.data()), header);
+         }},
+        {"a connection refresh after an upgrade",
+         [&] {
+             removeUserCopies();
+             WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
+             EXPECT_TRUE(ui::RefreshConnectionSettings(printer, nullptr, nullptr));
+             EXPECT_NE(ReadIni(kSettingsIni, kAdded, u"RstVersion"), u"321");
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        FlushesUnderSettingsMutex watch;
+        road.run();
+        EXPECT_GT(watch.total(), 0);
+        EXPECT_EQ(watch.files(), std::vector<std::string>{});
+        // What the road wrote is on the disk.
+        EXPECT_TRUE(std::filesystem::exists(machine::HostPath(u"C:\\_vexl\\VXDRAFT.rsr")));
+        EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"PresetList0Name"), u"Draft");
+    }
+    ClosePrinter(printer);
+}
+
+// A connection refresh copies the model's files before it takes the settings
+// mutex and writes the settings under it: a process killed anywhere in it
+// leaves the settings INI and the preset copies whole and the mutex free, and
+// the next refresh completes.
+TEST_F(InstallRoadTest, ARefreshKilledAtAnyPointLeavesWholeFiles)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::filesystem::path draft = machine::HostPath(u"C:\\_vexl\\VXDRAFT.rsr");
+    for (const int lifetime : {40, 120, 300}) {
+        RunInChildProcessUntilKilled(
+            [&] {
+                for (;;) {
+                    std::filesystem::remove(draft);
+                    WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
+                    ui::RefreshConnectionSettings(printer, nullptr, nullptr);
+                }
+            },
+            std::chrono::milliseconds(lifetime));
+        EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"PresetList0Name"), u"Draft");
+        const std::u16string version = ReadIni(kSettingsIni, kAdded, u"RstVersion");
+        EXPECT_TRUE(version == u"321" || version == u"322") << std::string(version.begin(), version.end());
+        if (std::filesystem::exists(draft)) {
+            const std::string copy = HostText(u"C:\\_vexl\\VXDRAFT.rsr");
+            EXPECT_TRUE(copy.starts_with("[") && copy.ends_with("\r\n")) << copy;
+        }
+    }
+    WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
+    EXPECT_TRUE(ui::RefreshConnectionSettings(printer, nullptr, nullptr));  // the mutex is free
+    EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"RstVersion"), u"322");
+    EXPECT_TRUE(std::filesystem::exists(draft));
+    for (const auto& entry : std::filesystem::directory_iterator(machine::HostPath(u"C:\\_vexl"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+    }
+    ClosePrinter(printer);
 }
 
 }  // namespace

@@ -177,9 +177,14 @@ int RunDriverDefault(LPWSTR printerName, DEVMODEW* out)
             ClosePrinter(printer);
             return result;
         }
-        LockSettingsMutex(nullptr);
-        const BOOL initialised = InitializePrinterSettings(printer, out, kInitFirstInstall);
-        UnlockSettingsMutex(nullptr);
+        BOOL initialised = FALSE;
+        {
+            // The first installation writes under the settings mutex, and
+            // flushes once it is free.
+            SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
+            initialised = InitializePrinterSettings(printer, out, kInitFirstInstall);
+            if (!store.Commit()) initialised = FALSE;
+        }
         if (!initialised) {
             ClosePrinter(printer);
             return kConvertFailed;
@@ -222,18 +227,28 @@ int RunConvertUpgrade(LPWSTR printerName, const DEVMODEW* in, DEVMODEW* out)
             ClosePrinter(printer);
             return kConvertFailed;
         }
-        // The upgrade writes printer data and the shared INI: under the
-        // settings mutex, which the context itself does not take.
-        LockSettingsMutex(nullptr);
-        SyncJobControlAtInstall(context);
         const WCHAR* section = GetPrinterSectionName(context);
+        // The model's files are copied before the settings mutex is taken:
+        // each copy is flushed to disk. Under the mutex they are then found
+        // in place (an answer file that came meanwhile installs them again).
+        const bool installedAhead = state != kVersionStateForeign && !HasAnswerWorkForSection(section) &&
+                                    !HasModelIniAnswerWork(section, printer);
+        if (installedAhead) {
+            if (state == kVersionStateUpgrade) CopyOutToStore(context, out);
+            InstallModelFiles(context, 0x1000);
+        }
+        // The upgrade writes printer data and the INIs under the settings
+        // mutex, which the context itself does not take, and flushes them
+        // once it is free.
+        SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
+        SyncJobControlAtInstall(context);
         if (HasAnswerWorkForSection(section) || HasModelIniAnswerWork(section, printer)) {
             if (!InitializePrinterSettings(printer, out, kInitAnswerFile)) result = kConvertFailed;
             kind = kInstallKindAnswerFile;
         } else if (state == kVersionStateUpgrade) {
             CheckModelRegistration(context);
             CopyOutToStore(context, out);
-            InstallModelFiles(context, 0x1000);
+            if (!installedAhead) InstallModelFiles(context, 0x1000);
             PrepareModuleData(context);
             SetCustomFunctionDefault(context);
             StoreItemsPass(printer, context, 2, kStoreCustomFunctions);
@@ -256,13 +271,13 @@ int RunConvertUpgrade(LPWSTR printerName, const DEVMODEW* in, DEVMODEW* out)
             kind = kInstallKindFirst;
         } else {
             CheckModelRegistration(context);
-            InstallModelFiles(context, 0x1000);
+            if (!installedAhead) InstallModelFiles(context, 0x1000);
             SyncSettingsIniWithModel(context->printer, TRUE, context);
             SetCustomFunctionDefault(context);
             StoreItemsPass(printer, context, 2, kStoreCustomFunctions);
             SecureDataFolder(context);
         }
-        UnlockSettingsMutex(nullptr);
+        if (!store.Commit()) result = kConvertFailed;
     }
     if (!StampInstallTime(printer, kind, kStampShared)) result = kConvertFailed;
     ClosePrinter(printer);

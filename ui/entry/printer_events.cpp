@@ -8,6 +8,7 @@
 #include "common/core/process.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
+#include "common/storage/persistence.h"
 #include "platform/spooler.h"
 #include "ui/base/job_info.h"
 #include "ui/base/library_state.h"
@@ -67,15 +68,6 @@ private:
     HANDLE token_;
 };
 
-// The settings mutex for a scope.
-class SettingsMutexScope {
-public:
-    SettingsMutexScope() { LockSettingsMutex(nullptr); }
-    ~SettingsMutexScope() { UnlockSettingsMutex(nullptr); }
-    SettingsMutexScope(const SettingsMutexScope&) = delete;
-    SettingsMutexScope& operator=(const SettingsMutexScope&) = delete;
-};
-
 void NotifyPlugin(DriverContext* context, const int* codes, std::size_t count)
 {
     OpenJobInfoSession(context);
@@ -127,9 +119,12 @@ BOOL AddConnectionWork(LPWSTR printerName)
     if (printer.get() == nullptr) return FALSE;
     BOOL initialised = FALSE;
     {
+        // The connection's settings are written under the settings mutex,
+        // and flushed once it is free.
         SharedIdentityScope shared;
-        SettingsMutexScope mutex;
+        SettingsMutexStore store(nullptr, printer.get(), InstallRoadInis(printer.get()));
         initialised = InitializePrinterSettings(printer.get(), nullptr, kInitConnection);
+        if (!store.Commit()) initialised = FALSE;
     }
     const BOOL stamped = StampInstallTime(printer.get(), kInstallKindInitialised, kStampShared);
     return initialised && stamped;
@@ -166,8 +161,9 @@ BOOL InitializePrinterWork(LPWSTR printerName)
     if (IsNt5OrLater() && HasAnswerSection(printer.get())) return TRUE;
     BOOL initialised = FALSE;
     {
-        SettingsMutexScope mutex;
+        SettingsMutexStore store(nullptr, printer.get(), InstallRoadInis(printer.get()));
         initialised = InitializePrinterSettings(printer.get(), nullptr, kInitPrinter);
+        if (!store.Commit()) initialised = FALSE;
     }
     SetSharedIdentityFlag(0);
     const BOOL stamped = StampInstallTime(printer.get(), kInstallKindInitialised, kStampShared);

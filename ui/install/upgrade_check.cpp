@@ -18,7 +18,9 @@
 #include "ui/base/job_info.h"
 #include "ui/base/library_state.h"
 #include "ui/base/ui_context.h"
+#include "ui/install/answer_file.h"
 #include "ui/install/install_work.h"
+#include "ui/services/model_registration.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -99,6 +101,14 @@ struct PrinterSettingsInis {
     std::u16string shared;
     std::u16string user;
 };
+
+// The file name beside an INI of the settings folder; empty without one.
+std::u16string BesideIni(const std::u16string& ini, const WCHAR* name)
+{
+    const std::size_t separator = ini.find_last_of(u"\\/");
+    if (ini.empty() || separator == std::u16string::npos) return {};
+    return ini.substr(0, separator + 1) + name;
+}
 
 // The first 14 characters of two stamps compared as texts.
 int CompareStamps(const std::u16string& a, const std::u16string& b)
@@ -224,6 +234,23 @@ void FormatInstallTime(WCHAR (&out)[15])
     out[14] = 0;
 }
 
+std::vector<std::u16string> InstallRoadInis(HANDLE printer)
+{
+    const PrinterSettingsInis inis(printer);
+    std::vector<std::u16string> files{inis.shared, inis.user, BesideIni(inis.shared, kUserCodeFileName),
+                                      BesideIni(inis.user, kUserCodeFileName)};
+    const auto add = [&files](const WCHAR* path) {
+        if (path[0] != 0) files.emplace_back(path);
+    };
+    WCHAR path[MAX_PATH] = {};
+    if (Model()->modelIniName != nullptr) add(BuildDriverDirPath(path, MAX_PATH, Model()->modelIniName, printer));
+    path[0] = 0;
+    add(BuildAnswerFilePath(path, MAX_PATH));
+    path[0] = 0;
+    add(BuildWindowsDirPath(path, MAX_PATH, kModelRegistrationFile));
+    return files;
+}
+
 BOOL CheckPrinterUpgrade(HANDLE printer)
 {
     return CheckPrinterUpgradeEx(printer, kUpgradeConnectionFirstUse, nullptr);
@@ -241,8 +268,7 @@ BOOL CheckPrinterUpgradeEx(HANDLE printer, std::uint32_t mode, const PRINTER_INF
             if (GetPrivateProfileIntW(section.c_str(), u"BatchInstallDone", 0, sharedIni.c_str()) == 0) {
                 {
                     SharedIdentityScope shared;
-                    const PrinterSettingsInis inis(printer);
-                    SettingsMutexStore store(nullptr, printer, {inis.shared.c_str(), inis.user.c_str()});
+                    SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
                     InitializePrinterSettings(printer, nullptr, kRefreshModeFirstUse);
                 }
                 StampInstallTime(printer, kInstallKindFirst, kStampShared);
@@ -349,18 +375,18 @@ BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
     }
     SyncJobControlAtInstall(context);
     ReadPrintNotificationSupport(context, 1);
+    // The model's files are copied before the settings mutex is taken: each
+    // copy is flushed to disk.
+    if (state != kVersionStateForeign) InstallModelFiles(context, 0x1000);
     // The refresh writes the user's settings: under the settings mutex, and
     // flushed once it is free.
-    const PrinterSettingsInis inis(printer);
-    SettingsMutexStore store(nullptr, printer, {inis.shared.c_str(), inis.user.c_str()});
+    SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
     BOOL done = TRUE;
     if (state == kVersionStateUpgrade) {
-        InstallModelFiles(context, 0x1000);
         done = UpgradeUserLists(printer, context);
         SyncSettingsIniWithModel(context->printer, TRUE, context);
         RefreshLockedDefaults(context);
     } else if (state == kVersionStateCurrent) {
-        InstallModelFiles(context, 0x1000);
         SyncSettingsIniWithModel(context->printer, TRUE, context);
     } else {
         done = InitializePrinterSettings(printer, nullptr, kRefreshModeUser);
@@ -390,18 +416,28 @@ BOOL RefreshConnectionSettings(HANDLE printer, const WCHAR* ini, const WCHAR* se
     const int state = stored == 0 ? kVersionStateForeign : CompareDevmodeVersion(stored, PrivateVersion());
     if (state == kVersionStateCurrent && lstrcmpiW(ReadText(file, name, u"DrvInstVersion").c_str(), VersionText()) == 0)
         return TRUE;
+    // The model's files are copied before the settings mutex is taken: each
+    // copy is flushed to disk. A foreign version's initialisation installs
+    // them itself.
+    DriverContext* context = nullptr;
+    if (state != kVersionStateForeign) {
+        context = CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet);
+        if (context == nullptr) return FALSE;
+        InstallModelFiles(context, 0x1000);
+    }
     // The refresh writes the shared settings: under the settings mutex, and
     // flushed once it is free.
-    const PrinterSettingsInis inis(printer);
-    SettingsMutexStore store(nullptr, printer, {file.c_str(), inis.shared.c_str(), inis.user.c_str()});
-    if (state == kVersionStateForeign) InitializePrinterSettings(printer, nullptr, kRefreshModeConnection);
-    DriverContext* context =
-        CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet);
-    if (context == nullptr) return FALSE;
+    std::vector<std::u16string> inis = InstallRoadInis(printer);
+    inis.push_back(file);
+    SettingsMutexStore store(nullptr, printer, inis);
+    if (state == kVersionStateForeign) {
+        InitializePrinterSettings(printer, nullptr, kRefreshModeConnection);
+        context = CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet);
+        if (context == nullptr) return FALSE;
+    }
     SyncJobControlAtInstall(context);
     BOOL upgraded = TRUE;
     if (state != kVersionStateForeign) {
-        InstallModelFiles(context, 0x1000);
         if (state == kVersionStateUpgrade) upgraded = UpgradeUserLists(printer, context);
         SyncSettingsIniWithModel(context->printer, TRUE, context);
         if (state == kVersionStateUpgrade) RefreshLockedDefaults(context);

@@ -9,6 +9,8 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -29,6 +31,12 @@ inline constexpr std::uint16_t kStampFirstInstall = 2;
 
 // Mode bit 0: the first-use work of a connection.
 inline constexpr std::uint32_t kUpgradeConnectionFirstUse = 1;
+
+// The INI files that the install roads write under the settings mutex, for
+// a SettingsMutexStore to keep in batches: the printer's shared and per-user
+// settings INIs with the user-code INI beside each, the model INI of the
+// driver folder, the install answer file and the model registration INI.
+std::vector<std::u16string> InstallRoadInis(HANDLE printer);
 
 BOOL CheckPrinterUpgrade(HANDLE printer);
 BOOL CheckPrinterUpgradeEx(HANDLE printer, std::uint32_t mode, const PRINTER_INFO_2W* info);

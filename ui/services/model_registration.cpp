@@ -10,7 +10,6 @@
 namespace vexl::ui {
 namespace {
 
-constexpr const WCHAR* kRegistrationFile = u"qyrdb.ini";
 constexpr int kModelKeyChars = 33;
 constexpr int kValueChars = MAX_PATH;
 constexpr WORD kShowHidden = 0;  // SW_HIDE
@@ -44,7 +43,7 @@ const WCHAR* CompanionDataLibrary(DriverContext* context)
 std::u16string RegistrationFile()
 {
     WCHAR path[MAX_PATH] = {};
-    BuildWindowsDirPath(path, MAX_PATH, kRegistrationFile);
+    BuildWindowsDirPath(path, MAX_PATH, kModelRegistrationFile);
     return path;
 }
 

@@ -14,6 +14,9 @@
 
 namespace vexl::ui {
 
+// The registration INI's name in the Windows folder.
+inline constexpr const WCHAR* kModelRegistrationFile = u"qyrdb.ini";
+
 // Registers every model of "Models%d", else the single model of "Models".
 // FALSE only without a model key.
 BOOL RegisterModelResources(DriverContext* context);
