@@ -6,6 +6,7 @@
 #include "common/core/items.h"
 #include "ui/pages/choice_controls.h"
 #include "ui/pages/choice_rows.h"
+#include "ui/pages/pictures.h"
 #include "ui/services/controls.h"
 #include "choice_fixture.h"
 
@@ -67,8 +68,17 @@ TEST_F(ButtonControlsTest, CaptionButtonsTakeTheirTableCaption)
               {kButton, BS_PUSHBUTTON, 5, 45, 80, 14, 2004, 21, 0, u"template"}},
              kButtonHandlers);
     EXPECT_EQ(driver_.text(Control(2003)), Text(13187));
-    EXPECT_EQ(driver_.text(Control(2037)), u"");          // 65535: an empty caption
+    // 65535, an empty caption, with no option picture to show instead: the
+    // button keeps the template's text rather than show nothing.
+    EXPECT_EQ(driver_.text(Control(2037)), u"template");
     EXPECT_EQ(driver_.text(Control(2004)), u"template");  // no row: the template's text
+    EXPECT_EQ(context_->workArea->pageEngine.buttonCaptionId, 0);
+
+    // With option pictures to show, the empty caption leaves them the face.
+    Item(2037)->symbolKey = 652;  // the preview's entry: a list of pictures
+    ASSERT_TRUE(ui::HasPicture(context_, 6001));
+    EXPECT_EQ(ui::InitCaptionButton(context_, &page_, Item(2037)), 1);
+    EXPECT_EQ(driver_.text(Control(2037)), u"");
     EXPECT_EQ(context_->workArea->pageEngine.buttonCaptionId, 0);
 
     ui::LoadButtonCaptionId(context_, Item(2037));

@@ -183,9 +183,9 @@ TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirOptionsTextsGreyWhenRestricted
               {kListBox, kOwnerDrawnList | LBS_HASSTRINGS, 170, 5, 120, 90, 2101, 47, dmMediaType}},
              kChoiceHandlers);
     Item(2937)->extraData = &marker_;
-    // The owner-drawn list starts with empty rows carrying the options.
+    // The owner-drawn list's rows carry the options and their names.
     EXPECT_EQ(driver_.rowData(Control(2101)), Widen(OfferedOf(2101)));
-    for (const std::u16string& text : driver_.rowTexts(Control(2101))) EXPECT_EQ(text, u"");
+    EXPECT_EQ(driver_.rowTexts(Control(2101)), TextsOf(OfferedOf(2101)));
 
     // Each row of the combo, drawn as the list does it: the bypass tray is grey.
     const std::vector<ULONG_PTR> rows = driver_.rowData(Control(2937));
@@ -214,6 +214,32 @@ TEST_F(ChoiceControlsTest, OwnerDrawnRowsDrawTheirOptionsTextsGreyWhenRestricted
     for (const auto& op : listOps) listed.push_back(op.text);
     EXPECT_EQ(listed, TextsOf(OfferedOf(2101)));
     EXPECT_EQ(driver_.gdiLeaks(), leaks);
+}
+
+// Every row of an owner-drawn list shows its option's name, the selected
+// row too; a picture row whose option has no picture in the libraries
+// shows its name as a text row does.
+TEST_F(ChoiceControlsTest, OwnerDrawnListRowsShowTheirNamesSelectedOrNot)
+{
+    OpenPage({{kListBox, kOwnerDrawnList | LBS_HASSTRINGS, 5, 5, 120, 90, 2101, 47, dmMediaType},
+              {kListBox, kOwnerDrawnList | LBS_HASSTRINGS, 130, 5, 120, 90, 2087, 47, rdmDuplexType}},
+             kChoiceHandlers);
+    Item(2087)->flags |= 0x8000000;  // picture rows
+    for (const WORD id : {WORD{2101}, WORD{2087}}) {
+        SCOPED_TRACE(id);
+        const std::vector<ULONG_PTR> rows = driver_.rowData(Control(id));
+        ASSERT_FALSE(rows.empty());
+        const std::size_t painted = driver_.textOps(Control(id)).size();
+        for (UINT row = 0; row < rows.size(); ++row) {
+            const UINT state = row == 0 ? ODS_SELECTED : 0;
+            EXPECT_EQ(DrawRow(ui::OwnerDrawnListMessage, id, row, rows[row], RECT{0, 0, 120, 16}, state), 1);
+        }
+        std::vector<vexl::gdi::TextOp> ops = driver_.textOps(Control(id));
+        ops.erase(ops.begin(), ops.begin() + static_cast<long>(painted));
+        std::vector<std::u16string> drawn;
+        for (const auto& op : ops) drawn.push_back(op.text);
+        EXPECT_EQ(drawn, TextsOf(OfferedOf(id)));
+    }
 }
 
 TEST_F(ChoiceControlsTest, ACheckListRowTurnsOverOnEveryReleaseAndSpace)

@@ -358,8 +358,9 @@ int DrawTrayRow(DriverContext* context, PageDesc* page, PageItem* view, const DR
                   draw->rcItem.bottom};
         DrawCellText(dc, cell, cell.left + 2, texts[column]);
         if (column == 2) {
-            DrawTransparentPicture(context, page, view, dc, &cell, (cell.left + cell.right) / 2,
-                                   (cell.top + cell.bottom) / 2, picture, 0x50, 1);
+            // Centred in its cell, whose origin the offsets are taken from.
+            DrawTransparentPicture(context, page, view, dc, &cell, (cell.right - cell.left) / 2,
+                                   (cell.bottom - cell.top) / 2, picture, kPictureOverTarget | kPictureCentred, 1);
         }
         left += width;
     }
@@ -401,7 +402,7 @@ bool IsOptionRowDisabled(DriverContext* context, HWND list, std::uint16_t key)
     return key >= kFirstRemoteKey && key <= kLastRemoteKey && GetItemValue(context, rdmOutputOptionTypeRemote) == 0;
 }
 
-int DrawOptionRow(DriverContext* context, PageDesc* page, PageItem* list, const DRAWITEMSTRUCT* draw)
+int DrawOptionRow(DriverContext* context, PageDesc*, PageItem* list, const DRAWITEMSTRUCT* draw)
 {
     if (!IsRowDraw(draw) || draw->itemData == 0) return 0;
     const auto key = static_cast<std::uint16_t>(draw->itemData);
@@ -416,7 +417,9 @@ int DrawOptionRow(DriverContext* context, PageDesc* page, PageItem* list, const 
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     DrawCellText(dc, draw->rcItem, draw->rcItem.left + 2 * metrics.tmHeight, LoadUiText(context, key));
-    DrawTransparentPicture(context, page, list, dc, &draw->rcItem, draw->rcItem.left, draw->rcItem.top, picture, 0, 1);
+    // The check picture in the square at the row's origin, left of the text
+    // it must not cover.
+    PlaceRowPicture(context, dc, draw->rcItem, picture);
     SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
     SetBkColor(dc, oldBackground);
     if (HasFocus(draw)) DrawFocusRect(dc, &draw->rcItem);

@@ -361,11 +361,30 @@ std::uint16_t GetComboItemTip(const PageItem* item, std::uint16_t optionId)
 
 // ---- buttons -------------------------------------------------------------------------------
 
+namespace {
+
+// Whether any option the button stands for has a picture to show.
+bool HasOptionPicture(DriverContext* context, PageItem* item)
+{
+    for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
+        if (HasPicture(context, option)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int InitCaptionButton(DriverContext* context, PageDesc*, PageItem* item)
 {
     if (context == nullptr) return 0;
     LoadButtonCaptionId(context, item);
     const std::uint16_t caption = CaptionSlot(context);
+    // An empty caption leaves the button to its option pictures; a button
+    // with no picture to show keeps its dialog text, so it is never blank.
+    if (caption == kEmptyCaption && !HasOptionPicture(context, item)) {
+        ClearButtonCaptionId(context);
+        return 1;
+    }
     if (caption != 0) {
         const std::u16string text = caption == kEmptyCaption ? std::u16string() : LoadUiText(context, caption);
         SetWindowTextW(ItemWindow(item), text.c_str());

@@ -434,11 +434,19 @@ int DrawPresetRow(DriverContext* context, PageDesc* page, PageItem* item, const 
         if (oldFont != nullptr) SelectObject(draw->hDC, oldFont);
         RECT thumbnail = draw->rcItem;
         thumbnail.bottom -= metrics.tmHeight;
-        PageItem* preview = item->linkedControlId != 0
-                                ? FindPageControl(context, page, static_cast<std::int16_t>(item->linkedControlId))
-                                : nullptr;
-        if (preview != nullptr && thumbnail.bottom > thumbnail.top)
+        // The linked preview of the page; the manager, which has none of its
+        // own, draws with the preview of another page of the sheet.
+        const auto linked = static_cast<std::int16_t>(item->linkedControlId);
+        PageItem* preview = linked != 0 ? FindPageControl(context, page, linked) : nullptr;
+        if (preview == nullptr && linked != 0) preview = FindPageControl(context, nullptr, linked);
+        if (preview != nullptr && thumbnail.bottom > thumbnail.top) {
+            // The thumbnail stands on the cell's own colour.
+            PageEngineState& pictures = GetPictureState(context);
+            const COLORREF saved = pictures.pictureBackground;
+            pictures.pictureBackground = background;
             DrawOptionPicture(context, page, preview, draw->hDC, &thumbnail);
+            pictures.pictureBackground = saved;
+        }
     }
     if (IsRowDrawn(draw)) PopSettingsSnapshot(context, TRUE);
     DrawRowFocus(draw);
@@ -617,7 +625,9 @@ int InitChoiceRows(DriverContext* context, PageDesc* page, PageItem* item)
 int InitOwnerDrawnRows(DriverContext* context, PageDesc* page, PageItem* item)
 {
     if (ItemWindow(item) == nullptr) return 0;
-    FillOptionRows(context, item, false);
+    // An owner-drawn list keeps each option's name as its row's text, which
+    // its text rows show; a check list draws its labels from the options.
+    FillOptionRows(context, item, item->controlType == kTypeOwnerDrawnList);
     RefreshChoiceSelection(context, page, item);
     return 1;
 }
@@ -685,13 +695,13 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
     if (IsRowDrawn(draw) && draw->itemData != 0 && draw->itemID != static_cast<UINT>(-1)) {
         const int background = RowBackground(item, draw);
         FillRow(draw->hDC, draw->rcItem, background);
-        // A picture row shows its option's picture, drawn by the picture
-        // helpers of the page engine once they exist; a text row its text.
-        // The rows are added empty, so a row without a text of its own
-        // shows its option's string.
-        if ((item->flags & kFlagPictureRows) == 0) {
+        // A picture row shows its option's picture; an option that has no
+        // picture in the libraries shows its name as a text row does. A row
+        // without a text of its own shows its option's string.
+        const auto option = static_cast<std::uint32_t>(draw->itemData);
+        if ((item->flags & kFlagPictureRows) == 0 || !HasPicture(context, option)) {
             std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
-            if (text.empty()) text = LoadUiText(context, static_cast<std::uint32_t>(draw->itemData));
+            if (text.empty()) text = LoadUiText(context, option);
             const HGDIOBJ oldFont = SelectRowFont(draw);
             DrawTextRow(context, item, draw, text, background, false);
             RestoreRowFont(draw, oldFont);
@@ -701,8 +711,7 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
             PageEngineState& pictures = GetPictureState(context);
             const COLORREF saved = pictures.pictureBackground;
             pictures.pictureBackground = GetSysColor(background);
-            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, 0,
-                                   static_cast<std::uint32_t>(draw->itemData), 0, 1);
+            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, 0, option, 0, 1);
             pictures.pictureBackground = saved;
         }
     }

@@ -527,6 +527,15 @@ int FindPictureLibrary(std::uint32_t id)
     return -1;
 }
 
+bool HasPicture(DriverContext* context, std::uint32_t id)
+{
+    if (FindPictureLibrary(id) < 0) return false;
+    const HBITMAP bitmap = LoadPictureBitmap(context, id);
+    if (bitmap == nullptr) return false;
+    DeleteObject(bitmap);
+    return true;
+}
+
 const PictureLayoutRow* FindPictureLayout(std::uint32_t id)
 {
     for (const PictureLayoutRow* row = GetPictureLayoutTable(); row != nullptr && row->pictureId != 0; ++row) {

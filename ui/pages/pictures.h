@@ -55,6 +55,8 @@ HMODULE LoadPictureLibrary(DriverContext* context);
 // The bitmap of a picture id from the library the range table gives it.
 HBITMAP LoadPictureBitmap(DriverContext* context, std::uint32_t id);
 HGLOBAL LoadPictureResource(DriverContext* context, std::uint32_t id);
+// Whether the libraries hold a picture of that id.
+bool HasPicture(DriverContext* context, std::uint32_t id);
 void DrawIconPicture(DriverContext* context, HWND window, std::uint32_t id);
 
 // A bitmap file a person picked (a watermark image): a bitmap compatible

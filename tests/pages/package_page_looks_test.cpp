@@ -1,0 +1,182 @@
+// The package's pages as a person sees them: the rows of the owner-drawn
+// lists show their names, the preset buttons show a caption, and the
+// layout page offers N-up through its own switch.
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "support/page_fixture.h"
+#include "ui/pages/choice_rows.h"
+#include "ui/pages/page_fixups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+class PackagePageLooksTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        ui::FixUpLoadedItems(context_);
+    }
+    // A page of a sheet opens in a stand-in sheet frame, any other page as a dialog.
+    HWND Open(WORD pageId) { return pageId == 1007 || pageId == 1065 ? OpenPage(pageId) : OpenSheetPage(pageId); }
+    // The texts the control drew since its page opened.
+    std::vector<std::u16string> DrawnTexts(HWND control) const
+    {
+        std::vector<std::u16string> texts;
+        for (const vexl::gdi::TextOp& op : ui_.textOps(control)) {
+            if (!op.text.empty()) texts.push_back(op.text);
+        }
+        return texts;
+    }
+    // The pixels of a list row that differ from its background, right of
+    // the square at its left where a check picture may sit.
+    int TextInkOfRow(HWND list, int row) const
+    {
+        RECT area{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
+        const COLORREF background = ui_.pixel(list, area.right - 2, area.top + 1);
+        int ink = 0;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left + 32; x < area.right - 2; ++x) ink += ui_.pixel(list, x, y) != background ? 1 : 0;
+        }
+        return ink;
+    }
+    static bool Shown(HWND control) { return (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+    bool Drew(HWND control, const std::u16string& text) const
+    {
+        const std::vector<std::u16string> texts = DrawnTexts(control);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+// Every row of the binding list and of the installed-options list shows
+// its option's name, the selected row too: the row holds the name's ink
+// right of the square where a check picture may sit.
+TEST_F(PackagePageLooksTest, OwnerDrawnListsShowTheNamesOfTheirRows)
+{
+    SetItemValue(context_, rdmFuncSelectDuplex, 1);
+    for (const auto& [pageId, listId] : {std::pair<WORD, WORD>{1003, 2087}, {1011, 2164}}) {
+        SCOPED_TRACE(listId);
+        HWND page = Open(pageId);
+        ASSERT_NE(page, nullptr);
+        HWND list = Control(page, listId);
+        ASSERT_NE(list, nullptr);
+        WritePng(page, "looks-" + std::to_string(pageId));
+        const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        ASSERT_GT(rows, 1);
+        RECT client{};
+        GetClientRect(list, &client);
+        for (int row = 0; row < rows; ++row) {
+            RECT area{};
+            SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
+            if (area.bottom > client.bottom) break;  // not shown without scrolling
+            EXPECT_GT(TextInkOfRow(list, row), 20) << "row " << row << " shows no name";
+        }
+        ClosePage(page);
+    }
+}
+
+// The preset buttons of the preset page and the basic page, whose caption
+// row is empty and whose options have no picture, keep their captions.
+TEST_F(PackagePageLooksTest, PresetButtonsShowTheirCaptions)
+{
+    for (const auto& [pageId, buttonId] : {std::pair<WORD, WORD>{1001, 2002}, {1002, 2037}, {1002, 2038}}) {
+        SCOPED_TRACE(buttonId);
+        HWND page = Open(pageId);
+        ASSERT_NE(page, nullptr);
+        HWND button = Control(page, buttonId);
+        ASSERT_NE(button, nullptr);
+        WritePng(page, "looks-" + std::to_string(pageId));
+        WCHAR text[64] = {};
+        GetWindowTextW(button, text, 64);
+        EXPECT_NE(std::u16string(text), u"");
+        EXPECT_TRUE(Drew(button, text));
+        ClosePage(page);
+    }
+}
+
+// N-up has its switch on the layout page: ticking it offers pages per
+// sheet and the page order, and untick hides them again.
+TEST_F(PackagePageLooksTest, TheLayoutPageSwitchesNupOnAndOffersItsChoices)
+{
+    SetItemValue(context_, rdmFuncSelectNup, 0);
+    HWND page = Open(1003);
+    ASSERT_NE(page, nullptr);
+    HWND pagesPerSheet = Control(page, 2083);
+    HWND order = Control(page, 2085);
+    ASSERT_NE(Control(page, 2084), nullptr);
+    EXPECT_FALSE(Shown(pagesPerSheet));
+    EXPECT_FALSE(Shown(order));
+
+    Click(page, 2084);
+    EXPECT_EQ(GetItemValue(context_, rdmFuncSelectNup), 1u);
+    EXPECT_TRUE(Shown(pagesPerSheet));
+    EXPECT_TRUE(Shown(order));
+    Select(page, 2083, ui::LoadUiText(context_, option_ids::BF_rdmNUPPOSTKind_4));
+    EXPECT_EQ(GetItemOption(context_, rdmNUPPOSTKind), option_ids::BF_rdmNUPPOSTKind_4);
+    WritePng(page, "looks-1003-nup");
+
+    Click(page, 2084);
+    EXPECT_EQ(GetItemValue(context_, rdmFuncSelectNup), 0u);
+    EXPECT_FALSE(Shown(pagesPerSheet));
+    ClosePage(page);
+}
+
+// Each cell of the preset lists of the preset page and of the manager shows
+// the thumbnail of its preset above the preset's name.
+TEST_F(PackagePageLooksTest, PresetCellsShowTheirThumbnails)
+{
+    ui::WritePrinterIniText(context_, u"Count", u"2");
+    ui::WritePrinterIniText(context_, u"PresetList0Name", u"Draft");
+    ui::WritePrinterIniText(context_, u"PresetList1Name", u"Two-sided");
+    for (const auto& [pageId, listId] : {std::pair<WORD, WORD>{1001, 2001}, {1007, 2139}}) {
+        SCOPED_TRACE(listId);
+        HWND page = Open(pageId);
+        ASSERT_NE(page, nullptr);
+        HWND list = Control(page, listId);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+        WritePng(page, "looks-" + std::to_string(pageId));
+        RECT cell{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)), LB_ERR);
+        // Above the name line, the cell holds more than its background.
+        const COLORREF background = ui_.pixel(list, cell.left + 1, cell.top + 1);
+        int ink = 0;
+        for (int y = cell.top + 2; y < cell.bottom - 20; ++y) {
+            for (int x = cell.left + 2; x < cell.right - 2; ++x) ink += ui_.pixel(list, x, y) != background ? 1 : 0;
+        }
+        EXPECT_GT(ink, 100);
+        ClosePage(page);
+    }
+}
+
+// The special functions dialog lists each function with its check box; a
+// click on a row turns its function over.
+TEST_F(PackagePageLooksTest, TheSpecialFunctionsDialogListsEveryFunctionWithItsCheckBox)
+{
+    SetItemValue(context_, rdmHiddenFunc4, 1);
+    HWND page = Open(1065);
+    ASSERT_NE(page, nullptr);
+    HWND list = Control(page, 2817);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 16);
+    WritePng(page, "looks-1065");
+    EXPECT_FALSE(ui::LoadUiText(context_, BF_HiddenFunc_4).empty());
+    for (int row = 0; row < 5; ++row) EXPECT_GT(TextInkOfRow(list, row), 20) << "row " << row;
+
+    SelectRow(page, 2817, 4);
+    SendMessageW(list, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetItemValue(context_, rdmHiddenFunc4), 0u);
+    SendMessageW(list, WM_CHAR, u' ', 0);
+    EXPECT_EQ(GetItemValue(context_, rdmHiddenFunc4), 1u);
+    ClosePage(page);
+}
+
+}  // namespace
+}  // namespace vexl::test
