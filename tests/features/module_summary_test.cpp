@@ -77,7 +77,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         {"an overlay stamp: the overlay action by its option's text",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 3}, {rdmActionOverlay, 1}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Overlay: \r\n"
-                  u"  In front: On\r\n  Pages: 0\r\nMargin: Off\r\n" +
+                  u"  In front: On\r\n  Pages: All pages\r\nMargin: Off\r\n" +
              kFinishing},
         {"the spooling line on the platforms that have it",
          {{rdmOSKind, 2}},
