@@ -7,7 +7,8 @@ as its resource id; every page item of page_items.tsv becomes a control of
 its page, of the window class and style that control_types.tsv gives its
 type. The controls flow down the page in the page table's order, in one
 column or, when one column would not fit the page, in two: a choice, list,
-edit or slider gets its label above it, a spin sits right of the edit it is
+edit or slider gets its label above it (or left of it in a wide column), with the
+control's id plus LABEL_ID_OFFSET as the label's id, a spin sits right of the edit it is
 linked to, buttons share a row. page_layout.tsv places the controls whose
 behaviour depends on their geometry and names the pages written by hand.
 Sheet pages are child dialogs (WS_CHILD | DS_CONTROL); modal pages are
@@ -42,6 +43,9 @@ LABELLED = {42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 104, 105, 106}
 SPINS = {23, 81}
 BUTTONS = {21, 24}
 SHEET_MASKS = 0x1 | 0x2 | 0x10 | 0x20
+# A label's id is its control's id plus this; the page refresh hides, shows,
+# greys and enables the label with its control (ui/pages/page_refresh.cpp).
+LABEL_ID_OFFSET = 20000
 
 
 def read_tsv(folder, name):
@@ -251,9 +255,9 @@ def page_template(page, types, texts):
     for control, rect in page.placed.items():
         bottom = max(bottom, rect[1] + rect[3] + ROW_GAP)
     lines = []
-    label_id = -1
     for part, item, rect in placed:
         if part == 'label':
+            label_id = int(item['control']) + LABEL_ID_OFFSET
             lines.append(f'    LTEXT           {quote(texts.get(page.id, int(item["control"])))}, {label_id}, '
                          f'{rect[0]}, {rect[1]}, {rect[2]}, {rect[3]}')
         else:

@@ -128,6 +128,37 @@ TEST_F(PackagePageLooksTest, TheLayoutPageSwitchesNupOnAndOffersItsChoices)
     ClosePage(page);
 }
 
+// A control's label goes with it: the labels of the pages-per-sheet and
+// page-order lists are hidden while N-up is off and shown with their lists,
+// and the binding list's label leaves with its list when N-up hides it; a
+// shown label is enabled or greyed as its control is.
+TEST_F(PackagePageLooksTest, LabelsAreHiddenAndGreyedWithTheirControls)
+{
+    SetItemValue(context_, rdmFuncSelectNup, 0);
+    HWND page = Open(1003);
+    ASSERT_NE(page, nullptr);
+    const auto expectLabelsFollow = [&](const char* when) {
+        for (const WORD control : {2083, 2085, 2087}) {
+            SCOPED_TRACE(std::string(when) + " " + std::to_string(control));
+            HWND list = Control(page, control);
+            HWND label = Control(page, static_cast<WORD>(control + 20000));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(Shown(label), Shown(list));
+            EXPECT_EQ(ui_.enabled(label), ui_.enabled(list));
+        }
+    };
+    EXPECT_FALSE(Shown(Control(page, 22083)));
+    EXPECT_FALSE(Shown(Control(page, 22085)));
+    expectLabelsFollow("N-up off");
+
+    Click(page, 2084);
+    EXPECT_TRUE(Shown(Control(page, 22083)));
+    EXPECT_TRUE(Shown(Control(page, 22085)));
+    expectLabelsFollow("N-up on");
+    WritePng(page, "looks-1003-labels");
+    ClosePage(page);
+}
+
 // Each cell of the preset lists of the preset page and of the manager shows
 // the thumbnail of its preset above the preset's name.
 TEST_F(PackagePageLooksTest, PresetCellsShowTheirThumbnails)

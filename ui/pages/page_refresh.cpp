@@ -35,6 +35,9 @@ constexpr std::uint16_t kFeatureClassLocks = 2;
 constexpr std::uint16_t kHelpEditOfManager = 2146;
 constexpr std::uint16_t kOptionChoiceCombo = 2164;
 constexpr std::uint16_t kStampDeleteButton = 2406;
+// The page templates give a control's label the control's id plus this:
+// the label is hidden, shown, greyed and enabled with its control.
+constexpr int kLabelIdOffset = 20000;
 
 constexpr std::uint16_t kNotPresetChanges[] = {wdmPresetName, rdmUIModeChange, rdmLogCode, wdmChapterNum};
 constexpr std::uint16_t kFreeSizeDependencies[] = {
@@ -285,6 +288,18 @@ void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, st
     if (!wanted && marker != nullptr) DestroyWindow(marker);
 }
 
+// The label of the control, when its page gives it one, takes the
+// control's visibility and enabled state.
+void UpdateControlLabel(PageDesc* page, HWND control, std::uint16_t controlId)
+{
+    const HWND label = GetDlgItem(static_cast<HWND>(page->window), controlId + kLabelIdOffset);
+    if (label == nullptr) return;
+    const bool shown = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != ((GetWindowLongPtrW(label, GWL_STYLE) & WS_VISIBLE) != 0)) ShowWindow(label, shown ? SW_SHOW : SW_HIDE);
+    const bool enabled = IsWindowEnabled(control) != 0;
+    if (enabled != (IsWindowEnabled(label) != 0)) EnableWindow(label, enabled);
+}
+
 void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
 {
     item->flags2 &= ~kFlags2SkipRebuild;
@@ -314,6 +329,7 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
     const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (visible && hidden == 1) ShowWindow(window, SW_HIDE);
     if (!visible && hidden == 0) ShowWindow(window, SW_SHOW);
+    UpdateControlLabel(page, window, item->controlId);
 
     const bool showsValue = hidden == 0 || (item->flags & kFlagRefreshWhileHidden) != 0;
     if (showsValue && !(item->controlType == 23 && disabled == 1)) RefreshPageControl(context, page, item);
