@@ -3,7 +3,8 @@
 
 #include "common/core/modeldb.h"
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,7 +14,9 @@ namespace vexl::model {
 namespace {
 
 // Names and their answers in a table of open addressing: one probe finds
-// most names. Filled once, read by every compilation.
+// most names. Each slot keeps its name's hash, so that a probe compares
+// names only when their hashes and lengths agree. Filled once, read by
+// every compilation.
 template <typename Value> class FlatNameTable {
 public:
     void Reserve(std::size_t names)
@@ -26,31 +29,45 @@ public:
     // Keeps the first value of a name; the table holds at most half its slots.
     void Add(std::string_view name, Value value)
     {
-        Slot& slot = slots_[SlotOf(name)];
-        if (slot.used) return;
-        slot = Slot{name, value, true};
+        const std::uint32_t hash = HashOf(name);
+        Slot& slot = slots_[SlotOf(name, hash)];
+        if (slot.name) return;
+        slot = Slot{name.data(), static_cast<std::uint32_t>(name.size()), hash, value};
     }
 
     const Value* Lookup(std::string_view name) const
     {
         if (slots_.empty()) return nullptr;
-        const Slot& slot = slots_[SlotOf(name)];
-        return slot.used ? &slot.value : nullptr;
+        const Slot& slot = slots_[SlotOf(name, HashOf(name))];
+        return slot.name ? &slot.value : nullptr;
     }
 
 private:
     struct Slot {
-        std::string_view name;
+        const char* name = nullptr;  // null in a free slot
+        std::uint32_t length = 0;
+        std::uint32_t hash = 0;
         Value value{};
-        bool used = false;
     };
 
+    // FNV-1a over the name's bytes: names are short, and the table's size
+    // is a power of two, so the low bits must mix every byte.
+    static std::uint32_t HashOf(std::string_view name)
+    {
+        std::uint32_t hash = 2166136261u;
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        return hash ^ (hash >> 15);
+    }
+
     // The slot that holds the name, or the free slot where it would go.
-    std::size_t SlotOf(std::string_view name) const
+    std::size_t SlotOf(std::string_view name, std::uint32_t hash) const
     {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(name) & mask;; at = (at + 1) & mask) {
-            if (!slots_[at].used || slots_[at].name == name) return at;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (!slot.name) return at;
+            if (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0)
+                return at;
         }
     }
 

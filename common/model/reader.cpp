@@ -251,11 +251,19 @@ private:
         }
     }
 
-    bool SkipToLineEnd()
+    bool SkipToLineEnd() { return MoveTo(FindLineEnd(at_)) == LineResult::kLineRead; }
+
+    // The first line end at or after `from`, or the end of the file. The
+    // library's byte search looks at many bytes a step: first for the
+    // newline, then for a return before it.
+    std::size_t FindLineEnd(std::size_t from) const
     {
-        std::size_t end = at_;
-        while (end < size_ && !IsLineEnd(bytes_[end])) ++end;
-        return MoveTo(end) == LineResult::kLineRead;
+        if (from >= size_) return size_;
+        const char* start = bytes_ + from;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', size_ - from));
+        const std::size_t before = newline ? static_cast<std::size_t>(newline - start) : size_ - from;
+        const auto* ret = static_cast<const char*>(std::memchr(start, '\r', before));
+        return from + (ret ? static_cast<std::size_t>(ret - start) : before);
     }
 
     DescriptionReader& reader_;
