@@ -3,7 +3,8 @@
 
 #include "common/core/modeldb.h"
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,48 +14,82 @@ namespace vexl::model {
 namespace {
 
 // Names and their answers in a table of open addressing: one probe finds
-// most names. Filled once, read by every compilation.
+// most names. A probe walks a compact array of the names' hashes and looks
+// at a name only when its hash agrees, so that a lookup touches few cache
+// lines. Filled once, read by every compilation.
 template <typename Value> class FlatNameTable {
 public:
     void Reserve(std::size_t names)
     {
         std::size_t capacity = 16;
         while (capacity < 2 * names) capacity *= 2;
-        slots_.assign(capacity, Slot{});
+        hashes_.assign(capacity, kFree);
+        entries_.assign(capacity, Entry{});
     }
 
     // Keeps the first value of a name; the table holds at most half its slots.
     void Add(std::string_view name, Value value)
     {
-        Slot& slot = slots_[SlotOf(name)];
-        if (slot.used) return;
-        slot = Slot{name, value, true};
+        const std::uint32_t hash = HashOf(name);
+        const std::size_t at = SlotOf(name, hash);
+        if (hashes_[at] != kFree) return;
+        hashes_[at] = hash;
+        entries_[at] = Entry{name.data(), static_cast<std::uint32_t>(name.size()), value};
     }
 
     const Value* Lookup(std::string_view name) const
     {
-        if (slots_.empty()) return nullptr;
-        const Slot& slot = slots_[SlotOf(name)];
-        return slot.used ? &slot.value : nullptr;
+        if (hashes_.empty()) return nullptr;
+        const std::size_t at = SlotOf(name, HashOf(name));
+        return hashes_[at] != kFree ? &entries_[at].value : nullptr;
     }
 
 private:
-    struct Slot {
-        std::string_view name;
+    struct Entry {
+        const char* name = nullptr;
+        std::uint32_t length = 0;
         Value value{};
-        bool used = false;
     };
 
-    // The slot that holds the name, or the free slot where it would go.
-    std::size_t SlotOf(std::string_view name) const
+    static constexpr std::uint32_t kFree = 0;  // no name hashes to it
+
+    // Mixes the name eight bytes at a time; never answers kFree.
+    static std::uint32_t HashOf(std::string_view name)
     {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(name) & mask;; at = (at + 1) & mask) {
-            if (!slots_[at].used || slots_[at].name == name) return at;
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = name.size() * kMultiplier;
+        std::size_t at = 0;
+        for (; at + 8 <= name.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, name.data() + at, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        if (at < name.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, name.data() + at, name.size() - at);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        const auto folded = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+        return folded == kFree ? 1 : folded;
+    }
+
+    // The slot that holds the name, or the free slot where it would go.
+    std::size_t SlotOf(std::string_view name, std::uint32_t hash) const
+    {
+        const std::size_t mask = hashes_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            if (hashes_[at] == kFree) return at;
+            if (hashes_[at] != hash) continue;
+            const Entry& entry = entries_[at];
+            if (entry.length == name.size() && (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0))
+                return at;
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> hashes_;
+    std::vector<Entry> entries_;
 };
 
 // The symbols and constants of the database by name, for the lines of a

@@ -72,13 +72,66 @@ bool ReadFileWhole(LPCWSTR path, const BYTE** bytes, std::uint32_t* size)
     return true;
 }
 
+namespace {
+
+// The buffer the process keeps for description files between compilations,
+// and whether a reader holds it. A file that fits is read into it, so that
+// compiling again neither allocates its file's buffer nor faults its pages
+// in anew. One reader at a time holds the kept buffer; a larger file, or a
+// reader meanwhile, has a buffer of its own.
+constexpr std::size_t kKeptFileBytes = 256 * 1024;
+std::unique_ptr<BYTE[]> g_keptFileBuffer;
+std::atomic<bool> g_keptFileBufferHeld{false};
+
+BYTE* TakeKeptFileBuffer(DWORD length)
+{
+    if (length > kKeptFileBytes || g_keptFileBufferHeld.exchange(true, std::memory_order_acquire)) return nullptr;
+    if (!g_keptFileBuffer) g_keptFileBuffer.reset(new (std::nothrow) BYTE[kKeptFileBytes]);
+    if (!g_keptFileBuffer) g_keptFileBufferHeld.store(false, std::memory_order_release);
+    return g_keptFileBuffer.get();
+}
+
+void GiveBackFileBuffer(const BYTE* buffer, bool kept)
+{
+    if (kept)
+        g_keptFileBufferHeld.store(false, std::memory_order_release);
+    else
+        delete[] buffer;
+}
+
+// Reads a whole, non-empty file into the kept buffer when it may, else into
+// one of its own.
+bool ReadDescriptionFile(LPCWSTR path, DescriptionReader& reader)
+{
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD length = GetFileSize(file, &high);
+    const bool sized = length != INVALID_FILE_SIZE && high == 0 && length != 0;
+    BYTE* buffer = sized ? TakeKeptFileBuffer(length) : nullptr;
+    const bool kept = buffer != nullptr;
+    if (sized && !buffer) buffer = new (std::nothrow) BYTE[length];
+    DWORD read = 0;
+    const bool whole = buffer && ReadFile(file, buffer, length, &read, nullptr) && read == length;
+    CloseHandle(file);
+    if (!whole) {
+        if (buffer) GiveBackFileBuffer(buffer, kept);
+        return false;
+    }
+    reader.view = buffer;
+    reader.viewKept = kept;
+    reader.base = buffer;
+    reader.size = length;
+    return true;
+}
+
+}  // namespace
+
 std::optional<DescriptionReader> OpenDescriptionReader(LPCWSTR path)
 {
     DescriptionReader reader;
-    std::uint32_t size = 0;
-    if (!ReadFileWhole(path, &reader.view, &size)) return std::nullopt;
-    reader.base = reader.view;
-    reader.size = size;
+    if (!ReadDescriptionFile(path, reader)) return std::nullopt;
     return reader;
 }
 
@@ -92,7 +145,7 @@ DescriptionReader TextDescriptionReader(std::string_view text)
 
 void CloseDescriptionReader(DescriptionReader& reader)
 {
-    delete[] reader.view;
+    if (reader.view) GiveBackFileBuffer(reader.view, reader.viewKept);
     reader = DescriptionReader{};
 }
 
@@ -251,11 +304,19 @@ private:
         }
     }
 
-    bool SkipToLineEnd()
+    bool SkipToLineEnd() { return MoveTo(FindLineEnd(at_)) == LineResult::kLineRead; }
+
+    // The first line end at or after `from`, or the end of the file. The
+    // library's byte search looks at many bytes a step: first for the
+    // newline, then for a return before it.
+    std::size_t FindLineEnd(std::size_t from) const
     {
-        std::size_t end = at_;
-        while (end < size_ && !IsLineEnd(bytes_[end])) ++end;
-        return MoveTo(end) == LineResult::kLineRead;
+        if (from >= size_) return size_;
+        const char* start = bytes_ + from;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', size_ - from));
+        const std::size_t before = newline ? static_cast<std::size_t>(newline - start) : size_ - from;
+        const auto* ret = static_cast<const char*>(std::memchr(start, '\r', before));
+        return from + (ret ? static_cast<std::size_t>(ret - start) : before);
     }
 
     DescriptionReader& reader_;

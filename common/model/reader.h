@@ -81,6 +81,7 @@ bool ReadFileWhole(LPCWSTR path, const BYTE** bytes, std::uint32_t* size);
 
 struct DescriptionReader {
     const BYTE* view = nullptr;  // the file's bytes, when the reader owns them
+    bool viewKept = false;       // the view is the process's kept file buffer
     const BYTE* base = nullptr;
     std::size_t size = 0;
     std::size_t cursor = 0;
