@@ -571,8 +571,7 @@ namespace {
 // The install roads write the printer's settings under the settings mutex
 // and flush them to disk only once it is free: the printer data, the
 // settings INIs, the settings files the roads refresh and the model's files
-// they copy. (Adding a printer still registers its resources in the
-// registry and copies the package's preset files under the mutex.)
+// they copy. (Adding a printer still writes the registry under the mutex.)
 TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
 {
     {
@@ -583,8 +582,18 @@ TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
         UnlockSettingsMutex(nullptr);
         ASSERT_EQ(watch.files().size(), 1u);
     }
-    HANDLE printer = AddPrinter();
-    ASSERT_NE(printer, nullptr);
+    HANDLE printer = nullptr;
+    {
+        // Adding a printer copies the package's preset and quality files
+        // before it takes the mutex; the registry has no batch, so its hive
+        // is still written under it.
+        FlushesUnderSettingsMutex watch;
+        printer = AddPrinter();
+        ASSERT_NE(printer, nullptr);
+        EXPECT_GT(watch.total(), 0);
+        for (const std::string& file : watch.files()) EXPECT_TRUE(file.starts_with("HKLM.hive")) << file;
+        EXPECT_TRUE(std::filesystem::exists(machine::HostPath(u"C:\\_vexl\\VXFINE.rsq")));
+    }
     const std::string current = PrinterDevmode(kAdded);
     ASSERT_GE(current.size(), kPrivateVersionOffset + 4);
     DEVMODEW header{};
@@ -596,6 +605,14 @@ TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
         for (const WCHAR* copy : {u"C:\\_vexl\\VXDRAFT.rsr", u"C:\\_vexl\\VXDUPLEX.rsr"})
             std::filesystem::remove(machine::HostPath(copy));
     };
+    // The user's own settings INI, which a user's refresh brings up to date,
+    // in the folder the user-folder libraries name.
+    machine::InstallFile(VEXL_SHELL32_FILE, u"C:\\WINDOWS\\system32\\shell32.dll");
+    machine::InstallFile(VEXL_OLE32_FILE, u"C:\\WINDOWS\\system32\\ole32.dll");
+    machine::InstallFile(VEXL_USERENV_FILE, u"C:\\WINDOWS\\system32\\UserEnv.dll");
+    WCHAR userIni[MAX_PATH] = {};
+    ASSERT_TRUE(GetSettingsIniPathForPrinter(userIni, 1, printer));
+    std::filesystem::create_directories(machine::HostPath(userIni).parent_path());
     struct Road {
         const char* name;
         std::function<void()> run;
@@ -625,6 +642,18 @@ TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
              WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
              EXPECT_TRUE(ui::RefreshConnectionSettings(printer, nullptr, nullptr));
              EXPECT_NE(ReadIni(kSettingsIni, kAdded, u"RstVersion"), u"321");
+         }},
+        {"a user's refresh after an upgrade",
+         [&] {
+             removeUserCopies();
+             WritePrivateProfileStringW(u"us", u"RstVersion", u"321", userIni);
+             WritePrivateProfileStringW(u"us", u"RstVersion", u"322", kSettingsIni);
+             EXPECT_TRUE(ui::RefreshUserSettings(printer, ui::kRefreshUpgrade));
+         }},
+        {"a user's first refresh",
+         [&] {
+             removeUserCopies();
+             EXPECT_TRUE(ui::RefreshUserSettings(printer, ui::kRefreshCopy));
          }},
     };
     for (const Road& road : roads) {
@@ -675,6 +704,39 @@ TEST_F(InstallRoadTest, ARefreshKilledAtAnyPointLeavesWholeFiles)
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(name.find(".~"), std::string::npos) << name;
     }
+    ClosePrinter(printer);
+}
+
+// Adding a connection sets up the settings folder and copies the package's
+// files into it before it takes the settings mutex: a process killed
+// anywhere in it leaves the copies and the settings INI whole and the mutex
+// free, and the next connection completes.
+TEST_F(InstallRoadTest, AConnectionKilledAtAnyPointLeavesWholeFiles)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    const WCHAR* copies[] = {u"C:\\_vexl\\VXDRAFT.rsd", u"C:\\_vexl\\VXFINE.rsq"};
+    const std::string packaged[] = {HostText(copies[0]), HostText(copies[1])};
+    ASSERT_FALSE(packaged[0].empty());
+    std::u16string name = kAdded;
+    for (const int lifetime : {40, 120, 300}) {
+        RunInChildProcessUntilKilled(
+            [&] {
+                for (;;) {
+                    for (const WCHAR* copy : copies) std::filesystem::remove(machine::HostPath(copy));
+                    ui::AddConnectionWork(name.data());
+                }
+            },
+            std::chrono::milliseconds(lifetime));
+        EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"PresetList0Name"), u"Draft");
+        for (std::size_t i = 0; i < std::size(copies); ++i) {
+            if (std::filesystem::exists(machine::HostPath(copies[i]))) {
+                EXPECT_EQ(HostText(copies[i]), packaged[i]);
+            }
+        }
+    }
+    EXPECT_TRUE(ui::AddConnectionWork(name.data()));  // the mutex is free
+    for (std::size_t i = 0; i < std::size(copies); ++i) EXPECT_EQ(HostText(copies[i]), packaged[i]);
     ClosePrinter(printer);
 }
 

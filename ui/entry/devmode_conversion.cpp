@@ -179,8 +179,9 @@ int RunDriverDefault(LPWSTR printerName, DEVMODEW* out)
         }
         BOOL initialised = FALSE;
         {
-            // The first installation writes under the settings mutex, and
-            // flushes once it is free.
+            // The first installation copies the model's files first, then
+            // writes under the settings mutex, and flushes once it is free.
+            InstallPackageFilesAhead(printer);
             SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
             initialised = InitializePrinterSettings(printer, out, kInitFirstInstall);
             if (!store.Commit()) initialised = FALSE;
@@ -236,6 +237,8 @@ int RunConvertUpgrade(LPWSTR printerName, const DEVMODEW* in, DEVMODEW* out)
         if (installedAhead) {
             if (state == kVersionStateUpgrade) CopyOutToStore(context, out);
             InstallModelFiles(context, 0x1000);
+        } else {
+            InstallPackageFilesAhead(printer);
         }
         // The upgrade writes printer data and the INIs under the settings
         // mutex, which the context itself does not take, and flushes them

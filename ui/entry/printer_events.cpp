@@ -122,6 +122,7 @@ BOOL AddConnectionWork(LPWSTR printerName)
         // The connection's settings are written under the settings mutex,
         // and flushed once it is free.
         SharedIdentityScope shared;
+        InstallPackageFilesAhead(printer.get());
         SettingsMutexStore store(nullptr, printer.get(), InstallRoadInis(printer.get()));
         initialised = InitializePrinterSettings(printer.get(), nullptr, kInitConnection);
         if (!store.Commit()) initialised = FALSE;
@@ -161,6 +162,9 @@ BOOL InitializePrinterWork(LPWSTR printerName)
     if (IsNt5OrLater() && HasAnswerSection(printer.get())) return TRUE;
     BOOL initialised = FALSE;
     {
+        // The model's files are copied before the settings mutex is
+        // taken; the settings are written under it and flushed once it is free.
+        InstallPackageFilesAhead(printer.get());
         SettingsMutexStore store(nullptr, printer.get(), InstallRoadInis(printer.get()));
         initialised = InitializePrinterSettings(printer.get(), nullptr, kInitPrinter);
         if (!store.Commit()) initialised = FALSE;

@@ -31,4 +31,12 @@ inline constexpr int kInitConnectionFirstUse = 7;
 // declared size for mode 5.
 BOOL InitializePrinterSettings(HANDLE printer, DEVMODEW* out, int mode);
 
+// Sets up the settings folder and copies the model's files in place from
+// the driver folder, as the initialisation does (InstallPackageFilesInPlace,
+// whose preset and quality files go into the settings folder): called before the
+// settings mutex is taken, since each copy is flushed to disk, so that the
+// initialisation under the mutex finds them current and copies none. FALSE
+// when no context could be made.
+BOOL InstallPackageFilesAhead(HANDLE printer);
+
 }  // namespace vexl::ui

@@ -123,6 +123,14 @@ void LoadConnectionLocks(HANDLE printer, DriverContext* context)
     NotifySettingsModules(context, kModuleEventLockPresets, nullptr);
 }
 
+// The settings folder as the model INI and the answer file name it, made.
+void SetUpSettingsFolder(HANDLE printer, const std::u16string& section, DriverContext* context)
+{
+    ApplyModelIniDirectorySettings(printer, section.c_str(), context);
+    ApplyAnswerDirectorySettings(printer, section.c_str());
+    if (IsNt5OrLater()) CreateDataFolder(printer);
+}
+
 // The model files, the job-control plug-in's records and the answer file.
 void InstallPrinterFiles(HANDLE printer, DriverContext* context, const ModeRow& mode, bool* packageMark)
 {
@@ -197,9 +205,7 @@ BOOL InitializePrinterSettings(HANDLE printer, DEVMODEW* out, int requested)
     if (context == nullptr || context->workArea == nullptr || context->modelRecord == nullptr) return FALSE;
     const std::u16string section = PrinterSection(context);
 
-    ApplyModelIniDirectorySettings(printer, section.c_str(), context);
-    ApplyAnswerDirectorySettings(printer, section.c_str());
-    if (IsNt5OrLater()) CreateDataFolder(printer);
+    SetUpSettingsFolder(printer, section, context);
     SetItemValue(context, wdmCustomFunc1, GetUiDefaultValue(wdmCustomFunc1, context));
     StoreItemsPass(printer, context, kClassPrinterSide, kStoreCustomFunctions);
     if (IsNt5OrLater() && (GetItemValue(context, wdmCustomFunc1) != 0 || GetItemValue(context, rdmHidden2Func7) != 0) &&
@@ -241,6 +247,19 @@ BOOL InitializePrinterSettings(HANDLE printer, DEVMODEW* out, int requested)
     // Settings that were not stored fail the installation, with their cause.
     if (!stored) SetLastError(storeError);
     return stored;
+}
+
+BOOL InstallPackageFilesAhead(HANDLE printer)
+{
+    ContextHolder holder(CreateDriverContextWithFlags(printer, printer, nullptr,
+                                                      kCreateSkipAdministratorCheck | kCreateModeFull,
+                                                      kCallerPropertySheet),
+                         kReleaseUiInstall);
+    DriverContext* context = holder.get();
+    if (context == nullptr || context->workArea == nullptr || context->modelRecord == nullptr) return FALSE;
+    // The copies go into the settings folder, which is set up first.
+    SetUpSettingsFolder(printer, PrinterSection(context), context);
+    return InstallPackageFilesInPlace(context);
 }
 
 }  // namespace vexl::ui

@@ -347,6 +347,39 @@ BOOL InstallModelFiles(DriverContext* context, std::uint32_t flags)
     return TRUE;
 }
 
+BOOL InstallPackageFilesInPlace(DriverContext* context)
+{
+    if (context == nullptr || context->workArea == nullptr || context->modelRecord == nullptr) return FALSE;
+    const std::u16string language = GetInstallSectionName(context) ? GetInstallSectionName(context) : u"";
+    const std::u16string modelIni = InstallInPlace(context->modelRecord->modelIniName, context);
+    if (!modelIni.empty() && !language.empty()) {
+        InstallListedFiles(modelIni.c_str(), language.c_str(), context);
+        WCHAR package[kPathChars] = {};
+        ReadIniString(language.c_str(), u"DefaultRst", u"", package, kPathChars, modelIni.c_str());
+        const std::u16string installed = InstallInPlace(package, context);
+        struct PackageList {
+            const WCHAR* countKey;
+            const WCHAR* entryKey;
+        };
+        static constexpr PackageList kLists[] = {{u"NumDeficonfiles", u"Deficonfiles"},
+                                                 {u"NumDefqualityfiles", u"Defqualityfiles"}};
+        for (const PackageList& list : kLists) {
+            if (installed.empty() || !FileExists(installed.c_str())) break;
+            const int count = ReadIniInt(language.c_str(), list.countKey, 0, installed.c_str());
+            for (int entry = 1; entry <= count && entry <= kListLast; ++entry) {
+                WCHAR path[kPathChars] = {};
+                const std::u16string key = list.entryKey + Decimal(entry);
+                ReadIniString(language.c_str(), key.c_str(), u"", path, kPathChars, installed.c_str());
+                if (path[0] == 0 || !ExpandAndCheckInstallPath(path, kPathChars, context)) continue;
+                InstallDriverFile(path, nullptr, 2, context);
+            }
+        }
+    }
+    CopyDriverFileToSystemDir(context->modelRecord->companionLibrary1, nullptr, 2, context);
+    CopyDriverFileToSystemDir(context->modelRecord->companionLibrary2, nullptr, 2, context);
+    return TRUE;
+}
+
 BOOL RefreshCompanionFiles(HANDLE printer)
 {
     for (const CompanionFile* row = kCompanionFiles; row->name != nullptr; ++row)

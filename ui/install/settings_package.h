@@ -43,6 +43,12 @@ BOOL CopyPackageStamps(const WCHAR* package, const WCHAR* section, DriverContext
 BOOL InstallDefaultPresetFiles(DriverContext* context);
 BOOL InstallListedFiles(const WCHAR* modelIni, const WCHAR* section, DriverContext* context);
 BOOL InstallModelFiles(DriverContext* context, std::uint32_t flags);
+// The model's files that InstallModelFiles copies in place from the driver
+// folder (the listed install files, the package's preset and quality files,
+// the companion libraries) without the user copies of the settings folder:
+// what may be copied before the settings folder is set up and before the
+// settings mutex is taken, so that InstallModelFiles then finds them current.
+BOOL InstallPackageFilesInPlace(DriverContext* context);
 BOOL RefreshCompanionFiles(HANDLE printer);
 BOOL ReloadDefaultPresets(DriverContext* context, BOOL ask);
 BOOL RunPresetRefresh(DriverContext* context, int kind);

@@ -268,6 +268,7 @@ BOOL CheckPrinterUpgradeEx(HANDLE printer, std::uint32_t mode, const PRINTER_INF
             if (GetPrivateProfileIntW(section.c_str(), u"BatchInstallDone", 0, sharedIni.c_str()) == 0) {
                 {
                     SharedIdentityScope shared;
+                    InstallPackageFilesAhead(printer);
                     SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
                     InitializePrinterSettings(printer, nullptr, kRefreshModeFirstUse);
                 }
@@ -377,7 +378,10 @@ BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
     ReadPrintNotificationSupport(context, 1);
     // The model's files are copied before the settings mutex is taken: each
     // copy is flushed to disk.
-    if (state != kVersionStateForeign) InstallModelFiles(context, 0x1000);
+    if (state != kVersionStateForeign)
+        InstallModelFiles(context, 0x1000);
+    else
+        InstallPackageFilesAhead(printer);
     // The refresh writes the user's settings: under the settings mutex, and
     // flushed once it is free.
     SettingsMutexStore store(nullptr, printer, InstallRoadInis(printer));
@@ -424,6 +428,8 @@ BOOL RefreshConnectionSettings(HANDLE printer, const WCHAR* ini, const WCHAR* se
         context = CreateDriverContextWithFlags(printer, printer, nullptr, kCreateInstall, kCallerPropertySheet);
         if (context == nullptr) return FALSE;
         InstallModelFiles(context, 0x1000);
+    } else {
+        InstallPackageFilesAhead(printer);
     }
     // The refresh writes the shared settings: under the settings mutex, and
     // flushed once it is free.
