@@ -52,26 +52,6 @@ ArenaFirstBlock::~ArenaFirstBlock()
 
 // -------------------------------------------------------- file and reader
 
-bool ReadFileWhole(LPCWSTR path, const BYTE** bytes, std::uint32_t* size)
-{
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD high = 0;
-    const DWORD length = GetFileSize(file, &high);
-    BYTE* buffer = length == INVALID_FILE_SIZE || high != 0 || length == 0 ? nullptr : new (std::nothrow) BYTE[length];
-    DWORD read = 0;
-    const bool whole = buffer && ReadFile(file, buffer, length, &read, nullptr) && read == length;
-    CloseHandle(file);
-    if (!whole) {
-        delete[] buffer;
-        return false;
-    }
-    *bytes = buffer;
-    *size = length;
-    return true;
-}
-
 namespace {
 
 // The buffer the process keeps for description files between compilations,

@@ -75,10 +75,6 @@ inline bool IsDigit(char c)
 // spooler cannot tell.
 std::u16string GetDescriptionFilePath(HANDLE printer);
 
-// Reads a whole, non-empty file into a buffer of its own, released with
-// delete[]. A read costs less than a mapping for files of this size.
-bool ReadFileWhole(LPCWSTR path, const BYTE** bytes, std::uint32_t* size);
-
 struct DescriptionReader {
     const BYTE* view = nullptr;  // the file's bytes, when the reader owns them
     bool viewKept = false;       // the view is the process's kept file buffer
