@@ -241,10 +241,14 @@ TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)
     EXPECT_NE(std::u16string(text).find(u"Dithering: Pattern 4"), std::u16string::npos);
     ClosePage(summary);
     SetItemValue(context_, rdmAdjustMode, 1);
+    SetItemValue(context_, wdmDitherTypeText, 257);
     SetItemValue(context_, wdmDitherTypeImage, 263);
     summary = Open(1020);
     GetWindowTextW(Control(summary, 2248), text, 2000);
-    EXPECT_NE(std::u16string(text).find(u"Dithering: Pattern 14"), std::u16string::npos);
+    const std::u16string byObject = text;
+    EXPECT_NE(byObject.find(u"Dithering: Pattern 14"), std::u16string::npos);
+    EXPECT_NE(byObject.find(u"Dithering: Pattern 8"), std::u16string::npos);
+    EXPECT_EQ(byObject.find(u"Dithering: 14"), std::u16string::npos);
     WritePng(summary, "option-texts-1020-dither");
     ClosePage(summary);
     SetItemValue(context_, rdmAdjustMode, 0);
