@@ -101,9 +101,9 @@ TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
 {
     const std::u16string all =
         u"Resolution: 600 dpi\r\nSmoothing: On\r\nImage: None\r\nBlack text: 0\r\n"
-        u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: 257\r\n"
-        u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n"
-        u"  Lines\r\nDithering: 0\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: 0\r\nBrightness: 0\r\n"
+        u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: Pattern 8\r\n"
+        u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: Pattern 1\r\nBrightness: 0\r\nContrast: 0\r\n"
+        u"  Lines\r\nDithering: Pattern 1\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: Pattern 1\r\nBrightness: 0\r\n"
         u"Contrast: 0";
     HWND page = OpenPage(1020);
     EXPECT_EQ(Text(page, 2248), all);
@@ -114,8 +114,8 @@ TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
     InvalidateRect(Control(page, 2248), nullptr, TRUE);
     Pump();
     std::u16string changed = all;
-    const std::u16string text = u"  Text\r\nDithering: 0\r\nBrightness: 0";
-    changed.replace(changed.find(text), text.size(), u"  Text\r\nDithering: 0\r\nBrightness: 7");
+    const std::u16string text = u"  Text\r\nDithering: Pattern 1\r\nBrightness: 0";
+    changed.replace(changed.find(text), text.size(), u"  Text\r\nDithering: Pattern 1\r\nBrightness: 7");
     EXPECT_EQ(Text(page, 2248), changed);
     WritePng(page, "summary_1020");
 }

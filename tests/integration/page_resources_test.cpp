@@ -245,7 +245,7 @@ TEST_F(PageResourceTest, EveryShownOptionHasAString)
 // their own in the package yet: their lists stay empty until the settings
 // get them. A setting that gets its entry leaves this list.
 const std::set<std::string> kChoicesAwaitingOptions = {
-    "KSD_rdmCopyProtectTileMask", "KSD_rdmDitherType", "KSD_wdmPunchType", "KSD_wdmUserSetType",
+    "KSD_rdmCopyProtectTileMask", "KSD_wdmPunchType",
 };
 
 // The bound choice controls whose rows their pages make themselves: the

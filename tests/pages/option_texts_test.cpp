@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vexl::test {
 namespace {
@@ -154,6 +155,65 @@ TEST_F(OptionTextsTest, ACoverTrayChoiceStoresThePaperSourceOfThatTray)
     }
 }
 
+// The user quality dialog's dither combo shows the pattern of the setting it
+// is bound to (all objects, or the text, line art or image alone) and stores
+// the chosen pattern's code there, never the option's id.
+TEST_F(OptionTextsTest, TheDitherComboShowsAndStoresThePatternOfItsObject)
+{
+    struct Case {
+        std::uint32_t adjustMode;
+        std::uint32_t object;
+        std::uint16_t item;
+    };
+    const Case cases[] = {
+        {0, 0, rdmDitherType},
+        {1, 0, wdmDitherTypeText},
+        {1, 1, wdmDitherTypeLine},
+        {1, 2, wdmDitherTypeImage},
+    };
+    struct Choice {
+        std::u16string text;
+        std::uint32_t stored;
+    };
+    const Choice choices[] = {{u"Pattern 3", 2}, {u"Pattern 14", 263}, {u"Pattern 1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetItemValue(context_, rdmAdjustMode, c.adjustMode);
+        SetItemValue(context_, rdmAdjustObject, c.object);
+        SetItemValue(context_, c.item, 257);
+        HWND page = Open(1021);
+        EXPECT_EQ(SelectedText(page, 2258), u"Pattern 8");
+        EXPECT_EQ(ui_.rowTexts(Control(page, 2258)).size(), 14u);
+        for (const Choice& choice : choices) {
+            Select(page, 2258, choice.text);
+            EXPECT_EQ(GetItemValue(context_, c.item), choice.stored) << "chose " << choice.stored;
+        }
+        if (c.item == wdmDitherTypeImage) WritePng(page, "option-texts-1021-dither");
+        ClosePage(page);
+        SetItemValue(context_, c.item, 257);
+    }
+    SetItemValue(context_, rdmAdjustMode, 0);
+    SetItemValue(context_, rdmAdjustObject, 0);
+}
+
+// The save dialog of a quality list offers the eight lists' pictures, each
+// stored as its picture's id; before the dialog has run none is chosen.
+TEST_F(OptionTextsTest, TheSaveDialogOffersTheQualityListPictures)
+{
+    SetItemValue(context_, wdmUserSetType, 0);
+    HWND page = Open(1033);
+    const std::vector<std::u16string> rows = ui_.rowTexts(Control(page, 2457));
+    const std::vector<std::u16string> lists = {u"List 1", u"List 2", u"List 3", u"List 4",
+                                               u"List 5", u"List 6", u"List 7", u"List 8"};
+    EXPECT_EQ(rows, lists);
+    EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 0u);
+    Select(page, 2457, u"List 3");
+    EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 6139u);
+    WritePng(page, "option-texts-1033");
+    ClosePage(page);
+    SetItemValue(context_, wdmUserSetType, 0);
+}
+
 // Pictures to look at: the basic page in landscape and colour, the quality
 // summary (no option without its string) and the user quality page.
 TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)
@@ -173,6 +233,27 @@ TEST_F(OptionTextsTest, PicturesOfTheChoicePagesAndTheSummary)
     EXPECT_EQ(lines.find(u"is not string-ID"), std::u16string::npos);
     WritePng(summary, "option-texts-1020");
     ClosePage(summary);
+
+    // The dithering lines name the patterns, of all objects and of each.
+    SetItemValue(context_, rdmDitherType, 3);
+    summary = Open(1020);
+    GetWindowTextW(Control(summary, 2248), text, 2000);
+    EXPECT_NE(std::u16string(text).find(u"Dithering: Pattern 4"), std::u16string::npos);
+    ClosePage(summary);
+    SetItemValue(context_, rdmAdjustMode, 1);
+    SetItemValue(context_, wdmDitherTypeText, 257);
+    SetItemValue(context_, wdmDitherTypeImage, 263);
+    summary = Open(1020);
+    GetWindowTextW(Control(summary, 2248), text, 2000);
+    const std::u16string byObject = text;
+    EXPECT_NE(byObject.find(u"Dithering: Pattern 14"), std::u16string::npos);
+    EXPECT_NE(byObject.find(u"Dithering: Pattern 8"), std::u16string::npos);
+    EXPECT_EQ(byObject.find(u"Dithering: 14"), std::u16string::npos);
+    WritePng(summary, "option-texts-1020-dither");
+    ClosePage(summary);
+    SetItemValue(context_, rdmAdjustMode, 0);
+    SetItemValue(context_, wdmDitherTypeImage, 257);
+    SetItemValue(context_, rdmDitherType, 257);
 
     HWND quality = Open(1021);
     WritePng(quality, "option-texts-1021");

@@ -319,7 +319,10 @@ void FormatItemValueText(DriverContext* context, std::uint16_t symbolKey, WCHAR*
     // setting as its own entry does.
     BlockOffset entry = FindUiEntryByKey(symbolKey, context);
     if (entry == 0) entry = FindUiEntry(item->id, context);
-    const std::uint16_t type = EntryType(context, entry);
+    // A setting with options but no entry (the text, line-art and image
+    // variants of a colour setting) shows its option's text all the same.
+    const bool hasOptions = item->side != nullptr && item->side->valueMap != nullptr;
+    const std::uint16_t type = entry == 0 && hasOptions ? model::kUiPickOne : EntryType(context, entry);
     std::u16string text;
     switch (type & 0xFF) {
     case model::kUiPickOne:
