@@ -416,22 +416,23 @@ void BM_CompileAgainstCups(benchmark::State& state, PeerSet set)
     const int times = set == kLargest ? std::max(1, static_cast<int>(std::lround(peerKiB / descriptionKiB))) : 1;
     const Bench::Description& description = bench.Scaled(times);
 
+    // Each iteration runs the description and one peer file, in turn
+    // through the files and in alternating order, so that each side runs as
+    // often right after the other as the other does after it.
     std::vector<double> ours, peer;
+    std::size_t next = 0;
     bool peerFirst = false;
     for (auto _ : state) {
-        const auto runPeer = [&] {
-            double micros = 0;
-            for (const PpdFile& file : files) micros += PeerMicros(file);
-            peer.push_back(micros / peerKiB);
-        };
-        if (peerFirst) runPeer();
+        const PpdFile& file = files[next];
+        next = (next + 1) % files.size();
+        if (peerFirst) peer.push_back(PeerMicros(file) / file.kib);
         const double micros = CompileMicros(description);
         if (micros < 0) {
             state.SkipWithError("the description does not compile");
             return;
         }
         ours.push_back(micros / description.kib);
-        if (!peerFirst) runPeer();
+        if (!peerFirst) peer.push_back(PeerMicros(file) / file.kib);
         peerFirst = !peerFirst;
     }
     const double oursMedian = Median(ours), peerMedian = Median(peer);
