@@ -32,7 +32,7 @@ protected:
 const std::u16string kTrays = u"Paper source: Automatic selection\r\nPaper type: Plain paper\r\n"
                               u"Output tray: Output tray 1\r\nPrint type: Normal print\r\nScaling: Off\r\n";
 const std::u16string kFinishing = u"Sort: Off\r\nOutput direction: Off\r\nOrderly output: Off\r\n"
-                                  u"Reverse order: 0\r\n";
+                                  u"Reverse order: Off\r\n";
 
 TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
 {
