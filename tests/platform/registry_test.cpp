@@ -1,11 +1,19 @@
 #include "platform/registry.h"
 
+#include "platform/inifile.h"
+#include "platform/machine.h"
+
 #include "support/child_process.h"
 #include "support/test_machine.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace vexl::test {
@@ -186,6 +194,279 @@ TEST_F(RegistryTest, DeletesOnlyKeysWithoutSubkeys)
     EXPECT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent", &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE", &key), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// ---- batches --------------------------------------------------------------
+
+// The value as a process without the batch sees it: "<absent>" when the
+// value or its key is missing.
+std::string ValueElsewhere(const char16_t* path, const char16_t* name)
+{
+    std::string bytes = "<absent>";
+    std::thread([&] {
+        HKEY key = nullptr;
+        if (RegOpenKeyW(HKEY_LOCAL_MACHINE, path, &key) != ERROR_SUCCESS) return;
+        DWORD size = 0;
+        if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+            bytes.assign(size, '\0');
+            RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(bytes.data()), &size);
+        }
+        RegCloseKey(key);
+    }).join();
+    return bytes;
+}
+
+// The names RegEnumKeyExW or RegEnumValueW gives for the key, in order.
+std::vector<std::u16string> Names(HKEY key, bool values)
+{
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        char16_t name[64];
+        DWORD chars = 64;
+        const LSTATUS status = values ? RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr)
+                                      : RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        names.emplace_back(name, chars);
+    }
+    return names;
+}
+
+// The flushes to disk made while it lives.
+class FlushCount {
+public:
+    FlushCount()
+    {
+        Count() = 0;
+        machine::ObserveFlushes([](const std::filesystem::path&) { ++Count(); });
+    }
+    ~FlushCount() { machine::ObserveFlushes(nullptr); }
+    int value() const { return Count(); }
+
+private:
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+};
+
+std::string HiveBytes()
+{
+    std::string text;
+    std::thread([&] {
+        std::FILE* file = std::fopen((machine::Root() / "registry" / "HKLM.hive").c_str(), "rb");
+        if (!file) return;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+        std::fclose(file);
+    }).join();
+    return text;
+}
+
+// In a batch the thread's writes are kept: its reads see them (values, keys
+// created and deleted, enumeration) while the hive stays as it was for
+// everyone else, until the end writes them all in one replace of the hive.
+TEST_F(RegistryTest, ABatchKeepsItsChangesAndItsThreadSeesThem)
+{
+    for (const bool abandoned : {false, true}) {
+        SCOPED_TRACE(abandoned ? "abandoned" : "ended");
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\New");
+        HKEY key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch");
+        ASSERT_EQ(SetBytes(key, u"Kept", REG_BINARY, "1"), ERROR_SUCCESS);
+        ASSERT_EQ(SetBytes(key, u"Gone", REG_BINARY, "2"), ERROR_SUCCESS);
+        RegCloseKey(CreateKey(key, u"Removed"));
+        const std::string before = HiveBytes();
+
+        ASSERT_EQ(BeginRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+        ASSERT_EQ(BeginRegistryBatch(key), ERROR_SUCCESS);  // nested, through a key of the hive
+        DWORD disposition = 0;
+        HKEY created = CreateKey(key, u"New", &disposition);
+        EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+        EXPECT_EQ(SetBytes(created, u"Name", REG_SZ, TextBytes(u"x")), ERROR_SUCCESS);
+        RegCloseKey(created);
+        EXPECT_EQ(SetBytes(key, u"Kept", REG_BINARY, "5"), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueW(key, u"Gone"), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueW(key, u"Gone"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteKeyW(key, u"Removed"), ERROR_SUCCESS);
+        EXPECT_EQ(EndRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);  // the inner end writes nothing
+
+        // This thread sees its changes ...
+        EXPECT_EQ(QueryValue(key, u"Kept").second, "5");
+        EXPECT_EQ(Names(key, true), std::vector<std::u16string>{u"Kept"});
+        EXPECT_EQ(Names(key, false), std::vector<std::u16string>{u"New"});
+        HKEY opened = nullptr;
+        EXPECT_EQ(RegOpenKeyW(key, u"Removed", &opened), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, u"software\\batch\\new", &opened), ERROR_SUCCESS);
+        EXPECT_EQ(QueryValue(opened, u"Name").second, TextBytes(u"x"));
+        RegCloseKey(opened);
+        // ... and no one else does yet.
+        EXPECT_EQ(HiveBytes(), before);
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Kept"), "1");
+
+        FlushCount flushes;
+        EXPECT_EQ(abandoned ? AbandonRegistryBatch(HKEY_LOCAL_MACHINE) : EndRegistryBatch(HKEY_LOCAL_MACHINE),
+                  ERROR_SUCCESS);
+        RemoveReplacedFiles();
+        EXPECT_EQ(flushes.value(), abandoned ? 0 : 1) << "the batch is written in one replace";
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Kept"), abandoned ? "1" : "5");
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Gone"), abandoned ? "2" : "<absent>");
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch\\New", u"Name"), abandoned ? "<absent>" : TextBytes(u"x"));
+        EXPECT_EQ(RegOpenKeyW(key, u"Removed", &opened), abandoned ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (abandoned) RegCloseKey(opened);
+        RegCloseKey(key);
+    }
+    EXPECT_EQ(EndRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_INVALID_PARAMETER);  // no batch is open
+    EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(BeginRegistryBatch(reinterpret_cast<HKEY>(1)), ERROR_INVALID_HANDLE);
+}
+
+// A batch's hive is written ahead of its end; the end only renames it into
+// place when nothing came in between. When another writer changed the hive
+// meanwhile, the batch stays open and is made again on the hive as it is
+// then: the other writer's change survives and the batch's lands on top; a
+// change to a key the other writer deleted is left out.
+TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
+{
+    enum class Between { Nothing, OtherWrites, OtherDeletesKey, BatchGrows, OtherWritesAgain };
+    const struct {
+        Between between;
+        const char* name;
+        bool redoneAhead;  // overtaken, it is written ahead again; else written at its end
+    } rows[] = {
+        {Between::Nothing, "nothing", true},
+        {Between::OtherWrites, "another thread writes", true},
+        {Between::OtherDeletesKey, "another thread deletes a key of the batch", false},
+        {Between::BatchGrows, "the batch grows", true},
+        {Between::OtherWritesAgain, "another process writes, then again after the redo", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Doomed");
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch");
+        HKEY key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch");
+        HKEY doomed = CreateKey(key, u"Doomed");
+        ASSERT_EQ(BeginRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+        EXPECT_EQ(SetBytes(key, u"Ours", REG_BINARY, "1"), ERROR_SUCCESS);
+        EXPECT_EQ(SetBytes(doomed, u"Ours", REG_BINARY, "1"), ERROR_SUCCESS);
+        {
+            FlushCount flushes;
+            EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            EXPECT_EQ(flushes.value(), 1);
+        }
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Ours"), "<absent>") << "written ahead, not yet in place";
+        // Forked from a thread without the batch.
+        const auto otherProcessWrites = [](const char* bytes) {
+            std::thread([bytes] {
+                EXPECT_EQ(RunInChildProcess([bytes] {
+                              HKEY other = nullptr;
+                              if (RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other)) return 1;
+                              return SetBytes(other, u"Theirs", REG_BINARY, bytes) == ERROR_SUCCESS ? 0 : 2;
+                          }),
+                          0);
+            }).join();
+        };
+        switch (row.between) {
+        case Between::Nothing:
+            break;
+        case Between::OtherWrites:
+            std::thread([] {
+                HKEY other = nullptr;
+                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other);
+                EXPECT_EQ(SetBytes(other, u"Theirs", REG_BINARY, "2"), ERROR_SUCCESS);
+                RegCloseKey(other);
+            }).join();
+            break;
+        case Between::OtherDeletesKey:
+            std::thread([] { EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Doomed"), 0); }).join();
+            break;
+        case Between::BatchGrows:
+            EXPECT_EQ(SetBytes(key, u"More", REG_BINARY, "3"), ERROR_SUCCESS);
+            break;
+        case Between::OtherWritesAgain:
+            otherProcessWrites("2");
+            break;
+        }
+        {
+            FlushCount flushes;
+            const LSTATUS ended = EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE);
+            EXPECT_EQ(flushes.value(), 0) << "the end only renames";
+            EXPECT_EQ(ended, row.between == Between::Nothing ? ERROR_SUCCESS : ERROR_RETRY);
+            if (ended == ERROR_RETRY) {
+                EXPECT_EQ(QueryValue(key, u"Ours").second, "1") << "the batch is still open";
+                EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Ours"), "<absent>");
+            }
+        }
+        if (row.between == Between::OtherWritesAgain) {
+            EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            otherProcessWrites("4");
+            EXPECT_EQ(EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_RETRY);
+        }
+        if (row.between != Between::Nothing) {
+            if (row.redoneAhead) {
+                EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+                EXPECT_EQ(EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            } else {
+                EXPECT_EQ(EndRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            }
+        }
+        RemoveReplacedFiles();
+        EXPECT_EQ(AbandonRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_INVALID_PARAMETER) << "the batch has ended";
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Ours"), "1");
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Theirs"),
+                  row.between == Between::OtherWrites       ? "2"
+                  : row.between == Between::OtherWritesAgain ? "4"
+                                                             : "<absent>");
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"More"), row.between == Between::BatchGrows ? "3" : "<absent>");
+        EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch\\Doomed", u"Ours"),
+                  row.between == Between::OtherDeletesKey ? "<absent>" : "1");
+        for (const auto& entry : std::filesystem::directory_iterator(machine::Root() / "registry")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".~"), std::string::npos) << name << " is left beside the hive";
+        }
+        RegCloseKey(doomed);
+        RegCloseKey(key);
+    }
+}
+
+// A process killed anywhere in a batch, its writing ahead or its end leaves
+// the hive whole: every value of one batch or of the one before, and the
+// next writer finds the registry lock free.
+TEST_F(RegistryTest, ABatchKilledAtAnyPointLeavesAWholeHive)
+{
+    constexpr int kValues = 6;
+    const char16_t* names[kValues] = {u"V0", u"V1", u"V2", u"V3", u"V4", u"V5"};
+    RegCloseKey(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed"));
+    for (const int lifetime : {30, 90, 200}) {
+        RunInChildProcessUntilKilled(
+            [&] {
+                HKEY key = nullptr;
+                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed", &key);
+                for (std::uint32_t n = 1;; ++n) {
+                    BeginRegistryBatch(HKEY_LOCAL_MACHINE);
+                    const std::string bytes = std::to_string(n);
+                    for (const char16_t* name : names) SetBytes(key, name, REG_BINARY, bytes);
+                    if (n % 2 == 0) {
+                        EndRegistryBatch(HKEY_LOCAL_MACHINE);
+                    } else {
+                        do PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
+                        while (EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE) == ERROR_RETRY);
+                    }
+                    RemoveReplacedFiles();
+                }
+            },
+            std::chrono::milliseconds(lifetime));
+        const std::string hive = HiveBytes();
+        EXPECT_TRUE(hive.starts_with("# VEXL registry hive 1\n") && hive.ends_with("\n")) << hive;
+        const std::string first = ValueElsewhere(u"SOFTWARE\\Killed", names[0]);
+        for (const char16_t* name : names) EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Killed", name), first);
+    }
+    HKEY key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed");  // the lock is free
+    EXPECT_EQ(SetBytes(key, u"After", REG_BINARY, "9"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    for (const auto& entry : std::filesystem::directory_iterator(machine::Root() / "registry")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".~"), std::string::npos) << name << " is left beside the hive";
+    }
 }
 
 }  // namespace

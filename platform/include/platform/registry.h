@@ -62,3 +62,29 @@ VEXL_API LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameC
                                LPWSTR className, LPDWORD classChars, LPFILETIME lastWriteTime);
 VEXL_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameChars, LPDWORD reserved,
                                LPDWORD type, LPBYTE data, LPDWORD dataSize);
+
+// A batch of changes to one hive (an extension of this layer), named by its
+// predefined root or any key open in it: between the two calls the
+// registry writes of this thread to the hive are checked as usual but kept,
+// and this thread's reads of it (values, keys opened, created and deleted,
+// enumeration) see them over the hive as it is now. EndRegistryBatch makes
+// them again on the hive as it is then and writes it once; a change whose
+// key another writer deleted meanwhile is left out, as it would have failed
+// then. A process that dies before the end leaves the hive as it was.
+// Batches nest; the outermost end writes and answers the write's error.
+VEXL_API LSTATUS BeginRegistryBatch(HKEY key);
+// Writes the outermost batch's new hive ahead and flushes it to disk, so
+// that the end, when nothing changed the hive meanwhile and the batch has no
+// further changes, only puts it in place. Answers an error only for a hive
+// without a batch; what keeps the hive from being written ahead is met
+// again, and answered, by the end.
+VEXL_API LSTATUS PrepareRegistryBatch(HKEY key);
+VEXL_API LSTATUS EndRegistryBatch(HKEY key);
+// Ends the outermost batch only by putting its hive written ahead in place:
+// when another writer changed the hive since, or the batch did, the batch
+// stays open and the answer is ERROR_RETRY (prepare it again). A batch whose
+// hive could not be written ahead ends as EndRegistryBatch ends it.
+VEXL_API LSTATUS EndPreparedRegistryBatch(HKEY key);
+// Ends the hive's batch without writing it: at the outermost level its
+// changes are dropped and the hive stays as it was.
+VEXL_API LSTATUS AbandonRegistryBatch(HKEY key);

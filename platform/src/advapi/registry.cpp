@@ -9,6 +9,13 @@
 // replace the hive file at once; readers need no lock because a hive file is
 // only ever replaced whole. A key handle names its root and path, so keys
 // created or deleted by other processes are seen at the next call.
+//
+// A thread may keep its changes of a hive in a batch: they are made on its
+// own view of the hive and recorded, and at the end made again on the hive
+// as it is then, which is written once. The new hive can be written and
+// flushed ahead, outside the caller's locks; under registry.lock it is only
+// renamed into place when the hive file is still the version it was made
+// from.
 #include "platform/registry.h"
 
 #include "platform/machine.h"
@@ -22,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -176,27 +184,139 @@ void FormatNode(const RegistryNode& node, KeyPath& path, std::string& text)
     }
 }
 
-LSTATUS SaveHive(std::size_t hive, const RegistryNode& root)
+fs::path HivePath(std::size_t hive)
+{
+    return RegistryFolder() / kHives[hive].file;
+}
+
+std::string FormatHive(const RegistryNode& root)
 {
     std::string text = "# VEXL registry hive 1\n";
     KeyPath path;
     FormatNode(root, path, text);
-    const int error = ReplaceFileAtomically(RegistryFolder() / kHives[hive].file, text);
+    return text;
+}
+
+LSTATUS SaveHive(std::size_t hive, const RegistryNode& root)
+{
+    const int error = ReplaceFileAtomically(HivePath(hive), FormatHive(root));
     return error == 0 ? ERROR_SUCCESS : ErrorOfStoreFailure(error);
 }
 
+// A change of a hive: made on the loaded root, it answers its error and
+// says whether it changed anything (for a key's creation: whether the key
+// is new). It keeps what it needs by value, so that a batch can make it
+// again later on the hive as it is then.
+using HiveChange = std::function<LSTATUS(RegistryNode& root, bool& changed)>;
+
+// Makes the changes again on root; a change that fails now (its key was
+// deleted meanwhile) is left out. Answers whether any changed root.
+bool ReplayChanges(const std::vector<HiveChange>& changes, RegistryNode& root)
+{
+    bool any = false;
+    for (const HiveChange& change : changes) {
+        bool changed = false;
+        if (change(root, changed) == ERROR_SUCCESS && changed) any = true;
+    }
+    return any;
+}
+
+// ---- Batches -------------------------------------------------------------
+
+// The new hive of a batch written and flushed ahead of its end: made from
+// the hive file's version `version` (none for a missing file) with the
+// batch's first changeCount changes.
+struct PreparedHive {
+    std::optional<FileStamp> version;
+    std::size_t changeCount = 0;
+    PreparedReplace replace;  // nothing prepared: the changes change nothing
+};
+
+struct RegistryBatch {
+    std::size_t hive = 0;
+    int depth = 0;
+    std::vector<HiveChange> changes;
+    // The thread's view: the hive file of version viewVersion with the
+    // changes made on it, loaded again when the file is replaced.
+    std::optional<RegistryNode> view;
+    std::optional<FileStamp> viewVersion;
+    std::optional<PreparedHive> prepared;
+};
+
+thread_local std::vector<RegistryBatch> t_registryBatches;
+
+RegistryBatch* FindRegistryBatch(std::size_t hive)
+{
+    for (RegistryBatch& batch : t_registryBatches) {
+        if (batch.hive == hive) return &batch;
+    }
+    return nullptr;
+}
+
+// The batch's view of its hive, brought up to the hive file as it is now.
+// A file replaced between the stamp and the read is only loaded again at
+// the next call.
+RegistryNode& BatchView(RegistryBatch& batch)
+{
+    std::optional<FileStamp> version = StampOf(HivePath(batch.hive));
+    if (!batch.view || version != batch.viewVersion) {
+        batch.view = LoadHive(batch.hive);
+        ReplayChanges(batch.changes, *batch.view);
+        batch.viewVersion = version;
+    }
+    return *batch.view;
+}
+
+// The hive a read sees: the thread's batch view of it, else the file's.
+class HiveForReading {
+public:
+    explicit HiveForReading(std::size_t hive)
+    {
+        if (RegistryBatch* batch = FindRegistryBatch(hive)) {
+            batch_ = &BatchView(*batch);
+        } else {
+            own_ = LoadHive(hive);
+        }
+    }
+    RegistryNode& root() { return batch_ ? *batch_ : own_; }
+
+private:
+    RegistryNode own_;
+    RegistryNode* batch_ = nullptr;
+};
+
+// Puts the batch's hive written ahead in place when it holds every change
+// of the batch and the hive file is still the version it was made from.
+bool CommitPreparedHive(RegistryBatch& batch)
+{
+    if (!batch.prepared || batch.prepared->changeCount != batch.changes.size()) return false;
+    FileLock lock(RegistryFolder() / "registry.lock");
+    if (StampOf(HivePath(batch.hive)) != batch.prepared->version) return false;
+    return !batch.prepared->replace.prepared() || batch.prepared->replace.Commit() == 0;
+}
+
 // Runs a change of one hive under the registry lock; the hive is written
-// back when the change succeeds and says it changed something.
-template <typename Change> LSTATUS ChangeHive(std::size_t hive, Change change)
+// back when the change succeeds and says it changed something. In a batch
+// of the thread the change is made on the batch's view and recorded.
+// changedOut, when given, gets what the change said.
+LSTATUS ChangeHive(std::size_t hive, HiveChange change, bool* changedOut = nullptr)
 {
     const fs::path folder = RegistryFolder();
     if (folder.empty()) return ERROR_ACCESS_DENIED;
+    bool changed = false;
+    if (RegistryBatch* batch = FindRegistryBatch(hive)) {
+        const LSTATUS status = change(BatchView(*batch), changed);
+        if (status != ERROR_SUCCESS) return status;
+        batch->changes.push_back(std::move(change));
+        if (changedOut) *changedOut = changed;
+        return ERROR_SUCCESS;
+    }
     FileLock lock(folder / "registry.lock");
     RegistryNode root = LoadHive(hive);
-    bool changed = false;
     const LSTATUS status = change(root, changed);
-    if (status != ERROR_SUCCESS || !changed) return status;
-    return SaveHive(hive, root);
+    if (status != ERROR_SUCCESS) return status;
+    if (changedOut) *changedOut = changed;
+    return changed ? SaveHive(hive, root) : ERROR_SUCCESS;
 }
 
 // ---- Handles -------------------------------------------------------------
@@ -282,8 +402,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result)
     *result = nullptr;
     KeyLocation location;
     if (const LSTATUS status = LocateSubKey(key, subKey, location); status != ERROR_SUCCESS) return status;
-    RegistryNode root = LoadHive(location.hive);
-    if (!FindNode(root, location.path)) return ERROR_FILE_NOT_FOUND;
+    HiveForReading hive(location.hive);
+    if (!FindNode(hive.root(), location.path)) return ERROR_FILE_NOT_FOUND;
     *result = AddKeyHandle(location);
     return ERROR_SUCCESS;
 }
@@ -301,11 +421,11 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, 
     KeyLocation location;
     if (const LSTATUS status = LocateSubKey(key, subKey, location); status != ERROR_SUCCESS) return status;
     bool created = false;
-    const LSTATUS status = ChangeHive(location.hive, [&](RegistryNode& root, bool& changed) -> LSTATUS {
-        EnsureNode(root, location.path, created);
-        changed = created;
+    const auto create = [path = location.path](RegistryNode& root, bool& changed) -> LSTATUS {
+        EnsureNode(root, path, changed);
         return ERROR_SUCCESS;
-    });
+    };
+    const LSTATUS status = ChangeHive(location.hive, create, &created);
     if (status != ERROR_SUCCESS) return status;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = AddKeyHandle(location);
@@ -330,9 +450,9 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
     if (data && !dataSize) return ERROR_INVALID_PARAMETER;
     const std::optional<KeyLocation> location = LocateKey(key);
     if (!location) return ERROR_INVALID_HANDLE;
-    RegistryNode root = LoadHive(location->hive);
+    HiveForReading hive(location->hive);
     RegistryNode* node = nullptr;
-    if (const LSTATUS status = FindOpenKey(root, *location, node); status != ERROR_SUCCESS) return status;
+    if (const LSTATUS status = FindOpenKey(hive.root(), *location, node); status != ERROR_SUCCESS) return status;
     const RegistryValue* value = FindValue(*node, View(valueName));
     if (!value) return ERROR_FILE_NOT_FOUND;
 
@@ -358,9 +478,10 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
     if (!location) return ERROR_INVALID_HANDLE;
     const std::u16string name(View(valueName));
     const std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), dataSize) : std::string();
-    return ChangeHive(location->hive, [&](RegistryNode& root, bool& changed) -> LSTATUS {
+    return ChangeHive(location->hive, [location = *location, name, type, bytes](RegistryNode& root,
+                                                                               bool& changed) -> LSTATUS {
         RegistryNode* node = nullptr;
-        if (const LSTATUS status = FindOpenKey(root, *location, node); status != ERROR_SUCCESS) return status;
+        if (const LSTATUS status = FindOpenKey(root, location, node); status != ERROR_SUCCESS) return status;
         if (RegistryValue* value = FindValue(*node, name)) {
             value->type = type;
             value->data = bytes;
@@ -376,10 +497,10 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
     const std::optional<KeyLocation> location = LocateKey(key);
     if (!location) return ERROR_INVALID_HANDLE;
-    const std::u16string_view name = View(valueName);
-    return ChangeHive(location->hive, [&](RegistryNode& root, bool& changed) -> LSTATUS {
+    const std::u16string name(View(valueName));
+    return ChangeHive(location->hive, [location = *location, name](RegistryNode& root, bool& changed) -> LSTATUS {
         RegistryNode* node = nullptr;
-        if (const LSTATUS status = FindOpenKey(root, *location, node); status != ERROR_SUCCESS) return status;
+        if (const LSTATUS status = FindOpenKey(root, location, node); status != ERROR_SUCCESS) return status;
         const auto found = std::find_if(node->values.begin(), node->values.end(),
                                         [&](const RegistryValue& value) { return EqualNoCase(value.name, name); });
         if (found == node->values.end()) return ERROR_FILE_NOT_FOUND;
@@ -395,8 +516,8 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
     KeyLocation location;
     if (const LSTATUS status = LocateSubKey(key, subKey, location); status != ERROR_SUCCESS) return status;
     if (location.path.empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
-    return ChangeHive(location.hive, [&](RegistryNode& root, bool& changed) -> LSTATUS {
-        KeyPath parentPath = location.path;
+    return ChangeHive(location.hive, [path = location.path](RegistryNode& root, bool& changed) -> LSTATUS {
+        KeyPath parentPath = path;
         const std::u16string name = parentPath.back();
         parentPath.pop_back();
         RegistryNode* parent = FindNode(root, parentPath);
@@ -430,9 +551,9 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPD
     if (!name || !nameChars) return ERROR_INVALID_PARAMETER;
     const std::optional<KeyLocation> location = LocateKey(key);
     if (!location) return ERROR_INVALID_HANDLE;
-    RegistryNode root = LoadHive(location->hive);
+    HiveForReading hive(location->hive);
     RegistryNode* node = nullptr;
-    if (const LSTATUS status = FindOpenKey(root, *location, node); status != ERROR_SUCCESS) return status;
+    if (const LSTATUS status = FindOpenKey(hive.root(), *location, node); status != ERROR_SUCCESS) return status;
     if (index >= node->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     if (const LSTATUS status = CopyName(node->subkeys[index].name, name, nameChars); status != ERROR_SUCCESS)
         return status;
@@ -449,9 +570,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
     if (data && !dataSize) return ERROR_INVALID_PARAMETER;
     const std::optional<KeyLocation> location = LocateKey(key);
     if (!location) return ERROR_INVALID_HANDLE;
-    RegistryNode root = LoadHive(location->hive);
+    HiveForReading hive(location->hive);
     RegistryNode* node = nullptr;
-    if (const LSTATUS status = FindOpenKey(root, *location, node); status != ERROR_SUCCESS) return status;
+    if (const LSTATUS status = FindOpenKey(hive.root(), *location, node); status != ERROR_SUCCESS) return status;
     if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
 
     const RegistryValue& value = node->values[index];
@@ -465,5 +586,91 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
     if (!data) return ERROR_SUCCESS;
     if (room < size) return ERROR_MORE_DATA;
     if (size > 0) std::memcpy(data, bytes.data(), size);
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+// The thread's batch of the key's hive; nothing for an unknown key or a
+// hive without a batch.
+RegistryBatch* FindBatchOfKey(HKEY key)
+{
+    const std::optional<KeyLocation> location = LocateKey(key);
+    return location ? FindRegistryBatch(location->hive) : nullptr;
+}
+
+void EraseBatch(RegistryBatch& batch)
+{
+    t_registryBatches.erase(t_registryBatches.begin() + (&batch - t_registryBatches.data()));
+}
+
+}  // namespace
+
+LSTATUS BeginRegistryBatch(HKEY key)
+{
+    const std::optional<KeyLocation> location = LocateKey(key);
+    if (!location) return ERROR_INVALID_HANDLE;
+    if (RegistryBatch* batch = FindRegistryBatch(location->hive)) {
+        ++batch->depth;
+        return ERROR_SUCCESS;
+    }
+    RegistryBatch batch;
+    batch.hive = location->hive;
+    batch.depth = 1;
+    t_registryBatches.push_back(std::move(batch));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS PrepareRegistryBatch(HKEY key)
+{
+    RegistryBatch* batch = FindBatchOfKey(key);
+    if (!batch) return ERROR_INVALID_PARAMETER;
+    batch->prepared.reset();
+    if (batch->depth > 1 || batch->changes.empty() || RegistryFolder().empty()) return ERROR_SUCCESS;
+    // The hive is loaded fresh and the changes made again on it; whatever
+    // keeps the new hive from being written is met again, and answered, at
+    // the end.
+    PreparedHive prepared;
+    prepared.version = StampOf(HivePath(batch->hive));
+    prepared.changeCount = batch->changes.size();
+    RegistryNode root = LoadHive(batch->hive);
+    if (ReplayChanges(batch->changes, root) && prepared.replace.Prepare(HivePath(batch->hive), FormatHive(root)) != 0)
+        return ERROR_SUCCESS;
+    batch->prepared = std::move(prepared);
+    batch->view = std::move(root);
+    batch->viewVersion = batch->prepared->version;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS EndRegistryBatch(HKEY key)
+{
+    RegistryBatch* found = FindBatchOfKey(key);
+    if (!found) return ERROR_INVALID_PARAMETER;
+    if (--found->depth > 0) return ERROR_SUCCESS;
+    RegistryBatch batch = std::move(*found);
+    EraseBatch(*found);
+    if (batch.changes.empty() || CommitPreparedHive(batch)) return ERROR_SUCCESS;
+    // Written under the lock: the hive as it is now with the changes made
+    // again on it.
+    return ChangeHive(batch.hive, [&batch](RegistryNode& root, bool& changed) -> LSTATUS {
+        changed = ReplayChanges(batch.changes, root);
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS EndPreparedRegistryBatch(HKEY key)
+{
+    RegistryBatch* batch = FindBatchOfKey(key);
+    if (!batch || batch->depth > 1 || batch->changes.empty() || !batch->prepared) return EndRegistryBatch(key);
+    if (!CommitPreparedHive(*batch)) return ERROR_RETRY;
+    EraseBatch(*batch);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS AbandonRegistryBatch(HKEY key)
+{
+    RegistryBatch* batch = FindBatchOfKey(key);
+    if (!batch) return ERROR_INVALID_PARAMETER;
+    if (--batch->depth == 0) EraseBatch(*batch);
     return ERROR_SUCCESS;
 }
