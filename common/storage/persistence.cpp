@@ -552,6 +552,15 @@ void EndDataBatch(HANDLE printer, bool& open, bool retry, DWORD& failure)
     if (error != ERROR_SUCCESS && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error;
 }
 
+void EndRegistryBatchOf(HKEY hive, bool& open, bool retry, DWORD& failure)
+{
+    if (!open) return;
+    const LSTATUS error = retry ? EndPreparedRegistryBatch(hive) : EndRegistryBatch(hive);
+    if (error != static_cast<LSTATUS>(ERROR_RETRY)) open = false;
+    if (error != ERROR_SUCCESS && error != static_cast<LSTATUS>(ERROR_RETRY) && failure == ERROR_SUCCESS)
+        failure = static_cast<DWORD>(error);
+}
+
 void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
 {
     if (!ini.open) return;
@@ -565,22 +574,25 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
 // while the mutex is free and put in place under it; a batch that another
 // writer overtook meanwhile is written ahead again, and the last try writes
 // under the mutex.
-BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, std::span<IniBatchRef> inis,
+BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis,
                    void (*whileLocked)(void* state), void* state)
 {
     DWORD failure = ERROR_SUCCESS;
     const auto anyOpen = [&] {
-        return data || std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; });
+        return data || registry ||
+               std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; });
     };
     for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
         const bool last = attempt == kStoreTriesAhead;
         if (!last && data) PreparePrinterDataBatch(printer);
+        if (!last && registry) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
         for (const IniBatchRef& ini : inis) {
             if (!last && ini.open) PrepareProfileBatch(ini.path);
         }
         LockSettingsMutex(context);
         if (attempt == 0 && whileLocked) whileLocked(state);
         EndDataBatch(printer, data, !last, failure);
+        EndRegistryBatchOf(HKEY_LOCAL_MACHINE, registry, !last, failure);
         for (IniBatchRef& ini : inis) EndIniBatch(ini, !last, failure);
         UnlockSettingsMutex(context);
         if (!anyOpen()) break;
@@ -597,7 +609,9 @@ BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, std::span
 BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state), void* state)
 {
     IniBatchRef ini{batches.iniPath, batches.ini};
-    const BOOL written = CommitBatches(context, batches.printer, batches.data, {&ini, 1}, whileLocked, state);
+    bool registry = false;
+    const BOOL written =
+        CommitBatches(context, batches.printer, batches.data, registry, {&ini, 1}, whileLocked, state);
     batches.ini = ini.open;
     return written;
 }
@@ -614,6 +628,7 @@ SettingsMutexStore::SettingsMutexStore(DriverContext* context, HANDLE printer,
     : context_(context), printer_(printer)
 {
     data_ = printer_ && BeginPrinterDataBatch(printer_) == ERROR_SUCCESS;
+    registry_ = BeginRegistryBatch(HKEY_LOCAL_MACHINE) == ERROR_SUCCESS;
     for (const WCHAR* file : iniFiles) BeginIniBatch(file);
     LockSettingsMutex(context_);
     Join();
@@ -624,6 +639,7 @@ SettingsMutexStore::SettingsMutexStore(DriverContext* context, HANDLE printer,
     : context_(context), printer_(printer)
 {
     data_ = printer_ && BeginPrinterDataBatch(printer_) == ERROR_SUCCESS;
+    registry_ = BeginRegistryBatch(HKEY_LOCAL_MACHINE) == ERROR_SUCCESS;
     for (const std::u16string& file : iniFiles) BeginIniBatch(file.c_str());
     LockSettingsMutex(context_);
     Join();
@@ -638,8 +654,9 @@ void SettingsMutexStore::Join()
 }
 
 // A joined store hands the INI batches the outer store lacks to it; the
-// others, and its printer data batch, end as nested batches do, writing
-// nothing (a printer data batch of another printer is written now).
+// others, its registry batch and its printer data batch end as nested
+// batches do, writing nothing (a printer data batch of another printer is
+// written now).
 BOOL SettingsMutexStore::CommitJoined()
 {
     for (const std::u16string& file : iniFiles_) {
@@ -653,6 +670,8 @@ BOOL SettingsMutexStore::CommitJoined()
     }
     const DWORD data = data_ ? EndPrinterDataBatch(printer_) : ERROR_SUCCESS;
     data_ = false;
+    if (registry_) EndRegistryBatch(HKEY_LOCAL_MACHINE);  // nested: the outer store writes it
+    registry_ = false;
     UnlockSettingsMutex(context_);
     if (data == ERROR_SUCCESS) return TRUE;
     SetLastError(data);
@@ -682,7 +701,7 @@ BOOL SettingsMutexStore::Commit()
     std::vector<IniBatchRef> inis;
     inis.reserve(iniFiles_.size());
     for (const std::u16string& file : iniFiles_) inis.push_back({file.c_str(), true});
-    return CommitBatches(context_, printer_, data_, inis, nullptr, nullptr);
+    return CommitBatches(context_, printer_, data_, registry_, inis, nullptr, nullptr);
 }
 
 BOOL LoadItemsPass(HANDLE printer, DriverContext* context, std::int32_t area, std::uint32_t mode,

@@ -58,15 +58,16 @@ struct StoreBatches {
 BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state) = nullptr,
                         void* state = nullptr);
 
-// Holds the settings mutex over work that writes printer data and INI files,
-// with nothing slow under it. While the mutex is held, the changes of the
-// printer (through this handle) and of the named INI files are kept in
-// batches, and what the work reads of them sees its changes; Commit lets the
-// mutex go and writes the batches as CommitStoreBatches does. The files
-// must be named here; a write to another file is made at once. A store made
-// while another store of the thread holds the mutex joins it: its INI
-// batches stay open and are written by the outer store's Commit, and its
-// own Commit answers TRUE.
+// Holds the settings mutex over work that writes printer data, INI files
+// and the machine's registry, with nothing slow under it. While the mutex is
+// held, the changes of the printer (through this handle), of the named INI
+// files and of HKEY_LOCAL_MACHINE are kept in batches, and what the work
+// reads of them sees its changes; Commit lets the mutex go and writes the
+// batches as CommitStoreBatches does. The files must be named here; a write
+// to another file is made at once. A store made while another store of the
+// thread holds the mutex joins it: its INI and registry batches stay open
+// and are written by the outer store's Commit, and its own Commit answers
+// TRUE.
 class SettingsMutexStore {
 public:
     SettingsMutexStore(DriverContext* context, HANDLE printer, std::initializer_list<const WCHAR*> iniFiles);
@@ -87,6 +88,7 @@ private:
     DriverContext* context_;
     HANDLE printer_;
     bool data_ = false;
+    bool registry_ = false;                 // the batch of HKEY_LOCAL_MACHINE
     std::vector<std::u16string> iniFiles_;  // those whose batch began
     bool held_ = true;
     SettingsMutexStore* outer_ = nullptr;  // the store this one joined

@@ -570,8 +570,8 @@ namespace {
 
 // The install roads write the printer's settings under the settings mutex
 // and flush them to disk only once it is free: the printer data, the
-// settings INIs, the settings files the roads refresh and the model's files
-// they copy. (Adding a printer still writes the registry under the mutex.)
+// settings INIs, the machine's registry, the settings files the roads
+// refresh and the model's files they copy.
 TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
 {
     {
@@ -585,14 +585,20 @@ TEST_F(InstallRoadTest, TheInstallRoadsFlushNothingUnderTheSettingsMutex)
     HANDLE printer = nullptr;
     {
         // Adding a printer copies the package's preset and quality files
-        // before it takes the mutex; the registry has no batch, so its hive
-        // is still written under it.
+        // before it takes the mutex, and writes the registry's print log
+        // defaults ahead of putting the hive in place under it.
         FlushesUnderSettingsMutex watch;
         printer = AddPrinter();
         ASSERT_NE(printer, nullptr);
         EXPECT_GT(watch.total(), 0);
-        for (const std::string& file : watch.files()) EXPECT_TRUE(file.starts_with("HKLM.hive")) << file;
+        EXPECT_EQ(watch.files(), std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::exists(machine::HostPath(u"C:\\_vexl\\VXFINE.rsq")));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\PrintLog", &key), ERROR_SUCCESS);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"MaxLogFileSize", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExW(key, u"LogFileDirectory", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        RegCloseKey(key);
     }
     const std::string current = PrinterDevmode(kAdded);
     ASSERT_GE(current.size(), kPrivateVersionOffset + 4);
