@@ -436,7 +436,7 @@ TEST_F(RegistryTest, ABatchKilledAtAnyPointLeavesAWholeHive)
     constexpr int kValues = 6;
     const char16_t* names[kValues] = {u"V0", u"V1", u"V2", u"V3", u"V4", u"V5"};
     RegCloseKey(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed"));
-    for (const int lifetime : {30, 90, 200}) {
+    for (const int lifetime : {60, 150, 300}) {
         RunInChildProcessUntilKilled(
             [&] {
                 HKEY key = nullptr;

@@ -184,9 +184,11 @@ void FormatNode(const RegistryNode& node, KeyPath& path, std::string& text)
     }
 }
 
+// The hive's file; none without a machine.
 fs::path HivePath(std::size_t hive)
 {
-    return RegistryFolder() / kHives[hive].file;
+    const fs::path folder = RegistryFolder();
+    return folder.empty() ? fs::path() : folder / kHives[hive].file;
 }
 
 std::string FormatHive(const RegistryNode& root)
