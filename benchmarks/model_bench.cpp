@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -141,11 +142,11 @@ std::set<std::string, std::less<>> RecordNames(const std::vector<std::string>& l
     return names;
 }
 
-// Names of the model database's UI symbols that the description does not use.
-std::vector<std::string> UnusedSymbols(const std::string& description)
+// The database's UI symbols by name, from its table.
+std::vector<std::string> DatabaseSymbols()
 {
     std::ifstream in(std::filesystem::path(VEXL_SOURCE_DIR) / "common/core/modeldb/symbols.tsv");
-    std::vector<std::string> unused;
+    std::vector<std::string> symbols;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#' || line.starts_with("key\t")) continue;
         std::istringstream fields(line);
@@ -153,17 +154,49 @@ std::vector<std::string> UnusedSymbols(const std::string& description)
         std::getline(fields, key, '\t');
         std::getline(fields, item, '\t');
         std::getline(fields, name, '\t');
-        if (!name.empty() && description.find(name) == std::string::npos) unused.push_back(name);
+        if (!name.empty()) symbols.push_back(name);
     }
+    return symbols;
+}
+
+// Names of the model database's UI symbols that the description does not use.
+std::vector<std::string> UnusedSymbols(const std::string& description)
+{
+    std::vector<std::string> unused;
+    for (std::string& name : DatabaseSymbols())
+        if (description.find(name) == std::string::npos) unused.push_back(std::move(name));
     return unused;
+}
+
+// The symbols of the description's UI entries.
+std::vector<std::string> EntrySymbols(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> symbols;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("*OpenUI *")) continue;
+        const std::size_t end = line.find_first_of(": \t/", 9);
+        symbols.push_back(line.substr(9, end == std::string::npos ? std::string::npos : end - 9));
+    }
+    return symbols;
+}
+
+// The copy's name of a symbol once the database's unused symbols have run out.
+std::string CopySymbol(std::string_view symbol, int copy)
+{
+    return std::string(symbol) + "_" + std::to_string(copy);
 }
 
 // The package description made `times` times as large: its body repeated.
 // The records of each further copy are numbered and named apart (numbers
 // moved by 100 a copy, names given the copy's suffix) so that every copy
-// adds judges, constraint records and command strings of its own; its UI
-// entries take the database's unused symbols while they last, so that the
-// UI list holds as many distinct entries as the database names.
+// adds judges, constraint records and command strings of its own. Each
+// copy's UI entries have symbols of their own, used wherever the copy names
+// them (its entries' lines, its judges and constraint records): the
+// database's unused symbols while they last, then the symbol's name with the
+// copy's suffix, which only the copies' names resolve. An entry that took an
+// existing symbol again would have its option lines merged into the first
+// entry of that symbol, and the copy would compile into far less than the
+// original.
 std::string ScaledDescription(int times)
 {
     std::ifstream in(kPackageFolder / "TZ16E1MD.VXD", std::ios::binary);
@@ -175,21 +208,19 @@ std::string ScaledDescription(int times)
         original += '\n';
     }
     const std::set<std::string, std::less<>> names = RecordNames(lines);
+    const std::vector<std::string> symbols = EntrySymbols(lines);
     const std::vector<std::string> unused = UnusedSymbols(original);
     std::size_t nextUnused = 0;
 
     std::string out = original;
     for (int copy = 1; copy < times; ++copy) {
         const std::string suffix = "_" + std::to_string(copy);
+        std::map<std::string, std::string, std::less<>> symbolOfCopy;
+        for (const std::string& symbol : symbols)
+            symbolOfCopy.try_emplace(symbol, nextUnused < unused.size() ? unused[nextUnused++] : CopySymbol(symbol, copy));
         bool afterStringType = false;
-        std::string entryName, entryRename;  // the open entry's symbol and its name in this copy
         for (const std::string& line : lines) {
             if (IsHeaderLine(line)) continue;
-            if (line.starts_with("*OpenUI *")) {
-                const std::size_t end = line.find(':');
-                entryName = line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
-                entryRename = nextUnused < unused.size() ? unused[nextUnused++] : entryName;
-            }
             // The first number of a record line and the number after
             // "StringType" are record numbers.
             bool numberDue = IsRecordLine(line);
@@ -200,20 +231,108 @@ std::string ScaledDescription(int times)
                     result = std::to_string(std::stoi(result) + 100 * copy);
                 else if (names.contains(word))
                     result += suffix;
-                else if (!entryName.empty() && word == entryName)
-                    result = entryRename;
-                else if (!entryName.empty() && word == "Default" + entryName)
-                    result = "Default" + entryRename;
+                else if (const auto symbol = symbolOfCopy.find(word); symbol != symbolOfCopy.end())
+                    result = symbol->second;
+                else if (const auto defaulted = word.starts_with("Default") ? symbolOfCopy.find(word.substr(7))
+                                                                             : symbolOfCopy.end();
+                         defaulted != symbolOfCopy.end())
+                    result = "Default" + defaulted->second;
                 if (isNumber) numberDue = false;
                 afterStringType = word == "StringType";
                 return result;
             });
             out += '\n';
-            if (line.starts_with("*CloseUI")) entryName.clear();
         }
     }
     return out;
 }
+
+// The names the scaled descriptions compile with: the database's, and the
+// copies' symbols, each a symbol of its own (its key moved by a stride a
+// copy) for the item of the symbol it stands for. Every symbol is found by
+// one probe of one open-addressed table, whichever copy names it, so that a
+// copy's entries cost what the original's cost.
+class ScaledNames final : public model::DescriptionNames {
+public:
+    static constexpr int kCopies = 16;
+    static constexpr std::uint16_t kKeyStride = 2048;  // above every key of the database
+
+    ScaledNames() : database_(model::ModelDatabaseNames())
+    {
+        for (const std::string& name : DatabaseSymbols()) {
+            const std::optional<model::SymbolRef> symbol = database_.FindSymbol(name);
+            if (!symbol) continue;
+            const std::size_t original = symbols_.size();
+            symbols_.push_back({name, *symbol, original});
+            for (int copy = 1; copy < kCopies; ++copy) {
+                const model::SymbolRef ref{symbol->itemId,
+                                           static_cast<std::uint16_t>(symbol->key + kKeyStride * copy)};
+                symbols_.push_back({CopySymbol(name, copy), ref, original});
+            }
+        }
+        std::size_t capacity = 16;
+        while (capacity < 4 * symbols_.size()) capacity *= 2;
+        slots_.assign(capacity, 0);
+        for (std::size_t i = 0; i < symbols_.size(); ++i) {
+            std::size_t at = SlotOf(symbols_[i].name);
+            if (slots_[at] == 0) slots_[at] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::optional<model::SymbolRef> FindSymbol(std::string_view name) const override
+    {
+        const Symbol* symbol = Find(name);
+        return symbol ? std::optional<model::SymbolRef>(symbol->ref) : std::nullopt;
+    }
+    std::optional<std::uint16_t> FindConstant(std::string_view name) const override
+    {
+        return database_.FindConstant(name);
+    }
+    std::optional<std::uint16_t> FindMessage(std::string_view name) const override
+    {
+        return database_.FindMessage(name);
+    }
+    std::optional<std::uint16_t> FindPage(std::string_view name) const override { return database_.FindPage(name); }
+    // A copy's symbol has the page control of the symbol it stands for.
+    std::optional<std::uint16_t> FindPageControl(std::string_view name) const override
+    {
+        const Symbol* symbol = Find(name);
+        return symbol ? database_.FindPageControl(symbols_[symbol->original].name) : std::nullopt;
+    }
+
+private:
+    struct Symbol {
+        std::string name;
+        model::SymbolRef ref;
+        std::size_t original;  // the database's symbol it stands for
+    };
+
+    static std::uint64_t HashOf(std::string_view name)
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return hash;
+    }
+
+    // The slot of the name, or the free slot where it would go.
+    std::size_t SlotOf(std::string_view name) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = HashOf(name) & mask;; at = (at + 1) & mask)
+            if (slots_[at] == 0 || symbols_[slots_[at] - 1].name == name) return at;
+    }
+
+    // Like the database, a name ends at its first NUL.
+    const Symbol* Find(std::string_view name) const
+    {
+        const std::uint32_t slot = slots_[SlotOf(name.substr(0, name.find('\0')))];
+        return slot == 0 ? nullptr : &symbols_[slot - 1];
+    }
+
+    const model::DescriptionNames& database_;
+    std::vector<Symbol> symbols_;
+    std::vector<std::uint32_t> slots_;  // one more than the symbol's index; 0 for none
+};
 
 // ---- the machine ---------------------------------------------------------------------------------
 
@@ -279,17 +398,55 @@ double CompileMicros(const Bench::Description& description)
     return compiled ? micros : -1;
 }
 
-// The UI entries of a description's model.
-std::size_t CountUiEntries(const Bench::Description& description)
+// What the UI list of a description's model holds: its entries, and the
+// options of the entries that own them (variant and Identity entries share
+// their first entry's).
+struct UiCounts {
+    std::size_t entries = 0;
+    std::size_t options = 0;
+};
+
+UiCounts CountUi(const Bench::Description& description)
 {
     CompiledModel* model = model::CompileModel(Bench::Get().context(), description.path, false);
-    std::size_t entries = 0;
-    for (model::BlockOffset at = model ? model::GetFirstUiEntry(model) : 0; at != 0;
-         at = model::ReadUiEntry(model, at).next)
-        ++entries;
+    UiCounts counts;
+    for (model::BlockOffset at = model ? model::GetFirstUiEntry(model) : 0; at != 0;) {
+        const model::UiEntryRecord entry = model::ReadUiEntry(model, at);
+        ++counts.entries;
+        if (entry.variant == 0 && model::IsPickKind(entry.type))
+            for (model::BlockOffset option = entry.options; option != 0;
+                 option = model::ReadUiOption(model, option, entry.type).next)
+                ++counts.options;
+        at = entry.next;
+    }
     model::FreeCompiledModel(model);
-    return entries;
+    return counts;
 }
+
+// The compiled bytes of a description.
+std::string CompiledBytes(const Bench::Description& description)
+{
+    CompiledModel* model = model::CompileModel(Bench::Get().context(), description.path, false);
+    std::string bytes = model ? std::string(reinterpret_cast<const char*>(model->block), model->totalSize) : "";
+    model::FreeCompiledModel(model);
+    return bytes;
+}
+
+// The names of the scaled descriptions, in place for one row.
+class ScopedScaledNames {
+public:
+    ScopedScaledNames() { model::SetCompileNames(&Names()); }
+    ~ScopedScaledNames() { model::SetCompileNames(nullptr); }
+    ScopedScaledNames(const ScopedScaledNames&) = delete;
+    ScopedScaledNames& operator=(const ScopedScaledNames&) = delete;
+
+private:
+    static const ScaledNames& Names()
+    {
+        static const ScaledNames names;
+        return names;
+    }
+};
 
 // ---- compiling ----------------------------------------------------------------------------------
 
@@ -303,6 +460,13 @@ void BM_CompileLinearInSize(benchmark::State& state)
     Bench& bench = Bench::Get();
     constexpr int kTimes[] = {1, 4, 16};
     constexpr int kRunsInARow = 4;
+    // The copies' names change nothing for the description itself.
+    const std::string original = CompiledBytes(bench.Scaled(1));
+    const ScopedScaledNames scaledNames;
+    if (original.empty() || CompiledBytes(bench.Scaled(1)) != original) {
+        state.SkipWithError("the copies' names compile the description differently");
+        return;
+    }
     std::vector<double> perKiB[3];
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
@@ -331,7 +495,11 @@ void BM_CompileLinearInSize(benchmark::State& state)
         }
     }
     state.counters["x_goal"] = worst / 1.2;
-    state.counters["entries_x16"] = static_cast<double>(CountUiEntries(bench.Scaled(16)));
+    // Every copy compiles like the original: 16 times its entries and options.
+    const UiCounts counts = CountUi(bench.Scaled(16));
+    state.counters["entries_x16"] = static_cast<double>(counts.entries);
+    state.counters["options_x16_over_x1"] =
+        static_cast<double>(counts.options) / static_cast<double>(std::max<std::size_t>(1, CountUi(bench.Scaled(1)).options));
 }
 BENCHMARK(BM_CompileLinearInSize)->Unit(benchmark::kMillisecond)->Iterations(30);
 

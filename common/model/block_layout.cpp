@@ -3,6 +3,7 @@
 #include "common/core/le.h"
 #include "common/model/commands.h"
 #include "common/model/judges.h"
+#include "common/model/kept_block.h"
 #include "common/model/ui_entries.h"
 
 #include <algorithm>
@@ -579,20 +580,34 @@ void WriteCompiledModel(const CompileState& state, BlockWriter& writer)
     ModelLayout(state, writer).Run();
 }
 
+namespace {
+
+// The layout's buffer that the process keeps between compilations.
+KeptVector g_keptLayoutBytes;
+
+}  // namespace
+
 CompiledModel* LayoutCompiledModel(const CompileState& state)
 {
     // One pass into a buffer that grows, then the block copied at its size.
+    // The buffer is the process's kept one when no other compilation holds
+    // it, so that its pages stay from one compilation to the next.
     constexpr std::size_t kUsualBlockBytes = 64 * 1024;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>* kept = g_keptLayoutBytes.Take();
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& bytes = kept ? *kept : own;
+    CompiledModel* model = nullptr;
     try {
         bytes.reserve(kUsualBlockBytes);
         BlockWriter writer(&bytes);
         WriteCompiledModel(state, writer);
-        if (writer.Failed() || writer.Size() != bytes.size()) return nullptr;
+        if (!writer.Failed() && writer.Size() == bytes.size())
+            model = MakeCompiledModel(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        model = nullptr;
     }
-    return MakeCompiledModel(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (kept) g_keptLayoutBytes.GiveBack();
+    return model;
 }
 
 }  // namespace vexl::model

@@ -344,26 +344,35 @@ static_assert(kUiSlotCount == 696 + 434 + 846);
 // The slot of an item id, or -1 when the id has none.
 int UiSlotIndex(std::uint16_t itemId);
 
-// The first block of a compilation's arena: room for the records of a
-// description a few times the package's; a larger one adds blocks from the
-// heap. The process keeps one such block for the next compilation, so that
-// compiling again neither gives its pages back to the system nor faults
-// them in anew. One compilation at a time holds the kept block; another one
-// meanwhile has a block of its own.
+// The first block of a compilation's arena, and the source of its further
+// blocks. The first block is the process's kept arena block (kept_block.h)
+// when no other compilation holds it, with room for what the largest
+// compilation so far drew in all (at least kArenaFirstBlock), so that
+// compiling a description of a size compiled before draws no further block;
+// a compilation meanwhile has a block of kArenaFirstBlock of its own.
+// Further blocks come from the heap, and what they add is remembered for
+// the next compilation.
 inline constexpr std::size_t kArenaFirstBlock = 256 * 1024;
 
-class ArenaFirstBlock {
+class ArenaFirstBlock final : public std::pmr::memory_resource {
 public:
     ArenaFirstBlock();
-    ~ArenaFirstBlock();
+    ~ArenaFirstBlock() override;
     ArenaFirstBlock(const ArenaFirstBlock&) = delete;
     ArenaFirstBlock& operator=(const ArenaFirstBlock&) = delete;
 
     void* Bytes() const { return bytes_; }
+    std::size_t Size() const { return size_; }
 
 private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
     std::byte* bytes_ = nullptr;
-    bool kept_ = false;  // the process's kept block, given back at the end
+    std::size_t size_ = 0;
+    std::size_t drawn_ = 0;  // the bytes of further blocks
+    bool kept_ = false;      // the process's kept block, given back at the end
 };
 
 // What the header of the compiled model receives during the parse.
@@ -392,7 +401,7 @@ struct CompileState {
     // once with it, rather than one by one from the heap. Declared before
     // everything that draws on it, so that it goes last.
     ArenaFirstBlock arenaFirstBlock;
-    std::pmr::monotonic_buffer_resource arena{arenaFirstBlock.Bytes(), kArenaFirstBlock};
+    std::pmr::monotonic_buffer_resource arena{arenaFirstBlock.Bytes(), arenaFirstBlock.Size(), &arenaFirstBlock};
 
     CompileHeader header;
 

@@ -3,6 +3,7 @@
 #include "common/core/textconv.h"
 #include "common/model/commands.h"
 #include "common/model/judges.h"
+#include "common/model/kept_block.h"
 #include "common/model/ui_entries.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
@@ -21,60 +22,71 @@ namespace vexl::model {
 
 namespace {
 
-// The block the process keeps between compilations, and whether a
-// compilation holds it.
-std::unique_ptr<std::byte[]> g_keptArenaBlock;
-std::atomic<bool> g_keptArenaBlockHeld{false};
+KeptBlock g_keptArenaBlock;
+// What the largest compilation so far drew in all, up to what a kept block
+// holds.
+std::atomic<std::size_t> g_arenaNeed{kArenaFirstBlock};
 
 }  // namespace
 
 ArenaFirstBlock::ArenaFirstBlock()
 {
-    kept_ = !g_keptArenaBlockHeld.exchange(true, std::memory_order_acquire);
-    if (kept_) {
-        if (!g_keptArenaBlock) g_keptArenaBlock.reset(new (std::nothrow) std::byte[kArenaFirstBlock]);
-        bytes_ = g_keptArenaBlock.get();
-    }
-    if (!bytes_) {
-        if (kept_) g_keptArenaBlockHeld.store(false, std::memory_order_release);
-        kept_ = false;
+    bytes_ = g_keptArenaBlock.Take(g_arenaNeed.load(std::memory_order_relaxed), &size_);
+    kept_ = bytes_ != nullptr;
+    if (!kept_) {
         bytes_ = new std::byte[kArenaFirstBlock];
+        size_ = kArenaFirstBlock;
     }
 }
 
 ArenaFirstBlock::~ArenaFirstBlock()
 {
-    if (kept_)
-        g_keptArenaBlockHeld.store(false, std::memory_order_release);
-    else
+    if (!kept_) {
         delete[] bytes_;
+        return;
+    }
+    if (drawn_ > 0) {
+        const std::size_t need = std::min(size_ + drawn_, kKeptBlockMost);
+        std::size_t known = g_arenaNeed.load(std::memory_order_relaxed);
+        while (known < need && !g_arenaNeed.compare_exchange_weak(known, need, std::memory_order_relaxed)) {
+        }
+    }
+    g_keptArenaBlock.GiveBack();
+}
+
+void* ArenaFirstBlock::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    drawn_ += bytes;
+    return block;
+}
+
+void ArenaFirstBlock::do_deallocate(void* block, std::size_t bytes, std::size_t alignment)
+{
+    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
 }
 
 // -------------------------------------------------------- file and reader
 
 namespace {
 
-// The buffer the process keeps for description files between compilations,
-// and whether a reader holds it. A file that fits is read into it, so that
+// The buffer the process keeps for description files between compilations.
+// A file that fits what a kept block holds is read into it, so that
 // compiling again neither allocates its file's buffer nor faults its pages
 // in anew. One reader at a time holds the kept buffer; a larger file, or a
 // reader meanwhile, has a buffer of its own.
-constexpr std::size_t kKeptFileBytes = 256 * 1024;
-std::unique_ptr<BYTE[]> g_keptFileBuffer;
-std::atomic<bool> g_keptFileBufferHeld{false};
+KeptBlock g_keptFileBlock;
 
 BYTE* TakeKeptFileBuffer(DWORD length)
 {
-    if (length > kKeptFileBytes || g_keptFileBufferHeld.exchange(true, std::memory_order_acquire)) return nullptr;
-    if (!g_keptFileBuffer) g_keptFileBuffer.reset(new (std::nothrow) BYTE[kKeptFileBytes]);
-    if (!g_keptFileBuffer) g_keptFileBufferHeld.store(false, std::memory_order_release);
-    return g_keptFileBuffer.get();
+    std::size_t size = 0;
+    return reinterpret_cast<BYTE*>(g_keptFileBlock.Take(length, &size));
 }
 
 void GiveBackFileBuffer(const BYTE* buffer, bool kept)
 {
     if (kept)
-        g_keptFileBufferHeld.store(false, std::memory_order_release);
+        g_keptFileBlock.GiveBack();
     else
         delete[] buffer;
 }

@@ -5,6 +5,7 @@
 #include "common/model/ui_lookup.h"
 
 #include "compiled_fixture.h"
+#include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,44 @@ TEST(CompiledModelLayout, CompilationsAtOnceAndAfterwardsGiveTheSameBytes)
     FreeCompiledModel(first);
     FreeCompiledModel(second);
     FreeCompiledModel(third);
+}
+
+// The process keeps a compilation's file buffer, arena block and layout
+// buffer for the next one, grown to what it needed: descriptions of
+// different sizes, one after another, each compile to the bytes they gave
+// the first time, a file larger than a kept buffer holds included.
+class KeptBuffers : public vexl::test::MachineTest {};
+
+TEST_F(KeptBuffers, DescriptionsOfEverySizeCompileAlikeAfterOneAnother)
+{
+    struct Case {
+        int copies;              // of the package description, one after another
+        std::size_t commentKiB;  // comment lines after them
+    };
+    // Six copies outgrow the first blocks of the file buffer and the arena;
+    // the comments outgrow everything a kept buffer holds.
+    const Case cases[] = {{1, 0}, {6, 0}, {1, 5 * 1024}, {6, 0}, {1, 0}};
+    const test::FixtureNames names = test::PackageDescriptionNames();
+    const std::string package = PackageDescription();
+    std::string comment = "*% ";
+    comment.append(1020, 'c').append("\n");
+    std::vector<std::uint8_t> first[7];
+    for (const Case& c : cases) {
+        std::string text;
+        for (int copy = 0; copy < c.copies; ++copy) text += package;
+        for (std::size_t kib = 0; kib < c.commentKiB; ++kib) text += comment;
+        machine::WriteFile(u"C:\\drivers\\SIZED.VXD", text);
+        std::unique_ptr<CompileState> state = ParseDescriptionFile(u"C:\\drivers\\SIZED.VXD", names);
+        ASSERT_TRUE(state) << c.copies << " copies, " << c.commentKiB << " KiB of comments";
+        CompiledModel* model = LayoutCompiledModel(*state);
+        ASSERT_TRUE(model);
+        if (first[c.copies].empty())
+            first[c.copies] = Bytes(model);
+        else
+            EXPECT_EQ(Bytes(model), first[c.copies]) << c.copies << " copies, " << c.commentKiB << " KiB of comments";
+        EXPECT_TRUE(ValidateCompiledModel(model));
+        FreeCompiledModel(model);
+    }
 }
 
 TEST(CompiledModelLayout, ValidationRefusesEveryDamagedReference)
