@@ -35,7 +35,7 @@ constexpr std::size_t kDevmodeHeaderBytes = offsetof(DEVMODEW, dmFields) + sizeo
 // every spooler call looks a printer up by it. Empty without a machine.
 std::string SpoolerFolderText()
 {
-    std::string root = machine::RootText();
+    std::string root = machine::RootText(sizeof "/spooler");
     if (root.empty()) return root;
     if (root.back() != '/') root += '/';
     root += "spooler";
