@@ -473,22 +473,43 @@ std::optional<std::vector<std::u16string_view>> SplitComponents(std::u16string_v
     return components;
 }
 
-// Appends the components of a path to a host path text as written. False
+// Appends the components of a path to a host path text as written, as
+// WalkComponents takes them, in one pass over the path: a component is
+// checked and copied as it is read, byte for byte while it is ASCII. False
 // when a component holds a character no name may have.
 bool AppendComponents(std::string& text, std::u16string_view rest)
 {
     const std::size_t start = text.size();
-    return WalkComponents(
-        rest,
-        [&](std::u16string_view component) {
-            text += '/';
-            AppendUtf8(text, component);
-        },
-        [&] {
+    for (std::size_t at = 0; at <= rest.size();) {
+        const std::size_t componentStart = text.size();
+        text += '/';
+        bool ascii = true;
+        std::size_t end = at;
+        for (; end < rest.size() && !IsSeparator(rest[end]); ++end) {
+            const char16_t c = rest[end];
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (kForbiddenInNames[c]) {
+                return false;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        const std::u16string_view component = rest.substr(at, end - at);
+        at = end + 1;
+        if (component.empty() || component == u"." || component == u"..") {
+            text.resize(componentStart);
             // Every appended component starts with its own separator, and
             // no UTF-8 name holds a '/' byte.
-            if (text.size() > start) text.resize(std::max(start, text.rfind('/')));
-        });
+            if (component == u".." && text.size() > start) text.resize(std::max(start, text.rfind('/')));
+            continue;
+        }
+        if (!ascii) {
+            text.resize(componentStart + 1);
+            text += ToUtf8(component);
+        }
+    }
+    return true;
 }
 
 void Look(const std::string& path, HostStatus& found)
