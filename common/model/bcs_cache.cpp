@@ -4,6 +4,8 @@
 #include "common/model/reader.h"
 #include "platform/win32.h"
 
+#include <string_view>
+
 namespace vexl::model {
 
 bool GetCacheFilePath(std::u16string& out, const std::u16string& descriptionPath)
@@ -12,11 +14,13 @@ bool GetCacheFilePath(std::u16string& out, const std::u16string& descriptionPath
     const std::size_t separator = descriptionPath.find_last_of(u"\\/");
     const std::size_t nameStart = separator == std::u16string::npos ? 0 : separator + 1;
     const std::size_t dot = descriptionPath.rfind(u'.');
-    std::u16string path = (dot != std::u16string::npos && dot >= nameStart)
-                              ? descriptionPath.substr(0, dot + 1) + u"BCS"
-                              : descriptionPath + u".BCS";
-    if (descriptionPath.empty() || path.size() + 1 > kMaxCachePath) return false;
-    out = std::move(path);
+    // The stem keeps its dot when it has one; the path is built in place.
+    const bool hasExtension = dot != std::u16string::npos && dot >= nameStart;
+    const std::size_t stem = hasExtension ? dot + 1 : descriptionPath.size();
+    const std::u16string_view extension = hasExtension ? u"BCS" : u".BCS";
+    if (descriptionPath.empty() || stem + extension.size() + 1 > kMaxCachePath) return false;
+    out.reserve(stem + extension.size());
+    out.append(descriptionPath, 0, stem).append(extension);
     return true;
 }
 

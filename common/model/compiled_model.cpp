@@ -657,8 +657,9 @@ private:
     }
 
     // Walks the list of a kind from first: check(at, &next) checks a record
-    // and gives the next link.
-    template <typename CheckRecord> bool Walk(ListKind kind, BlockOffset first, CheckRecord check)
+    // and gives the next link. The check is taken by reference: a copy of
+    // it made for each walk costs more than the walk of a short list.
+    template <typename CheckRecord> bool Walk(ListKind kind, BlockOffset first, CheckRecord&& check)
     {
         const std::uint32_t walk = ++walks_;
         std::uint32_t steps = 0;
@@ -893,7 +894,7 @@ private:
     // The entry lists of the constraint part: entries of a size, linked by
     // tagged next links at offset 0, each checked by the given function.
     template <typename CheckEntry>
-    bool EntryList(ListKind kind, BlockOffset first, std::uint32_t size, CheckEntry check)
+    bool EntryList(ListKind kind, BlockOffset first, std::uint32_t size, CheckEntry&& check)
     {
         return Walk(kind, first, [this, size, &check](BlockOffset at, BlockOffset* next) {
             return Record(at, size) && check(Bytes(at)) && Tagged(ReadLe32(Bytes(at)), next);

@@ -29,6 +29,7 @@ TEST_F(PathMappingTest, MapsDrivesUncAndDotsIntoTheRoot)
         {u"C:\\a\\..\\..\\..\\b", root / "C/b"},
         {u"\\WINDOWS\\.\\new", root / "C/WINDOWS/new"},
         {u"C:\\Caf\u00e9\\\u65e5 ~!.txt", root / "C/Caf\xc3\xa9/\xe6\x97\xa5 ~!.txt"},
+        {u"C:\\Caf\u00e9\\..\\x\\\u00e9t\u00e9\\..", root / "C/x"},
     };
     // Byte for byte: the host path as its text, not only as the same components.
     for (const Case& c : cases) EXPECT_EQ(machine::HostPath(c.windows).native(), c.host.native());
@@ -37,7 +38,7 @@ TEST_F(PathMappingTest, MapsDrivesUncAndDotsIntoTheRoot)
 TEST_F(PathMappingTest, RefusesInvalidNames)
 {
     for (std::u16string bad : {u"C:\\a|b", u"C:\\a\\b?c", u"1:\\x", u"C:\\a:b", u"C:\\a<b", u"C:\\a>b", u"C:\\a\"b",
-                               u"C:\\a*b", u"C:\\a\x01", u"C:\\a\x1f\\b"})
+                               u"C:\\a*b", u"C:\\a\x01", u"C:\\a\x1f\\b", u"C:\\\u00e9|b", u"C:\\..\\a?"})
         EXPECT_TRUE(machine::HostPath(bad).empty());
 }
 

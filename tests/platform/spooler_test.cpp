@@ -530,6 +530,35 @@ TEST_F(SpoolerTest, ChangesAreSeenByAnotherProcess)
     ClosePrinter(printer);
 }
 
+// A printer's file is named by its name folded to capitals, each byte of
+// the folded UTF-8 outside A-Z, 0-9, '-' and '_' written as %XX: a name in
+// another case finds the same file, and names apart only in such bytes do not.
+TEST_F(SpoolerTest, APrinterFileIsNamedByItsFoldedNameAndOpensInAnyCase)
+{
+    const struct Case {
+        std::u16string name, otherCase;
+        const char* file;
+    } cases[] = {
+        {u"a.b c-1_2", u"A.B C-1_2", "A%2EB%20C-1_2.printer"},
+        {u"b\u00fcro", u"B\u00dcRO", "B%C3%9CRO.printer"},
+        {u"x\u00ff", u"X\u0178", "X%C5%B8.printer"},
+        {u"a b", u"A B", "A%20B.printer"},
+        {u"a%20b", u"A%20B", "A%2520B.printer"},
+    };
+    for (const Case& c : cases) {
+        machine::PrinterSetup setup = LocalPrinter();
+        setup.name = c.name;
+        machine::AddPrinter(setup);
+        EXPECT_TRUE(std::filesystem::exists(machine::Root() / "spooler" / "printers" / c.file)) << c.file;
+        HANDLE printer = Open(c.otherCase);
+        const std::vector<BYTE> block = FetchBlock(
+            [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 2, buffer, size, needed); });
+        ASSERT_FALSE(block.empty());
+        EXPECT_EQ(TextIn(reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pPrinterName, block), c.name);
+        ClosePrinter(printer);
+    }
+}
+
 TEST_F(SpoolerTest, OpensByNameWithDistinctHandles)
 {
     std::u16string unknown = u"No Such Printer";

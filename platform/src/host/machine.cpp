@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -369,12 +370,15 @@ fs::path HostPath(std::u16string_view windowsPath)
     return HostPathWithStatus(windowsPath, nullptr);
 }
 
-std::string RootText()
+std::string RootText(std::size_t room)
 {
     std::lock_guard guard(g_rootLock);
-    if (g_root) return g_root->native();
-    const char* fromEnvironment = std::getenv("VEXL_MACHINE");
-    return fromEnvironment ? std::string(fromEnvironment) : std::string();
+    const char* text = g_root ? g_root->c_str() : std::getenv("VEXL_MACHINE");
+    std::string root;
+    if (!text) return root;
+    root.reserve(std::strlen(text) + room);
+    root = text;
+    return root;
 }
 
 namespace {
@@ -390,12 +394,12 @@ void AppendName(std::string& text, std::string_view name)
 // The folder a Windows path starts from, as text, and the rest of the path
 // after its drive; false when the drive is not a letter. A UNC path starts
 // from the root's UNC folder of any case.
-bool StartFolder(const std::string& root, std::u16string_view windowsPath, std::string& folder,
-                 std::u16string_view& rest)
+// Appends the folder a Windows path starts from (its drive, or the UNC
+// folder) to the root that `folder` holds; `rest` gets the path after it.
+bool StartFolder(std::string& folder, std::u16string_view windowsPath, std::u16string_view& rest)
 {
-    folder = root;
     if (windowsPath.size() >= 2 && IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) {
-        folder = AppendComponent(fs::path(root), u"UNC").native();
+        folder = AppendComponent(fs::path(folder), u"UNC").native();
         rest = windowsPath.substr(2);
     } else if (windowsPath.size() >= 2 && windowsPath[1] == u':') {
         const char16_t drive = platform::FoldCase(windowsPath[0]);
@@ -408,6 +412,13 @@ bool StartFolder(const std::string& root, std::u16string_view windowsPath, std::
         rest = windowsPath;
     }
     return true;
+}
+
+bool StartFolder(const std::string& root, std::u16string_view windowsPath, std::string& folder,
+                 std::u16string_view& rest)
+{
+    folder = root;
+    return StartFolder(folder, windowsPath, rest);
 }
 
 // Appends a name as UTF-8; the common plain ASCII name byte for byte.
@@ -462,22 +473,43 @@ std::optional<std::vector<std::u16string_view>> SplitComponents(std::u16string_v
     return components;
 }
 
-// Appends the components of a path to a host path text as written. False
+// Appends the components of a path to a host path text as written, as
+// WalkComponents takes them, in one pass over the path: a component is
+// checked and copied as it is read, byte for byte while it is ASCII. False
 // when a component holds a character no name may have.
 bool AppendComponents(std::string& text, std::u16string_view rest)
 {
     const std::size_t start = text.size();
-    return WalkComponents(
-        rest,
-        [&](std::u16string_view component) {
-            text += '/';
-            AppendUtf8(text, component);
-        },
-        [&] {
+    for (std::size_t at = 0; at <= rest.size();) {
+        const std::size_t componentStart = text.size();
+        text += '/';
+        bool ascii = true;
+        std::size_t end = at;
+        for (; end < rest.size() && !IsSeparator(rest[end]); ++end) {
+            const char16_t c = rest[end];
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (kForbiddenInNames[c]) {
+                return false;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        const std::u16string_view component = rest.substr(at, end - at);
+        at = end + 1;
+        if (component.empty() || component == u"." || component == u"..") {
+            text.resize(componentStart);
             // Every appended component starts with its own separator, and
             // no UTF-8 name holds a '/' byte.
-            if (text.size() > start) text.resize(std::max(start, text.rfind('/')));
-        });
+            if (component == u".." && text.size() > start) text.resize(std::max(start, text.rfind('/')));
+            continue;
+        }
+        if (!ascii) {
+            text.resize(componentStart + 1);
+            text += ToUtf8(component);
+        }
+    }
+    return true;
 }
 
 void Look(const std::string& path, HostStatus& found)
@@ -585,15 +617,19 @@ bool IsFolder(const std::string& path)
 
 }  // namespace
 
-std::string ExactHostPath(const std::string& root, std::u16string_view windowsPath)
+std::string ExactHostPath(std::u16string_view windowsPath, std::size_t* rootSize)
 {
-    if (root.empty() || windowsPath.empty()) return {};
-    std::string text;
-    text.reserve(root.size() + windowsPath.size() + 3);  // room for the drive and a path of ASCII names
+    *rootSize = 0;
+    if (windowsPath.empty()) return {};
+    // The root is copied once, into the path, which starts with it; with
+    // room for the drive and a path of ASCII names.
+    std::string path = RootText(windowsPath.size() + 3);
+    if (path.empty()) return {};
+    const std::size_t size = path.size();
     std::u16string_view rest;
-    if (!StartFolder(root, windowsPath, text, rest)) return {};
-    if (!AppendComponents(text, rest)) return {};
-    return text;
+    if (!StartFolder(path, windowsPath, rest) || !AppendComponents(path, rest)) return {};
+    *rootSize = size;
+    return path;
 }
 
 fs::path HostPathWithStatus(std::u16string_view windowsPath, HostStatus* status)

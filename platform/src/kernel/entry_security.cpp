@@ -70,12 +70,14 @@ std::uint64_t CoarseTick()
 }  // namespace
 
 // The root is compared as text: this is asked on every open.
-bool MachineKeepsSecurity(const std::string& root)
+bool MachineKeepsSecurity(std::string_view root)
 {
     KeptMarkerCache& cache = TheKeptMarkerCache();
     std::lock_guard guard(cache.lock);
+    const bool sameRoot = cache.checked && root == cache.root;
+    if (sameRoot && cache.present) return true;  // a marker stays: the clock is not asked
     const std::uint64_t tick = CoarseTick();
-    if (cache.checked && root == cache.root && (cache.present || tick == cache.checkedTick)) return cache.present;
+    if (sameRoot && tick == cache.checkedTick) return false;
     struct stat status {};
     cache.present = root.empty() || ::stat((fs::path(root) / kKeptMarker).c_str(), &status) == 0;
     cache.root = root;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexl::platform {
@@ -21,7 +22,7 @@ bool KeepAttributes(const std::filesystem::path& path, DWORD attributes);
 // attributes; while none does, every access is allowed. A caller that holds
 // the root's text (RootText()) passes it.
 bool MachineKeepsSecurity();
-bool MachineKeepsSecurity(const std::string& root);
+bool MachineKeepsSecurity(std::string_view root);
 
 // Whether the machine profile's user may use the entry so, by its security
 // (security.h); a folder's rights decide the creation of entries in it.

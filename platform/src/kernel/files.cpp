@@ -139,9 +139,10 @@ HANDLE AddFileHandle(int fd, DWORD access, DWORD shareMode, const struct statx* 
 std::optional<HANDLE> OpenFileAsWritten(std::u16string_view name, DWORD access, DWORD shareMode,
                                         DWORD disposition)
 {
-    const std::string root = vexl::machine::RootText();
-    const std::string path = vexl::machine::ExactHostPath(root, name);
+    std::size_t rootSize = 0;
+    const std::string path = vexl::machine::ExactHostPath(name, &rootSize);
     if (path.empty()) return std::nullopt;
+    const std::string_view root(path.data(), rootSize);
     // Without O_NONBLOCK the open of a pipe would wait for a writer here,
     // before the checks; only plain files are taken this way.
     const int fd = ::open(path.c_str(), ((access & GENERIC_READ) ? O_RDONLY : O_PATH) | O_NONBLOCK | O_CLOEXEC);

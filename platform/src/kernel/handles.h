@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace vexl::platform {
 
@@ -29,9 +30,15 @@ std::shared_ptr<KernelObject> FindKernelObject(HANDLE handle);
 // Takes the handle out of the table; answers the object it named (null when unknown).
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle);
 
+// Most handles name an object of exactly the kind asked for: that is told
+// by its type alone, and only another kind goes through the cast.
 template <typename T> std::shared_ptr<T> FindHandle(HANDLE handle)
 {
-    return std::dynamic_pointer_cast<T>(FindKernelObject(handle));
+    std::shared_ptr<KernelObject> object = FindKernelObject(handle);
+    if (!object) return nullptr;
+    const KernelObject& found = *object;
+    if (typeid(found) == typeid(T)) return std::static_pointer_cast<T>(std::move(object));
+    return std::dynamic_pointer_cast<T>(std::move(object));
 }
 
 }  // namespace vexl::platform

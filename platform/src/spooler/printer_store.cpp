@@ -35,7 +35,7 @@ constexpr std::size_t kDevmodeHeaderBytes = offsetof(DEVMODEW, dmFields) + sizeo
 // every spooler call looks a printer up by it. Empty without a machine.
 std::string SpoolerFolderText()
 {
-    std::string root = machine::RootText();
+    std::string root = machine::RootText(sizeof "/spooler");
     if (root.empty()) return root;
     if (root.back() != '/') root += '/';
     root += "spooler";
@@ -234,22 +234,36 @@ StoredPrinter ParsePrinter(std::string_view text)
     return printer;
 }
 
-// Appends the file name of a printer name, without its extension.
+// Appends one byte of a folded UTF-8 name: a plain one as it is, any other
+// as %XX.
+void AppendEncodedByte(std::string& encoded, unsigned char byte)
+{
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+    if (plain) {
+        encoded += static_cast<char>(byte);
+        return;
+    }
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const char escaped[] = {'%', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    encoded.append(escaped, sizeof escaped);
+}
+
+// Appends the file name of a printer name, without its extension. The
+// usual name, whose folded characters are all ASCII, is its own UTF-8 and
+// is encoded as it is folded; any other goes through UTF-8.
 void AppendEncodedName(std::string& encoded, std::u16string_view name)
 {
-    std::u16string folded(name);
-    for (char16_t& c : folded) c = FoldCase(c);
-    for (char c : ToUtf8(folded)) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
-        if (plain) {
-            encoded += c;
-        } else {
-            constexpr char kDigits[] = "0123456789ABCDEF";
-            encoded += '%';
-            encoded += kDigits[byte >> 4];
-            encoded += kDigits[byte & 0xF];
+    const std::size_t start = encoded.size();
+    for (char16_t c : name) {
+        const char16_t folded = FoldCase(c);
+        if (folded >= 0x80) {
+            encoded.resize(start);
+            std::u16string foldedName(name);
+            for (char16_t& unit : foldedName) unit = FoldCase(unit);
+            for (char byte : ToUtf8(foldedName)) AppendEncodedByte(encoded, static_cast<unsigned char>(byte));
+            return;
         }
+        AppendEncodedByte(encoded, static_cast<unsigned char>(folded));
     }
 }
 
