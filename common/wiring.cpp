@@ -288,6 +288,12 @@ void RunProcessDetach()
     LibraryProcessDetach();
 }
 
+void ForgetProcessState()
+{
+    RunProcessDetach();
+    LibraryProcessAttach();
+}
+
 BOOL HandleProcessEntry(DWORD reason)
 {
     if (reason == DLL_PROCESS_ATTACH)

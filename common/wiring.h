@@ -33,6 +33,13 @@ void InstallDefaultServices();
 void RunProcessAttach();
 void RunProcessDetach();
 
+// What the process keeps for the machine it runs on (the compiled models,
+// the parked contexts, the cache locks, the settings-mutex handle and the
+// answers of the system) forgotten, as when the process ends and a new one
+// attaches; the service tables stay as they are. A test machine stands for a
+// process of its own, so each forgets it when it goes.
+void ForgetProcessState();
+
 // The common part of every deliverable's entry point: attach or detach by
 // the reason; always TRUE.
 BOOL HandleProcessEntry(DWORD reason);

@@ -30,6 +30,7 @@
 #include "ui/features/module_summary.h"
 #include "ui/features/module_watermark.h"
 #include "ui/pages/file_dialogs.h"
+#include "ui/pages/pictures.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/constraint_nodes.h"
@@ -110,8 +111,9 @@ BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)
         UseInterfaceLibraryServices();
     } else if (reason == DLL_PROCESS_DETACH) {
         // The compiled models first, then the parked contexts, then the
-        // locks and the settings mutex.
+        // locks and the settings mutex; the process palette goes with them.
         RunProcessDetach();
+        ForgetProcessPalette();
     }
     return TRUE;
 }

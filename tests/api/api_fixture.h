@@ -123,6 +123,9 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
+        // The versions of a library just loaded: another test may have left others.
+        api::SetApiVersionInForce(api::kApiVersionAtLoad);
+        api::SetRequestedApiVersion(api::kApiVersionLatest);
         InstallApiPrinter(ModelApiVersion());
         printer_ = OpenDriverPrinter();
         ASSERT_NE(printer_, nullptr);
@@ -164,6 +167,9 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
+        // The versions of a library just loaded: another test may have left others.
+        api::SetApiVersionInForce(api::kApiVersionAtLoad);
+        api::SetRequestedApiVersion(api::kApiVersionLatest);
         InstallApiPrinter(ModelApiVersion());
         library_.Load();
     }

@@ -4,6 +4,7 @@
 #include "common/core/module_events.h"
 
 #include "devmode_fakes.h"
+#include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,9 @@ TEST(DevmodeSpecVersion, BySize)
     EXPECT_EQ(GetDevmodeSpecVersion(nullptr), 0);
 }
 
-class DevmodeCopy : public ::testing::Test {
+// The DEVMODE sizes are those of the machine's system, so the copies run on
+// a machine of their own.
+class DevmodeCopy : public MachineTest {
 protected:
     std::vector<std::uint8_t> dst = MakeDevmode(220, 1016, 0x401);
 };

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -61,6 +62,13 @@ host::Page SecondPage()
         .NoClip()
         .FillPath(host::BezierWave(POINTL{300, 2000}, 300, 150, 6), host::Rgb(0, 128, 0), FP_WINDINGMODE);
     return page.Build();
+}
+
+// The log with the printer's handle as "printer=<handle>": its number is
+// the platform's, and grows with the handles the process made before.
+std::string WithoutPrinterHandle(std::string log)
+{
+    return std::regex_replace(log, std::regex("printer=0x[1-9a-f][0-9a-f]*"), "printer=<handle>");
 }
 
 // The engine's account of the job: one line per drawing call.
@@ -124,7 +132,7 @@ TEST_F(GoldenJob, TwoVectorPagesOfRectanglesLinesAndPaths)
     EXPECT_TRUE(decoded.summary.jobName);
 
     ExpectGolden("two_page_job.listing", decoded.listing);
-    ExpectGolden("two_page_job.spool.log", ReadFile(machine_.host(kSpoolLog)));
+    ExpectGolden("two_page_job.spool.log", WithoutPrinterHandle(ReadFile(machine_.host(kSpoolLog))));
     ExpectGolden("two_page_job.calls", DescribeCalls(report));
 }
 

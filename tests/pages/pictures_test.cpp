@@ -7,6 +7,9 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "platform/machine.h"
+#include "support/test_machine.h"
+#include "ui/base/library_state.h"
+#include "ui/library.h"
 #include "support/filled_canvas.h"
 #include "support/page_fixture.h"
 
@@ -279,6 +282,32 @@ TEST_F(PagePicturesTest, APaletteDisplayRealisesTheProcessPaletteAndPaintsThePla
     EXPECT_EQ(GetPixel(dc, GetSystemMetrics(SM_CXHSCROLL) + 2, client.bottom / 2), GetSysColor(COLOR_SCROLLBAR));
     ReleaseDC(slider, dc);
     ClosePage(page);
+}
+
+// The process palette goes with the library: its process detach deletes the
+// palette, and once attached again it tests the display anew.
+TEST(ProcessPalette, TheLibrarysDetachDeletesItAndItsAttachTestsTheDisplayAgain)
+{
+    machine::Profile profile;
+    profile.paletteDisplay = true;
+    TestMachine machine(profile);
+    ASSERT_TRUE(ui::IsPaletteDisplay());
+    FilledCanvas canvas(10, 10, kWhite);
+    HPALETTE previous = ui::PreviewPalette(canvas.dc(), -1, 0);
+    auto palette = static_cast<HPALETTE>(GetCurrentObject(canvas.dc(), OBJ_PAL));
+    ASSERT_NE(palette, previous);
+    SelectPalette(canvas.dc(), previous, FALSE);
+    ASSERT_EQ(GetObjectType(palette), static_cast<DWORD>(OBJ_PAL));
+
+    const HINSTANCE module = ui::GetLibraryModule();
+    ui::HandleDllNotification(module, DLL_PROCESS_DETACH, nullptr);
+    EXPECT_EQ(GetObjectType(palette), 0u);
+    profile.paletteDisplay = false;
+    machine::SaveProfile(profile);
+    ui::HandleDllNotification(module, DLL_PROCESS_ATTACH, nullptr);
+    EXPECT_FALSE(ui::IsPaletteDisplay());
+    EXPECT_EQ(ui::PreviewPalette(canvas.dc(), -1, 0), nullptr);
+    ui::UseCommonServices();
 }
 
 // ---- the themed background on a page ----

@@ -7,6 +7,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/pictures.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,10 @@
 namespace vexl::test {
 
 namespace {
+
+// The interface library's process palette belongs to the machine as well:
+// the programs with pages forget it with each test machine.
+[[maybe_unused]] const bool kPaletteForgottenWithEachMachine = (ForgetWhenAMachineGoes(&ui::ForgetProcessPalette), true);
 
 constexpr WORD kButtonClass = 0x80;
 constexpr WORD kEditClass = 0x81;

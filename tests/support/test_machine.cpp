@@ -14,8 +14,24 @@ TestMachine::TestMachine(const machine::Profile& profile)
     machine::Create(root_, profile);
 }
 
+namespace {
+
+std::vector<void (*)()>& Forgetters()
+{
+    static std::vector<void (*)()> forgetters;
+    return forgetters;
+}
+
+}  // namespace
+
+void ForgetWhenAMachineGoes(void (*forget)())
+{
+    Forgetters().push_back(forget);
+}
+
 TestMachine::~TestMachine()
 {
+    for (void (*forget)() : Forgetters()) forget();
     std::error_code ignored;
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(root_, ignored);

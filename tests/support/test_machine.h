@@ -28,6 +28,13 @@ private:
     std::filesystem::path root_;
 };
 
+// Each test machine stands for a process of its own: what the libraries a
+// test program links keep for the whole process (the settings mutex's
+// handle, the answers of the system, a palette) belongs to the machine it
+// was made on. A program names here how to forget it; every test machine
+// forgets it, in the order named, when it goes.
+void ForgetWhenAMachineGoes(void (*forget)());
+
 // A folder of the test's own under the temporary folder, with a unique
 // name, removed with everything in it when the object goes.
 class TemporaryFolder {

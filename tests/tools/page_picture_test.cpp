@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -217,6 +218,53 @@ TEST_F(PagePictureTest, EveryPageIsAPictureAtTheResolutionAsked)
         EXPECT_EQ(pages[page].At(50, 10 * page + 1), kBlack) << page;
         EXPECT_EQ(pages[page].At(50, 10 * page + 2), kWhite) << page;
     }
+}
+
+// Pages after the first are drawn on again in the rows of earlier pages:
+// each starts as white paper whatever the page before drew and whatever its
+// size, wider, narrower or shorter.
+TEST_F(PagePictureTest, EachPageStartsWhiteWhateverThePageBeforeDrew)
+{
+    const struct {
+        std::int32_t width, height;
+        bool black;
+    } sizes[] = {{400, 300, true}, {600, 200, false}, {200, 300, false}, {400, 300, false}};
+    Bytes job = JobStart();
+    for (const auto& size : sizes) {
+        Bytes list = PageBegin(size.width, size.height, 600);
+        if (size.black) list.Add(Colour(0x01, {0})).Add(FillRect(0, 0, size.width, size.height));
+        job.Add(PageFrames(list.Add(PageEnd())));
+    }
+    const std::vector<Picture> pages = Draw(job);
+    ASSERT_EQ(pages.size(), std::size(sizes));
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        ASSERT_EQ(pages[page].width, static_cast<png_uint_32>(sizes[page].width)) << page;
+        ASSERT_EQ(pages[page].height, static_cast<png_uint_32>(sizes[page].height)) << page;
+        const std::uint8_t paper = sizes[page].black ? 0 : 255;
+        EXPECT_TRUE(std::all_of(pages[page].rgb.begin(), pages[page].rgb.end(),
+                                [paper](std::uint8_t value) { return value == paper; }))
+            << page;
+    }
+}
+
+// A picture that cannot be written stops the drawing with the file's name
+// and leaves no file behind.
+TEST_F(PagePictureTest, APictureThatCannotBeWrittenIsAnErrorNamingTheFile)
+{
+    dump::PictureOptions options;
+    options.folder = folder_.path() / "missing-folder";
+    dump::PagePictures pictures(options);
+    dump::DecodeOptions decode;
+    decode.pages = &pictures;
+    try {
+        (void)dump::DecodeJobStream(SmallPage({FillRect(0, 0, 10, 10)}).v, decode);
+        ADD_FAILURE() << "the picture was written";
+    } catch (const dump::PictureError& error) {
+        EXPECT_NE(error.what.find("cannot write"), std::string::npos) << error.what;
+        EXPECT_NE(error.what.find("missing-folder"), std::string::npos) << error.what;
+    }
+    EXPECT_TRUE(pictures.Files().empty());
+    EXPECT_FALSE(std::filesystem::exists(options.folder));
 }
 
 // A source that hands out its bytes a few at a time.

@@ -685,6 +685,9 @@ TEST_F(InstallRoadTest, ARefreshKilledAtAnyPointLeavesWholeFiles)
     ASSERT_NE(printer, nullptr);
     const std::filesystem::path draft = machine::HostPath(u"C:\\_vexl\\VXDRAFT.rsr");
     for (const int lifetime : {40, 120, 300}) {
+        // The stamp stands before the copy starts: a copy killed before its
+        // first write (a busy machine) leaves it too.
+        WritePrivateProfileStringW(kAdded, u"RstVersion", u"321", kSettingsIni);
         RunInChildProcessUntilKilled(
             [&] {
                 for (;;) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -63,25 +67,12 @@ int FirstCentre(double device, double scale, int limit)
     return Clamp(std::ceil(device * scale - 0.5), limit);
 }
 
-// The columns of canvas row `row` whose pixel centres lie inside the
-// polygons, at `scale` canvas pixels per device pixel.
-std::vector<Span> RowSpans(const std::vector<Polygon>& polygons, bool winding, int row, double scale, int width)
+// The spans of a row from where its edges cross it (x in device pixels and
+// the edge's direction, sorted), by the even-odd or the winding rule.
+void CrossingSpans(const std::vector<std::pair<double, int>>& crossings, bool winding, double scale, int width,
+                   std::vector<Span>& spans)
 {
-    const double y = (row + 0.5) / scale;
-    std::vector<std::pair<double, int>> crossings;
-    for (const Polygon& polygon : polygons) {
-        for (std::size_t i = 0; i < polygon.size(); ++i) {
-            const Point& a = polygon[i];
-            const Point& b = polygon[(i + 1) % polygon.size()];
-            if (a.y == b.y) continue;
-            const bool down = b.y > a.y;
-            const double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
-            if (y < top || y >= bottom) continue;
-            crossings.emplace_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1);
-        }
-    }
-    std::sort(crossings.begin(), crossings.end());
-    std::vector<Span> spans;
+    spans.clear();
     int count = 0;
     for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
         count += crossings[i].second;
@@ -95,8 +86,84 @@ std::vector<Span> RowSpans(const std::vector<Polygon>& polygons, bool winding, i
         else
             spans.emplace_back(first, last);
     }
+}
+
+// Where the edge from a to b crosses the height y, when it does: the x and
+// the edge's direction (1 down, -1 up); horizontal edges cross nothing.
+bool Crossing(const Point& a, const Point& b, double y, std::pair<double, int>& crossing)
+{
+    if (a.y == b.y) return false;
+    const bool down = b.y > a.y;
+    const double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
+    if (y < top || y >= bottom) return false;
+    crossing = {a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1};
+    return true;
+}
+
+// The columns of canvas row `row` whose pixel centres lie inside the
+// polygons, at `scale` canvas pixels per device pixel.
+std::vector<Span> RowSpans(const std::vector<Polygon>& polygons, bool winding, int row, double scale, int width)
+{
+    const double y = (row + 0.5) / scale;
+    std::vector<std::pair<double, int>> crossings;
+    std::pair<double, int> crossing;
+    for (const Polygon& polygon : polygons) {
+        for (std::size_t i = 0; i < polygon.size(); ++i)
+            if (Crossing(polygon[i], polygon[(i + 1) % polygon.size()], y, crossing)) crossings.push_back(crossing);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    std::vector<Span> spans;
+    CrossingSpans(crossings, winding, scale, width, spans);
     return spans;
 }
+
+// The spans of polygons row after row down the canvas, as RowSpans gives
+// them, looking at each row only at the edges that reach it: the edges are
+// sorted by their tops and leave once the rows pass their bottoms.
+class RowWalk {
+public:
+    RowWalk(const std::vector<Polygon>& polygons, bool winding, double scale, int width)
+        : winding_(winding), scale_(scale), width_(width)
+    {
+        for (const Polygon& polygon : polygons) {
+            for (std::size_t i = 0; i < polygon.size(); ++i) {
+                const Point& a = polygon[i];
+                const Point& b = polygon[(i + 1) % polygon.size()];
+                if (a.y != b.y) edges_.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y)});
+            }
+        }
+        std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
+    }
+
+    // The spans of `row`; rows come in increasing order.
+    const std::vector<Span>& Spans(int row)
+    {
+        const double y = (row + 0.5) / scale_;
+        while (next_ < edges_.size() && edges_[next_].top <= y) active_.push_back(&edges_[next_++]);
+        std::erase_if(active_, [y](const Edge* edge) { return edge->bottom <= y; });
+        crossings_.clear();
+        std::pair<double, int> crossing;
+        for (const Edge* edge : active_)
+            if (Crossing(edge->a, edge->b, y, crossing)) crossings_.push_back(crossing);
+        std::sort(crossings_.begin(), crossings_.end());
+        CrossingSpans(crossings_, winding_, scale_, width_, spans_);
+        return spans_;
+    }
+
+private:
+    struct Edge {
+        Point a, b;
+        double top, bottom;
+    };
+    bool winding_;
+    double scale_;
+    int width_;
+    std::vector<Edge> edges_;
+    std::size_t next_ = 0;
+    std::vector<const Edge*> active_;
+    std::vector<std::pair<double, int>> crossings_;
+    std::vector<Span> spans_;
+};
 
 std::vector<Span> Intersect(const std::vector<Span>& a, const std::vector<Span>& b)
 {
@@ -208,7 +275,11 @@ struct PagePictures::Canvas {
     int width = 0, height = 0;  // canvas pixels
     double scale = 1;           // canvas pixels per device pixel
     int reduce = 1;             // canvas pixels per picture pixel, each way
-    std::vector<std::uint8_t> rgb;
+    // The canvas rows, r, g, b a pixel; a row nothing has drawn on is empty
+    // and white, so a page's paper costs no memory. Rows come from and go
+    // back to the spare rows of the pictures, kept from page to page.
+    std::vector<std::vector<std::uint8_t>> rows;
+    std::vector<std::vector<std::uint8_t>>* spare = nullptr;
 
     // Drawing state of the page.
     Rgb foreground, background, pen;
@@ -243,10 +314,29 @@ struct PagePictures::Canvas {
         if (library) FT_Done_FreeType(library);
     }
 
+    // Row y of the canvas, made white when it is first drawn on.
+    std::uint8_t* Row(int y)
+    {
+        std::vector<std::uint8_t>& row = rows[static_cast<std::size_t>(y)];
+        if (row.empty()) {
+            if (spare && !spare->empty()) {
+                row = std::move(spare->back());
+                spare->pop_back();
+            }
+            row.assign(static_cast<std::size_t>(width) * 3, 255);
+        }
+        return row.data();
+    }
+
     void Put(int x, int y, Rgb colour, std::optional<Rgb> source = std::nullopt)
     {
-        std::uint8_t* d = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
-        const Rgb s = source.value_or(colour);
+        Mix(Row(y) + static_cast<std::size_t>(x) * 3, colour, source.value_or(colour));
+    }
+
+    // The pixel at d takes the source through the raster operation, the
+    // brush colour its pattern.
+    void Mix(std::uint8_t* d, Rgb colour, Rgb s) const
+    {
         if (rop == 0xCC || rop == 0xF0) {
             d[0] = s.r;
             d[1] = s.g;
@@ -305,9 +395,19 @@ struct PagePictures::Canvas {
     void Fill(const std::vector<Polygon>& polygons, bool winding, Rgb colour, bool withPattern)
     {
         const auto [first, last] = Rows(polygons);
+        RowWalk walk(polygons, winding, scale, width);
         for (int row = first; row < last; ++row) {
-            for (const auto& [x0, x1] : Intersect(RowSpans(polygons, winding, row, scale, width), ClipSpans(row)))
-                for (int x = x0; x < x1; ++x) Put(x, row, withPattern ? Brush(x, row, colour) : colour);
+            const std::vector<Span>& shape = walk.Spans(row);
+            if (shape.empty()) continue;
+            const std::vector<Span> spans = Intersect(shape, ClipSpans(row));
+            if (spans.empty()) continue;
+            std::uint8_t* line = Row(row);
+            for (const auto& [x0, x1] : spans) {
+                for (int x = x0; x < x1; ++x) {
+                    const Rgb brush = withPattern ? Brush(x, row, colour) : colour;
+                    Mix(line + static_cast<std::size_t>(x) * 3, brush, brush);
+                }
+            }
         }
     }
 
@@ -372,7 +472,7 @@ void StartCanvas(Canvas& c, const Bytes& r, int dpi, const std::string& fontFile
                            std::to_string(dpi) + " dpi"};
     c.width = std::max(1, static_cast<int>(std::lround(width * c.scale)));
     c.height = std::max(1, static_cast<int>(std::lround(length * c.scale)));
-    c.rgb.assign(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 3, 255);
+    c.rows.resize(static_cast<std::size_t>(c.height));
     if (!fontFile.empty() && FT_Init_FreeType(&c.library) == 0 &&
         FT_New_Face(c.library, fontFile.c_str(), 0, &c.face) != 0)
         c.face = nullptr;
@@ -718,28 +818,78 @@ void DrawRecord(Canvas& c, const Bytes& r)
 }
 
 // The canvas reduced to the picture: each picture pixel the mean of its
-// canvas pixels.
+// canvas pixels, a row at a time; rows nothing drew on count as white.
 std::vector<std::uint8_t> Reduce(const Canvas& c, int& width, int& height)
 {
     const int k = c.reduce;
     width = (c.width + k - 1) / k;
     height = (c.height + k - 1) / k;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> out(stride * static_cast<std::size_t>(height), 255);
+    std::vector<unsigned> sums(stride);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned sum[3] = {0, 0, 0}, n = 0;
-            for (int yy = y * k; yy < std::min(c.height, (y + 1) * k); ++yy) {
-                for (int xx = x * k; xx < std::min(c.width, (x + 1) * k); ++xx) {
-                    const std::uint8_t* p = c.rgb.data() + (static_cast<std::size_t>(yy) * c.width + xx) * 3;
-                    for (int i = 0; i < 3; ++i) sum[i] += p[i];
-                    ++n;
-                }
+        const auto first = c.rows.begin() + y * k, last = c.rows.begin() + std::min(c.height, (y + 1) * k);
+        if (std::all_of(first, last, [](const std::vector<std::uint8_t>& row) { return row.empty(); })) continue;
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (auto row = first; row != last; ++row) {
+            for (int xx = 0; xx < c.width; ++xx) {
+                unsigned* sum = sums.data() + static_cast<std::size_t>(xx / k) * 3;
+                for (int i = 0; i < 3; ++i) sum[i] += row->empty() ? 255u : (*row)[static_cast<std::size_t>(xx) * 3 + i];
             }
-            std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-            for (int i = 0; i < 3; ++i) o[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
+        }
+        const auto rowCount = static_cast<unsigned>(last - first);
+        std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const unsigned n = rowCount * static_cast<unsigned>(std::min(c.width, (x + 1) * k) - x * k);
+            for (int i = 0; i < 3; ++i)
+                o[x * 3 + i] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 3 + i] + n / 2) / n);
         }
     }
     return out;
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Writes the picture as an 8-bit RGB PNG; the reason when it cannot. A page
+// is mostly rows that repeat the row above or differ from it in a few runs,
+// so every row is filtered against the row above: that compresses a page as
+// well as choosing a filter for each row, for less work on both sides.
+bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& pixels,
+              std::string& reason)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile bool written = false;
+    if (!info) {
+        reason = "out of memory";
+    } else if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, out);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_write_info(png, info);
+        const std::size_t stride = static_cast<std::size_t>(width) * 3;
+        for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * stride);
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(out) != 0 && written) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return written;
 }
 
 }  // namespace
@@ -749,6 +899,7 @@ void PagePictures::Record(std::span<const std::uint8_t> record)
     const Bytes r(record);
     if (r.U8(0) == 0x60) {
         canvas_ = std::make_unique<Canvas>();
+        canvas_->spare = &spareRows_;
         StartCanvas(*canvas_, r, options_.dpi, options_.deviceFontFile);
         return;
     }
@@ -760,15 +911,16 @@ void PagePictures::EndPage()
     if (!canvas_) return;
     int width = 0, height = 0;
     const std::vector<std::uint8_t> pixels = Reduce(*canvas_, width, height);
+    for (std::vector<std::uint8_t>& row : canvas_->rows)
+        if (!row.empty()) spareRows_.push_back(std::move(row));
     canvas_.reset();
     const std::filesystem::path file = options_.folder / (options_.stem + "-" + std::to_string(page_) + ".png");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr))
-        throw PictureError{"cannot write " + file.string() + ": " + image.message};
+    std::string reason;
+    if (!WritePng(file, width, height, pixels, reason)) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw PictureError{"cannot write " + file.string() + ": " + reason};
+    }
     files_.push_back(file);
 }
 

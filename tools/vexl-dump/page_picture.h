@@ -50,6 +50,7 @@ private:
     std::uint64_t page_ = 0;
     std::unique_ptr<Canvas> canvas_;
     std::vector<std::filesystem::path> files_;
+    std::vector<std::vector<std::uint8_t>> spareRows_;  // canvas rows of earlier pages, drawn on again
 };
 
 }  // namespace vexl::dump

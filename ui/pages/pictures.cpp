@@ -340,11 +340,11 @@ struct ProcessPaletteTable {
     PALETTEENTRY palPalEntry[256];
 };
 
-// The palette of the process: its entries, and the one logical palette
-// made from them at the first realisation and kept until the library goes.
+// The palette of the process: whether the display needs one, its entries,
+// and the one logical palette made from them at the first realisation and
+// kept until the library goes.
 struct ProcessPalette {
-    std::once_flag tested;
-    bool paletteDisplay = false;
+    std::optional<bool> paletteDisplay;  // tested at the first question
     std::mutex lock;
     ProcessPaletteTable table{0x300, 256, {}};
     HPALETTE handle = nullptr;
@@ -759,14 +759,27 @@ COLORREF AdjustPreviewColour(DriverContext* context, COLORREF colour, int grey)
 bool IsPaletteDisplay()
 {
     ProcessPalette& palette = Palette();
-    std::call_once(palette.tested, [&palette] {
+    std::lock_guard guard(palette.lock);
+    if (!palette.paletteDisplay) {
+        palette.paletteDisplay = false;
         HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-        if (display == nullptr) return;
-        constexpr COLORREF kProbe = 0xFF3333;
-        palette.paletteDisplay = GetNearestColor(display, kProbe) != kProbe;
-        DeleteDC(display);
-    });
-    return palette.paletteDisplay;
+        if (display != nullptr) {
+            constexpr COLORREF kProbe = 0xFF3333;
+            palette.paletteDisplay = GetNearestColor(display, kProbe) != kProbe;
+            DeleteDC(display);
+        }
+    }
+    return *palette.paletteDisplay;
+}
+
+void ForgetProcessPalette()
+{
+    ProcessPalette& palette = Palette();
+    std::lock_guard guard(palette.lock);
+    if (palette.handle != nullptr) DeleteObject(palette.handle);
+    palette.handle = nullptr;
+    palette.paletteDisplay.reset();
+    palette.table = {0x300, 256, {}};
 }
 
 HPALETTE PreviewPalette(HDC dc, int index, COLORREF colour)

@@ -71,6 +71,9 @@ void EndBufferedDrawing(DriverContext* context, HWND window, const RECT* area);
 COLORREF AdjustPreviewColour(DriverContext* context, COLORREF colour, int grey);
 // Whether the display is palette-based (tested once a process).
 bool IsPaletteDisplay();
+// Deletes the process palette and forgets its entries and the display's
+// test, as the library's process detach does.
+void ForgetProcessPalette();
 // The process palette of palette displays (elsewhere nothing happens): a
 // non-negative index sets that entry; a negative one selects the palette
 // into the DC (foreground) and realises it, answering the palette it
