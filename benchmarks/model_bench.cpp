@@ -19,6 +19,7 @@
 #include "common/model/reader.h"
 #include "common/wiring.h"
 #include "platform/machine.h"
+#include "platform/win32.h"
 #include "support/integration_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -659,9 +660,45 @@ private:
     std::vector<char> bytes_;
 };
 
+// The same reads through the platform's file calls (CreateFileW,
+// GetFileSize, ReadFile, CloseHandle), which the cache reads through: the
+// least a reader of these files pays on this platform.
+class PlatformCallFloor {
+public:
+    PlatformCallFloor(std::u16string description, std::u16string cache)
+        : description_(std::move(description)), cache_(std::move(cache)), bytes_(1 << 20)
+    {
+    }
+
+    void Run()
+    {
+        ReadFile(description_, 4096);
+        ReadFile(cache_, bytes_.size());
+    }
+
+private:
+    void ReadFile(const std::u16string& path, std::size_t most)
+    {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        const DWORD size = GetFileSize(file, nullptr);
+        DWORD read = 0;
+        ::ReadFile(file, bytes_.data(), static_cast<DWORD>(std::min<std::size_t>({size, most, bytes_.size()})), &read,
+                   nullptr);
+        benchmark::DoNotOptimize(read);
+        CloseHandle(file);
+    }
+
+    std::u16string description_, cache_;
+    std::vector<char> bytes_;
+};
+
 // The model of a new process: not listed, the cache file warm beside the
 // description; in turn with the floor in each iteration. Goal: at most 1.25
-// times the floor.
+// times the floor. The same reads through the platform's file calls, and the
+// check of the block, are timed beside it: together they are the least the
+// model from the cache can cost here.
 void BM_ModelFromWarmCache(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
@@ -674,13 +711,14 @@ void BM_ModelFromWarmCache(benchmark::State& state)
     std::u16string cache;
     model::GetCacheFilePath(cache, bench.descriptionPath());
     HostCallFloor floor(bench.descriptionPath(), cache);
+    PlatformCallFloor platformFloor(bench.descriptionPath(), cache);
     if (!floor.FilesThere()) {
         state.SkipWithError("the description or its cache file is missing");
         return;
     }
     const std::filesystem::path cacheHost = machine::HostPath(cache);
     const auto cacheWritten = std::filesystem::last_write_time(cacheHost);
-    std::vector<double> ours, floors, validations;
+    std::vector<double> ours, floors, platformFloors, validations;
     bool floorFirst = false;
     for (auto _ : state) {
         if (floorFirst) floors.push_back(TimeMicros([&] { floor.Run(); }));
@@ -690,6 +728,7 @@ void BM_ModelFromWarmCache(benchmark::State& state)
         // The check of the block read, which no cache read from outside can
         // leave out: timed again on its own, on the same block.
         validations.push_back(TimeMicros([&] { benchmark::DoNotOptimize(model::ValidateCompiledModel(model)); }));
+        platformFloors.push_back(TimeMicros([&] { platformFloor.Run(); }));
         if (!floorFirst) floors.push_back(TimeMicros([&] { floor.Run(); }));
         floorFirst = !floorFirst;
     }
@@ -709,6 +748,10 @@ void BM_ModelFromWarmCache(benchmark::State& state)
     // What is left above the floor besides the block's check.
     state.counters["validate_us"] = validationMedian;
     state.counters["x_floor_unvalidated"] = (oursMedian - validationMedian) / floorMedian;
+    // The platform's file calls and the block's check, with nothing else.
+    const double platformMedian = Median(platformFloors);
+    state.counters["platform_floor_us"] = platformMedian;
+    state.counters["x_floor_least"] = (platformMedian + validationMedian) / floorMedian;
 }
 BENCHMARK(BM_ModelFromWarmCache)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
