@@ -231,13 +231,31 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file)
     return StampOf(file.c_str());
 }
 
-FileLock::FileLock(const std::filesystem::path& lockFile)
+namespace {
+
+// A new lock file, open, that every user of the machine may open (the
+// process umask would take the write bits away from the others).
+int CreateLockFile(const std::filesystem::path& lockFile)
 {
     std::error_code ignored;
     std::filesystem::create_directories(lockFile.parent_path(), ignored);
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) ::fchmod(fd, 0666);
+    return fd;
+}
+
+}  // namespace
+
+// An existing lock file is only opened: setting its mode again would write
+// its inode, which waits for the disk's journal while other processes
+// write, and locks are taken under the settings mutex. A lock file this
+// user may not write is locked through a read-only descriptor.
+FileLock::FileLock(const std::filesystem::path& lockFile)
+{
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) fd_ = CreateLockFile(lockFile);
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
-    ::fchmod(fd_, 0666);
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
 }
