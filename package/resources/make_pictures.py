@@ -127,6 +127,24 @@ def draw_option(picture, width, height):
     return c, 8
 
 
+def draw_quality(picture, width, height):
+    """A user quality list's symbol: a sheet with a band of text, a line and
+    an image in the list's own colour (6137-6144), the same in greys while the
+    list is disabled (6152-6159)."""
+    disabled = picture >= 6152
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (128, 128, 128), (192, 192, 192)])
+    ink = (128, 128, 128) if disabled else (0, 0, 0)
+    colour = (160, 160, 160) if disabled else hue(picture)
+    left, right = 4, width - 4
+    c.rect(left, 1, right, height - 1, (255, 255, 255))
+    c.frame(left, 1, right, height - 1, ink)
+    for top in (4, 7):
+        c.rect(left + 3, top, right - 3, top + 1, ink)
+    c.rect(left + 3, 10, right - 3, 11, colour)
+    c.rect(left + 3, 13, right - 3, height - 4, colour)
+    return c, 8
+
+
 def draw_track(picture, width, height):
     """The track of a slider, stretched over it: a ramp from dark to light, opaque."""
     c = Canvas(width, height, [])
@@ -211,7 +229,7 @@ def draw_rowicon(picture, width, height):
     return c, 8
 
 
-LOOKS = {'page': draw_page, 'option': draw_option, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
+LOOKS = {'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
          'mark': draw_mark, 'check': draw_check, 'marker': draw_marker, 'rowicon': draw_rowicon}
 
 

@@ -52,9 +52,9 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
                   u"Marked sheets: Off\r\n"
                   u"Pages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
              kFinishing},
-        {"a bitmap stamp: the second stamp, position, tiling, opaque and page lines",
+        {"a bitmap stamp without a name: position, tiling, opaque and page lines, no empty name line",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Stamp: \r\n"
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n"
                   u"  Position: Centre\r\n  Image size: 100\r\n  Tiled: Off\r\n  Opaque: 0\r\n  Pages: All pages\r\n"
                   u"Margin: Off\r\n" +
              kFinishing},
@@ -74,9 +74,9 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
                   u"Binding margin\r\n  Position: Left\r\n  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n"
                   u"  Creep margins\r\n    Front: 0\r\n    Back: 0\r\n" +
              kFinishing},
-        {"an overlay stamp: the overlay action by its option's text",
+        {"an overlay without a name: no empty overlay line, the overlay action by its option's text",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 3}, {rdmActionOverlay, 1}},
-         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n  Overlay: \r\n"
+         kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n"
                   u"  In front: On\r\n  Pages: All pages\r\nMargin: Off\r\n" +
              kFinishing},
         {"the spooling line on the platforms that have it",
@@ -95,6 +95,22 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         EXPECT_EQ(ManagerSummary(), c.text);
         for (const auto& [item, value] : before) Set(item, value);
     }
+}
+
+// A named overlay's line shows its name; without a name the line is left
+// out rather than shown with nothing after its label.
+TEST_F(SummaryTest, TheOverlayLineShowsTheOverlaysName)
+{
+    ManagerSummary();  // the manager opens before the settings are chosen
+    Set(rdmFuncSelectWaterMark, 1);
+    Set(rdmWmKind, 3);
+    SetItemString(context_, FindItem(context_, wdmWmImageName), u"Letterhead");
+    const std::u16string named = ManagerSummary();
+    EXPECT_NE(named.find(u"Stamp: On\r\n  Overlay: Letterhead\r\n  In front: "), std::u16string::npos);
+    SetItemString(context_, FindItem(context_, wdmWmImageName), u"");
+    const std::u16string unnamed = ManagerSummary();
+    EXPECT_EQ(unnamed.find(u"Overlay:"), std::u16string::npos);
+    EXPECT_NE(unnamed.find(u"Stamp: On\r\n  In front: "), std::u16string::npos);
 }
 
 TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,8 @@ TEST_F(OptionTextsTest, TheDitherComboShowsAndStoresThePatternOfItsObject)
 }
 
 // The save dialog of a quality list offers the eight lists' pictures, each
-// stored as its picture's id; before the dialog has run none is chosen.
+// stored as its picture's id and drawn with its list's name beside it;
+// before the dialog has run none is chosen.
 TEST_F(OptionTextsTest, TheSaveDialogOffersTheQualityListPictures)
 {
     SetItemValue(context_, wdmUserSetType, 0);
@@ -206,6 +208,9 @@ TEST_F(OptionTextsTest, TheSaveDialogOffersTheQualityListPictures)
     const std::vector<std::u16string> lists = {u"List 1", u"List 2", u"List 3", u"List 4",
                                                u"List 5", u"List 6", u"List 7", u"List 8"};
     EXPECT_EQ(rows, lists);
+    std::vector<std::u16string> drawn;
+    for (const vexl::gdi::TextOp& op : ui_.textOps(Control(page, 2457))) drawn.push_back(op.text);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"List 1"), drawn.end());
     EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 0u);
     Select(page, 2457, u"List 3");
     EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 6139u);

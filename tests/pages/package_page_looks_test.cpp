@@ -128,6 +128,45 @@ TEST_F(PackagePageLooksTest, TheLayoutPageSwitchesNupOnAndOffersItsChoices)
     ClosePage(page);
 }
 
+// Each type list of the finishing page goes with its switch: hidden while
+// the switch is off (the punch type list too, though it offers no choices),
+// shown while it is on.
+TEST_F(PackagePageLooksTest, FinishingTypeListsFollowTheirSwitches)
+{
+    struct Row {
+        WORD switchId;
+        WORD listId;
+        std::uint16_t switchItem;
+    };
+    const Row rows[] = {{2098, 2100, rdmFuncSelectStaple}, {2099, 2102, rdmFuncSelectPunch},
+                        {2894, 2895, rdmFuncSelectFold}};
+    for (const Row& row : rows) SetItemValue(context_, row.switchItem, 0);
+    HWND page = Open(1004);
+    ASSERT_NE(page, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.listId);
+        ASSERT_NE(Control(page, row.listId), nullptr);
+        EXPECT_FALSE(Shown(Control(page, row.listId)));
+    }
+    WritePng(page, "looks-1004-off");
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.listId);
+        Click(page, row.switchId);
+        EXPECT_EQ(GetItemValue(context_, row.switchItem), 1u);
+        EXPECT_TRUE(Shown(Control(page, row.listId)));
+    }
+    WritePng(page, "looks-1004-on");
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.listId);
+        Click(page, row.switchId);
+        EXPECT_EQ(GetItemValue(context_, row.switchItem), 0u);
+        EXPECT_FALSE(Shown(Control(page, row.listId)));
+    }
+    ClosePage(page);
+}
+
 // A control's label goes with it: the labels of the pages-per-sheet and
 // page-order lists are hidden while N-up is off and shown with their lists,
 // and the binding list's label leaves with its list when N-up hides it; a

@@ -183,17 +183,26 @@ void Append(WCHAR* buffer, int size, std::u16string_view text)
     buffer[length] = 0;
 }
 
-void AppendLine(DriverContext* context, const SummaryLine& line, WCHAR* buffer, int size)
+// Appends the line's label and its value's text. A line whose value has no
+// text to show (an overlay or stamp that has no name) is left out: the
+// label is taken back and the answer is false.
+bool AppendLine(DriverContext* context, const SummaryLine& line, WCHAR* buffer, int size)
 {
-    int length = TextLength(buffer);
-    LoadUiString(context, line.labelStringId, buffer + length, size - length, TRUE);
-    length = TextLength(buffer);
+    const int start = TextLength(buffer);
+    LoadUiString(context, line.labelStringId, buffer + start, size - start, TRUE);
+    const int length = TextLength(buffer);
     const std::uint16_t key =
         line.switchKey == 0 || GetItemValueByUiId(context, line.switchKey, nullptr) == 1 ? line.valueKey : 0;
-    if (key != 0)
+    if (key != 0) {
         FormatItemValueText(context, key, buffer + length, size - length);
-    else if (line.switchKey != 0)
+        if (length < size - 1 && buffer[length] == 0) {
+            buffer[start] = 0;
+            return false;
+        }
+    } else if (line.switchKey != 0) {
         FormatItemValueText(context, line.switchKey, buffer + length, size - length);
+    }
+    return true;
 }
 
 void BuildLineList(DriverContext* context, const SummaryListData& list, WCHAR* buffer, int size)
@@ -202,7 +211,7 @@ void BuildLineList(DriverContext* context, const SummaryListData& list, WCHAR* b
     for (int i = 0; i < list.lineCount && list.lines != nullptr; ++i) {
         const SummaryLine& line = list.lines[i];
         if (!IsLineShown(context, line.labelStringId, OccurrenceOf(list.lines, i))) continue;
-        AppendLine(context, line, buffer, size);
+        if (!AppendLine(context, line, buffer, size)) continue;
         if (i == list.lineCount - 1) break;
         Append(buffer, size, u"\r\n");
         if (size - TextLength(buffer) < kMinimumFreeChars) {

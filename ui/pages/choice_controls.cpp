@@ -48,6 +48,9 @@ constexpr std::uint16_t kTypeCheckList = 49;
 // Picture rows: an owner-drawn list that draws each row as a picture.
 constexpr std::uint32_t kFlagPictureRows = 0x8000000;
 
+// The room between a picture row's picture and its text, in pixels.
+constexpr int kPictureTextGap = 6;
+
 constexpr std::uint16_t kExtraSteps = 5;
 constexpr std::uint16_t kExtraTabs = 6;
 
@@ -706,13 +709,24 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
             DrawTextRow(context, item, draw, text, background, false);
             RestoreRowFont(draw, oldFont);
         } else {
-            // A picture row: the option's picture over the row, the row's
-            // colour under its transparent pixels.
+            // A picture row: the option's picture at the row's left, the
+            // row's colour under its transparent pixels, and the row's text,
+            // when it has one, beside the picture.
             PageEngineState& pictures = GetPictureState(context);
             const COLORREF saved = pictures.pictureBackground;
             pictures.pictureBackground = GetSysColor(background);
-            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, 0, option, 0, 1);
+            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, RowHeight(draw->rcItem) / 2,
+                                   option, kPictureMiddleY, 1);
             pictures.pictureBackground = saved;
+            const std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
+            const PictureLayoutRow* layout = FindPictureLayout(option);
+            if (!text.empty() && layout != nullptr) {
+                RECT area = draw->rcItem;
+                area.left += layout->width + kPictureTextGap;
+                const HGDIOBJ oldFont = SelectRowFont(draw);
+                DrawRowText(draw->hDC, area, text, GetSysColor(RowTextColour(item, draw)), GetSysColor(background));
+                RestoreRowFont(draw, oldFont);
+            }
         }
     }
     DrawRowFocus(draw);

@@ -309,6 +309,8 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
     if (entry != 0) {
         hidden = GetOptionHiddenState(context, entry, item->controlId) & kItemHiddenMask;
         if (hidden == 0 && IsOnOtherTab(page, item)) hidden = 1;
+    } else if (const int keyHidden = GetKeyHiddenState(context, item); keyHidden >= 0) {
+        hidden = static_cast<std::uint32_t>(keyHidden) & kItemHiddenMask;
     }
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)

@@ -189,6 +189,12 @@ std::uint32_t GetOptionHiddenState(DriverContext* context, BlockOffset entry, st
     return IsPickEntry(EntryType(context, entry)) ? IsUiOptionUnavailable(entry, value, context) : 0;
 }
 
+int GetKeyHiddenState(DriverContext* context, const PageItem* item)
+{
+    if (context == nullptr || item == nullptr || item->symbolKey == 0) return -1;
+    return IsKeyOptionUnavailable(item->symbolKey, 0, context);
+}
+
 std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page, PageItem* item)
 {
     if (context == nullptr || item == nullptr) return 0;
@@ -234,7 +240,10 @@ BOOL NeedsHiddenRefresh(DriverContext* context, PageItem* item)
 {
     if (context == nullptr || item == nullptr) return FALSE;
     const BlockOffset entry = GetControlUiEntry(context, item);
-    if (entry == 0) return FALSE;
+    if (entry == 0) {
+        const int hidden = GetKeyHiddenState(context, item);
+        return hidden >= 0 && static_cast<std::uint32_t>(hidden) != (item->state & kItemHiddenMask) ? TRUE : FALSE;
+    }
     if (GetOptionHiddenState(context, entry, item->controlId) != (item->state & kItemHiddenMask)) return TRUE;
     return AnyJudgeRefersToChange(context, entry, [](BlockOffset j1, BlockOffset) { return j1; }) ? TRUE : FALSE;
 }

@@ -31,6 +31,11 @@ BlockOffset GetControlUiEntry(DriverContext* context, const PageItem* item);
 // is not 0 and the entry's record has rules, else 0.
 std::uint16_t GetOptionEntryValue(DriverContext* context, BlockOffset entry, BlockOffset option, BlockOffset* rule);
 std::uint32_t GetOptionHiddenState(DriverContext* context, BlockOffset entry, std::uint16_t value);
+// A control whose symbol has an Exclusive record but no UI entry (a list
+// the description offers no options for) is hidden while the record's own
+// judge holds, as a control with an entry is: its hidden state, or -1 when
+// the symbol has no Exclusive record (the control's state stands).
+int GetKeyHiddenState(DriverContext* context, const PageItem* item);
 std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page, PageItem* item);
 BOOL JudgeRefersToChangedSetting(DriverContext* context, BlockOffset judge);
 BOOL NeedsDisabledRefresh(DriverContext* context, PageDesc* page, PageItem* item);
