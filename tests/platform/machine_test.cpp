@@ -1,10 +1,16 @@
 #include "support/test_machine.h"
 
+#include "platform/printers.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -99,6 +105,65 @@ TEST(MachineProfile, RoundTripsThroughTheMachineFile)
     EXPECT_FALSE(loaded.administrator);
     EXPECT_EQ(loaded.userName, u"Jos\u00e9");
     EXPECT_EQ(loaded.fixedLocalTime, "2026-01-31 13:45:10.250");
+}
+
+
+// When a machine goes, the process forgets it: no root, no profile, no
+// printers or registry read from the removed folder; a machine made before
+// it that still lives is used again, with its own profile and printers.
+TEST(MachineGoing, LeavesNoMachineOrTheOneBeforeIt)
+{
+    const auto openPrinter = [] {
+        HANDLE printer = nullptr;
+        char16_t name[] = u"Gone";
+        const BOOL opened = OpenPrinterW(name, &printer, nullptr);
+        if (opened) ClosePrinter(printer);
+        return opened != FALSE;
+    };
+    const auto hasKey = [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Gone", &key) != ERROR_SUCCESS) return false;
+        RegCloseKey(key);
+        return true;
+    };
+    const auto makeMachine = [&](std::u16string_view user) {
+        machine::Profile profile;
+        profile.userName = user;
+        auto made = std::make_unique<TestMachine>(profile);
+        machine::PrinterSetup printer;
+        printer.name = u"Gone";
+        machine::AddPrinter(printer);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Gone", &key), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(machine::LoadProfile().userName, user);
+        EXPECT_TRUE(openPrinter());
+        EXPECT_TRUE(hasKey());
+        return made;
+    };
+
+    auto outer = makeMachine(u"outer");
+    auto inner = makeMachine(u"inner");
+    const std::filesystem::path outerRoot = outer->root();
+    inner.reset();
+    EXPECT_EQ(machine::Root(), outerRoot);
+    EXPECT_EQ(machine::LoadProfile().userName, u"outer");
+    EXPECT_TRUE(openPrinter());
+
+    outer.reset();
+    EXPECT_TRUE(machine::Root().empty());
+    EXPECT_EQ(std::getenv("VEXL_MACHINE"), nullptr) << "the processes it starts use no machine either";
+    EXPECT_EQ(machine::LoadProfile().userName, machine::Profile().userName);
+    EXPECT_TRUE(machine::HostPath(u"C:\\WINDOWS").empty());
+    EXPECT_FALSE(openPrinter());
+    EXPECT_FALSE(hasKey());
+    HKEY key = nullptr;
+    EXPECT_NE(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Gone", &key), ERROR_SUCCESS);
+
+    TestMachine next;
+    EXPECT_EQ(machine::LoadProfile().userName, machine::Profile().userName);
+    EXPECT_FALSE(openPrinter());
+    EXPECT_FALSE(hasKey());
 }
 
 }  // namespace

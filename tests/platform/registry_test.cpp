@@ -428,6 +428,61 @@ TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
     }
 }
 
+// Setting a value to the type and bytes it has, or creating a key that
+// exists, changes nothing and writes nothing: neither alone nor in a batch
+// whose changes are all such, whether it ends at once or is written ahead.
+// Anything else about a value (its bytes, its type, a new name) is written.
+TEST_F(RegistryTest, AChangeThatChangesNothingWritesNothing)
+{
+    HKEY key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Same");
+    ASSERT_EQ(SetBytes(key, u"Value", REG_BINARY, "12"), ERROR_SUCCESS);
+    RegCloseKey(CreateKey(key, u"Child"));
+    enum class Road { Alone, Batch, BatchWrittenAhead };
+    const struct {
+        const char* name;
+        std::function<void(HKEY)> change;
+        bool changes;
+    } changes[] = {
+        {"the same bytes and type", [](HKEY k) { EXPECT_EQ(SetBytes(k, u"Value", REG_BINARY, "12"), 0); }, false},
+        {"the same, the name in another case", [](HKEY k) { EXPECT_EQ(SetBytes(k, u"VALUE", REG_BINARY, "12"), 0); },
+         false},
+        {"a key that exists",
+         [](HKEY k) {
+             DWORD disposition = 0;
+             RegCloseKey(CreateKey(k, u"child", &disposition));
+             EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
+         },
+         false},
+        {"other bytes", [](HKEY k) { EXPECT_EQ(SetBytes(k, u"Value", REG_BINARY, "13"), 0); }, true},
+        {"another type", [](HKEY k) { EXPECT_EQ(SetBytes(k, u"Value", REG_SZ, "12"), 0); }, true},
+        {"a new value", [](HKEY k) { EXPECT_EQ(SetBytes(k, u"Other", REG_BINARY, "12"), 0); }, true},
+    };
+    for (const Road road : {Road::Alone, Road::Batch, Road::BatchWrittenAhead}) {
+        for (const auto& row : changes) {
+            SCOPED_TRACE(std::string(row.name) + (road == Road::Alone   ? ", alone"
+                                                  : road == Road::Batch ? ", in a batch"
+                                                                        : ", in a batch written ahead"));
+            ASSERT_EQ(SetBytes(key, u"Value", REG_BINARY, "12"), ERROR_SUCCESS);
+            RegDeleteValueW(key, u"Other");
+            const std::string before = HiveBytes();
+            FlushCount flushes;
+            if (road != Road::Alone) {
+                ASSERT_EQ(BeginRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            }
+            row.change(key);
+            if (road == Road::Batch) {
+                EXPECT_EQ(EndRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            } else if (road == Road::BatchWrittenAhead) {
+                EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+                EXPECT_EQ(EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+            }
+            EXPECT_EQ(flushes.value(), row.changes ? 1 : 0);
+            EXPECT_EQ(HiveBytes() == before, !row.changes);
+        }
+    }
+    RegCloseKey(key);
+}
+
 // A process killed anywhere in a batch, its writing ahead or its end leaves
 // the hive whole: every value of one batch or of the one before, and the
 // next writer finds the registry lock free.

@@ -6,12 +6,24 @@
 
 namespace vexl::test {
 
+namespace {
+
+// The roots of the test machines that live now, the newest last.
+std::vector<std::filesystem::path>& LiveRoots()
+{
+    static std::vector<std::filesystem::path> roots;
+    return roots;
+}
+
+}  // namespace
+
 TestMachine::TestMachine(const machine::Profile& profile)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexl-machine-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary machine");
     root_ = pattern;
     machine::Create(root_, profile);
+    LiveRoots().push_back(root_);
 }
 
 namespace {
@@ -32,6 +44,17 @@ void ForgetWhenAMachineGoes(void (*forget)())
 TestMachine::~TestMachine()
 {
     for (void (*forget)() : Forgetters()) forget();
+    // The process goes back to the machine made before this one when that
+    // one still lives, else to no machine: nothing reads the removed folder.
+    std::vector<std::filesystem::path>& live = LiveRoots();
+    std::erase(live, root_);
+    if (machine::Root() == root_) {
+        if (live.empty()) {
+            machine::Forget();
+        } else {
+            machine::Use(live.back());
+        }
+    }
     std::error_code ignored;
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(root_, ignored);

@@ -1,5 +1,7 @@
 // A machine of its own for each test: a temporary root, created with a
-// profile and used by this process until the fixture ends.
+// profile and used by this process until the fixture ends. When it goes,
+// the process uses the test machine made before it, if that one lives, or
+// no machine at all.
 #pragma once
 
 #include "platform/machine.h"

@@ -81,6 +81,13 @@ std::filesystem::path Root();
 // Makes this process (and the processes it starts) use the machine at root.
 void Use(const std::filesystem::path& root);
 
+// Makes this process (and the processes it starts) use no machine, and drops
+// what the layer keeps of the machine it used: its profile, the spooler's
+// printers and the change counter it maps, whether its entries keep
+// security. Calls then act as they do without a machine (Root() is empty)
+// until the next Use or Create. For when a machine goes away.
+void Forget();
+
 // Creates a machine at root with the given profile: the drive C with the
 // Windows, system, spool driver and user folders, and the profile file.
 void Create(const std::filesystem::path& root, const Profile& profile = {});

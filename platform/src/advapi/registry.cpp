@@ -484,7 +484,10 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
                                                                                bool& changed) -> LSTATUS {
         RegistryNode* node = nullptr;
         if (const LSTATUS status = FindOpenKey(root, location, node); status != ERROR_SUCCESS) return status;
+        // A value set to the type and bytes it has changes nothing, and
+        // nothing is written for it.
         if (RegistryValue* value = FindValue(*node, name)) {
+            if (value->type == type && value->data == bytes) return ERROR_SUCCESS;
             value->type = type;
             value->data = bytes;
         } else {

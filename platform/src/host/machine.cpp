@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include "spooler/printer_store.h"
+#include "kernel/entry_security.h"
 #include "kernel/profile.h"
 #include "kernel/storage.h"
 #include "kernel/unicode.h"
@@ -245,17 +246,39 @@ fs::path Root()
     return fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment) : fs::path();
 }
 
-void Use(const fs::path& root)
+namespace {
+
+// Drops what the layer read from the machine in use, before the root changes.
+void ForgetMachineState()
 {
     {
         ProfileCache& cache = TheProfileCache();
         std::lock_guard guard(cache.lock);
+        cache.profile.reset();
+        cache.file.clear();
+        cache.rootText.clear();
         cache.stale = true;
     }
     platform::ForgetSpoolerState();
+    platform::ForgetKeptSecurity();
+}
+
+}  // namespace
+
+void Use(const fs::path& root)
+{
+    ForgetMachineState();
     std::lock_guard guard(g_rootLock);
     g_root = root;
     ::setenv("VEXL_MACHINE", root.c_str(), 1);
+}
+
+void Forget()
+{
+    ForgetMachineState();
+    std::lock_guard guard(g_rootLock);
+    g_root = fs::path();
+    ::unsetenv("VEXL_MACHINE");
 }
 
 void Create(const fs::path& root, const Profile& profile)
@@ -328,6 +351,7 @@ std::shared_ptr<const Profile> CurrentProfile()
             return cache.profile;
     }
     const fs::path root = Root();
+    if (root.empty()) return std::make_shared<const Profile>();  // no machine: the defaults
     const fs::path file = root / kProfileFile;
     std::lock_guard guard(cache.lock);
     const std::uint64_t tick = CoarseTick();

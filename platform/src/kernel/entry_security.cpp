@@ -86,6 +86,15 @@ bool MachineKeepsSecurity(std::string_view root)
     return cache.present;
 }
 
+void ForgetKeptSecurity()
+{
+    KeptMarkerCache& cache = TheKeptMarkerCache();
+    std::lock_guard guard(cache.lock);
+    cache.root.clear();
+    cache.present = false;
+    cache.checked = false;
+}
+
 bool MachineKeepsSecurity()
 {
     return MachineKeepsSecurity(vexl::machine::RootText());

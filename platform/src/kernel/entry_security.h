@@ -23,6 +23,8 @@ bool KeepAttributes(const std::filesystem::path& path, DWORD attributes);
 // the root's text (RootText()) passes it.
 bool MachineKeepsSecurity();
 bool MachineKeepsSecurity(std::string_view root);
+// Drops what is remembered of the machine's marker: the machine changed.
+void ForgetKeptSecurity();
 
 // Whether the machine profile's user may use the entry so, by its security
 // (security.h); a folder's rights decide the creation of entries in it.

@@ -7,6 +7,8 @@
 #include "kernel/storage.h"
 #include "kernel/unicode.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -356,8 +358,17 @@ void MoveChangeCounter()
     if (std::uint64_t* word = ChangeCounterWord(SpoolerFolderText())) __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
 }
 
-std::mutex g_countLock;
-std::map<std::string, unsigned, std::less<>> g_callCounts;
+constexpr std::size_t kCountedCalls = static_cast<std::size_t>(SpoolerCall::Count);
+
+// The names of the counted functions, in the order of SpoolerCall.
+constexpr std::string_view kCountedCallNames[] = {
+    "OpenPrinterW",      "ClosePrinter",    "GetPrinterW",         "SetPrinterW",
+    "GetPrinterDriverW", "GetPrinterDataW", "SetPrinterDataW",     "DeletePrinterDataW",
+    "EnumFormsW",        "GetJobW",         "RevertToPrinterSelf", "ImpersonatePrinterClient",
+};
+static_assert(std::size(kCountedCallNames) == kCountedCalls);
+
+std::array<std::atomic<unsigned>, kCountedCalls> g_callCounts{};
 
 }  // namespace
 
@@ -563,12 +574,9 @@ std::optional<DWORD> InjectedFailure(const StoredPrinter& printer, std::string_v
     return std::nullopt;
 }
 
-void CountSpoolerCall(std::string_view function)
+void CountSpoolerCall(SpoolerCall function)
 {
-    std::lock_guard guard(g_countLock);
-    auto found = g_callCounts.find(function);
-    if (found == g_callCounts.end()) found = g_callCounts.emplace(std::string(function), 0).first;
-    ++found->second;
+    g_callCounts[static_cast<std::size_t>(function)].fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace vexl::platform
@@ -577,15 +585,16 @@ namespace vexl::machine {
 
 unsigned SpoolerCallCount(std::string_view function)
 {
-    std::lock_guard guard(platform::g_countLock);
-    const auto found = platform::g_callCounts.find(function);
-    return found == platform::g_callCounts.end() ? 0 : found->second;
+    for (std::size_t i = 0; i < platform::kCountedCalls; ++i) {
+        if (platform::kCountedCallNames[i] == function)
+            return platform::g_callCounts[i].load(std::memory_order_relaxed);
+    }
+    return 0;  // a function that is not counted was never called as far as counts go
 }
 
 void ResetSpoolerCallCounts()
 {
-    std::lock_guard guard(platform::g_countLock);
-    platform::g_callCounts.clear();
+    for (std::atomic<unsigned>& count : platform::g_callCounts) count.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace vexl::machine

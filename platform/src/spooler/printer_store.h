@@ -17,6 +17,7 @@
 
 #include "kernel/storage.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,6 +84,26 @@ bool IsWholeDevmode(std::string_view bytes);
 // The error a test asked this printer's function to fail with, if any.
 std::optional<DWORD> InjectedFailure(const StoredPrinter& printer, std::string_view function);
 
-void CountSpoolerCall(std::string_view function);
+// The spooler functions whose calls are counted, for the tests that ask how
+// often the driver calls the spooler (SpoolerCallCount).
+enum class SpoolerCall : std::size_t {
+    OpenPrinterW,
+    ClosePrinter,
+    GetPrinterW,
+    SetPrinterW,
+    GetPrinterDriverW,
+    GetPrinterDataW,
+    SetPrinterDataW,
+    DeletePrinterDataW,
+    EnumFormsW,
+    GetJobW,
+    RevertToPrinterSelf,
+    ImpersonatePrinterClient,
+    Count,
+};
+
+// Counts one call of the function: a relaxed add to its own counter, with
+// no lock and no look-up by name, since every spooler call pays it.
+void CountSpoolerCall(SpoolerCall function);
 
 }  // namespace vexl::platform

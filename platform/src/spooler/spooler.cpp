@@ -435,7 +435,7 @@ using namespace vexl::platform;
 
 BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults)
 {
-    CountSpoolerCall("OpenPrinterW");
+    CountSpoolerCall(SpoolerCall::OpenPrinterW);
     if (!printer) return Fail(ERROR_INVALID_PARAMETER);
     *printer = nullptr;
     const std::shared_ptr<const StoredPrinter> stored = LoadPrinter(View(printerName));
@@ -454,7 +454,7 @@ BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaul
 
 BOOL ClosePrinter(HANDLE printer)
 {
-    CountSpoolerCall("ClosePrinter");
+    CountSpoolerCall(SpoolerCall::ClosePrinter);
     if (!FindHandle<PrinterObject>(printer)) return Fail(ERROR_INVALID_HANDLE);
     RemoveHandle(printer);
     return TRUE;
@@ -462,7 +462,7 @@ BOOL ClosePrinter(HANDLE printer)
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
 {
-    CountSpoolerCall("GetPrinterW");
+    CountSpoolerCall(SpoolerCall::GetPrinterW);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(printer, "GetPrinterW", stored); error != ERROR_SUCCESS)
         return Fail(error);
@@ -481,7 +481,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, L
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD)
 {
-    CountSpoolerCall("SetPrinterW");
+    CountSpoolerCall(SpoolerCall::SetPrinterW);
     if (level != 2 && level != 7)
         return Fail(FindHandle<PrinterObject>(printer) ? ERROR_INVALID_LEVEL : ERROR_INVALID_HANDLE);
     if (!info) return Fail(ERROR_INVALID_PARAMETER);
@@ -501,7 +501,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD)
 
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
 {
-    CountSpoolerCall("GetPrinterDriverW");
+    CountSpoolerCall(SpoolerCall::GetPrinterDriverW);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(printer, "GetPrinterDriverW", stored); error != ERROR_SUCCESS)
         return Fail(error);
@@ -525,7 +525,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
 
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD dataSize, LPDWORD needed)
 {
-    CountSpoolerCall("GetPrinterDataW");
+    CountSpoolerCall(SpoolerCall::GetPrinterDataW);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(printer, "GetPrinterDataW", stored); error != ERROR_SUCCESS) return error;
     if (!needed) return ERROR_INVALID_PARAMETER;
@@ -559,7 +559,7 @@ template <typename Change> DWORD ChangePrinterData(HANDLE handle, std::string_vi
 
 DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD dataSize)
 {
-    CountSpoolerCall("SetPrinterDataW");
+    CountSpoolerCall(SpoolerCall::SetPrinterDataW);
     if (!data && dataSize > 0) return ERROR_INVALID_PARAMETER;
     const std::u16string name(View(valueName));
     std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), dataSize) : std::string();
@@ -575,7 +575,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data,
 
 DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName)
 {
-    CountSpoolerCall("DeletePrinterDataW");
+    CountSpoolerCall(SpoolerCall::DeletePrinterDataW);
     const std::u16string_view name = View(valueName);
     return ChangePrinterData(printer, "DeletePrinterDataW", [&](PrinterSetup& setup) -> DWORD {
         if (setup.printerDataReadOnly) return ERROR_ACCESS_DENIED;
@@ -694,7 +694,7 @@ DWORD AbandonPrinterDataBatch(HANDLE printer)
 
 BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed, LPDWORD returned)
 {
-    CountSpoolerCall("EnumFormsW");
+    CountSpoolerCall(SpoolerCall::EnumFormsW);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(printer, "EnumFormsW", stored); error != ERROR_SUCCESS)
         return Fail(error);
@@ -711,7 +711,7 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LP
 
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
 {
-    CountSpoolerCall("GetJobW");
+    CountSpoolerCall(SpoolerCall::GetJobW);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(printer, "GetJobW", stored); error != ERROR_SUCCESS) return Fail(error);
     if (!needed) return Fail(ERROR_INVALID_PARAMETER);
@@ -742,7 +742,7 @@ int g_clientToken = 0;
 
 HANDLE RevertToPrinterSelf()
 {
-    CountSpoolerCall("RevertToPrinterSelf");
+    CountSpoolerCall(SpoolerCall::RevertToPrinterSelf);
     if (g_revertFails) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -753,7 +753,7 @@ HANDLE RevertToPrinterSelf()
 
 BOOL ImpersonatePrinterClient(HANDLE token)
 {
-    CountSpoolerCall("ImpersonatePrinterClient");
+    CountSpoolerCall(SpoolerCall::ImpersonatePrinterClient);
     if (token != &g_clientToken || g_spoolerIdentity.load() == 0) return Fail(ERROR_INVALID_HANDLE);
     --g_spoolerIdentity;
     return TRUE;
