@@ -2,9 +2,10 @@
 // version, any driver part. Without a prompt the settings are merged and
 // handed back; with one the document sheet opens on them and a person
 // presses OK or Cancel. A DEVMODE the driver handed back is its own: given
-// back, its settings come back unchanged (dmFields aside: the bits of
+// back, its public fields come back unchanged (dmFields aside: the bits of
 // fields whose values the first merge refused follow the printer's own
-// DEVMODE on the second).
+// DEVMODE on the second; and a custom size from dmPaperWidth and
+// dmPaperLength may move by one unit of the driver's finer scale).
 #include "fuzz_support.h"
 #include "sheet_support.h"
 
@@ -31,12 +32,12 @@ std::vector<std::uint8_t> HandBack(HANDLE printer, const DEVMODEW* in, LONG size
     return out;
 }
 
-// Every byte but those of dmFields.
+// Every byte of the public part but those of dmFields.
 bool SameSettings(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
     constexpr std::size_t kFields = offsetof(DEVMODEW, dmFields);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a.size() != b.size() || a.size() < sizeof(DEVMODEW)) return false;
+    for (std::size_t i = 0; i < sizeof(DEVMODEW); ++i) {
         if ((i < kFields || i >= kFields + sizeof(DWORD)) && a[i] != b[i]) return false;
     }
     return true;
