@@ -23,6 +23,9 @@ struct Font::Record : FONTOBJ {
     std::set<HGLYPH> refused;
     GLYPHDATA data{};
     PathRecord outline;
+    // The union of the glyphs' ink boxes from their positions: a glyph
+    // placed so that this box misses the clip cannot touch it.
+    RECTL inkBounds{0, 0, 0, 0};
 };
 
 namespace {
@@ -108,7 +111,13 @@ Font::Font(std::u16string faceName, std::vector<Glyph> glyphs, const XFORML& not
     font.sizLogResPpi = SIZEL{600, 600};
     font.ulStyleSize = 10;
     LONG widest = 0;
-    for (const auto& [hg, glyph] : font.glyphs) widest = std::max(widest, glyph.size.cx);
+    for (const auto& [hg, glyph] : font.glyphs) {
+        widest = std::max(widest, glyph.size.cx);
+        font.inkBounds.left = std::min(font.inkBounds.left, glyph.origin.x);
+        font.inkBounds.top = std::min(font.inkBounds.top, glyph.origin.y);
+        font.inkBounds.right = std::max(font.inkBounds.right, glyph.origin.x + glyph.size.cx);
+        font.inkBounds.bottom = std::max(font.inkBounds.bottom, glyph.origin.y + glyph.size.cy);
+    }
     font.cxMax = static_cast<ULONG>(widest);
 }
 
@@ -349,6 +358,65 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos)
     return string->next < string->positions.size() ? TRUE : FALSE;
 }
 
+namespace {
+
+// Fills pixels [x0, x1) of row y with the colour: whole bytes at a time
+// where the format allows, pixel by pixel otherwise.
+void FillRun(SURFOBJ* pso, LONG y, LONG x0, LONG x1, ULONG color)
+{
+    std::uint8_t* row = static_cast<std::uint8_t*>(pso->pvScan0) + std::ptrdiff_t(y) * pso->lDelta;
+    switch (pso->iBitmapFormat) {
+    case BMF_8BPP:
+        std::memset(row + x0, static_cast<int>(color & 0xFF), static_cast<std::size_t>(x1 - x0));
+        return;
+    case BMF_1BPP:
+        for (LONG x = x0; x < x1; ++x) {
+            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            row[x >> 3] = (color & 1) ? static_cast<std::uint8_t>(row[x >> 3] | bit)
+                                      : static_cast<std::uint8_t>(row[x >> 3] & ~bit);
+        }
+        return;
+    case BMF_24BPP:
+        for (LONG x = x0; x < x1; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(color);
+            row[3 * x + 1] = static_cast<std::uint8_t>(color >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(color >> 16);
+        }
+        return;
+    case BMF_32BPP:
+        for (LONG x = x0; x < x1; ++x) std::memcpy(row + 4 * std::ptrdiff_t(x), &color, 4);
+        return;
+    default:
+        for (LONG x = x0; x < x1; ++x) SetPixel(pso, x, y, color);
+        return;
+    }
+}
+
+// Paints the set bits of glyph columns [from, to) of one glyph row, whose
+// column 0 lies at x = left, as runs; bytes without a set bit are passed
+// whole.
+void PaintGlyphRow(SURFOBJ* pso, LONG y, const BYTE* bits, LONG left, LONG from, LONG to, ULONG color)
+{
+    LONG i = from;
+    while (i < to) {
+        const BYTE byte = bits[i / 8];
+        if (byte == 0 || ((byte << (i % 8)) & 0xFF) == 0) {
+            i = (i / 8 + 1) * 8;
+            continue;
+        }
+        if (((byte >> (7 - i % 8)) & 1) == 0) {
+            ++i;
+            continue;
+        }
+        LONG end = i + 1;
+        while (end < to && ((bits[end / 8] >> (7 - end % 8)) & 1)) ++end;
+        FillRun(pso, y, left + i, left + end, color);
+        i = end;
+    }
+}
+
+}  // namespace
+
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
                 BRUSHOBJ* pboOpaque, POINTL*, MIX)
 {
@@ -365,7 +433,20 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*,
     const ULONG color = pboFore ? pboFore->iSolidColor : 0;
     auto* font = static_cast<Font::Record*>(pfo);
     const std::vector<RECTL> clip = ClipRects(pco, bounds);
+    if (clip.empty()) return TRUE;
+    RECTL reach = clip.front();
+    for (const RECTL& r : clip) {
+        reach.left = std::min(reach.left, r.left);
+        reach.top = std::min(reach.top, r.top);
+        reach.right = std::max(reach.right, r.right);
+        reach.bottom = std::max(reach.bottom, r.bottom);
+    }
+    const RECTL& ink = font->inkBounds;
     for (const GLYPHPOS& position : static_cast<String::Record*>(pstro)->positions) {
+        // A glyph whose widest ink cannot reach the clip is not looked up.
+        if (position.ptl.y + ink.bottom <= reach.top || position.ptl.y + ink.top >= reach.bottom ||
+            position.ptl.x + ink.right <= reach.left || position.ptl.x + ink.left >= reach.right)
+            continue;
         const auto glyph = font->glyphs.find(position.hg);
         if (glyph == font->glyphs.end()) continue;
         const Glyph& g = glyph->second;
@@ -379,10 +460,7 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*,
             if (IsEmpty(cut)) continue;
             for (LONG y = cut.top; y < cut.bottom; ++y) {
                 const BYTE* bits = g.bits.data() + std::size_t(y - top) * std::size_t(rowBytes);
-                for (LONG x = cut.left; x < cut.right; ++x) {
-                    const LONG i = x - left;
-                    if ((bits[i / 8] >> (7 - i % 8)) & 1) SetPixel(pso, x, y, color);
-                }
+                PaintGlyphRow(pso, y, bits, left, cut.left - left, cut.right - left, color);
             }
         }
     }
