@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace vexl::engine {
 
@@ -26,6 +27,15 @@ struct Font::Record : FONTOBJ {
     // The union of the glyphs' ink boxes from their positions: a glyph
     // placed so that this box misses the clip cannot touch it.
     RECTL inkBounds{0, 0, 0, 0};
+    // Each glyph's set bits as runs of pixels, row by row, made once with
+    // the font: text is painted run by run.
+    struct Runs {
+        POINTL origin{};
+        SIZEL size{};
+        std::vector<std::uint32_t> rowFirst;              // size.cy + 1 indexes into spans
+        std::vector<std::pair<LONG, LONG>> spans;  // [first, end) columns
+    };
+    std::unordered_map<HGLYPH, Runs> runs;
 };
 
 namespace {
@@ -103,6 +113,29 @@ Font::Font(std::u16string faceName, std::vector<Glyph> glyphs, const XFORML& not
     font.xform.identity = false;
     for (Glyph& glyph : glyphs) {
         font.bits[glyph.hg] = GlyphBitsOf(glyph);
+        Record::Runs& runs = font.runs[glyph.hg];
+        runs.origin = glyph.origin;
+        runs.size = glyph.size;
+        const LONG rowBytes = (glyph.size.cx + 7) / 8;
+        for (LONG y = 0; y < glyph.size.cy; ++y) {
+            runs.rowFirst.push_back(static_cast<std::uint32_t>(runs.spans.size()));
+            const std::size_t rowAt = std::size_t(y) * std::size_t(rowBytes);
+            const auto bit = [&](LONG x) {
+                const std::size_t at = rowAt + std::size_t(x / 8);
+                return at < glyph.bits.size() && ((glyph.bits[at] >> (7 - x % 8)) & 1);
+            };
+            for (LONG x = 0; x < glyph.size.cx;) {
+                if (!bit(x)) {
+                    ++x;
+                    continue;
+                }
+                LONG end = x + 1;
+                while (end < glyph.size.cx && bit(end)) ++end;
+                runs.spans.emplace_back(x, end);
+                x = end;
+            }
+        }
+        runs.rowFirst.push_back(static_cast<std::uint32_t>(runs.spans.size()));
         font.glyphs[glyph.hg] = std::move(glyph);
     }
     font.iUniq = iUniq;
@@ -392,29 +425,6 @@ void FillRun(SURFOBJ* pso, LONG y, LONG x0, LONG x1, ULONG color)
     }
 }
 
-// Paints the set bits of glyph columns [from, to) of one glyph row, whose
-// column 0 lies at x = left, as runs; bytes without a set bit are passed
-// whole.
-void PaintGlyphRow(SURFOBJ* pso, LONG y, const BYTE* bits, LONG left, LONG from, LONG to, ULONG color)
-{
-    LONG i = from;
-    while (i < to) {
-        const BYTE byte = bits[i / 8];
-        if (byte == 0 || ((byte << (i % 8)) & 0xFF) == 0) {
-            i = (i / 8 + 1) * 8;
-            continue;
-        }
-        if (((byte >> (7 - i % 8)) & 1) == 0) {
-            ++i;
-            continue;
-        }
-        LONG end = i + 1;
-        while (end < to && ((bits[end / 8] >> (7 - end % 8)) & 1)) ++end;
-        FillRun(pso, y, left + i, left + end, color);
-        i = end;
-    }
-}
-
 }  // namespace
 
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
@@ -447,20 +457,22 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*,
         if (position.ptl.y + ink.bottom <= reach.top || position.ptl.y + ink.top >= reach.bottom ||
             position.ptl.x + ink.right <= reach.left || position.ptl.x + ink.left >= reach.right)
             continue;
-        const auto glyph = font->glyphs.find(position.hg);
-        if (glyph == font->glyphs.end()) continue;
-        const Glyph& g = glyph->second;
-        const LONG rowBytes = (g.size.cx + 7) / 8;
+        const auto found = font->runs.find(position.hg);
+        if (found == font->runs.end()) continue;
+        const Font::Record::Runs& g = found->second;
         const LONG left = position.ptl.x + g.origin.x, top = position.ptl.y + g.origin.y;
         const RECTL box{left, top, left + g.size.cx, top + g.size.cy};
-        // Only the part of the glyph inside each clip rectangle is looked at:
-        // a glyph outside the band costs nothing but this test.
+        // Only the part of the glyph inside each clip rectangle is painted.
         for (const RECTL& r : clip) {
             const RECTL cut = Intersect(box, r);
             if (IsEmpty(cut)) continue;
             for (LONG y = cut.top; y < cut.bottom; ++y) {
-                const BYTE* bits = g.bits.data() + std::size_t(y - top) * std::size_t(rowBytes);
-                PaintGlyphRow(pso, y, bits, left, cut.left - left, cut.right - left, color);
+                const std::size_t row = std::size_t(y - top);
+                for (std::uint32_t i = g.rowFirst[row]; i < g.rowFirst[row + 1]; ++i) {
+                    const LONG from = std::max(left + g.spans[i].first, cut.left);
+                    const LONG to = std::min(left + g.spans[i].second, cut.right);
+                    if (from < to) FillRun(pso, y, from, to, color);
+                }
             }
         }
     }
