@@ -434,20 +434,19 @@ std::string CompiledBytes(const Bench::Description& description)
     return bytes;
 }
 
+const ScaledNames& ScaledNamesOfCopies()
+{
+    static const ScaledNames names;
+    return names;
+}
+
 // The names of the scaled descriptions, in place for one row.
 class ScopedScaledNames {
 public:
-    ScopedScaledNames() { model::SetCompileNames(&Names()); }
+    ScopedScaledNames() { model::SetCompileNames(&ScaledNamesOfCopies()); }
     ~ScopedScaledNames() { model::SetCompileNames(nullptr); }
     ScopedScaledNames(const ScopedScaledNames&) = delete;
     ScopedScaledNames& operator=(const ScopedScaledNames&) = delete;
-
-private:
-    static const ScaledNames& Names()
-    {
-        static const ScaledNames names;
-        return names;
-    }
 };
 
 // ---- the peer ----------------------------------------------------------------------------------
@@ -547,7 +546,10 @@ struct RotationSamples {
 
 constexpr int kRotationTimes[] = {1, 4, 16};
 
-bool RunRotation(benchmark::State& state, RotationSamples& samples)
+// With `databaseNames` the description at its own size compiles with the
+// model database's names, as a process compiles it, and only the larger
+// copies with the names of the scaled descriptions.
+bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databaseNames)
 {
     Bench& bench = Bench::Get();
     const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib);
@@ -570,7 +572,9 @@ bool RunRotation(benchmark::State& state, RotationSamples& samples)
                 continue;
             }
             const Bench::Description& description = bench.Scaled(kRotationTimes[step]);
+            if (databaseNames) model::SetCompileNames(step == 0 ? nullptr : &ScaledNamesOfCopies());
             const double micros = CompileMicros(description);
+            if (databaseNames) model::SetCompileNames(nullptr);
             if (micros < 0) {
                 state.SkipWithError("a description does not compile");
                 return false;
@@ -596,7 +600,7 @@ void BM_CompileLinearInSize(benchmark::State& state)
         return;
     }
     RotationSamples samples;
-    if (!RunRotation(state, samples)) return;
+    if (!RunRotation(state, samples, false)) return;
     const double first = Median(samples.perKiB[0]);
     double worst = 0;
     for (int i = 0; i < 3; ++i) {
@@ -631,9 +635,8 @@ void BM_CompileColdAgainstCups(benchmark::State& state)
         state.SkipWithError("no PPD files: install hp-ppd and printer-driver-oki (./bench does as root)");
         return;
     }
-    const ScopedScaledNames scaledNames;
     RotationSamples samples;
-    if (!RunRotation(state, samples)) return;
+    if (!RunRotation(state, samples, true)) return;
     const double oursMedian = Median(samples.perKiB[0]), peerMedian = Median(samples.peerPerKiB);
     state.counters["us_per_KiB"] = oursMedian;
     state.counters["cups_us_per_KiB"] = peerMedian;
