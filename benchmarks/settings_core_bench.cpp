@@ -561,6 +561,10 @@ void BM_StoreChangedSettings(benchmark::State& state)
         ++iterations;
     }
     ReportStorePasses(state, spent, iterations);
+    // A pass that writes files waits for the disk: its goal is against the
+    // same files written and flushed by bare system calls, in store_bench.
+    state.counters.erase("x_goal");
+    state.SetLabel("goal: store_bench's pass_x_goal, against its floor");
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
 }
 BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond);
