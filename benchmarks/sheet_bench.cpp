@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,14 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The CPU time of this thread, in µs.
+double ThreadCpuMicros()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
+
 // The sample at that fraction of the sorted samples (0.5 the median).
 double Percentile(std::vector<double> samples, double fraction)
 {
@@ -138,7 +147,7 @@ void BM_PaperComboChange(benchmark::State& state)
     }
     DemoPrinter printer;
     windows::UiDriver driver;
-    std::vector<double> changes;
+    std::vector<double> changes, cpu;
     printer.RunSheet(driver, [&](HWND frame) {
         HWND page = ShowPage(driver, frame, kBasicPageIndex);
         HWND combo = page != nullptr ? GetDlgItem(page, kPaperCombo) : nullptr;
@@ -152,10 +161,12 @@ void BM_PaperComboChange(benchmark::State& state)
         int row = 0;
         for (auto _ : state) {
             row = (row + 1) % (rows > 1 ? 2 : 1);
+            const double cpuStart = ThreadCpuMicros();
             const Clock::time_point start = Clock::now();
             driver.selectRow(combo, row);
             driver.pumpUntilIdle();
             changes.push_back(Seconds(start) * 1e6);
+            cpu.push_back(ThreadCpuMicros() - cpuStart);
         }
     });
     if (changes.empty()) return;
@@ -166,6 +177,10 @@ void BM_PaperComboChange(benchmark::State& state)
     state.counters["p99_us"] = Percentile(changes, 0.99);
     state.counters["max_us"] = Percentile(changes, 1.0);
     state.counters["p90_x_goal"] = p90 / kComboChangeGoalMicros;
+    // The same changes in CPU time of the thread: on a loaded machine a
+    // change that the scheduler stops for a time slice shows as a long one.
+    state.counters["cpu_median_us"] = Percentile(cpu, 0.5);
+    state.counters["cpu_p90_us"] = Percentile(cpu, 0.9);
     if (g_plainComboMicros > 0) {
         state.counters["floor_us"] = g_plainComboMicros;
         state.counters["median_x_floor"] = Percentile(changes, 0.5) / g_plainComboMicros;
