@@ -1,7 +1,9 @@
 // Edits of the package printer's own pages as its description makes them:
 // a number edit takes as many characters as its setting's widest value
 // needs and shows the setting's default, so a person can type any value of
-// the range; the user ID is shown as typed while the passwords are masked.
+// the range; the user ID is shown as typed while the passwords are masked;
+// the output bins' names start from the names the tray lists show.
+#include "common/core/items.h"
 #include "platform/windows.h"
 #include "support/page_fixture.h"
 
@@ -65,6 +67,7 @@ TEST_F(PackagePageData, TheUserIdIsShownAsTypedAndThePasswordsMasked)
         {2241, "rdmUserID", 0, 8},
         {2533, "rdmStoredPassword", u'*', 8},
         {3060, "rdmSavePrintPassword", u'*', 8},
+        {2245, "rdmJOBPassword", u'*', 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.itemName);
@@ -73,6 +76,19 @@ TEST_F(PackagePageData, TheUserIdIsShownAsTypedAndThePasswordsMasked)
         EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), c.passwordChar);
         EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), c.limit);
     }
+    ClosePage(page);
+}
+
+// An output bin without a name of its own is shown by the name the output
+// tray lists give it; a name of its own stays.
+TEST_F(PackagePageData, TheOutputBinNamesStartFromTheNamesTheTrayListsShow)
+{
+    SetItemString(context_, Descriptor("wdmPrintPostTray2Name"), u"Letters");
+    HWND page = OpenSheetPage(1015);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ui_.text(Control(page, 2193)), u"Output tray 1");
+    EXPECT_EQ(ui_.text(Control(page, 2195)), u"Letters");
+    EXPECT_EQ(ui_.text(Control(page, 2209)), u"Output tray 9");
     ClosePage(page);
 }
 

@@ -1,0 +1,91 @@
+// The administrator's lock and a refused choice as a person meets them on
+// the package's basic page: the administrator ticks the tray lock in the
+// settings lock dialog; the tray list of the basic page is then greyed with
+// a lock marker beside it, and clicking the marker tells who locked it. A
+// choice the other settings refuse is put back with the reason.
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "support/page_fixture.h"
+#include "ui/pages/page_fixups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+class PackageLockMarkerRoad : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        ui::FixUpLoadedItems(context_);
+        ui_.answerMessageBoxesByDefault(true);
+    }
+    // The lock markers of a page: its children without a control id that
+    // carry a page item.
+    static std::vector<HWND> Markers(HWND page)
+    {
+        std::vector<HWND> markers;
+        for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgCtrlID(child) == 0 && GetWindowLongPtrW(child, GWLP_USERDATA) != 0) markers.push_back(child);
+        }
+        return markers;
+    }
+};
+
+TEST_F(PackageLockMarkerRoad, ALockedTrayIsGreyedWithAMarkerThatSaysWhoLockedIt)
+{
+    RunModalPage(4031, [this](HWND lock) {
+        Click(lock, 3141);  // lock the paper source
+        ui_.pressButton(lock, IDOK);
+    });
+    ASSERT_EQ(GetItemValue(context_, rdmLock000InfoBitTray), 1u);
+
+    HWND page = OpenSheetPage(1002);
+    ASSERT_NE(page, nullptr);
+    HWND tray = Control(page, 2007);
+    EXPECT_FALSE(IsWindowEnabled(tray));
+    const std::vector<HWND> markers = Markers(page);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(GetWindowLongPtrW(markers[0], GWLP_USERDATA), reinterpret_cast<LONG_PTR>(Item(1002, 2007)));
+    EXPECT_EQ(ui_.rect(markers[0]).left, ui_.rect(tray).left - 20);
+    WritePng(Frame(page), "package-locked-tray");
+
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    ui_.click(markers[0]);
+    Pump();
+    ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(ui_.messageBoxLog().back().text, u"The administrator has locked the paper source of this printer.");
+    EXPECT_EQ(ui_.messageBoxLog().back().style & MB_ICONMASK, UINT{MB_ICONINFORMATION});
+    ClosePage(page);
+
+    // Unlocked, the tray list is a choice again and its marker is gone.
+    SetItemValue(context_, rdmLock000InfoBitTray, 0);
+    page = OpenSheetPage(1002);
+    EXPECT_TRUE(IsWindowEnabled(Control(page, 2007)));
+    EXPECT_TRUE(Markers(page).empty());
+    ClosePage(page);
+}
+
+// Two-sided printing cannot be fed from the bypass tray: choosing it puts
+// the chosen tray back and says why.
+TEST_F(PackageLockMarkerRoad, ARefusedTrayChoiceSaysWhy)
+{
+    SetItemOption(context_, rdmFuncSelectDuplex, 1);
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_3);
+    HWND page = OpenSheetPage(1002);
+    ASSERT_NE(page, nullptr);
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    Select(page, 2007, u"Bypass tray");
+    ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(ui_.messageBoxLog().back().text,
+              u"The bypass tray cannot feed two-sided printing. Turn two-sided printing off to choose it.");
+    EXPECT_EQ(GetItemOption(context_, dmDefaultSource), option_ids::BF_dmDefaultSource_3);
+    ClosePage(page);
+}
+
+}  // namespace
+}  // namespace vexl::test
