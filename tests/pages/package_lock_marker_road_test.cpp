@@ -2,7 +2,8 @@
 // the package's basic page: the administrator ticks the tray lock in the
 // settings lock dialog; the tray list of the basic page is then greyed with
 // a lock marker beside it, and clicking the marker tells who locked it. A
-// choice the other settings refuse is put back with the reason.
+// choice the other settings refuse is put back with the reason, and a
+// control the pointer rests on says what it does.
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "support/page_fixture.h"
@@ -84,6 +85,26 @@ TEST_F(PackageLockMarkerRoad, ARefusedTrayChoiceSaysWhy)
     EXPECT_EQ(ui_.messageBoxLog().back().text,
               u"The bypass tray cannot feed two-sided printing. Turn two-sided printing off to choose it.");
     EXPECT_EQ(GetItemOption(context_, dmDefaultSource), option_ids::BF_dmDefaultSource_3);
+    ClosePage(page);
+}
+
+// A person resting the pointer on the copies a second is told what they do.
+TEST_F(PackageLockMarkerRoad, RestingOnAControlASecondExplainsIt)
+{
+    HWND page = OpenSheetPage(1002);
+    ASSERT_NE(page, nullptr);
+    const RECT copies = ui_.rect(Control(page, 2048));
+    ui_.mouseMove(POINT{(copies.left + copies.right) / 2, (copies.top + copies.bottom) / 2});
+    Pump();
+    auto popup = static_cast<HWND>(context_->workArea->pageEngine.hoverPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(IsWindowVisible(popup));
+    ui_.advance(1000);
+    Pump();
+    ASSERT_TRUE(IsWindow(popup));
+    EXPECT_TRUE(IsWindowVisible(popup));
+    EXPECT_EQ(ui_.text(popup), u"How many copies of the document are printed (1 to 999).");
+    WritePng(Frame(page), "package-hover-copies");
     ClosePage(page);
 }
 

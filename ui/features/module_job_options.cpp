@@ -113,10 +113,6 @@ constexpr std::uint16_t kRefreshingCombos[] = {2007, 2017, 2023, 2053, 2070};
 // The tray-name edits of page 1015: 2193 + 2k for trays k + 1 = 1 to 9.
 constexpr std::uint16_t kFirstTrayNameEdit = 2193;
 constexpr std::uint16_t kTrayNameEdits = 9;
-// The built-in name of output bin k + 1, as the output tray lists show it
-// while the bin has no name of its own.
-constexpr std::uint32_t kFirstBinNameString = 29;
-constexpr int kBinNameChars = 64;
 
 // ---- strings -------------------------------------------------------------------------------
 
@@ -452,19 +448,6 @@ int HandleInitPage(DriverContext* context, PageDesc* page, PageItem* item, std::
 int HandlePrintPostPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
                         WPARAM wParam, LPARAM lParam)
 {
-    if (item == nullptr && message == WM_INITDIALOG) {
-        // A bin without a name of its own is shown by the name the output
-        // tray lists give it, so the edit starts from what a person sees there.
-        for (std::uint16_t k = 0; k < kTrayNameEdits; ++k) {
-            SettingItemDescriptor* name = FindItem(context, static_cast<std::uint16_t>(wdmPrintPostTray1Name + k));
-            WCHAR text[kBinNameChars] = {};
-            if (name == nullptr || GetItemString(context, name, text, kBinNameChars) == nullptr || text[0] != 0)
-                continue;
-            LoadUiString(context, kFirstBinNameString + k, text, kBinNameChars, FALSE);
-            SetItemString(context, name, text);
-        }
-        return 0;
-    }
     if (item == nullptr || item->controlId < kFirstTrayNameEdit) return 0;
     const std::uint16_t offset = static_cast<std::uint16_t>(item->controlId - kFirstTrayNameEdit);
     if (offset % 2 != 0 || offset / 2 >= kTrayNameEdits) return 0;
