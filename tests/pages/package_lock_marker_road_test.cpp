@@ -1,7 +1,7 @@
-// The administrator's lock and a refused choice as a person meets them on
-// the package's basic page: the administrator ticks the tray lock in the
-// settings lock dialog; the tray list of the basic page is then greyed with
-// a lock marker beside it, and clicking the marker tells who locked it. A
+// The administrator's locks and a refused choice as a person meets them on
+// the package's pages: the administrator ticks a lock in the settings lock
+// dialog; the control of the locked setting is then greyed with a lock
+// marker beside it, and clicking the marker tells who locked it. A
 // choice the other settings refuse is put back with the reason, and a
 // control the pointer rests on says what it does.
 #include "common/core/item_ids.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,38 +38,62 @@ protected:
     }
 };
 
-TEST_F(PackageLockMarkerRoad, ALockedTrayIsGreyedWithAMarkerThatSaysWhoLockedIt)
+// Each lock the administrator ticks greys the controls of the settings it
+// holds, with a marker beside them that says who locked them.
+TEST_F(PackageLockMarkerRoad, ALockedSettingIsGreyedWithAMarkerThatSaysWhoLockedIt)
 {
-    RunModalPage(4031, [this](HWND lock) {
-        Click(lock, 3141);  // lock the paper source
-        ui_.pressButton(lock, IDOK);
-    });
-    ASSERT_EQ(GetItemValue(context_, rdmLock000InfoBitTray), 1u);
+    struct Case {
+        WORD lockBox;  // the check box of the settings lock dialog
+        std::uint16_t lockItem;
+        WORD pageId;
+        WORD controlId;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {3141, rdmLock000InfoBitTray, 1002, 2007, u"The administrator has locked the paper source of this printer."},
+        {3145, rdmLock000InfoBitMedia, 1002, 2064, u"The administrator has locked the paper type of this printer."},
+        {3153, rdmLock001InfoBitColor, 1002, 2044, u"The administrator has locked the colour mode of this printer."},
+        {3149, rdmLock000InfoBitNupKind, 1003, 2084, u"The administrator has locked the pages per sheet of this printer."},
+        {3152, rdmLock000InfoBitDuplex, 1003, 2086, u"The administrator has locked two-sided printing on this printer."},
+        {3147, rdmLock000InfoBitResolution, 1006, 2632, u"The administrator has locked the resolution of this printer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << c.controlId << " of page " << c.pageId);
+        RunModalPage(4031, [&](HWND lock) {
+            Click(lock, c.lockBox);
+            ui_.pressButton(lock, IDOK);
+        });
+        ASSERT_EQ(GetItemValue(context_, c.lockItem), 1u);
 
-    HWND page = OpenSheetPage(1002);
-    ASSERT_NE(page, nullptr);
-    HWND tray = Control(page, 2007);
-    EXPECT_FALSE(IsWindowEnabled(tray));
-    const std::vector<HWND> markers = Markers(page);
-    ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(GetWindowLongPtrW(markers[0], GWLP_USERDATA), reinterpret_cast<LONG_PTR>(Item(1002, 2007)));
-    EXPECT_EQ(ui_.rect(markers[0]).left, ui_.rect(tray).left - 20);
-    WritePng(Frame(page), "package-locked-tray");
+        HWND page = OpenSheetPage(c.pageId);
+        ASSERT_NE(page, nullptr);
+        HWND control = Control(page, c.controlId);
+        EXPECT_FALSE(IsWindowEnabled(control));
+        const std::vector<HWND> markers = Markers(page);
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(GetWindowLongPtrW(markers[0], GWLP_USERDATA),
+                  reinterpret_cast<LONG_PTR>(Item(c.pageId, c.controlId)));
+        // Left of the control, kept inside the page.
+        const RECT pageArea = ui_.rect(page);
+        EXPECT_EQ(ui_.rect(markers[0]).left,
+                  std::max<LONG>(ui_.rect(control).left - 20, pageArea.left));
+        if (c.controlId == 2007) WritePng(Frame(page), "package-locked-tray");
 
-    const std::size_t boxes = ui_.messageBoxLog().size();
-    ui_.click(markers[0]);
-    Pump();
-    ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
-    EXPECT_EQ(ui_.messageBoxLog().back().text, u"The administrator has locked the paper source of this printer.");
-    EXPECT_EQ(ui_.messageBoxLog().back().style & MB_ICONMASK, UINT{MB_ICONINFORMATION});
-    ClosePage(page);
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        ui_.click(markers[0]);
+        Pump();
+        ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+        EXPECT_EQ(ui_.messageBoxLog().back().text, c.message);
+        EXPECT_EQ(ui_.messageBoxLog().back().style & MB_ICONMASK, UINT{MB_ICONINFORMATION});
+        ClosePage(page);
 
-    // Unlocked, the tray list is a choice again and its marker is gone.
-    SetItemValue(context_, rdmLock000InfoBitTray, 0);
-    page = OpenSheetPage(1002);
-    EXPECT_TRUE(IsWindowEnabled(Control(page, 2007)));
-    EXPECT_TRUE(Markers(page).empty());
-    ClosePage(page);
+        // Unlocked, the control is a choice again and its marker is gone.
+        SetItemValue(context_, c.lockItem, 0);
+        page = OpenSheetPage(c.pageId);
+        EXPECT_TRUE(IsWindowEnabled(Control(page, c.controlId)));
+        EXPECT_TRUE(Markers(page).empty());
+        ClosePage(page);
+    }
 }
 
 // Two-sided printing cannot be fed from the bypass tray: choosing it puts
