@@ -70,6 +70,8 @@ int Setup(const fs::path& root)
     files.resources = VEXL_UIRES_US_FILE;
     files.sheets = VEXL_COMPSTUI_FILE;
     files.pictures = VEXL_PICTURES_FILE;
+    files.settings = VEXL_TZ16E140_FILE;
+    files.engine = VEXL_ENGINE_FILE;
     const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
     std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
