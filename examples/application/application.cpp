@@ -8,8 +8,8 @@
 //      shapes (rectangles, an ellipse, lines, a filled path, a hatched
 //      rectangle), an image (StretchDIBits) and text under a clip;
 //   4. loads the settings library TZ16E140.DLL from the printer's driver
-//      folder and reads the paper size and the copies back through its
-//      exports, from the DEVMODE the preferences gave.
+//      folder, hands it the DEVMODE the preferences gave and reads the paper
+//      size and the copies back from what its exports return.
 //
 // The machine is the one VEXL_MACHINE names (vexl-print setup makes one).
 // Who answers the preferences is not the application's business: on a desk
@@ -147,21 +147,22 @@ int ReadBack(HANDLE printer, const std::vector<BYTE>& devmode)
     auto enable = Export<PFN_VEXLDrvEnable>(settings, "VEXLDrvEnable");
     auto init = Export<PFN_VEXLDrvInit>(settings, "VEXLDrvInit");
     auto merge = Export<PFN_VEXLDrvGetDevmodeEx>(settings, "VEXLDrvGetDevmodeEx");
-    auto status = Export<PFN_VEXLDrvGetStatus>(settings, "VEXLDrvGetStatus");
     auto disable = Export<PFN_VEXLDrvDisable>(settings, "VEXLDrvDisable");
-    if (!enable || !init || !merge || !status || !disable) return Fail("GetProcAddress of the VEXLDrv exports");
+    if (!enable || !init || !merge || !disable) return Fail("GetProcAddress of the VEXLDrv exports");
     VEXLDRVHANDLE instance = enable(kPrinterAnsi);
     const VEXLDRVINITRECORD record{0, VEXLAPI_VERSION_LATEST};
     if (!instance || init(1, &record) != 1) return Fail("VEXLDrvEnable/VEXLDrvInit");
     std::vector<BYTE> merged(VEXLDRV_DEVMODE_BYTES);
     int result = 0;
-    VEXL_STATUS_VALUE paper{}, copies{};
-    if (merge(instance, VEXLDRV_DEVMODE_MERGE, merged.data(), devmode.data(), 0) < 0 ||
-        status(instance, VEXLDRV_STATUS_PAPER_SIZE, &paper, 0) < 0 ||
-        status(instance, VEXLDRV_STATUS_COPIES, &copies, 0) < 0) {
-        result = Fail("reading the settings back through TZ16E140.DLL");
+    // The library takes the application's DEVMODE into the instance's
+    // settings and hands the result back: the paper and copies it holds.
+    const int merging = merge(instance, VEXLDRV_DEVMODE_MERGE, merged.data(), devmode.data(), 0);
+    if (merging != VEXLDRV_DEVMODE_BYTES) {
+        std::printf("TZ16E140.DLL could not take the DEVMODE: VEXLDrvGetDevmodeEx answered %d\n", merging);
+        result = 1;
     } else {
-        std::printf("TZ16E140.DLL reads back: paper %u, copies %u\n", paper.values[0], copies.values[0]);
+        const auto* back = reinterpret_cast<const DEVMODEW*>(merged.data());
+        std::printf("TZ16E140.DLL reads back: paper %d, copies %d\n", back->dmPaperSize, back->dmCopies);
     }
     disable(instance);
     FreeLibrary(settings);

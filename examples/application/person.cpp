@@ -17,13 +17,14 @@ namespace {
 constexpr int kDocumentSize = 2017;  // the Basic page's document size list
 constexpr int kCopies = 2048;        // the Basic page's copies field
 
-// The sheet's page that holds the control, shown.
-HWND ShowPageWith(vexl::windows::UiDriver& person, HWND frame, int controlId)
+// The sheet's page that holds both controls, shown.
+HWND ShowPageWith(vexl::windows::UiDriver& person, HWND frame, int controlId, int otherId)
 {
     for (int index = 0; SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); ++index) {
         person.pumpUntilIdle();
         HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
-        if (page != nullptr && GetDlgItem(page, controlId) != nullptr) return page;
+        if (page != nullptr && GetDlgItem(page, controlId) != nullptr && GetDlgItem(page, otherId) != nullptr)
+            return page;
     }
     return nullptr;
 }
@@ -38,7 +39,7 @@ void ScriptPerson()
     vexl::windows::UiDriver& ui = *person;
     ui.answerMessageBoxesByDefault(true);
     ui.onDialogCaption(u"VEXL Demo Properties", [&ui](HWND frame) {
-        if (HWND page = ShowPageWith(ui, frame, kDocumentSize)) {
+        if (HWND page = ShowPageWith(ui, frame, kDocumentSize, kCopies)) {
             HWND list = GetDlgItem(page, kDocumentSize);
             const std::vector<std::u16string> rows = ui.rowTexts(list);
             const auto a5 = std::find(rows.begin(), rows.end(), u"A5");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,7 +91,17 @@ void PrepareMachineFolder(const std::filesystem::path& root)
                                    " is a machine whose marker does not say what setup made (an older vexl-print, or a "
                                    "setup cut short); nothing was removed (to start afresh, remove the folder "
                                    "yourself, or give a new folder)");
-    for (const fs::path& path : made) fs::remove_all(root / path, error);
+    for (const fs::path& path : made) {
+        // Only an entry reached through real folders of the machine goes: a
+        // link on the way could lead out of it.
+        fs::path at = root;
+        bool inside = true;
+        for (auto part = path.begin(); part != path.end() && std::next(part) != path.end(); ++part) {
+            at /= *part;
+            inside = inside && fs::is_directory(fs::symlink_status(at, error));
+        }
+        if (inside) fs::remove_all(root / path, error);
+    }
 }
 
 // The entries of the folder and of its drive, as relative paths.
