@@ -47,20 +47,30 @@ constexpr std::string_view kMadePrefix = "made: ";
 // is theirs, so they are never listed for removal.
 constexpr const char* kUserFolders = "Users";
 
+// What a setup made before its marker listed it: the machine's state beside
+// the drive, and the Windows, settings and spool folders of the drive.
+constexpr const char* kEarlierSetupMade[] = {"machine.profile", "registry", "spooler", "inifile.lock", "mutex",
+                                             "security.kept", "network", "C/WINDOWS", "C/_vexl", "C/standin"};
+constexpr std::string_view kEarlierMarker = "A machine made by vexl-print setup; setup may empty this folder again.";
+
 // What setup made in a machine folder it made earlier, from its marker;
-// empty when the marker lists nothing (an older setup wrote it).
+// empty when the marker says nothing of it.
 std::vector<std::filesystem::path> MadeBySetup(const std::filesystem::path& root)
 {
     std::vector<std::filesystem::path> made;
     std::ifstream in(root / kMarkerFile);
     std::string line;
+    bool earlier = false;
     while (std::getline(in, line)) {
+        if (line == kEarlierMarker) earlier = true;
         if (!line.starts_with(kMadePrefix)) continue;
         const std::filesystem::path path = std::filesystem::path(line.substr(kMadePrefix.size())).lexically_normal();
         // Only a path inside the folder is taken.
         if (path.empty() || path.is_absolute() || path.begin()->string() == ".." || path == ".") continue;
         made.push_back(path);
     }
+    if (made.empty() && earlier)
+        for (const char* path : kEarlierSetupMade) made.emplace_back(path);
     return made;
 }
 
@@ -88,9 +98,9 @@ void PrepareMachineFolder(const std::filesystem::path& root)
     const std::vector<fs::path> made = MadeBySetup(root);
     if (made.empty())
         throw MachineFolderRefused("setup: " + root.string() +
-                                   " is a machine whose marker does not say what setup made (an older vexl-print, or a "
-                                   "setup cut short); nothing was removed (to start afresh, remove the folder "
-                                   "yourself, or give a new folder)");
+                                   " is a machine whose marker does not say what setup made (a setup cut short?); "
+                                   "nothing was removed (to start afresh, remove the folder yourself, or give a new "
+                                   "folder)");
     for (const fs::path& path : made) {
         // Only an entry reached through real folders of the machine goes: a
         // link on the way could lead out of it.

@@ -160,9 +160,14 @@ class NewcomerRoad(unittest.TestCase):
         # What setup made went and came back new: the old job is gone, the printer is there.
         self.assertFalse(os.path.exists(printed.stdout.splitlines()[0]))
         self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
-        # A marker that lists nothing (an older vexl-print's) is refused, nothing removed.
+        # The marker of an earlier vexl-print lists nothing: what every setup
+        # made goes, the user's files stay. A marker that says nothing is refused.
         with open(os.path.join(own, ".vexl-print-machine"), "w") as marker:
-            marker.write("A machine made by vexl-print setup.\n")
+            marker.write("A machine made by vexl-print setup; setup may empty this folder again.\n")
+        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
+        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
+        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
+        open(os.path.join(own, ".vexl-print-machine"), "w").close()
         self.refused(run(VEXL_PRINT, "setup", own), ["nothing was removed", "start afresh"], code=2)
         self.assertTrue(os.path.isfile(os.path.join(own, "machine.profile")))
 
@@ -219,10 +224,10 @@ class NewcomerRoad(unittest.TestCase):
         listing = run(VEXL_SHEET, self.machine, "--controls", "1002")
         self.assertEqual(listing.returncode, 0, listing.stderr)
         paper = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2017\t")), "")
-        self.assertIn("COMBOBOX", paper, listing.stdout)
+        self.assertIn("ComboBox", paper, listing.stdout)
         self.assertIn("dmPaperSize", paper, listing.stdout)
         copies = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2048\t")), "")
-        self.assertIn("EDIT", copies, listing.stdout)
+        self.assertIn("Edit", copies, listing.stdout)
 
         missed = run(VEXL_SHEET, self.machine, "1002", os.path.join(self.folder, "x.png"), "select", "2017", "Z9")
         self.assertEqual(missed.returncode, 1, missed.stderr)

@@ -210,7 +210,17 @@ public:
             header.ppsp = &sheetPage;
             result = PropertySheetW(&header);
         } else {
-            ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
+            // A file page opens its open or save dialog inside its own:
+            // the person sees, acts on and cancels the innermost dialog, then
+            // whatever is still open.
+            ui_.onIdle([&] {
+                const std::vector<HWND> shown = ui_.topWindows();
+                HWND front = shown.empty() ? static_cast<HWND>(page->window) : shown.front();
+                script(front, nullptr);
+                ui_.onIdle([this] {
+                    for (HWND window : ui_.topWindows()) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                });
+            });
             result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
                                      reinterpret_cast<LPARAM>(context_));
         }
