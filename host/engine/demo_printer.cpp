@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -57,22 +58,39 @@ constexpr std::string_view kEarlierMarker = "A machine made by vexl-print setup;
 // empty when the marker says nothing of it.
 std::vector<std::filesystem::path> MadeBySetup(const std::filesystem::path& root)
 {
-    std::vector<std::filesystem::path> made;
     std::ifstream in(root / kMarkerFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return MarkedPaths(text.str());
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> MarkedPaths(std::string_view marker)
+{
+    std::vector<std::filesystem::path> made;
+    std::istringstream in{std::string(marker)};
     std::string line;
     bool earlier = false;
     while (std::getline(in, line)) {
         if (line == kEarlierMarker) earlier = true;
         if (!line.starts_with(kMadePrefix)) continue;
         const std::filesystem::path path = std::filesystem::path(line.substr(kMadePrefix.size())).lexically_normal();
-        // Only a path inside the folder is taken.
-        if (path.empty() || path.is_absolute() || path.begin()->string() == ".." || path == ".") continue;
+        // Only a path inside the folder is taken, and never the drive itself
+        // or the user's folders on it.
+        std::vector<std::string> parts;
+        for (const std::filesystem::path& part : path)
+            if (!part.empty() && part != ".") parts.push_back(part.string());
+        if (parts.empty() || path.is_absolute() || parts[0] == "..") continue;
+        if (parts[0] == "C" && (parts.size() == 1 || parts[1] == kUserFolders)) continue;
         made.push_back(path);
     }
     if (made.empty() && earlier)
         for (const char* path : kEarlierSetupMade) made.emplace_back(path);
     return made;
 }
+
+namespace {
 
 // Makes the folder ready for a new machine: a folder that does not exist is
 // made, an empty one is taken as it is, and one that setup made earlier

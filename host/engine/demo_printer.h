@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace vexl::host {
@@ -34,6 +35,10 @@ struct DemoFiles {
 struct MachineFolderRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// What the marker text that setup leaves in a machine names as made by it:
+// paths relative to the machine folder, none leading out of it.
+std::vector<std::filesystem::path> MarkedPaths(std::string_view marker);
 
 // Makes the machine at `root` anew and puts it in use (in a machine it made
 // earlier, only what it made there is removed first; the user's files stay): the driver installed

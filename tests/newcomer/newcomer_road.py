@@ -220,6 +220,14 @@ class NewcomerRoad(unittest.TestCase):
                     self.assertIn(word, result.stderr)
         self.assertEqual(read(letter), "not a DEVMODE")
 
+    def test_file_pages_are_pictured_as_their_open_or_save_dialogs(self):
+        for page in ("4001", "4002", "4003", "4007", "4008", "4009"):
+            with self.subTest(page=page):
+                picture = os.path.join(self.folder, "file-page-%s.png" % page)
+                result = run(VEXL_SHEET, self.machine, page, picture)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertGreater(read_png(picture)[0], 200)
+
     def test_sheet_lists_a_pages_controls_and_the_rows_a_select_can_take(self):
         listing = run(VEXL_SHEET, self.machine, "--controls", "1002")
         self.assertEqual(listing.returncode, 0, listing.stderr)

@@ -48,7 +48,9 @@
 #include "demo_printer.h"
 #include "ui/base/ui_context.h"
 #include "ui/library.h"
+#include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/sub_dialogs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -210,19 +212,20 @@ public:
             header.ppsp = &sheetPage;
             result = PropertySheetW(&header);
         } else {
-            // A file page opens its open or save dialog inside its own:
-            // the person sees, acts on and cancels the innermost dialog, then
-            // whatever is still open.
-            ui_.onIdle([&] {
-                const std::vector<HWND> shown = ui_.topWindows();
-                HWND front = shown.empty() ? static_cast<HWND>(page->window) : shown.front();
-                script(front, nullptr);
-                ui_.onIdle([this] {
-                    for (HWND window : ui_.topWindows()) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            if (vexl::ui::IsFileDialogPage(page)) {
+                // A file page is the open or save dialog the page engine
+                // shows with the page's template: the person sees, acts on
+                // and cancels that dialog.
+                ui_.onIdle([&] {
+                    const std::vector<HWND> shown = ui_.topWindows();
+                    if (!shown.empty()) script(shown.front(), nullptr);
                 });
-            });
-            result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
-                                     reinterpret_cast<LPARAM>(context_));
+                result = vexl::ui::LaunchSubDialog(context_, 0, static_cast<std::uint16_t>(pageId), nullptr);
+            } else {
+                ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
+                result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
+                                         reinterpret_cast<LPARAM>(context_));
+            }
         }
         if (!scripted) {
             std::cerr << "vexl-sheet: page " << pageId
