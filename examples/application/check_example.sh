@@ -13,6 +13,8 @@ mkdir -p "$work"
 fail() { echo "FAILED: $*"; exit 1; }
 
 "$print" setup "$machine" >/dev/null || fail "vexl-print setup"
+# A job printed before: the application's job must not take its id.
+"$print" print "$machine" 1 >/dev/null || fail "vexl-print print"
 export VEXL_MACHINE="$machine"
 
 out=$("$application" --person); status=$?
@@ -21,7 +23,7 @@ echo "$out"
 grep -q "the preferences gave: paper 11, copies 3" <<<"$out" || fail "the person's choices did not come back"
 grep -q "TZ16E140.DLL reads back: paper 11, copies 3" <<<"$out" || fail "the settings library did not read them back"
 job=$(sed -n 's/^printed job \([0-9]*\)$/\1/p' <<<"$out")
-[ -n "$job" ] || fail "no job id"
+[ "$job" = 2 ] || fail "the application's job has id '$job', not the first free one (2)"
 file="$machine/C/standin/spool/job-$job.bin"
 [ -s "$file" ] || fail "no job file $file"
 summary=$("$dump" --summary --png "$work/pages" "$file"); status=$?

@@ -183,6 +183,12 @@ int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmod
         vexl::machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(number.begin(), number.end()) + u".bin");
     std::error_code ignored;
     fs::remove(jobFile, ignored);
+    // The job goes into the printer's queue, as the spooler keeps every job
+    // it prints, so that an application's printer DC takes another id.
+    vexl::machine::JobSetup queued;
+    queued.id = jobId;
+    queued.document = options.documentName;
+    vexl::machine::AddJob(kPrinterName, queued);
     const vexl::host::JobReport report = vexl::host::PrintJob(options, vexl::host::DemoDocument());
     if (report.completed && !fs::is_regular_file(jobFile))
         throw std::runtime_error("the job went through but its file " + jobFile.string() +
