@@ -257,6 +257,10 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn(b"@PJL SET PAPER=A5", job)
         self.assertIn(b"@PJL SET COPIES=3", job)
 
+        # A DEVMODE file the program wrote is replaced without asking.
+        again = run(VEXL_SHEET, self.machine, "--sheet", session, chosen, "page", "1002", "ok")
+        self.assertEqual(again.returncode, 0, again.stderr)
+
         # Cancel writes no DEVMODE file.
         cancelled = os.path.join(self.folder, "cancelled.devmode")
         sheet = run(VEXL_SHEET, self.machine, "--sheet", session, cancelled, "page", "1002", "type", "2048", "9",

@@ -436,8 +436,8 @@ void TakeFolder(const fs::path& folder)
         throw Refusal(folder.string() + " is a file, not a folder for the pictures (give a folder)");
 }
 
-// The DEVMODE file of --sheet: a new file, or one that holds a DEVMODE of
-// the printer, as this program writes them; anything else only with --replace.
+// The DEVMODE file of --sheet: a new file, or one that holds a DEVMODE with
+// a driver part, as this program writes them; anything else only with --replace.
 void CheckDevmodeFile(const fs::path& file, bool replace)
 {
     std::error_code error;
@@ -453,11 +453,8 @@ void CheckDevmodeFile(const fs::path& file, bool replace)
         if (bytes.size() >= sizeof(DEVMODEW)) {
             DEVMODEW header{};
             std::memcpy(&header, bytes.data(), sizeof header);
-            const std::u16string device(header.dmDeviceName, std::find(std::begin(header.dmDeviceName),
-                                                                       std::end(header.dmDeviceName), u'\0'));
-            devmode = header.dmSize == sizeof(DEVMODEW) &&
-                      bytes.size() == std::size_t(header.dmSize) + header.dmDriverExtra &&
-                      device == vexl::host::kDemoPrinterName;
+            devmode = header.dmSize == sizeof(DEVMODEW) && header.dmDriverExtra > 0 &&
+                      bytes.size() == std::size_t(header.dmSize) + header.dmDriverExtra;
         }
     }
     if (!devmode)
