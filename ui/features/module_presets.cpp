@@ -302,7 +302,16 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     // The button's own handling opens the manager.
     NotifyPageControl(context, page, item, wParam, lParam);
     ApplySavedDeviceValues(context);
-    int row = static_cast<int>(GetItemOption(context, kManagerListItem)) - kOptionFirstPreset;
+    const std::uint32_t chosen = GetItemOption(context, kManagerListItem);
+    int row = static_cast<int>(chosen) - kOptionFirstPreset;
+    if (chosen == kOptionNoPreset) {
+        // No preset was current and none was chosen: the settings as they
+        // are stay, unsaved changes included.
+        SetItemOption(context, rdmPresetNo, kOptionNoPreset);
+        RefreshPresetCombos(context);
+        RefreshPage(context, page, TRUE);
+        return 1;
+    }
     if (row < 0 || row >= StoredPresetCount(context)) {
         row = 0;
         SetPresetOption(context, 0);
@@ -957,3 +966,4 @@ BOOL RemoveLastPresetRow(DriverContext* context, PageItem* list, int row)
 }
 
 }  // namespace vexl::ui
+
