@@ -89,5 +89,153 @@ TEST_F(SheetChoicesRoad, APresetPickedStaysTheCurrentOneWhenThePageIsTurned)
     EXPECT_EQ(out[kPresetNoByte], draftRow);
 }
 
+// "Use A4 instead?" answered with OK gives A4: the answer's whole list runs,
+// though it first names the finishing page, where the stapling stays on.
+TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
+{
+    bool stapleKept = false;
+    std::u16string paperShown;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND finish = ShowSheetPage(frame, 1004);
+        ASSERT_NE(finish, nullptr);
+        Click(finish, 2098);  // staple
+        ASSERT_EQ(ui_.checked(Control(finish, 2098)), 1);
+        HWND basic = ShowSheetPage(frame, 1002);
+        Select(basic, 2017, u"A5");
+        paperShown = Shown(basic, 2017);
+        finish = ShowSheetPage(frame, 1004);
+        stapleKept = ui_.checked(Control(finish, 2098)) == 1;
+    });
+    const auto& boxes = ui_.messageBoxLog();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(u"Use A4 instead?"), std::u16string::npos);
+    EXPECT_EQ(paperShown, u"A4");
+    EXPECT_TRUE(stapleKept);
+    EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmPaperSize, 9);  // A4
+}
+
+// A number typed outside its setting's range is brought into it when the
+// person leaves the edit: on the sheet the copies, on the colour balance
+// dialog the brightness.
+TEST_F(SheetChoicesRoad, NumbersOutsideTheirRangeComeIntoItAtTheCommit)
+{
+    std::u16string shown;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        Type(basic, 2048, u"0");
+        shown = ui_.text(Control(basic, 2048));
+    });
+    EXPECT_EQ(shown, u"1");
+    EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, 1);
+
+    struct Case {
+        const char16_t* typed;
+        const char16_t* shown;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {{u"99", u"50", 50}, {u"7", u"7", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        std::u16string balanceShown;
+        RunModalPage(1038, [&](HWND page) {
+            Type(page, 2263, c.typed);
+            balanceShown = ui_.text(Control(page, 2263));
+            ui_.pressButton(page, IDOK);
+        });
+        EXPECT_EQ(balanceShown, c.shown);
+        EXPECT_EQ(static_cast<std::int16_t>(ItemValue("rdmBrightness")), static_cast<std::int16_t>(c.stored));
+    }
+}
+
+// The preset page's own lists change the settings as the basic page's do.
+TEST_F(SheetChoicesRoad, ChoicesOnThePresetPageStay)
+{
+    std::u16string paper, orientation;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND presets = ShowSheetPage(frame, 1001);
+        ASSERT_NE(presets, nullptr);
+        Select(presets, 2017, u"A5");
+        Select(presets, 2009, u"Landscape");
+        paper = Shown(presets, 2017);
+        orientation = Shown(presets, 2009);
+        HWND basic = ShowSheetPage(frame, 1002);
+        EXPECT_EQ(Shown(basic, 2017), u"A5");
+        EXPECT_EQ(Shown(basic, 2009), u"Landscape");
+    });
+    EXPECT_EQ(paper, u"A5");
+    EXPECT_EQ(orientation, u"Landscape");
+    const DEVMODEW* chosen = AsDevmode(const_cast<std::vector<std::uint8_t>&>(out));
+    EXPECT_EQ(chosen->dmPaperSize, 11);
+    EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+// Text typed where its setting's character set cannot hold it stays as typed
+// with the caret where the person types, and is refused with a message when
+// the person leaves the edit; a setting of wide text holds it as typed.
+TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewrittenWhileTyped)
+{
+    const std::u16string name = u"会議 Ωmega";
+    const std::u16string stamp = u"極秘";
+    std::u16string nameAfter, stampAfter;
+    ChooseAndOk([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        HWND edit = Control(basic, 2388);
+        const std::u16string before = ui_.text(edit);
+        ui_.setFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (std::size_t typed = 1; typed <= name.size(); ++typed) {
+            ui_.type(edit, name.substr(typed - 1, 1));
+            Pump();
+            EXPECT_EQ(ui_.text(edit), name.substr(0, typed));
+            DWORD caret = 0;
+            SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+            EXPECT_EQ(caret, typed);
+        }
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        ui_.setFocus(basic);
+        Pump();
+        ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+        EXPECT_NE(ui_.messageBoxLog().back().text.find(u"cannot keep"), std::u16string::npos);
+        nameAfter = ui_.text(edit);
+        EXPECT_EQ(nameAfter, before);
+
+        HWND layout = ShowSheetPage(frame, 1003);
+        ui_.onDialog(1022, [&](HWND dialog) {
+            Type(dialog, 2312, stamp);
+            stampAfter = ui_.text(Control(dialog, 2312));
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(layout, 2091);
+    });
+    EXPECT_EQ(nameAfter.find(u'?'), std::u16string::npos);
+    EXPECT_EQ(stampAfter, stamp);
+}
+
+// A printer sheet opened read-only and closed with OK stores nothing and
+// reports OK; Cancel reports Cancel.
+TEST_F(SheetChoicesRoad, AReadOnlyPrinterSheetClosedWithOkReportsOk)
+{
+    machine::PrinterSetup setup = DriverPrinterSetup();
+    setup.administrationAllowed = false;
+    machine::AddPrinter(setup);
+    ClosePrinter(printer_);
+    printer_ = OpenDriverPrinter();
+    ASSERT_NE(printer_, nullptr);
+    for (const int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        sheetOpened_ = false;
+        unsigned writes = 0;
+        const BOOL answer = RunDeviceSheet([&](HWND frame) {
+            machine::ResetSpoolerCallCounts();
+            PressSheetButton(frame, button);
+            writes = machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
+        });
+        EXPECT_TRUE(sheetOpened_);
+        EXPECT_EQ(answer, button == PSBTN_OK ? TRUE : FALSE) << button;
+        EXPECT_EQ(writes, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -754,7 +754,10 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
             // What was typed comes into the record's range at the commit,
             // as the size edits are brought to their limits.
             typed = ClampTyped(ParseWide(context, text.c_str(), DivisorOf(range)).value, range);
-            if (range->minimum <= range->maximum) typed = std::clamp(typed, range->minimum, range->maximum);
+            if (range->minimum <= range->maximum && (typed < range->minimum || typed > range->maximum)) {
+                typed = std::clamp(typed, range->minimum, range->maximum);
+                ShowText(window, FixedText(context, DivisorOf(range), typed) + UnitText(context, range));
+            }
         }
         const std::int32_t answered = NotifyValue(context, kModuleEventPaperGetWidth, item, 0);
         const std::int32_t current = answered != 0 ? (size ? ToDots(context, answered) : answered) : stored;

@@ -125,12 +125,16 @@ void RunFollowUpPage(DriverContext* context, PageDesc* page, BlockOffset entry, 
         RefreshPage(context, page, TRUE);
 }
 
-// The answer's settings are made, then the page it names follows.
+// The answer's settings are made, then the page it names follows, unless
+// that page is open already (a tab of the same sheet shows it).
 void ApplyAnswerAndFollow(DriverContext* context, PageDesc* page, BlockOffset entry, BlockOffset alertEntry,
                           int answer)
 {
     const std::uint16_t pageId = ApplyAlertAnswer(alertEntry, answer, context);
-    if (pageId != 0 && page != nullptr && page->window != nullptr) RunFollowUpPage(context, page, entry, pageId);
+    if (pageId == 0 || page == nullptr || page->window == nullptr) return;
+    const PageDesc* named = FindPage(context, static_cast<std::int16_t>(pageId));
+    if (named != nullptr && named->window != nullptr) return;
+    RunFollowUpPage(context, page, entry, pageId);
 }
 
 std::u16string Caption(DriverContext* context, std::uint16_t captionId)
