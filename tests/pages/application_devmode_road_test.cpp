@@ -130,6 +130,10 @@ TEST_F(ApplicationDevmodeRoad, OkWithoutAChangeHandsBackEveryFieldTheApplication
 TEST_F(ApplicationDevmodeRoad, AQuietCallWithoutInputGetsThePrinterSettingsNotTheLastCallers)
 {
     ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
+    // The application keeps the library loaded between its calls, as a
+    // process that printed through it does: its context cache lives on.
+    HMODULE library = LoadLibraryW((std::u16string(kDriverFolder) + u"\\TZ16E130.DLL").c_str());
+    ASSERT_NE(library, nullptr);
     const std::vector<std::uint8_t> printer = PrinterDevmode();
     std::vector<std::uint8_t> in = printer;
     SetApplicationFields(AsDevmode(in));
@@ -149,6 +153,7 @@ TEST_F(ApplicationDevmodeRoad, AQuietCallWithoutInputGetsThePrinterSettingsNotTh
         const std::vector<std::uint8_t> second = PrinterDevmode(nullptr, road.withoutInput);
         EXPECT_EQ(FieldsOf(second), FieldsOf(printer));
     }
+    FreeLibrary(library);
 }
 
 }  // namespace

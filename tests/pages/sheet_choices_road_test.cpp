@@ -148,26 +148,42 @@ TEST_F(SheetChoicesRoad, NumbersOutsideTheirRangeComeIntoItAtTheCommit)
     }
 }
 
-// The preset page's own lists change the settings as the basic page's do.
+// The preset page's own lists change the settings as the basic page's do:
+// each choice stays on the page, the basic page shows it, OK hands it back.
 TEST_F(SheetChoicesRoad, ChoicesOnThePresetPageStay)
 {
-    std::u16string paper, orientation;
+    struct Choice {
+        WORD presetControl;
+        WORD basicControl;
+        const char16_t* row;
+    };
+    const Choice choices[] = {{2017, 2017, u"A5"}, {2009, 2009, u"Landscape"}, {2032, 2041, nullptr}};
+    std::vector<std::u16string> chosen(std::size(choices)), kept(std::size(choices)), onBasic(std::size(choices));
     const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
         HWND presets = ShowSheetPage(frame, 1001);
         ASSERT_NE(presets, nullptr);
-        Select(presets, 2017, u"A5");
-        Select(presets, 2009, u"Landscape");
-        paper = Shown(presets, 2017);
-        orientation = Shown(presets, 2009);
+        for (std::size_t i = 0; i < std::size(choices); ++i) {
+            const Choice& c = choices[i];
+            if (c.row != nullptr) {
+                Select(presets, c.presetControl, c.row);
+            } else {
+                // A print type other than the one shown.
+                const int rows = static_cast<int>(ui_.rowTexts(Control(presets, c.presetControl)).size());
+                ASSERT_GT(rows, 1);
+                SelectRow(presets, c.presetControl, (ui_.cursel(Control(presets, c.presetControl)) + 1) % rows);
+            }
+            chosen[i] = Shown(presets, c.presetControl);
+        }
+        WritePng(frame, "preset-page-choices");
+        for (std::size_t i = 0; i < std::size(choices); ++i) kept[i] = Shown(presets, choices[i].presetControl);
         HWND basic = ShowSheetPage(frame, 1002);
-        EXPECT_EQ(Shown(basic, 2017), u"A5");
-        EXPECT_EQ(Shown(basic, 2009), u"Landscape");
+        for (std::size_t i = 0; i < std::size(choices); ++i) onBasic[i] = Shown(basic, choices[i].basicControl);
     });
-    EXPECT_EQ(paper, u"A5");
-    EXPECT_EQ(orientation, u"Landscape");
-    const DEVMODEW* chosen = AsDevmode(const_cast<std::vector<std::uint8_t>&>(out));
-    EXPECT_EQ(chosen->dmPaperSize, 11);
-    EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(kept, chosen);
+    EXPECT_EQ(onBasic, chosen);
+    const DEVMODEW* devmode = AsDevmode(const_cast<std::vector<std::uint8_t>&>(out));
+    EXPECT_EQ(devmode->dmPaperSize, 11);
+    EXPECT_EQ(devmode->dmOrientation, DMORIENT_LANDSCAPE);
 }
 
 // Text typed where its setting's character set cannot hold it stays as typed
@@ -198,6 +214,7 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
         Pump();
         ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
         EXPECT_NE(ui_.messageBoxLog().back().text.find(u"cannot keep"), std::u16string::npos);
+        WritePng(frame, "refused-preset-name");
         nameAfter = ui_.text(edit);
         EXPECT_EQ(nameAfter, before);
 
@@ -213,6 +230,17 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
     EXPECT_EQ(stampAfter, stamp);
 }
 
+// The result the printer sheet's library last heard at DESTROY, from its log.
+std::string LastDestroyResult()
+{
+    const std::string log = HostText(u"C:\\standin\\compstui.log");
+    const std::size_t line = log.rfind("reason destroy");
+    if (line == std::string::npos) return "<none>";
+    const std::size_t result = log.find("result ", line);
+    const std::size_t end = log.find_first_of("\r\n", result);
+    return result == std::string::npos ? "<none>" : log.substr(result + 7, end - result - 7);
+}
+
 // A printer sheet opened read-only and closed with OK stores nothing and
 // reports OK; Cancel reports Cancel.
 TEST_F(SheetChoicesRoad, AReadOnlyPrinterSheetClosedWithOkReportsOk)
@@ -224,15 +252,16 @@ TEST_F(SheetChoicesRoad, AReadOnlyPrinterSheetClosedWithOkReportsOk)
     printer_ = OpenDriverPrinter();
     ASSERT_NE(printer_, nullptr);
     for (const int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        SCOPED_TRACE(button == PSBTN_OK ? "OK" : "Cancel");
         sheetOpened_ = false;
         unsigned writes = 0;
-        const BOOL answer = RunDeviceSheet([&](HWND frame) {
+        EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
             machine::ResetSpoolerCallCounts();
             PressSheetButton(frame, button);
             writes = machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
-        });
+        }));
         EXPECT_TRUE(sheetOpened_);
-        EXPECT_EQ(answer, button == PSBTN_OK ? TRUE : FALSE) << button;
+        EXPECT_EQ(LastDestroyResult(), button == PSBTN_OK ? "1" : "0");
         EXPECT_EQ(writes, 0u);
     }
 }
