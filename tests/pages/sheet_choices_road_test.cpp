@@ -157,7 +157,8 @@ TEST_F(SheetChoicesRoad, ChoicesOnThePresetPageStay)
         WORD basicControl;
         const char16_t* row;
     };
-    const Choice choices[] = {{2017, 2017, u"A5"}, {2009, 2009, u"Landscape"}, {2032, 2041, nullptr}};
+    const Choice choices[] = {{2017, 2017, u"A5"}, {2009, 2009, u"Landscape"}, {2032, 2041, nullptr},
+                              {2023, 2053, nullptr}, {2070, 2070, nullptr}};
     std::vector<std::u16string> chosen(std::size(choices)), kept(std::size(choices)), onBasic(std::size(choices));
     const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
         HWND presets = ShowSheetPage(frame, 1001);
@@ -167,7 +168,7 @@ TEST_F(SheetChoicesRoad, ChoicesOnThePresetPageStay)
             if (c.row != nullptr) {
                 Select(presets, c.presetControl, c.row);
             } else {
-                // A print type other than the one shown.
+                // A row other than the one shown.
                 const int rows = static_cast<int>(ui_.rowTexts(Control(presets, c.presetControl)).size());
                 ASSERT_GT(rows, 1);
                 SelectRow(presets, c.presetControl, (ui_.cursel(Control(presets, c.presetControl)) + 1) % rows);
