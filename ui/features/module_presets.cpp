@@ -966,4 +966,3 @@ BOOL RemoveLastPresetRow(DriverContext* context, PageItem* list, int row)
 }
 
 }  // namespace vexl::ui
-

@@ -441,12 +441,12 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
     return FALSE;
 }
 
+constexpr WORD kComboControlType = 48;
+
 // After a handled command on the preset page the current stored preset is
 // chosen again, keeping the tray, media, output tray and colour. A choice
 // the person made in one of the page's own lists is kept too, with every
 // other setting the page shows, as the basic page keeps it.
-constexpr WORD kComboControlType = 48;
-
 void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser)
 {
     PageItem* list = ItemOfControl(page, kPresetIconList);
