@@ -194,7 +194,7 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
 {
     const std::u16string name = u"会議 Ωmega";
     const std::u16string stamp = u"極秘";
-    std::u16string nameAfter, stampAfter;
+    std::u16string nameAfter, stampAfter, stampKept;
     ChooseAndOk([&](HWND frame) {
         HWND basic = ShowSheetPage(frame, 1002);
         ASSERT_NE(basic, nullptr);
@@ -221,14 +221,22 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
 
         HWND layout = ShowSheetPage(frame, 1003);
         ui_.onDialog(1022, [&](HWND dialog) {
+            Type(dialog, 2310, u"Secret");
             Type(dialog, 2312, stamp);
             stampAfter = ui_.text(Control(dialog, 2312));
-            ui_.pressButton(dialog, IDCANCEL);
+            ui_.pressButton(dialog, IDOK);
         });
         Click(layout, 2091);
+        // The stamp kept keeps its text.
+        ui_.onDialog(1022, [&](HWND dialog) {
+            stampKept = ui_.text(Control(dialog, 2312));
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(layout, 2090);
     });
     EXPECT_EQ(nameAfter.find(u'?'), std::u16string::npos);
     EXPECT_EQ(stampAfter, stamp);
+    EXPECT_EQ(stampKept, stamp);
 }
 
 // The result the printer sheet's library last heard at DESTROY, from its log.
