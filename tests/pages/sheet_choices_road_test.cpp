@@ -55,20 +55,31 @@ protected:
 
 TEST_F(SheetChoicesRoad, ClosingThePresetManagerKeepsUnsavedSettings)
 {
-    std::u16string orientation;
-    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
-        HWND basic = ShowSheetPage(frame, 1002);
-        ASSERT_NE(basic, nullptr);
-        SelectRow(basic, 2009, 1);  // landscape: the settings are no preset's now
-        orientation = Shown(basic, 2009);
-        EXPECT_EQ(ui_.cursel(Control(basic, 2036)), -1);
-        ui_.onDialog(1007, [this](HWND manager) { ui_.pressButton(manager, IDCLOSE); });
-        Click(basic, 2037);
-        EXPECT_EQ(Shown(basic, 2009), orientation);
-        EXPECT_EQ(ui_.cursel(Control(basic, 2036)), -1);
-    }, [](std::vector<std::uint8_t>& in) { in[kPresetNoByte] = kNoPreset; });
-    EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmOrientation, DMORIENT_LANDSCAPE);
-    EXPECT_EQ(out[kPresetNoByte], kNoPreset);
+    struct Case {
+        const char* label;
+        std::uint8_t presetNo;  // as the application's DEVMODE has it
+    };
+    for (const Case c : {Case{"no preset", kNoPreset}, Case{"the first preset", 0}}) {
+        SCOPED_TRACE(c.label);
+        std::u16string orientation;
+        int presetRow = -2;
+        const std::vector<std::uint8_t> out = ChooseAndOk(
+            [&](HWND frame) {
+                HWND basic = ShowSheetPage(frame, 1002);
+                ASSERT_NE(basic, nullptr);
+                SelectRow(basic, 2009, 1);  // landscape: a change no preset holds
+                orientation = Shown(basic, 2009);
+                presetRow = ui_.cursel(Control(basic, 2036));
+                ui_.onDialog(1007, [this](HWND manager) { ui_.pressButton(manager, IDCLOSE); });
+                Click(basic, 2037);
+                EXPECT_EQ(Shown(basic, 2009), orientation);
+                EXPECT_EQ(ui_.cursel(Control(basic, 2036)), presetRow);
+            },
+            [&](std::vector<std::uint8_t>& in) { in[kPresetNoByte] = c.presetNo; });
+        EXPECT_EQ(presetRow, c.presetNo == kNoPreset ? -1 : c.presetNo);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmOrientation, DMORIENT_LANDSCAPE);
+        EXPECT_EQ(out[kPresetNoByte], c.presetNo);
+    }
 }
 
 TEST_F(SheetChoicesRoad, APresetPickedStaysTheCurrentOneWhenThePageIsTurned)
