@@ -18,6 +18,7 @@
 #include "ui/entry/devmode_conversion.h"
 #include "ui/entry/printer_events.h"
 #include "ui/install/upgrade_check.h"
+#include "ui/sheets/document_properties.h"
 #include "support/flush_watch.h"
 #include "common/core/osinfo.h"
 #include "common/core/process.h"
@@ -462,10 +463,14 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         EXPECT_TRUE(ui::SyncServerConfiguration(context));
         EXPECT_EQ(machine.Log(), "");
 
-        // The first document sheet merges the server's lists into the
-        // printer's own settings INI; a second does nothing.
+        // The first document-properties call merges the server's lists into
+        // the printer's own settings INI; a second does nothing.
         const WCHAR* ini = GetSettingsIniPath(context);
-        EXPECT_TRUE(ui::ApplyServerConfigurationAtSheetStart(context));
+        std::u16string device = kPrinterName;
+        std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
+        EXPECT_EQ(ui::HandleDocumentProperties(nullptr, machine.printer(), device.data(),
+                                               reinterpret_cast<DEVMODEW*>(copied.data()), nullptr, DM_COPY),
+                  IDOK);
         EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
         EXPECT_EQ(ReadIni(copiedIni.c_str(), u"telvan", u"TelvanFlg"), u"2");
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"Count"), u"2");
@@ -475,8 +480,19 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
         EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
         WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);
+        EXPECT_EQ(ui::HandleDocumentProperties(nullptr, machine.printer(), device.data(),
+                                               reinterpret_cast<DEVMODEW*>(copied.data()), nullptr, DM_COPY),
+                  IDOK);
         EXPECT_FALSE(ui::ApplyServerConfigurationAtSheetStart(context));
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Mine");
+
+        // A connection added to the printer has the library forget what it
+        // kept of it.
+        machine.Scenario("");
+        std::u16string added = kPrinterName;
+        EXPECT_TRUE(ui::HandlePrinterEvent(added.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+        EXPECT_NE(machine.Log().find("QXSaveInformationClear Office [2nd floor] 18 -> 0"), std::string::npos)
+            << machine.Log();
 
         // The server's DEVMODE, of this driver's size only.
         std::vector<std::uint8_t> devmode(GetDevmodeSize(), 0);

@@ -105,6 +105,7 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
     session.output = header->pdmOut;
     AttachSheetSession(context, &session);
     RefreshAfterRename(context);
+    SyncServerConfigurationAtSheetStart(context);
 
     SetDocumentCallSource(context, mode);
     SetItemValue(context, rdmPropertyType, 0);
