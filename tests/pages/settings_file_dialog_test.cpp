@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr WORD kSavePage = 4009;
+constexpr WORD kSavePage = 4002;  // open, write or delete a settings file
 constexpr int kButtonNew = 5001;
 constexpr int kButtonDelete = 5003;
 constexpr const WCHAR* kChosen = u"C:\\_vexl\\office.rst";
@@ -28,14 +28,26 @@ constexpr const WCHAR* kList = u"C:\\_vexl\\office.lst";
 
 class SettingsFileDialog : public PageTest {
 protected:
-    // Runs the dialog with the name typed and the button pressed; what the
-    // dialog's launcher answers.
-    int Press(const std::u16string& name, int button)
+    // The printer's custom sizes as its initialisation leaves them for a
+    // model with the ten slots.
+    void SetUp() override
     {
-        ui_.onDialog(kSavePage, [&, name, button](HWND dialog) {
+        PageTest::SetUp();
+        const std::u16string counter = GetStampCounterSection(context_);
+        WritePrivateProfileStringW(counter.c_str(), u"FreeSizeCount", u"10", ini_.c_str());
+        for (int slot = 0; slot < 10; ++slot) {
+            const std::u16string section = FreeSizeSection(slot, context_);
+            WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeName", u"", ini_.c_str());
+        }
+    }
+    // Runs the dialog with the name typed and the button pressed (and then
+    // Cancel, for a name the dialog keeps open); what its launcher answers.
+    int Press(const std::u16string& name, int button, bool thenCancel = false)
+    {
+        ui_.onDialog(kSavePage, [&, name, button, thenCancel](HWND dialog) {
             SetDlgItemTextW(dialog, edt1, name.c_str());
             ui_.pressButton(dialog, button);
-            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+            if (thenCancel) ui_.pressButton(dialog, IDCANCEL);
         });
         return ui::LaunchSubDialog(context_, 0, kSavePage, nullptr);
     }
@@ -99,8 +111,9 @@ TEST_F(SettingsFileDialog, APackageIsWrittenWhateverTheModelsCustomSizeCount)
 TEST_F(SettingsFileDialog, ANameThatGivesNoFileIsRefusedWithItsOwnMessage)
 {
     ui_.answerMessageBoxesByDefault(true);
-    for (const std::u16string name : {u"C:\\_vexl\\", u"C:\\_vexl\\.rst", u"C:\\" + std::u16string(270, u'a') + u".rst"}) {
-        Press(name, kButtonNew);
+    const std::u16string names[] = {u"C:\\_vexl\\", u"C:\\_vexl\\.rst", u"C:\\" + std::u16string(270, u'a') + u".rst"};
+    for (const std::u16string& name : names) {
+        EXPECT_EQ(Press(name, kButtonNew, true), 0);
         ASSERT_FALSE(Boxes().empty()) << name.size();
         EXPECT_EQ(Boxes().back(), u"The file name cannot be used.");
     }

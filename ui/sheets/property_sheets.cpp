@@ -45,11 +45,8 @@
 #include "ui/sheets/document_properties.h"
 #include "ui/sheets/sheet_apply.h"
 
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
-#include <vector>
 
 namespace vexl::ui {
 
@@ -79,16 +76,19 @@ struct SheetRun {
     // The document sheet's device-value states, recomputed at every reason.
     bool valuesWanted = false;
     bool valuesApplied = false;
-    // The store just after INIT when the printer's reported values were
-    // applied then; what Cancel returns to. The sheet owns it: it goes
-    // with the sheet on every road, not only on the one that restores it.
-    std::vector<std::uint8_t> cancelSnapshot;
+    // The store just after INIT, with copies of its lists, when the
+    // printer's reported values were applied then; what Cancel returns to.
+    // The sheet owns it: it goes with the sheet on every road, not only on
+    // the one that restores it.
+    std::uint8_t* cancelSnapshot = nullptr;
 };
 
 SheetRun* RunOf(PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetRun*>(info->UserData); }
 
 void EndRun(PROPSHEETUI_INFO* info, SheetRun* run)
 {
+    DiscardStoreImage(run->context, run->cancelSnapshot);
+    run->cancelSnapshot = nullptr;
     AttachSheetSession(run->context, nullptr);
     ReleaseDriverContextDefault(run->context);
     delete run;
@@ -324,16 +324,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     // The printer is asked only when its device information is not at hand.
     DecideDeviceInfoAtSheetStart(context, nullptr);
     const DeviceValueState values = ReadDeviceValueState(context);
-    std::vector<std::uint8_t> snapshot;
-    if (values.Due()) {
-        ApplyTrayDefaults(context);
-        try {
-            snapshot.resize(GetSettingsStoreSize());
-        } catch (const std::bad_alloc&) {
-            ReleaseDriverContextDefault(context);
-            return kSheetFailed;
-        }
-    }
+    if (values.Due()) ApplyTrayDefaults(context);
 
     const DWORD mode = header->fMode;
     SetDocumentCallSource(context, mode);
@@ -356,16 +347,21 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     SetItemValue(context, rdmUserCodeGet, userCode ? 1 : 0);
     SetItemValue(context, rdmUserCodeDLL, userCode ? 1 : 0);
     SetLocaleItems(context);
+    std::uint8_t* snapshot = nullptr;
     if (values.Due()) {
         // The merge may have put back the document's trays.
         ApplyTrayDefaults(context);
-        std::memcpy(snapshot.data(), GetStoreBytes(context), snapshot.size());
+        snapshot = CaptureStoreImage(context);
+        if (snapshot == nullptr) {
+            ReleaseDriverContextDefault(context);
+            return kSheetFailed;
+        }
     }
 
     SheetRun* run = StartRun(info, context, kDocumentSheet);
     run->valuesWanted = values.wanted;
     run->valuesApplied = values.applied;
-    run->cancelSnapshot = std::move(snapshot);
+    run->cancelSnapshot = snapshot;
     run->session.mode = mode;
     run->session.input = header->pdmIn;
     run->session.output = header->pdmOut;
@@ -415,8 +411,9 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, SheetRun* run)
     // go back to the state just after INIT, with those values, and are
     // written out, so that the values count as applied.
     if (valuesDue) {
-        if (run->cancelSnapshot.size() == GetSettingsStoreSize()) {
-            std::memcpy(GetStoreBytes(context), run->cancelSnapshot.data(), run->cancelSnapshot.size());
+        if (run->cancelSnapshot != nullptr) {
+            RestoreStoreImage(context, run->cancelSnapshot);
+            run->cancelSnapshot = nullptr;
             SaveDocumentSheetItems(context, kSyncDocument);
         }
         MarkTrayDefaultsApplied(context);
