@@ -32,8 +32,10 @@
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/pictures.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/constraint_nodes.h"
+#include "ui/install/scenario_package.h"
 #include "ui/install/settings_package.h"
 #include "ui/sheets/property_sheets.h"
 #include "ui/sheets/sheet_apply.h"
@@ -82,11 +84,13 @@ void UseInterfaceLibraryServices()
     SetJobTicketStep(ApplyJobTicketToCopy);
     SetSettingsModuleTable(&kInterfaceModuleTable);
     SetSheetApplyStep(ApplyDeviceSettings);
-    SetPresetLookups({FindPresetByName, FindDuplicatePresetName});
+    SetPresetLookups({FindPresetByName, FindDuplicatePresetName, ReadPresetRowString});
     SetRequiredOptionsRunner(RunRequiredOptionsPage);
     SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
     SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
     SetProfileFileDialogHook(ProfileFileDialogProc);
+    SetSettingsFilePackageSteps({MakeScenarioPath, ExportInstallScenario, DeleteScenarioFolder, DeleteScenarioPackage,
+                                 ExportSettingsText});
 }
 
 void UseCommonServices()
@@ -101,6 +105,7 @@ void UseCommonServices()
     SetSettingsFileChecks(GetDefaultSettingsFileChecks());
     SetBidiQueryRunner(nullptr);
     SetProfileFileDialogHook(nullptr);
+    SetSettingsFilePackageSteps({});
 }
 
 BOOL HandleDllNotification(HINSTANCE module, DWORD reason, LPVOID)

@@ -315,7 +315,7 @@ void RestoreStoreImage(DriverContext* context, std::uint8_t* image)
     FreeIfNotNull(image);
 }
 
-void FreeStoreImage(DriverContext* context, std::uint8_t* image)
+void DiscardStoreImage(DriverContext* context, std::uint8_t* image)
 {
     if (!image) return;
     FreeLists(context, image);

@@ -11,9 +11,8 @@ namespace {
 
 constexpr std::uint16_t kFontSubstControl = 2384;
 constexpr std::uint16_t kFontSubstPage = kPageDialogUserTtf;
-// State bits 2-3 of a control: 1 shows it.
-constexpr std::uint16_t kControlShownMask = 0x000C;
-constexpr std::uint16_t kControlShown = 0x0004;
+// The disabled state a module decides for a control.
+constexpr std::uint32_t kControlDisabled = 1;
 
 }  // namespace
 
@@ -22,12 +21,11 @@ int FontSubstModuleEvent(DriverContext* context, std::uint32_t event, void* para
     auto* record = static_cast<DisabledStateEvent*>(param);
     if (event != kModuleEventMayShowControl || !record || !record->item) return 0;
     if (record->item->controlId != kFontSubstControl) return 0;
-    // Shown unless the printer's default settings are being edited, and
-    // always on the font page itself.
-    const bool onFontPage = record->page && record->page->pageId == kFontSubstPage;
-    if (GetItemValue(context, rdmCallSrc) == 0 || onFontPage) {
-        record->item->state =
-            static_cast<std::uint16_t>((record->item->state & ~kControlShownMask) | kControlShown);
+    // The device fonts are the printer's: they cannot be changed from the
+    // user's font dialog, nor while a document's settings are edited.
+    const bool onUserFontDialog = record->page && record->page->pageId == kFontSubstPage;
+    if (GetItemValue(context, rdmCallSrc) == 0 || onUserFontDialog) {
+        record->result = kControlDisabled;
         record->decided = 1;
     }
     return 1;

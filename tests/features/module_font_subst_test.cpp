@@ -138,6 +138,17 @@ TEST_F(FontSubstPageTest, TheUserFontDialogListsTheSameRows)
     EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"Arial");
     SelectRow(dialog, kFaceList, 2);
     EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"DejaVu Sans Mono");
+
+    // The device fonts are the printer's: the user's dialog shows them but
+    // a click on one changes nothing.
+    const HWND devices = Control(dialog, kDeviceList);
+    EXPECT_FALSE(IsWindowEnabled(devices));
+    const std::vector<std::u16string> table = Table();
+    const RECT row = ui_.rect(devices);
+    ui_.click(devices, 10, (row.bottom - row.top) - 4);
+    Pump();
+    EXPECT_EQ(Table(), table);
+    EXPECT_EQ(Rows(dialog)[2], Row(u"DejaVu Sans Mono", u"Courier"));
 }
 
 TEST_F(FontSubstPageTest, ChoosingADeviceFontRewritesTheRowAndTheTable)

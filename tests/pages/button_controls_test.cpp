@@ -168,6 +168,31 @@ TEST_F(TrayLabelTest, TheVariantsShowNamePaperAndMedia)
     EXPECT_EQ(ui::PaintTrayLabelsOfPage(context_, &page_, nullptr, WM_PAINT), 0);
 }
 
+// The page hook paints each label of the cover and chapter pages in its own
+// form: 2459 without the media, 2463 with the name only.
+TEST_F(TrayLabelTest, ThePageHookPaintsEachLabelInItsForm)
+{
+    SetItemOption(context_, dmDefaultSource, option_ids::BF_dmDefaultSource_1);
+    OpenPage({{kStatic, SS_LEFT, 5, 5, 250, 12, 2458, 1, dmDefaultSource},
+              {kStatic, SS_LEFT, 5, 20, 250, 12, 2459, 1, dmDefaultSource},
+              {kStatic, SS_LEFT, 5, 35, 250, 12, 2463, 1, dmDefaultSource},
+              {kComboBox, CBS_DROPDOWNLIST, 5, 50, 120, 80, 2168, 43, dmPaperSize},
+              {kComboBox, CBS_DROPDOWNLIST, 5, 70, 120, 80, 2170, 43, dmMediaType}},
+             kButtonHandlers);
+    const auto hookPaint = [&](WORD id) {
+        const std::size_t before = DrawnTexts(Control(id)).size();
+        InvalidateRect(Control(id), nullptr, FALSE);
+        EXPECT_EQ(ui::PaintTrayLabelsOfPage(context_, &page_, Item(id), WM_PAINT), 1);
+        const std::vector<std::u16string> texts = DrawnTexts(Control(id));
+        return std::vector<std::u16string>(texts.begin() + static_cast<long>(std::min(before, texts.size())), texts.end());
+    };
+    const auto direct = [&](WORD id, ui::TrayLabelVariant variant, int tray) { return Paint(id, variant, tray); };
+    EXPECT_EQ(hookPaint(2458), direct(2458, ui::kTrayLabelFull, 0));
+    EXPECT_EQ(hookPaint(2459), direct(2459, ui::kTrayLabelNoMedia, 1));
+    EXPECT_EQ(hookPaint(2463), direct(2463, ui::kTrayLabelNameOnly, 1));
+    EXPECT_NE(direct(2459, ui::kTrayLabelFull, 1), direct(2459, ui::kTrayLabelNoMedia, 1));
+}
+
 TEST_F(TrayLabelTest, OnTheTrayPageALabelShowsItsTemplateText)
 {
     OpenTrayPage();

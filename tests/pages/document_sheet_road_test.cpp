@@ -8,10 +8,16 @@
 #include "support/page_fixture.h"
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
+#include "platform/registry.h"
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "common/core/store.h"
+#include "common/storage/persistence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -176,6 +182,113 @@ TEST_F(DocumentSheetRoad, TheDeviceSheetForgetsAChangeAtCancelAndStoresAtOk)
         PressSheetButton(frame, PSBTN_OK);
     }));
     EXPECT_GT(PrinterDataWrites(), 0u);
+}
+
+// ---- the printer's reported values, device information and device setup -------------------------
+
+class ReportedValuesRoad : public DocumentSheetRoad {
+protected:
+    void SetUp() override
+    {
+        DocumentSheetRoad::SetUp();
+        // A printer that answers the bidirectional status library.
+        machine::AddPrinter(DriverPrinterSetup(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI));
+        ClosePrinter(printer_);
+        printer_ = OpenDriverPrinter();
+        ASSERT_NE(printer_, nullptr);
+        machine::InstallFile(VEXL_TZ4MANNT_FILE, u"C:\\WINDOWS\\system32\\tz4manNT.dll");
+        machine::WriteFile(u"C:\\standin\\tz4manNT.ini", "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n");
+        const std::u16string modelIni = std::u16string(kDriverFolder) + u"\\TZ16E172.ini";
+        WritePrivateProfileStringW(u"Models", kDriverName, u"VXM4540", modelIni.c_str());
+    }
+    void WritePrinterData(const WCHAR* name, std::string bytes)
+    {
+        SetPrinterDataW(printer_, const_cast<WCHAR*>(name), REG_BINARY, reinterpret_cast<BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()));
+    }
+    std::string PrinterData(const WCHAR* name)
+    {
+        const auto value = machine::ReadPrinterData(kPrinterName, name);
+        return value ? value->bytes : "<absent>";
+    }
+    static std::string StatusLog() { return HostText(u"C:\\standin\\tz4manNT.log"); }
+    // The value of an item in a DEVMODE the sheet handed back.
+    std::uint32_t ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id)
+    {
+        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
+        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
+        const std::uint32_t value = GetItemValue(context_, id);
+        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
+        return value;
+    }
+};
+
+// The device information the printer gave once is not asked again when the
+// document sheet opens; without it the sheet start asks the printer.
+TEST_F(ReportedValuesRoad, TheDocumentSheetAsksThePrinterOnlyWhenItsDeviceInformationIsNotAtHand)
+{
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    machine::WriteFile(u"C:\\standin\\tz4manNT.log", "");
+    RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
+    EXPECT_NE(StatusLog().find("open "), std::string::npos) << StatusLog();
+
+    WritePrinterData(u"BidiFlag", std::string("\x01\0\0\0", 4));
+    machine::WriteFile(u"C:\\standin\\tz4manNT.log", "");
+    RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
+    EXPECT_TRUE(sheetOpened_);
+    EXPECT_EQ(StatusLog().find("open "), std::string::npos) << StatusLog();
+}
+
+// The trays the printer reports become the document's once: the first sheet
+// takes them, and even its Cancel keeps them (with the person's own changes
+// undone); the sheets after it leave the document's trays alone.
+TEST_F(ReportedValuesRoad, TheReportedTraysBecomeTheDocumentsOnceAndCancelKeepsThem)
+{
+    WritePrinterData(u"BidiFlag", std::string("\x01\0\0\0", 4));
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    const std::uint32_t before = ValueIn(in, rdmCoverInputTray);
+    const std::uint32_t reported = before == 3 ? 4 : 3;
+    SetItemValue(context_, rdmCoverDefTray, reported);
+    ASSERT_TRUE(StoreItemToPrinterData(printer_, context_, FindItem(context_, rdmCoverDefTray)));
+
+    std::vector<std::uint8_t> out(in.size(), 0xCC);
+    const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        Type(basic, 2048, u"7");
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(ValueIn(out, rdmCoverInputTray), reported);
+    EXPECT_EQ(AsDevmode(out)->dmCopies, AsDevmode(in)->dmCopies);
+    EXPECT_EQ(PrinterData(u"BidiExFlag"), std::string("\x01\0\0\0", 4));
+
+    // Applied now: Cancel is a plain Cancel, and the trays stay the caller's.
+    std::fill(out.begin(), out.end(), 0xCC);
+    EXPECT_EQ(RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); }), IDCANCEL);
+    EXPECT_EQ(out[0], 0xCC);
+    out.assign(in.size(), 0);
+    EXPECT_EQ(RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_OK); }), IDOK);
+    EXPECT_EQ(ValueIn(out, rdmCoverInputTray), before);
+}
+
+// With device setup saving on, OK on the device sheet writes the printer's
+// items into the model's default settings file.
+TEST_F(DocumentSheetRoad, SavingDeviceSetupWritesThePrintersItemsIntoTheDefaultSettingsFile)
+{
+    // The model INI names the default settings file.
+    const std::u16string modelIni = std::u16string(kDriverFolder) + u"\\TZ16E172.ini";
+    WritePrivateProfileStringW(u"us", u"DefaultRst", u"VXDEF.rsb", modelIni.c_str());
+    const std::u16string package = std::u16string(kDriverFolder) + u"\\VXDEF.rsb";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\VexlDrvCustomSetup", &key), ERROR_SUCCESS);
+    const BYTE on[4] = {1, 0, 0, 0};
+    RegSetValueExW(key, u"SaveDeviceSetup", 0, REG_DWORD, on, sizeof on);
+    RegCloseKey(key);
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) { PressSheetButton(frame, PSBTN_OK); }));
+    EXPECT_NE(IniText(package.c_str(), u"us", u"RstMachine"), u"<absent>");
+    EXPECT_NE(IniText(package.c_str(), u"us", u"rdmMemoryType"), u"<absent>");
 }
 
 }  // namespace

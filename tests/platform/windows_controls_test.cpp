@@ -283,7 +283,10 @@ TEST_F(Controls, CombosSelectSilentlyByMessageAndNotifyTheUsersChoice)
     EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     RECT dropped{};
     SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-    EXPECT_EQ(dropped.top, driver.rect(combo).bottom);
+    // The field and the list below it together, as the combo stands dropped.
+    EXPECT_EQ(dropped.top, driver.rect(combo).top);
+    EXPECT_EQ(dropped.left, driver.rect(combo).left);
+    EXPECT_GT(dropped.bottom, driver.rect(combo).bottom);
     driver.key(VK_ESCAPE, true);
     EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     auto codes = notifications(top, 43);

@@ -121,32 +121,31 @@ TEST_F(JobOptionModule, ControlsOfTheEditPageAreMarkedWhileTheirFunctionIsOn)
     EXPECT_EQ(watermark.flags2, 2u);
 }
 
-// The font-substitution control is shown unless the printer's defaults are
-// being edited, and always on the font page.
-TEST_F(JobOptionModule, TheFontSubstitutionControlIsShownOutsideThePrinterDefaults)
+// The device font list is the printer's: disabled on the user's font dialog
+// and while a document's settings are edited; left to the others elsewhere.
+TEST_F(JobOptionModule, TheDeviceFontListIsDisabledOnTheUserDialogAndForADocument)
 {
-    PageDesc basic{};
-    basic.pageId = 1001;
-    PageDesc fonts{};
-    fonts.pageId = 4004;
+    PageDesc deviceFonts{};
+    deviceFonts.pageId = 1009;
+    PageDesc userFonts{};
+    userFonts.pageId = 4004;
     const struct {
         std::uint32_t callSource;
         PageDesc* page;
-        bool shown;
-    } cases[] = {{0, &basic, true}, {1, &basic, false}, {1, &fonts, true}};
+        bool disabled;
+    } cases[] = {{0, &deviceFonts, true}, {1, &deviceFonts, false}, {1, &userFonts, true}, {0, &userFonts, true}};
     for (const auto& c : cases) {
         PageItem control{};
         control.controlId = 2384;
-        control.state = 0x08;
         SetItemValue(context(), rdmCallSrc, c.callSource);
         DisabledStateEvent record{&control, c.page, 0, control.controlId, 0, 0};
         EXPECT_EQ(FontSubstModuleEvent(context(), kModuleEventMayShowControl, &record, nullptr), 1);
-        EXPECT_EQ(record.decided, c.shown ? 1u : 0u);
-        EXPECT_EQ(control.state, c.shown ? 0x04 : 0x08);
+        EXPECT_EQ(record.decided, c.disabled ? 1u : 0u) << c.callSource << " " << c.page->pageId;
+        EXPECT_EQ(record.result, c.disabled ? 1u : 0u);
     }
     PageItem other{};
     other.controlId = 2385;
-    DisabledStateEvent record{&other, &basic, 0, other.controlId, 0, 0};
+    DisabledStateEvent record{&other, &deviceFonts, 0, other.controlId, 0, 0};
     EXPECT_EQ(FontSubstModuleEvent(context(), kModuleEventMayShowControl, &record, nullptr), 0);
 }
 

@@ -188,6 +188,41 @@ TEST_F(DeviceInfoTest, ChannelFifteenAnswersFillMemoryTypeAndEmulationVersion)
     }
 }
 
+// The emulation version alone: a channel that cannot be opened gave no
+// version, and that is a failure; error 102 counts as opened.
+TEST_F(DeviceInfoTest, TheEmulationVersionFailsWhenItsChannelCannotBeOpened)
+{
+    const struct {
+        const char* answer;
+        BOOL result;
+        std::u16string emulation;
+    } rows[] = {
+        {"OpenChannelError=5\nChannelText2=E1\n", FALSE, u"before"},
+        {"OpenChannelError=102\nChannelText2=E2\n", TRUE, u"E2"},
+        {"ChannelText2=E3\n", TRUE, u"E3"},
+    };
+    for (const auto& row : rows) {
+        Answer(std::string("Model=VEXL 4500\n") + row.answer);
+        SetItemString(context_, FindItem(context_, rdmEmulationVersion), u"before");
+        HMODULE library = LoadLibraryW(kStatusLibraryPath);
+        ASSERT_NE(library, nullptr);
+        auto initialize = reinterpret_cast<BidiInitializeFunction>(
+            reinterpret_cast<void*>(GetProcAddress(library, kBidiInitializeName)));
+        BidiLibraryInterface table{};
+        ASSERT_TRUE(initialize(&table));
+        HANDLE printer = nullptr;
+        BOOL supported = FALSE;
+        ASSERT_TRUE(table.open(u"Office [2nd floor]", &printer, &supported));
+        HANDLE query = nullptr;
+        DWORD started = 0;
+        ASSERT_TRUE(table.startQuery(printer, &query, kBidiMaskVersions, &started));
+        EXPECT_EQ(QueryEmulationVersion(&table, printer, query, context_), row.result) << row.answer;
+        EXPECT_EQ(ItemTextOf(context_, rdmEmulationVersion), row.emulation) << row.answer;
+        table.close(printer);
+        FreeLibrary(library);
+    }
+}
+
 // An interactive query (the job options' refresh, asked for by the sheet
 // start) runs behind the busy window, which is gone afterwards.
 TEST_F(DeviceInfoTest, TheSheetStartAsksThePrinterBehindTheBusyWindowOnlyWhenNothingIsRecorded)

@@ -18,11 +18,14 @@
 #include "ui/entry/devmode_conversion.h"
 #include "ui/entry/printer_events.h"
 #include "ui/install/upgrade_check.h"
+#include "platform/property_sheets.h"
+#include "ui/sheets/property_sheets.h"
 #include "support/flush_watch.h"
 #include "common/core/osinfo.h"
 #include "common/core/process.h"
 #include "platform/registry.h"
 #include "platform/modules.h"
+#include "platform/windows.h"
 
 #include <cstring>
 #include <filesystem>
@@ -463,9 +466,30 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         EXPECT_EQ(machine.Log(), "");
 
         // The first document sheet merges the server's lists into the
-        // printer's own settings INI; a second does nothing.
+        // printer's own settings INI at its start; a second does nothing.
         const WCHAR* ini = GetSettingsIniPath(context);
-        EXPECT_TRUE(ui::ApplyServerConfigurationAtSheetStart(context));
+        std::u16string device = kPrinterName;
+        std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
+        const auto openAndCancelSheet = [&] {
+            DOCUMENTPROPERTYHEADER header{};
+            header.cbSize = sizeof(header);
+            header.hPrinter = machine.printer();
+            header.pszPrinterName = device.data();
+            header.pdmOut = reinterpret_cast<DEVMODEW*>(copied.data());
+            header.fMode = DM_COPY | DM_PROMPT;
+            PROPSHEETUI_INFO info{};
+            info.cbSize = sizeof(info);
+            info.lParamInit = reinterpret_cast<LPARAM>(&header);
+            info.Reason = PROPSHEETUI_REASON_INIT;
+            EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+            info.Reason = PROPSHEETUI_REASON_DESTROY;
+            EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+        };
+        // The printer's initialisation stored its name (no rename upkeep).
+        std::u16string stored = kPrinterName;
+        SetPrinterDataW(machine.printer(), const_cast<WCHAR*>(u"VEXLPrinterName"), REG_SZ,
+                        reinterpret_cast<BYTE*>(stored.data()), static_cast<DWORD>((stored.size() + 1) * 2));
+        openAndCancelSheet();
         EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
         EXPECT_EQ(ReadIni(copiedIni.c_str(), u"telvan", u"TelvanFlg"), u"2");
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"Count"), u"2");
@@ -475,8 +499,16 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
         EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
         WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);
-        EXPECT_FALSE(ui::ApplyServerConfigurationAtSheetStart(context));
+        openAndCancelSheet();
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Mine");
+
+        // A connection added to the printer has the library forget what it
+        // kept of it.
+        machine.Scenario("");
+        std::u16string added = kPrinterName;
+        EXPECT_TRUE(ui::HandlePrinterEvent(added.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+        EXPECT_NE(machine.Log().find("QXSaveInformationClear Office [2nd floor] 18 -> 0"), std::string::npos)
+            << machine.Log();
 
         // The server's DEVMODE, of this driver's size only.
         std::vector<std::uint8_t> devmode(GetDevmodeSize(), 0);

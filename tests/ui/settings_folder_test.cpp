@@ -3,6 +3,8 @@
 // recursive delete that must not follow a planted link, and the copy helpers.
 #include "ui/services/settings_folder.h"
 
+#include "common/core/osinfo.h"
+#include "common/storage/bidi_config.h"
 #include "platform/machine.h"
 #include "platform/win32.h"
 #include "ui_fixture.h"
@@ -109,6 +111,30 @@ TEST_F(SettingsFolderTest, SecuringTheFolderReachesItsFilesButNotASubfolder)
         EXPECT_TRUE(stored.owner.empty());
         EXPECT_FALSE(stored.daclPresent);
     }
+}
+
+// Before NT 5 the folder is not secured: the bidirectional INI file is
+// prepared open to every user instead, an existing one too.
+TEST_F(SettingsFolderTest, BeforeNt5SecuringPreparesTheBidirectionalIniOpenToEveryone)
+{
+    machine::Profile profile = machine::LoadProfile();
+    profile.osMajor = 4;
+    profile.osMinor = 0;
+    machine::SaveProfile(profile);
+    ForgetOsAnswers();
+    DriverContext* context = Create();
+    ASSERT_NE(context, nullptr);
+    WCHAR bidiIni[MAX_PATH] = {};
+    ASSERT_TRUE(GetBidiIniPath(context, bidiIni, MAX_PATH));
+    for (const bool existed : {false, true}) {
+        if (existed) machine::WriteFile(bidiIni, "[P]\r\nBidiFlag=1\r\n");
+        EXPECT_TRUE(ui::SecureDataFolder(context));
+        EXPECT_EQ(ReadSecurity(bidiIni).dacl, kEveryoneFullDacl) << existed;
+        EXPECT_TRUE(ReadSecurity(kFolder).owner.empty());
+    }
+    EXPECT_EQ(HostText(bidiIni), "[P]\r\nBidiFlag=1\r\n");
+    ReleaseDriverContext(context, kReleaseDestroy);
+    ForgetOsAnswers();
 }
 
 TEST_F(SettingsFolderTest, AUserWhoIsNoAdministratorWorksInTheFolderButCannotTakeItOver)

@@ -312,7 +312,7 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     if (sameRow && unsaved != nullptr)
         RestoreStoreImage(context, unsaved);
     else
-        FreeStoreImage(context, unsaved);
+        DiscardStoreImage(context, unsaved);
     ApplySavedDeviceValues(context);
     if (sameRow) {
         // The manager closed on the row that was current: the settings as

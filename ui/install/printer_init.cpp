@@ -11,6 +11,7 @@
 #include "common/core/printer.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
+#include "common/core/switches.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
@@ -22,6 +23,7 @@
 #include "ui/base/job_info.h"
 #include "ui/base/ui_context.h"
 #include "ui/install/install_work.h"
+#include "ui/install/server_sync.h"
 
 #include <cstring>
 #include <string>
@@ -243,6 +245,11 @@ BOOL InitializePrinterSettings(HANDLE printer, DEVMODEW* out, int requested)
     }
     SecureDataFolder(context);
     if (mode.base == kBasePrinter && !mode.perUserRefresh) RunInstallTimeSync(kInstallSyncSelector, context);
+    // A connection added to a printer whose configuration came from a print
+    // server: the remote-management library forgets what it kept of it.
+    if (mode.base == kBaseConnection && !mode.firstUse && IsBuildFeatureOn(kFeatureRemoteManagement) &&
+        GetServerConfigState(context) == kServerConfigured)
+        ClearServerSavedInformation(context);
     if (mode.base == kBaseConnection && IsPrinterConnection(context)) LoadConnectionLocks(printer, context);
     // Settings that were not stored fail the installation, with their cause.
     if (!stored) SetLastError(storeError);

@@ -210,8 +210,16 @@ bool WritePackageMain(ScenarioExport& work)
                       kPrinterItems.last);
     TransferItemRange(package, kPackageItemsWrite, work.context, language, nullptr, kPrinterNameItems.first,
                       kPrinterNameItems.last);
-    if (!WriteText(language, u"FreeSizeCount", Decimal(kFreeSizeSections), package)) return false;
-    for (int slot = 0; slot < kFreeSizeSections; ++slot) {
+    // The custom sizes the settings INI holds: all ten slots, or as many as
+    // a model with another count left there (a model whose count is not 10
+    // starts without sizes).
+    const WCHAR* counter = GetStampCounterSection(work.context);
+    const int heldSizes = counter != nullptr ? ReadIniInt(counter, u"FreeSizeCount", kFreeSizeSections,
+                                                          work.settingsIni.c_str())
+                                             : kFreeSizeSections;
+    const int sizes = heldSizes < 0 ? 0 : (heldSizes < kFreeSizeSections ? heldSizes : kFreeSizeSections);
+    if (!WriteText(language, u"FreeSizeCount", Decimal(sizes), package)) return false;
+    for (int slot = 0; slot < sizes; ++slot) {
         const std::u16string section = FreeSizeSection(slot, work.context);
         if (!work.sections.Copy(section.c_str(), work.settingsIni.c_str(), section.c_str(), package)) return false;
     }

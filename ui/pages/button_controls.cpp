@@ -308,6 +308,27 @@ int PaintTrayLabelNameOnly(DriverContext* context, PageDesc* page, PageItem* ite
     return PaintTrayLabel(context, page, item, message, trayIndex, kTrayLabelNameOnly);
 }
 
+namespace {
+
+// The chapter and cover pages' labels that leave the media out, and the one
+// that shows the tray's name only; every other label is full.
+int PaintTrayLabelOfControl(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex)
+{
+    switch (item->controlId) {
+    case 2459:
+    case 2519:
+    case 2760:
+    case 2848:
+        return PaintTrayLabelNoMedia(context, page, item, message, trayIndex);
+    case 2463:
+        return PaintTrayLabelNameOnly(context, page, item, message, trayIndex);
+    default:
+        return PaintTrayLabelFull(context, page, item, message, trayIndex);
+    }
+}
+
+}  // namespace
+
 int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message)
 {
     if (item == nullptr) {
@@ -315,13 +336,13 @@ int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item
         for (const TrayLabelRow& row : kTrayLabels) {
             PageItem* label = FindPageControl(context, page, static_cast<std::int16_t>(row.controlId));
             if (label == nullptr || label->window == nullptr || IsItemHidden(label)) continue;
-            return PaintTrayLabelFull(context, page, label, WM_PAINT, row.trayIndex);
+            return PaintTrayLabelOfControl(context, page, label, WM_PAINT, row.trayIndex);
         }
         return 0;
     }
     if (item->window == nullptr || IsItemHidden(item)) return 0;
     for (const TrayLabelRow& row : kTrayLabels) {
-        if (row.controlId == item->controlId) return PaintTrayLabelFull(context, page, item, message, row.trayIndex);
+        if (row.controlId == item->controlId) return PaintTrayLabelOfControl(context, page, item, message, row.trayIndex);
     }
     return 0;
 }

@@ -238,6 +238,26 @@ bool IsOnOptionPicture(DriverContext* context, PageItem* item, HWND control, POI
     return linked == nullptr || (!IsHidden(linked) && !IsDisabled(linked));
 }
 
+// Whether the point (screen) is on an arrow of a slider whose value stands
+// at that arrow's limit: the left arrow at or below the minimum, the right
+// one at or above the maximum. The bar's position is the value as shown
+// (a reversed slider shows it mirrored in its range).
+bool IsSliderArrowAtLimit(PageItem* item, HWND control, POINT screen)
+{
+    if (item->controlType != kTypeSlider || item->item == nullptr) return false;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(control, SB_CTL, &info) || info.nMax <= info.nMin) return false;
+    RECT client{};
+    GetClientRect(control, &client);
+    POINT at = screen;
+    ScreenToClient(control, &at);
+    if (at.y < client.top || at.y >= client.bottom) return false;
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    if (at.x >= client.left && at.x < client.left + arrow) return info.nPos <= info.nMin;
+    if (at.x >= client.right - arrow && at.x < client.right) return info.nPos >= info.nMax;
+    return false;
+}
+
 LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM wParam, LPARAM lParam)
 {
     const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -280,6 +300,7 @@ LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND con
     ScreenToClient(pageWindow, &popup);
     UpdateHelpPopup(context, item, pageWindow, popup.x, popup.y);
     if (type >= kTypeStatic && type <= kTypeGroupBox) return HTCLIENT;
+    if (IsSliderArrowAtLimit(item, control, screen)) return HTERROR;
     return Previous(item, control, WM_NCHITTEST, wParam, lParam);
 }
 
@@ -570,6 +591,10 @@ LRESULT PressSlider(DriverContext* context, PageDesc* page, PageItem* item, HWND
                     LPARAM lParam)
 {
     if (IsHidden(item) || IsDisabled(item)) return 0;
+    // A press on an arrow whose limit is reached changes nothing.
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(control, &screen);
+    if (IsSliderArrowAtLimit(item, control, screen)) return 0;
     UpdateHelpPopup(context, nullptr, static_cast<HWND>(page->window), 0, 0);
     DispatchControlMessage(context, page, item, WM_LBUTTONDOWN, wParam, lParam);
     return Previous(item, control, message, wParam, lParam);

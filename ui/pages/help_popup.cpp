@@ -4,9 +4,11 @@
 #include "ui/pages/control_subclass.h"
 
 #include "common/core/appservices.h"
+#include "common/core/settings_modules.h"
 #include "common/storage/resources.h"
 #include "platform/clipboard.h"
 #include "ui/pages/button_controls.h"
+#include "ui/pages/page_dialog.h"
 #include "ui/pages/pictures.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
@@ -28,6 +30,8 @@ constexpr COLORREF kPopupColour = 0xD8FFFF;
 constexpr std::uint16_t kTypeCombo = 43;
 constexpr std::uint16_t kTypeOwnerDrawnCombo = 48;
 constexpr std::uint16_t kTypeGroupBox = 4;
+constexpr std::uint16_t kTypeIconList = 50;
+constexpr int kPresetComment = 2;
 constexpr std::uint16_t kPrinterPicture = 2067;
 constexpr std::uint16_t kExtensionsPicture = 3203;
 constexpr std::uint16_t kLockFeatureClass = 2;
@@ -79,6 +83,54 @@ std::u16string ComboRowText(DriverContext* context, const PageItem* item, HWND c
     }
     SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
     return text.data();
+}
+
+// The comment of the preset in the cell of an icon list under the point
+// (page coordinates): only the first row of cells counts. The comment is
+// read with the settings kept as they are; its "\n" pairs become line
+// breaks. Empty when no cell or no comment is there.
+std::u16string IconListCellText(DriverContext* context, PageItem* item, HWND page, HWND list, POINT at)
+{
+    const CellSize* cell = FindCellSize(item->controlId);
+    const PresetLookups& lookups = GetPresetLookups();
+    if (cell == nullptr || cell->width <= 0 || cell->height <= 0 || lookups.readPresetRowString == nullptr) return {};
+    MapWindowPoints(page, list, &at, 1);
+    if (at.x < 0 || at.y < 0 || at.y >= cell->height) return {};
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const int row = static_cast<int>(top < 0 ? 0 : top) + at.x / cell->width;
+    if (row >= count) return {};
+    std::vector<WCHAR> comment(kTextChars, 0);
+    PushSettingsSnapshot(context);
+    lookups.readPresetRowString(context, item, row, kPresetComment, comment.data());
+    PopSettingsSnapshot(context, TRUE);
+    std::u16string text;
+    for (const WCHAR* c = comment.data(); *c != 0; ++c) {
+        if (c[0] == u'\\' && c[1] == u'n') {
+            text += u"\r\n";
+            ++c;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
+// The screen less the taskbar: a taskbar on one side of the screen's
+// middle limits that side.
+RECT WorkArea()
+{
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HWND taskbar = FindWindowW(u"Shell_TrayWnd", nullptr);
+    RECT bar{};
+    if (taskbar == nullptr || !GetWindowRect(taskbar, &bar)) return area;
+    const int middleX = area.right / 2;
+    const int middleY = area.bottom / 2;
+    if (bar.left > middleX) area.right = bar.left;
+    else if (bar.right < middleX) area.left = bar.right;
+    if (bar.top > middleY) area.bottom = bar.top;
+    else if (bar.bottom < middleY) area.top = bar.bottom;
+    return area;
 }
 
 SIZE MeasureLines(HWND page, const std::vector<std::u16string>& lines)
@@ -136,6 +188,8 @@ void ShowHelpPopup(DriverContext* context, PageItem* item, HWND page, int x, int
         text = buffer.data();
     } else if (IsCombo(item) && row >= 0) {
         text = ComboRowText(context, item, control, row);
+    } else if (item->controlType == kTypeIconList) {
+        text = IconListCellText(context, item, page, control, POINT{x, y});
     } else {
         return;
     }
@@ -145,10 +199,9 @@ void ShowHelpPopup(DriverContext* context, PageItem* item, HWND page, int x, int
 
     POINT at{x, y};
     ClientToScreen(page, &at);
-    const int right = GetSystemMetrics(SM_CXSCREEN);
-    const int bottom = GetSystemMetrics(SM_CYSCREEN);
-    if (at.x + size.cx + kEdgeX > right) at.x = std::max<LONG>(right - size.cx - kEdgeX, kEdgeX);
-    if (at.y + size.cy + kEdgeY > bottom) at.y = std::max<LONG>(bottom - size.cy - kEdgeY, kEdgeY);
+    const RECT work = WorkArea();
+    if (at.x + size.cx + kEdgeX > work.right) at.x = std::max<LONG>(work.right - size.cx - kEdgeX, work.left + kEdgeX);
+    if (at.y + size.cy + kEdgeY > work.bottom) at.y = std::max<LONG>(work.bottom - size.cy - kEdgeY, work.top + kEdgeY);
 
     HWND popup = CreateWindowExW(0, u"STATIC", text.c_str(), WS_POPUP | WS_BORDER, at.x, at.y, size.cx + 8,
                                  size.cy + 6, page, nullptr, context->uiResourceLibrary, nullptr);

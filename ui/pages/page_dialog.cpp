@@ -669,6 +669,9 @@ INT_PTR InitPage(DriverContext* context, PageDesc* page, HWND window)
         if (name != nullptr) SetWindowTextW(window, name);
     }
     InitPageSet(context, page);
+    // A host application that subclasses every dialog gives the page's
+    // controls back to their classes before the engine subclasses them.
+    RestoreHostSubclassing(context, window);
     for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
         PageItem* item = &page->items[i];
         item->window = GetDlgItem(window, item->controlId);
@@ -864,6 +867,11 @@ void SetSheetApplyStep(SheetApplyStep step)
 void SetPresetLookups(const PresetLookups& lookups)
 {
     g_presetLookups = lookups;
+}
+
+const PresetLookups& GetPresetLookups()
+{
+    return g_presetLookups;
 }
 
 BlockOffset GetBoundUiEntry(const PageItem* item)

@@ -58,8 +58,13 @@ struct PresetLookups {
     int (*findPresetByName)(DriverContext* context, const WCHAR* name, int preferred);
     // With index -1 the later preset of the first pair with the same name; -1 for none.
     int (*findDuplicatePresetName)(DriverContext* context, HWND dialog, int index);
+    // The name (which 1) or comment (which 2) of the preset of a row of the
+    // preset list into out (1,025 characters); its length. The hover help
+    // of the preset list shows the comment.
+    int (*readPresetRowString)(DriverContext* context, PageItem* list, int row, int which, WCHAR* out);
 };
 void SetPresetLookups(const PresetLookups& lookups);
+const PresetLookups& GetPresetLookups();
 // The UI entry InitPageSet bound to the item (a spin control takes the one
 // of the control it steps); 0 before the binding or without one.
 model::BlockOffset GetBoundUiEntry(const PageItem* item);

@@ -46,7 +46,9 @@ constexpr std::uint32_t kLoadSettingsTest = 0x20004;
 constexpr std::uint32_t kMsgReadOnly = 374;
 constexpr std::uint32_t kMsgPresetInUse = 375;
 constexpr std::uint32_t kMsgCannotRead = 10023;
-constexpr std::uint32_t kMsgBadName = 10024;
+// A name that gives no usable file: no name, a path too long, an overlay
+// name that is empty or of another extension.
+constexpr std::uint32_t kMsgBadName = 10019;
 constexpr std::uint32_t kMsgOtherExtension = 10025;
 constexpr std::uint32_t kMsgOverwrite = 10026;
 constexpr std::uint32_t kMsgCannotDelete = 10027;

@@ -50,6 +50,8 @@ constexpr std::int32_t kButtonNew = 5001;
 constexpr std::int32_t kButtonRead = 5002;
 constexpr std::int32_t kButtonDelete = 5003;
 constexpr std::uint16_t kPageSettingsSave = 4009;
+// The flag of a settings file written as an install-scenario package.
+constexpr std::uint32_t kSaveScenarioPackage = 0x10000;
 
 bool HasWork(const DriverContext* context) { return context != nullptr && context->workArea != nullptr; }
 
@@ -156,13 +158,40 @@ void ReinitOpenPages(DriverContext* context)
     ReinitPaperSizeCombos(context);
 }
 
+SettingsFilePackageSteps g_packageSteps{};
+
+// The install-scenario package of a new settings file: named, written
+// beside the file's settings, and removed whole when a step failed.
+void WriteScenarioPackage(DriverContext* context, const WCHAR* file)
+{
+    const SettingsFilePackageSteps& steps = g_packageSteps;
+    if (steps.makeScenarioPath == nullptr || steps.exportInstallScenario == nullptr) return;
+    WCHAR package[MAX_PATH] = {};
+    const bool written = steps.makeScenarioPath(file, package, context) &&
+                         SaveSettingsFile(context->printer, package, kSaveScenarioPackage, context) &&
+                         steps.exportInstallScenario(file, package, context);
+    if (!written && package[0] != 0 && steps.deleteScenarioFolder != nullptr) steps.deleteScenarioFolder(package);
+}
+
 int WriteNewSettingsFile(DriverContext* context, PageDesc* page, const WCHAR* file)
 {
-    const int result = SaveSettingsFile(context->printer, file, 0, context) ? 1 : 0;
+    WriteScenarioPackage(context, file);
+    int result = SaveSettingsFile(context->printer, file, 0, context) ? 1 : 0;
     ClearChangeMarks(context);
-    if (result != 1 && page->pageId == kPageSettingsSave)
+    if (result == 1) {
+        if (g_packageSteps.exportSettingsText != nullptr) g_packageSteps.exportSettingsText(context->printer, file, 0, context);
+        ClearChangeMarks(context);
+    } else if (page->pageId == kPageSettingsSave) {
         ShowSystemError(context, static_cast<DWORD>(GetSettingsFileError(context)), nullptr);
+    }
     return result;
+}
+
+// A deleted settings file takes its list file and install package with it.
+void DeleteSettingsFile(DriverContext* context, const WCHAR* file)
+{
+    if (DeleteFileW(file) && g_packageSteps.deleteScenarioPackage != nullptr)
+        g_packageSteps.deleteScenarioPackage(file, context);
 }
 
 INT_PTR RunSettingsFileDialog(DriverContext* context, PageDesc* page, std::uint16_t pageId, HWND owner)
@@ -198,7 +227,7 @@ INT_PTR RunSettingsFileDialog(DriverContext* context, PageDesc* page, std::uint1
         ReinitOpenPages(context);
         break;
     case kButtonDelete:
-        DeleteFileW(block->fileName);
+        DeleteSettingsFile(context, block->fileName);
         break;
     default:
         break;
@@ -209,6 +238,8 @@ INT_PTR RunSettingsFileDialog(DriverContext* context, PageDesc* page, std::uint1
 BOOL IsChangeNotifyingPage(std::uint16_t pageId) { return pageId != kPageSettingsSummary && pageId != kPageVersion; }
 
 }  // namespace
+
+void SetSettingsFilePackageSteps(const SettingsFilePackageSteps& steps) { g_packageSteps = steps; }
 
 int LaunchSubDialog(DriverContext* context, std::uint32_t sheetGroup, std::uint16_t pageId, HWND owner)
 {

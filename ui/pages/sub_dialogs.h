@@ -20,6 +20,19 @@ struct CellSize {
     std::int16_t height;
 };
 
+// The install-scenario package and the text export that a settings file
+// written or deleted in the settings-file dialog takes with it (the pages do
+// not reach the install floor: the library puts them in place). Without
+// them only the chosen file is written or deleted.
+struct SettingsFilePackageSteps {
+    BOOL (*makeScenarioPath)(const WCHAR* chosenFile, WCHAR* packagePath, DriverContext* context);
+    BOOL (*exportInstallScenario)(const WCHAR* chosenFile, const WCHAR* packagePath, DriverContext* context);
+    BOOL (*deleteScenarioFolder)(const WCHAR* packagePath);
+    BOOL (*deleteScenarioPackage)(const WCHAR* chosenFile, DriverContext* context);
+    BOOL (*exportSettingsText)(HANDLE printer, const WCHAR* path, std::uint32_t flags, DriverContext* context);
+};
+void SetSettingsFilePackageSteps(const SettingsFilePackageSteps& steps);
+
 // The result of the sheet, dialog or file dialog; 0 when the page does not
 // exist; -1 when the UI resource library cannot be loaded.
 int LaunchSubDialog(DriverContext* context, std::uint32_t sheetGroup, std::uint16_t pageId, HWND owner);

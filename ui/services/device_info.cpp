@@ -162,8 +162,14 @@ BOOL QueryMemoryType(const BidiLibraryInterface* library, HANDLE printer, HANDLE
 BOOL QueryEmulationVersion(const BidiLibraryInterface* library, HANDLE printer, HANDLE query,
                            DriverContext* context)
 {
-    if (library == nullptr || !HasWork(context)) return TRUE;
+    if (library == nullptr || !HasWork(context)) return FALSE;
     QuietBidiErrors quiet(context);
+    // A channel that cannot be opened gave no version: that is a failure,
+    // not an answer.
+    HANDLE channel = query;
+    if (!library->openChannel(printer, &channel, kBidiChannel, kBidiChannelOpenArgument) &&
+        GetLastError() != kBidiErrorTreatedAsDone)
+        return FALSE;
     return ReadEmulationVersion(BidiQuery{library, printer, query}, context);
 }
 

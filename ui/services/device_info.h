@@ -43,7 +43,8 @@ BOOL QueryPrinterConfigForTicket(DriverContext* context);
 // answer but 2 is 1, 2 is 0), then the emulation version (code 2) and the
 // other text (code 259), each stored no longer than its setting. Always 1.
 BOOL QueryMemoryType(const BidiLibraryInterface* library, HANDLE printer, HANDLE query, DriverContext* context);
-// The emulation version alone: FALSE only when its answer cannot be held.
+// The emulation version alone: FALSE when the channel cannot be opened or
+// the answer cannot be held.
 BOOL QueryEmulationVersion(const BidiLibraryInterface* library, HANDLE printer, HANDLE query,
                            DriverContext* context);
 

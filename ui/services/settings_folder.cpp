@@ -1,6 +1,8 @@
 // The shared settings folder, its security and the installation's file helpers.
 #include "ui/services/settings_folder.h"
 
+#include "ui/services/device_info.h"
+
 #include "common/core/osinfo.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
@@ -125,19 +127,11 @@ BOOL SecureDataFolder(DriverContext* context)
 {
     if (context == nullptr) return FALSE;
     if (!IsNt5OrLater()) {
+        // Before NT 5 the folder keeps no security of its own: the
+        // bidirectional INI file is prepared open to every user instead.
+        PrepareBidiIniFile(context);
         WCHAR path[MAX_PATH] = {};
-        if (!GetBidiIniPath(context, path, MAX_PATH)) return FALSE;
-        if (Exists(path)) return TRUE;
-        PSECURITY_DESCRIPTOR descriptor = MakeEveryoneAccessDescriptor();
-        SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const BOOL made = file != INVALID_HANDLE_VALUE;
-        if (made) {
-            CloseHandle(file);
-            if (descriptor != nullptr) SetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor);
-        }
-        FreeAccessDescriptor(descriptor);
-        return made;
+        return GetBidiIniPath(context, path, MAX_PATH) && Exists(path) ? TRUE : FALSE;
     }
     WCHAR folder[MAX_PATH] = {};
     if (GetSettingsDirectory(folder, MAX_PATH, context) <= 0) return FALSE;

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/windows.h"
 #include "platform/spooler.h"
+#include "ui/base/printer_values.h"
 #include "ui/base/ui_context.h"
 #include "ui/install/answer_file.h"
 #include "ui/install/upgrade_check.h"
@@ -56,10 +57,8 @@ BOOL ShowPrinterProperties(HWND window, HANDLE printer)
     DEVICEPROPERTYHEADER header{};
     header.cbSize = sizeof(header);
     header.hPrinter = printer;
-    const DWORD probe = 1;
-    if (SetPrinterDataW(printer, const_cast<LPWSTR>(u"Permission"), REG_DWORD,
-                        reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&probe)), sizeof(probe)) != ERROR_SUCCESS)
-        header.Flags = DPS_NOPERMISSION;
+    const BYTE probe[4] = {1, 0, 0, 0};
+    if (!WritePermissionValue(printer, probe, sizeof(probe))) header.Flags = DPS_NOPERMISSION;
     LONG result = 1;
     if (CallCommonPropertySheetUI(window, RunDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result) < 0) {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -105,6 +104,7 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
     session.output = header->pdmOut;
     AttachSheetSession(context, &session);
     RefreshAfterRename(context);
+    SyncServerConfigurationAtSheetStart(context);
 
     SetDocumentCallSource(context, mode);
     SetItemValue(context, rdmPropertyType, 0);

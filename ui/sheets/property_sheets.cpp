@@ -12,6 +12,7 @@
 #include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
+#include "common/core/switches.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/devmode_settings_merge.h"
 #include "common/storage/directories.h"
@@ -32,11 +33,14 @@
 #include "ui/base/ui_context.h"
 #include "ui/install/answer_file.h"
 #include "ui/install/locale_defaults.h"
+#include "ui/install/server_sync.h"
+#include "ui/install/settings_file_ui.h"
 #include "ui/install/settings_package.h"
 #include "ui/install/upgrade_check.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
+#include "ui/services/device_info.h"
 #include "ui/services/option_values.h"
 #include "ui/sheets/document_properties.h"
 #include "ui/sheets/sheet_apply.h"
@@ -69,12 +73,22 @@ struct SheetRun {
     SheetSession session;
     DriverContext* context = nullptr;
     std::int32_t permission = 0;
+    // The document sheet's device-value states, recomputed at every reason.
+    bool valuesWanted = false;
+    bool valuesApplied = false;
+    // The store just after INIT, with copies of its lists, when the
+    // printer's reported values were applied then; what Cancel returns to.
+    // The sheet owns it: it goes with the sheet on every road, not only on
+    // the one that restores it.
+    std::uint8_t* cancelSnapshot = nullptr;
 };
 
 SheetRun* RunOf(PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetRun*>(info->UserData); }
 
 void EndRun(PROPSHEETUI_INFO* info, SheetRun* run)
 {
+    DiscardStoreImage(run->context, run->cancelSnapshot);
+    run->cancelSnapshot = nullptr;
     AttachSheetSession(run->context, nullptr);
     // The sheet's context holds what the application handed in and what the
     // person chose: it goes at once rather than waiting for the next caller.
@@ -118,6 +132,13 @@ void ResetStaleSheetStore(DriverContext* context)
     SetModelDefaults(context);
     FreeFontListItems(context);
     ApplyStoredBidiConfig(context);
+}
+
+void SyncServerConfigurationAtSheetStart(DriverContext* context)
+{
+    // A print server's configuration fetched at initialisation is merged
+    // into the printer's own files at the first document sheet.
+    if (IsBuildFeatureOn(kFeatureRemoteManagement)) ApplyServerConfigurationAtSheetStart(context);
 }
 
 void SetDocumentCallSource(DriverContext* context, DWORD mode)
@@ -184,9 +205,34 @@ bool IsSaveDeviceSetupOn()
     return read == ERROR_SUCCESS && size >= 2 && data[0] == 1 && data[1] == 0 && type == REG_DWORD;
 }
 
+// With SaveDeviceSetup on, the printer's items go into the model's default
+// settings file (DefaultRst of the model INI) and are exported as text.
 void ExportDeviceSetup(DriverContext* context)
 {
-    if (IsSaveDeviceSetupOn()) ExportPrinterItems(nullptr, 8, context);
+    if (!IsSaveDeviceSetupOn()) return;
+    WriteDefaultRstPrinterItems(context);
+    ExportPrinterItems(nullptr, 8, context);
+}
+
+// Whether the printer's reported values (the tray defaults) are wanted for
+// the document: the flag of "TZ00C171.ini" for a printer that is not a
+// connection and whose section has it, otherwise the printer data mark that
+// the device information was obtained.
+bool AreDeviceValuesWanted(DriverContext* context)
+{
+    if (!IsPrinterConnection(context) && HasBidiIniFlag(context)) return IsBidiIniFlagSet(context) != 0;
+    return IsBidiConfiguredInPrinterData(context) != 0;
+}
+
+struct DeviceValueState {
+    bool wanted;
+    bool applied;
+    bool Due() const { return wanted && !applied; }
+};
+
+DeviceValueState ReadDeviceValueState(DriverContext* context)
+{
+    return {AreDeviceValuesWanted(context), AreTrayDefaultsApplied(context) != 0};
 }
 
 SheetRun* StartRun(PROPSHEETUI_INFO* info, DriverContext* context, std::uint32_t kind)
@@ -268,6 +314,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     if (context == nullptr) return kSheetFailed;
     ResetStaleSheetStore(context);
     RefreshAfterRename(context);
+    SyncServerConfigurationAtSheetStart(context);
     TakeInstallerChoices(context);
     SetItemValue(context, rdmTSE, IsTerminalServer(header->hPrinter) ? 1 : 0);
     SetItemValue(context, rdmAdmin, IsAdministratorOrUnchecked(context) ? 1 : 0);
@@ -277,8 +324,10 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
         mergeFlags = kMergeDocumentSheetNotify;
     }
     if (!IsPrinterConnection(context) && IsBidiIniFlagSet(context)) LoadBidiIniSettings(context);
-    RefreshDeviceRecord refresh{};
-    NotifySettingsModules(context, kModuleEventRefreshDevice, &refresh);
+    // The printer is asked only when its device information is not at hand.
+    DecideDeviceInfoAtSheetStart(context, nullptr);
+    const DeviceValueState values = ReadDeviceValueState(context);
+    if (values.Due()) ApplyTrayDefaults(context);
 
     const DWORD mode = header->fMode;
     SetDocumentCallSource(context, mode);
@@ -301,8 +350,21 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     SetItemValue(context, rdmUserCodeGet, userCode ? 1 : 0);
     SetItemValue(context, rdmUserCodeDLL, userCode ? 1 : 0);
     SetLocaleItems(context);
+    std::uint8_t* snapshot = nullptr;
+    if (values.Due()) {
+        // The merge may have put back the document's trays.
+        ApplyTrayDefaults(context);
+        snapshot = CaptureStoreImage(context);
+        if (snapshot == nullptr) {
+            ReleaseDriverContextDefault(context);
+            return kSheetFailed;
+        }
+    }
 
     SheetRun* run = StartRun(info, context, kDocumentSheet);
+    run->valuesWanted = values.wanted;
+    run->valuesApplied = values.applied;
+    run->cancelSnapshot = snapshot;
     run->session.mode = mode;
     run->session.input = header->pdmIn;
     run->session.output = header->pdmOut;
@@ -334,14 +396,33 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, SheetRun* run)
 {
     DriverContext* context = run->context;
     const DWORD mode = run->session.mode;
+    const bool valuesDue = run->valuesWanted && !run->valuesApplied;
     if (context->workArea->pageEngine.accepted == 1) {
         HandOverJobValues(context);
         if (mode & (DM_UPDATE | DM_COPY)) SaveDocumentSheetItems(context, kSyncDocument);
+        if (valuesDue) MarkTrayDefaultsApplied(context);
         ExportDeviceSetup(context);
         return EndSheet(info, run, true);
     }
-    // Cancel after Apply: what Apply stored stays and is the result.
-    return EndSheet(info, run, IsNt5OrLater() && context->workArea->applyInProgress != 0);
+    // Cancel after Apply (NT 5.0 or later): what Apply stored stays and is
+    // the result.
+    if (IsNt5OrLater() && context->workArea->applyInProgress != 0) {
+        if (valuesDue) MarkTrayDefaultsApplied(context);
+        return EndSheet(info, run, true);
+    }
+    // Cancel after the printer's values were applied at INIT: the settings
+    // go back to the state just after INIT, with those values, and are
+    // written out, so that the values count as applied.
+    if (valuesDue) {
+        if (run->cancelSnapshot != nullptr) {
+            RestoreStoreImage(context, run->cancelSnapshot);
+            run->cancelSnapshot = nullptr;
+            SaveDocumentSheetItems(context, kSyncDocument);
+        }
+        MarkTrayDefaultsApplied(context);
+        return EndSheet(info, run, true);
+    }
+    return EndSheet(info, run, false);
 }
 
 LONG DispatchReason(PROPSHEETUI_INFO* info, LPARAM lParam, LPWSTR printerName,
@@ -381,6 +462,11 @@ LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     if (header == nullptr) return kSheetFailed;
     if (!CheckPrinterUpgrade(header->hPrinter)) return kSheetFailed;
     if (info->Reason == PROPSHEETUI_REASON_INIT) return InitDocumentSheet(info, header);
+    if (SheetRun* run = RunOf(info); run != nullptr) {
+        const DeviceValueState values = ReadDeviceValueState(run->context);
+        run->valuesWanted = values.wanted;
+        run->valuesApplied = values.applied;
+    }
     return DispatchReason(info, lParam, header->pszPrinterName, DestroyDocumentSheet);
 }
 

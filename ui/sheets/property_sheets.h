@@ -22,6 +22,9 @@ void ResetStaleSheetStore(DriverContext* context);
 // Whether the document settings are the defaults (rdmCallSrc 1) or a
 // document's, by the caller's mode and the system; and the system's kind.
 void SetDocumentCallSource(DriverContext* context, DWORD mode);
+// The server configuration fetched at initialisation merged at the start of
+// a document sheet or document-properties call, while remote management is built in.
+void SyncServerConfigurationAtSheetStart(DriverContext* context);
 // The context a sheet keeps from INIT to DESTROY, or NULL.
 DriverContext* GetSheetContext(const PROPSHEETUI_INFO* info);
 // The pages of the context's page table whose sheet mask shares a bit with

@@ -817,7 +817,13 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         ShowDropDown(window, wParam != 0);
         return TRUE;
     case CB_GETDROPPEDCONTROLRECT:
-        if (lParam != 0) *reinterpret_cast<LPRECT>(lParam) = DroppedRect(window);
+        // The combo as it stands dropped: its field and its list together.
+        if (lParam != 0) {
+            RECT field{};
+            GetWindowRect(window, &field);
+            const RECT list = DroppedRect(window);
+            *reinterpret_cast<LPRECT>(lParam) = {field.left, field.top, field.right, list.bottom};
+        }
         return CB_OKAY;
     case CB_SETITEMHEIGHT:
         if (static_cast<int>(wParam) == -1) {
