@@ -285,13 +285,18 @@ HWND PageTest::OpenSheetPage(WORD pageId)
 {
     context_->currentPageId = static_cast<std::int16_t>(pageId);
     const HINSTANCE library = LoadUiResourceLibrary(context_);
-    DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 272,
-                                       230, u"Printing Preferences");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 106, 210, 50, 14, IDOK,
-                       u"OK");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 210, 50, 14, IDCANCEL, u"Cancel");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 214, 210, 50, 14,
-                       kApplyButton, u"&Apply");
+    // The frame holds a page of the sheet's page size 6 pixels in from its
+    // top left, and its buttons below the page.
+    DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0,
+                                       kSheetPageSize.cx + 10, kSheetPageSize.cy + 28, u"Printing Preferences");
+    const SHORT buttonTop = static_cast<SHORT>(kSheetPageSize.cy + 10);
+    const SHORT buttonLeft = static_cast<SHORT>(kSheetPageSize.cx + 4 - 3 * 54);
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft, buttonTop, 50,
+                       14, IDOK, u"OK");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, static_cast<SHORT>(buttonLeft + 54),
+                       buttonTop, 50, 14, IDCANCEL, u"Cancel");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
+                       static_cast<SHORT>(buttonLeft + 108), buttonTop, 50, 14, kApplyButton, u"&Apply");
     HWND frame = CreateDialogIndirectParamW(nullptr, frameTemplate.get(), nullptr, StandInFrameProc, 0);
     EXPECT_NE(frame, nullptr);
     if (frame == nullptr) return nullptr;
@@ -321,9 +326,9 @@ HWND PageTest::OpenSheetPage(WORD pageId)
         return nullptr;
     }
     MoveWindow(page, 6, 6, 0, 0, FALSE);
-    RECT area{};
-    GetClientRect(frame, &area);
-    SetWindowPos(page, nullptr, 6, 6, area.right - 12, area.bottom - 40, SWP_NOZORDER);
+    RECT area{0, 0, kSheetPageSize.cx, kSheetPageSize.cy};
+    MapDialogRect(frame, &area);
+    SetWindowPos(page, nullptr, 6, 6, area.right, area.bottom, SWP_NOZORDER);
     ShowWindow(page, SW_SHOW);
     open_.push_back(page);
     Pump();

@@ -66,6 +66,9 @@ struct ControlClass {
 };
 ControlClass ControlClassOfType(WORD controlType);
 
+// The page area of a property sheet of the package's pages, in dialog units.
+inline constexpr SIZE kSheetPageSize{252, 218};
+
 class PageTest : public UiContextTest {
 protected:
     void SetUp() override;
