@@ -61,7 +61,7 @@ def quote(text):
 
 def label_width_of(text):
     """The width a label needs in dialog units (a little more than its average characters)."""
-    return (21 * len(text)) // 5 + 6
+    return (22 * len(text)) // 5 + 6
 
 
 def text_width(text):
@@ -272,9 +272,11 @@ def page_template(page, types, texts):
         if control in page.placed:
             x, y, w, h = page.placed[control]
             if control in page.labelled:
-                # A placed control whose row asks for it keeps its label, just above it.
+                # A placed control whose row asks for it keeps its label, just above it,
+                # as wide as the control, or as a column when the control is narrower.
+                label_width = max(w, min(115, SHEET_SIZE[0] - MARGIN - x))
                 lines.append(f'    LTEXT           {quote(texts.get(page.id, control))}, {control + LABEL_ID_OFFSET}, '
-                             f'{x}, {y - LABEL_HEIGHT - 1}, {w}, {LABEL_HEIGHT}')
+                             f'{x}, {y - LABEL_HEIGHT - 1}, {label_width}, {LABEL_HEIGHT}')
             lines.append(control_line(page, item, types, texts, page.placed[control]))
     if page.is_sheet:
         height = max(SHEET_SIZE[1], bottom + MARGIN)

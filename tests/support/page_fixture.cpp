@@ -281,22 +281,20 @@ HWND PageTest::OpenPage(WORD pageId, HWND owner)
     return page;
 }
 
-HWND PageTest::OpenSheetPage(WORD pageId)
+HWND PageTest::OpenSheetPage(WORD pageId, SIZE pageSize)
 {
     context_->currentPageId = static_cast<std::int16_t>(pageId);
     const HINSTANCE library = LoadUiResourceLibrary(context_);
-    // The frame holds a page of the sheet's page size 6 pixels in from its
-    // top left, and its buttons below the page.
+    // The frame holds the page 6 pixels in from its top left and its buttons
+    // below the page; it is sized to the page once the page is made.
+    if (pageSize.cx <= 0 || pageSize.cy <= 0) pageSize = kSheetPageSize;
     DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0,
-                                       kSheetPageSize.cx + 10, kSheetPageSize.cy + 28, u"Printing Preferences");
-    const SHORT buttonTop = static_cast<SHORT>(kSheetPageSize.cy + 10);
-    const SHORT buttonLeft = static_cast<SHORT>(kSheetPageSize.cx + 4 - 3 * 54);
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft, buttonTop, 50,
-                       14, IDOK, u"OK");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, static_cast<SHORT>(buttonLeft + 54),
-                       buttonTop, 50, 14, IDCANCEL, u"Cancel");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
-                       static_cast<SHORT>(buttonLeft + 108), buttonTop, 50, 14, kApplyButton, u"&Apply");
+                                       static_cast<SHORT>(pageSize.cx + 10), static_cast<SHORT>(pageSize.cy + 28),
+                                       u"Printing Preferences");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, u"OK");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 14, IDCANCEL, u"Cancel");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 0, 0, 50, 14, kApplyButton,
+                       u"&Apply");
     HWND frame = CreateDialogIndirectParamW(nullptr, frameTemplate.get(), nullptr, StandInFrameProc, 0);
     EXPECT_NE(frame, nullptr);
     if (frame == nullptr) return nullptr;
@@ -325,10 +323,27 @@ HWND PageTest::OpenSheetPage(WORD pageId)
         DestroyWindow(frame);
         return nullptr;
     }
-    MoveWindow(page, 6, 6, 0, 0, FALSE);
-    RECT area{0, 0, kSheetPageSize.cx, kSheetPageSize.cy};
+    // The page is as large as the sheet's page, or as its own template when
+    // that is larger (a sheet grows to its largest page).
+    RECT own{};
+    GetWindowRect(page, &own);
+    RECT area{0, 0, pageSize.cx, pageSize.cy};
     MapDialogRect(frame, &area);
+    area.right = std::max(area.right, own.right - own.left);
+    area.bottom = std::max(area.bottom, own.bottom - own.top);
+    MoveWindow(page, 6, 6, 0, 0, FALSE);
     SetWindowPos(page, nullptr, 6, 6, area.right, area.bottom, SWP_NOZORDER);
+    RECT button{0, 0, 50, 14};
+    MapDialogRect(frame, &button);
+    const int buttonTop = 6 + area.bottom + 10;
+    int buttonLeft = 6 + area.right - 3 * button.right - 2 * 6;
+    for (const int id : {int{IDOK}, int{IDCANCEL}, int{kApplyButton}}) {
+        MoveWindow(GetDlgItem(frame, id), buttonLeft, buttonTop, button.right, button.bottom, FALSE);
+        buttonLeft += button.right + 6;
+    }
+    RECT frameArea{};
+    GetWindowRect(frame, &frameArea);
+    MoveWindow(frame, frameArea.left, frameArea.top, area.right + 12, buttonTop + button.bottom + 8, TRUE);
     ShowWindow(page, SW_SHOW);
     open_.push_back(page);
     Pump();
