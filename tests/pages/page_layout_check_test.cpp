@@ -254,7 +254,13 @@ std::vector<Fault> LayoutFaults(HWND page)
             const RECT a = RectIn(page, shown[i]);
             const RECT b = RectIn(page, shown[j]);
             if (!Overlap(a, b)) continue;
-            if ((IsContainer(shown[i]) && Inside(b, a)) || (IsContainer(shown[j]) && Inside(a, b))) continue;
+            const auto holds = [](HWND outer, const RECT& outerRect, const RECT& inner) {
+                if (!IsContainer(outer) || !Inside(inner, outerRect)) return false;
+                // Inside a group box, below the line of its caption.
+                const std::u16string caption = ClassName(outer) == u"button" ? TextOf(outer) : std::u16string();
+                return caption.empty() || inner.top >= outerRect.top + TextExtent(outer, caption).cy;
+            };
+            if (holds(shown[i], a, b) || holds(shown[j], b, a)) continue;
             faults.push_back({"controls " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap"});
         }
     }
