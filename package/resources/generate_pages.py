@@ -10,7 +10,8 @@ column or, when one column would not fit the page, in two: a choice, list,
 edit or slider gets its label above it (or left of it in a wide column), with the
 control's id plus LABEL_ID_OFFSET as the label's id, a spin sits right of the edit it is
 linked to, buttons share a row. page_layout.tsv places the controls whose
-behaviour depends on their geometry and names the pages written by hand.
+behaviour depends on their geometry (a placed control whose style is
+"label" has its label just above it) and names the pages written by hand.
 Sheet pages are child dialogs (WS_CHILD | DS_CONTROL); modal pages are
 popups with a caption and the closing buttons OK and Cancel. Texts come from
 page_texts.tsv in the language asked for.
@@ -60,7 +61,7 @@ def quote(text):
 
 def label_width_of(text):
     """The width a label needs in dialog units (a little more than its average characters)."""
-    return (21 * len(text)) // 5 + 6
+    return (22 * len(text)) // 5 + 6
 
 
 def text_width(text):
@@ -92,6 +93,7 @@ class Page:
         self.placed = {}     # control -> (x, y, w, h)
         self.styles = {}     # control -> style names replacing the type's
         self.heights = {}    # control -> height replacing the type's, still flowing
+        self.labelled = set()  # placed controls with their label above them
         self.flow = None     # (x, y, w) of the flow area
         self.hand = False
 
@@ -118,8 +120,11 @@ def load():
                 page.placed[control] = tuple(int(r[k]) for k in ('x', 'y', 'w', 'h'))
             elif r['h']:
                 page.heights[control] = int(r['h'])
-            if r['style']:
-                page.styles[control] = r['style']
+            style = r['style']
+            if style == 'label':
+                page.labelled.add(control)
+            elif style:
+                page.styles[control] = style
     return types, pages
 
 
@@ -265,6 +270,13 @@ def page_template(page, types, texts):
     for item in page.items:
         control = int(item['control'])
         if control in page.placed:
+            x, y, w, h = page.placed[control]
+            if control in page.labelled:
+                # A placed control whose row asks for it keeps its label, just above it,
+                # as wide as the control, or as a column when the control is narrower.
+                label_width = max(w, min(115, SHEET_SIZE[0] - MARGIN - x))
+                lines.append(f'    LTEXT           {quote(texts.get(page.id, control))}, {control + LABEL_ID_OFFSET}, '
+                             f'{x}, {y - LABEL_HEIGHT - 1}, {label_width}, {LABEL_HEIGHT}')
             lines.append(control_line(page, item, types, texts, page.placed[control]))
     if page.is_sheet:
         height = max(SHEET_SIZE[1], bottom + MARGIN)

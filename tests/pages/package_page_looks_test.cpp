@@ -250,3 +250,48 @@ TEST_F(PackagePageLooksTest, TheSpecialFunctionsDialogListsEveryFunctionWithItsC
 
 }  // namespace
 }  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// A control that waits for a switch is greyed while the switch is off and
+// enabled when it is turned on: the stamp's list, its buttons and the copy
+// guard's fields wait for the stamp switch of the layout page, the toner
+// saving level for toner saving on the quality page.
+TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
+{
+    // The new-stamp buttons also wait for room in the stamp list: they are
+    // looked at while the switch is off only.
+    struct Row {
+        WORD pageId;
+        std::vector<WORD> dependents;
+        std::vector<WORD> offOnly;
+        std::function<void(HWND page)> turnOn;
+    };
+    const Row rows[] = {
+        {1003, {2089, 2090, 2928, 2929, 2974}, {2091, 2092, 2407}, [this](HWND page) { Click(page, 2088); }},
+        {1006, {3027}, {}, [this](HWND page) { SelectRow(page, 3029, 1); }},
+    };
+    SetItemValue(context_, rdmFuncSelectWaterMark, 0);
+    SetItemOption(context_, rdmTonerSave, option_ids::BF_rdmTonerSave_0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pageId);
+        HWND page = Open(row.pageId);
+        ASSERT_NE(page, nullptr);
+        std::vector<WORD> all = row.dependents;
+        all.insert(all.end(), row.offOnly.begin(), row.offOnly.end());
+        for (const WORD id : all) {
+            ASSERT_NE(Control(page, id), nullptr) << id;
+            EXPECT_FALSE(ui_.enabled(Control(page, id))) << id << " is enabled while its switch is off";
+        }
+        WritePng(page, "looks-" + std::to_string(row.pageId) + "-switch-off");
+        row.turnOn(page);
+        for (const WORD id : row.dependents)
+            EXPECT_TRUE(ui_.enabled(Control(page, id))) << id << " stays greyed with its switch on";
+        WritePng(page, "looks-" + std::to_string(row.pageId) + "-switch-on");
+        ClosePage(page);
+    }
+}
+
+}  // namespace
+}  // namespace vexl::test

@@ -532,8 +532,12 @@ TEST_F(PreviewTest, TheLayeredPreviewAnnouncesItsFirstPagePicture)
         EXPECT_EQ(Spy().pages[0].width, width);
         EXPECT_EQ(Spy().pages[0].height, height);
         EXPECT_EQ(Spy().pages[0].dc, target.dc());
-        EXPECT_EQ(Spy().pages[0].area.right, 60);
-        EXPECT_EQ(Spy().pages[0].area.bottom, 80);
+        // The overlays' area is the page picture's place, centred in the given area.
+        const RECT place = Spy().pages[0].area;
+        EXPECT_EQ(place.right - place.left, width);
+        EXPECT_EQ(place.bottom - place.top, height);
+        EXPECT_EQ(place.left, 30 - width / 2);
+        EXPECT_EQ(place.top, 40 - height / 2);
         EXPECT_EQ(Spy().askedPictures.size(), 13u);
         EXPECT_EQ(Spy().askedPictures.front(), 6001);
         // The adjustment is back to neutral and the paint slot is free.
@@ -747,6 +751,52 @@ TEST_F(PreviewTest, AnAnsweredPictureIsDrawnWithThatBrightness)
     EXPECT_EQ(brighter.At(48, 30), expected);
     // The adjustment is neutral again after the preview.
     for (int value : ui::GetPictureState(context_).previewAdjustment) EXPECT_EQ(value, 50);
+}
+
+}  // namespace
+}  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// A centred watermark sits in the middle of the page picture, which the
+// preview draws at its top left, not in the middle of the whole control:
+// the ink it adds is centred on the page picture, portrait and landscape.
+TEST_F(LayoutPreviewTest, ACentredWatermarkIsCentredOnThePagePicture)
+{
+    UseTextWatermark(u"X", 200);
+    struct Case {
+        Layout layout;
+        SIZE page;
+    };
+    const Case cases[] = {{{"portrait", 1}, {50, 69}}, {{"landscape", 2}, {68, 50}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        Layout plain = c.layout, marked = c.layout;
+        marked.watermark = true;
+        Show(plain);
+        const std::vector<COLORREF> before = Pixels();
+        Show(marked);
+        const std::vector<COLORREF> after = Pixels();
+        WriteEnlarged(std::string("preview-centred-watermark-") + c.layout.name);
+        const SIZE size = PreviewSize();
+        long sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * size.cx + x);
+                if (before[i] == after[i]) continue;
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 20);
+        // The "X" is symmetric: its ink's centre is the stamp's centre,
+        // within the few pixels the stamp's box keeps above its text (the
+        // control's centre is 9 pixels away each way).
+        EXPECT_NEAR(static_cast<double>(sumX) / count, c.page.cx / 2.0, 2.5);
+        EXPECT_NEAR(static_cast<double>(sumY) / count, c.page.cy / 2.0, 4.0);
+    }
 }
 
 }  // namespace

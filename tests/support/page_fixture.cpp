@@ -281,17 +281,24 @@ HWND PageTest::OpenPage(WORD pageId, HWND owner)
     return page;
 }
 
-HWND PageTest::OpenSheetPage(WORD pageId)
+HWND PageTest::OpenSheetPage(WORD pageId, SIZE pageSize)
 {
     context_->currentPageId = static_cast<std::int16_t>(pageId);
     const HINSTANCE library = LoadUiResourceLibrary(context_);
-    DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 272,
-                                       230, u"Printing Preferences");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 106, 210, 50, 14, IDOK,
-                       u"OK");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 210, 50, 14, IDCANCEL, u"Cancel");
-    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 214, 210, 50, 14,
-                       kApplyButton, u"&Apply");
+    // The frame holds the page 6 pixels in from its top left and its buttons
+    // below the page; it grows once the page is made when the page is larger.
+    if (pageSize.cx <= 0 || pageSize.cy <= 0) pageSize = kSheetPageSize;
+    DialogTemplateWriter frameTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0,
+                                       static_cast<SHORT>(pageSize.cx + 10), static_cast<SHORT>(pageSize.cy + 28),
+                                       u"Printing Preferences");
+    const SHORT buttonTop = static_cast<SHORT>(pageSize.cy + 10);
+    const SHORT buttonLeft = static_cast<SHORT>(pageSize.cx + 4 - 3 * 54);
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft, buttonTop, 50,
+                       14, IDOK, u"OK");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP, static_cast<SHORT>(buttonLeft + 54),
+                       buttonTop, 50, 14, IDCANCEL, u"Cancel");
+    frameTemplate.item(kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
+                       static_cast<SHORT>(buttonLeft + 108), buttonTop, 50, 14, kApplyButton, u"&Apply");
     HWND frame = CreateDialogIndirectParamW(nullptr, frameTemplate.get(), nullptr, StandInFrameProc, 0);
     EXPECT_NE(frame, nullptr);
     if (frame == nullptr) return nullptr;
@@ -320,10 +327,34 @@ HWND PageTest::OpenSheetPage(WORD pageId)
         DestroyWindow(frame);
         return nullptr;
     }
+    // The page is as large as the sheet's page, or as its own template when
+    // that is larger (a sheet grows to its largest page).
+    RECT own{};
+    GetWindowRect(page, &own);
+    RECT area{0, 0, pageSize.cx, pageSize.cy};
+    MapDialogRect(frame, &area);
+    area.right = std::max(area.right, own.right - own.left);
+    area.bottom = std::max(area.bottom, own.bottom - own.top);
+    RECT usual{0, 0, pageSize.cx, pageSize.cy};
+    MapDialogRect(frame, &usual);
     MoveWindow(page, 6, 6, 0, 0, FALSE);
-    RECT area{};
-    GetClientRect(frame, &area);
-    SetWindowPos(page, nullptr, 6, 6, area.right - 12, area.bottom - 40, SWP_NOZORDER);
+    SetWindowPos(page, nullptr, 6, 6, area.right, area.bottom, SWP_NOZORDER);
+    if (area.right > usual.right || area.bottom > usual.bottom) {
+        // A larger page moves the frame's buttons (and any the page added
+        // beside them) right and down by as much, and grows the frame.
+        const int dx = area.right - usual.right, dy = area.bottom - usual.bottom;
+        for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (child == page) continue;
+            RECT at{};
+            GetWindowRect(child, &at);
+            MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&at), 2);
+            MoveWindow(child, at.left + dx, at.top + dy, at.right - at.left, at.bottom - at.top, FALSE);
+        }
+        RECT frameArea{};
+        GetWindowRect(frame, &frameArea);
+        MoveWindow(frame, frameArea.left, frameArea.top, frameArea.right - frameArea.left + dx,
+                   frameArea.bottom - frameArea.top + dy, TRUE);
+    }
     ShowWindow(page, SW_SHOW);
     open_.push_back(page);
     Pump();

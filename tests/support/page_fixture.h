@@ -66,6 +66,9 @@ struct ControlClass {
 };
 ControlClass ControlClassOfType(WORD controlType);
 
+// The page area of a property sheet of the package's pages, in dialog units.
+inline constexpr SIZE kSheetPageSize{252, 218};
+
 class PageTest : public UiContextTest {
 protected:
     void SetUp() override;
@@ -86,7 +89,9 @@ protected:
     // Opens the page as the page of a stand-in sheet frame (a dialog with
     // OK 1, Cancel 2 and Apply 0x3021) through PageDialogEntry, with its
     // PROPSHEETPAGEW, and pumps. Frame(page) is the frame.
-    HWND OpenSheetPage(WORD pageId);
+    // The page is given the sheet's page size in dialog units (by default
+    // kSheetPageSize), or its own template's size when that is larger.
+    HWND OpenSheetPage(WORD pageId, SIZE pageSize = {});
     HWND Frame(HWND page) const { return GetParent(page); }
     // Runs the page modally (DialogBoxIndirectParamW or DialogBoxParamW with
     // PageDialogProc); the script runs when its loop first waits. The

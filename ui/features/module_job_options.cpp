@@ -370,6 +370,11 @@ void MoveMultiTrayLabel(DriverContext* context, PageDesc* page)
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
     MoveWindow(label, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
     InvalidateRect(label, nullptr, TRUE);
+    // The label takes the spot's place: the spot's own label is not shown
+    // under it.
+    if (PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(kControlMultiTraySpot)))
+        item->state = static_cast<std::uint16_t>(item->state | kItemHiddenMask);
+    ShowWindow(spot, SW_HIDE);
 }
 
 void WarnOfPrintAreaChange(DriverContext* context, PageDesc* page, PageItem* item)

@@ -21,6 +21,7 @@
 #include "ui/pages/pictures.h"
 #include "ui/services/controls.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -228,18 +229,36 @@ bool PresentByRemap(DriverContext* context, model::BlockOffset entry, std::uint3
     return false;
 }
 
+// The columns share the view's width: each is as wide as its title in the
+// view's font with room on either side, and what is left of the width is
+// shared out evenly.
 void InsertTrayColumns(DriverContext* context, HWND view)
 {
     if (SendMessageW(view, LVM_GETCOLUMNWIDTH, 0, 0) != 0) return;
     RECT client{};
     GetClientRect(view, &client);
-    const int width = (client.right - client.left) / kColumns;
+    constexpr int kTitleRoom = 16;
+    std::array<std::u16string, kColumns> titles;
+    std::array<int, kColumns> widths{};
+    int used = 0;
+    HDC dc = GetDC(view);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(view, WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     for (int column = 0; column < kColumns; ++column) {
-        std::u16string title = LoadUiText(context, kFirstColumnTitle + static_cast<std::uint32_t>(column));
+        titles[column] = LoadUiText(context, kFirstColumnTitle + static_cast<std::uint32_t>(column));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, titles[column].c_str(), static_cast<int>(titles[column].size()), &size);
+        widths[column] = size.cx + kTitleRoom;
+        used += widths[column];
+    }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    ReleaseDC(view, dc);
+    const int spare = std::max(0, static_cast<int>(client.right - client.left) - used) / kColumns;
+    for (int column = 0; column < kColumns; ++column) {
         LVCOLUMNW record{};
         record.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        record.cx = width;
-        record.pszText = title.data();
+        record.cx = widths[column] + spare;
+        record.pszText = titles[column].data();
         record.iSubItem = column;
         SendMessageW(view, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&record));
     }

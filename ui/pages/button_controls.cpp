@@ -276,9 +276,17 @@ int PaintTrayLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT 
         return 1;
     }
     if (message != WM_PAINT) return 0;
+    // The label draws on its paint DC, which is not clipped to the update
+    // region: the WM_PAINT that its erase posts, and the paint that the
+    // input trays' group box passes on, repaint the whole label after its
+    // page has erased over it.
     PAINTSTRUCT paint{};
-    const HDC dc = BeginPaint(label, &paint);
-    if (dc == nullptr) return 1;
+    BeginPaint(label, &paint);
+    const HDC dc = GetPaintDC(context, label);
+    if (dc == nullptr) {
+        EndPaint(label, &paint);
+        return 1;
+    }
     const auto font = reinterpret_cast<HFONT>(SendMessageW(PageWindow(page), WM_GETFONT, 0, 0));
     const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     const COLORREF oldText = SetTextColor(dc, GetSysColor(IsItemDisabled(item) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
@@ -289,6 +297,7 @@ int PaintTrayLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT 
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     if (oldFont != nullptr) SelectObject(dc, oldFont);
+    ReleasePaintDC(context, label, dc);
     EndPaint(label, &paint);
     return 1;
 }

@@ -864,6 +864,26 @@ void DrawAdjustedPicture(DriverContext* context, HDC dc, const RECT* area, int x
     ComposePicture(draw, picture.handle, dib, adjusted.handle);
 }
 
+RECT GetPicturePlace(std::uint32_t id, std::uint32_t flags, const RECT& place, SIZE size)
+{
+    int x = 0, y = 0;
+    if (const PictureLayoutRow* row = FindPictureLayout(id)) {
+        x += row->x;
+        y += row->y;
+        flags |= row->flags;
+    }
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    if (flags & kPictureRightX)
+        x += width - size.cx;
+    else if (flags & kPictureCentreX)
+        x += width / 2 - size.cx / 2;
+    if (flags & kPictureBottomY)
+        y += height - size.cy;
+    else if (flags & kPictureMiddleY)
+        y += height / 2 - size.cy / 2;
+    return {place.left + x, place.top + y, place.left + x + size.cx, place.top + y + size.cy};
+}
+
 void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND window, const RECT* area,
                   std::uint32_t id, std::uint32_t flags, int noTheme)
 {

@@ -86,6 +86,10 @@ void DrawTransparentPicture(DriverContext* context, PageDesc* page, PageItem* it
                             int y, std::uint32_t id, std::uint32_t flags, int noTheme);
 void DrawAdjustedPicture(DriverContext* context, HDC dc, const RECT* area, int x, int y, std::uint32_t id,
                          std::uint32_t flags);
+// Where a picture of that size lands in the place (its client rectangle)
+// when it is placed there without a fill: its layout row's offsets and
+// flags with the given ones, anchored as PlacePicture anchors it.
+RECT GetPicturePlace(std::uint32_t id, std::uint32_t flags, const RECT& place, SIZE size);
 void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND window, const RECT* area,
                   std::uint32_t id, std::uint32_t flags, int noTheme);
 

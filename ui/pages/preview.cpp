@@ -608,7 +608,11 @@ void AnnouncePagePicture(const PreviewRun& run, std::uint16_t picture)
 {
     int width = 0, height = 0;
     GetPagePictureSize(picture, &width, &height);
-    PreviewPageEvent event{run.item, width, height, run.dc, &run.localArea};
+    // The overlays are centred on the page picture, so their area is the
+    // picture's own place in the control: in a window the picture sits where
+    // its layout row puts it, in a given area it is centred.
+    const RECT area = GetPicturePlace(picture, run.dc != nullptr ? kPictureCentred : 0, run.localArea, {width, height});
+    PreviewPageEvent event{run.item, width, height, run.dc, &area};
     NotifySettingsModules(run.context, kModuleEventPreviewPagePicture, &event);
 }
 

@@ -195,6 +195,12 @@ int GetKeyHiddenState(DriverContext* context, const PageItem* item)
     return IsKeyOptionUnavailable(item->symbolKey, 0, context);
 }
 
+int GetKeyRestrictedState(DriverContext* context, const PageItem* item)
+{
+    if (context == nullptr || item == nullptr || item->symbolKey == 0) return -1;
+    return IsKeyOptionRestricted(item->symbolKey, 0, context);
+}
+
 std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page, PageItem* item)
 {
     if (context == nullptr || item == nullptr) return 0;
@@ -205,7 +211,14 @@ std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page,
     // A module that decided answers through the record; without a UI entry
     // the item's state stands as the modules left it.
     if (event.decided != 0) return event.result & 0x3;
-    if (entry == 0) return (item->state >> kItemDisabledShift) & 0x3;
+    if (entry == 0) {
+        // A control whose symbol has an Exclusive record but no UI entry (a
+        // button, a list the description offers no options for) is greyed
+        // while the record's refusing judge holds; without a record its
+        // state stands as the modules left it.
+        const int restricted = GetKeyRestrictedState(context, item);
+        return restricted >= 0 ? static_cast<std::uint32_t>(restricted) & 0x3 : (item->state >> kItemDisabledShift) & 0x3;
+    }
     std::uint32_t restricted = IsUiOptionRestricted(entry, 0, context);
     if (restricted == 0 && IsPickEntry(EntryType(context, entry)))
         restricted = IsUiOptionRestricted(entry, item->controlId, context);
@@ -231,7 +244,11 @@ BOOL NeedsDisabledRefresh(DriverContext* context, PageDesc* page, PageItem* item
 {
     if (context == nullptr || item == nullptr) return FALSE;
     const BlockOffset entry = GetControlUiEntry(context, item);
-    if (entry == 0) return FALSE;
+    if (entry == 0) {
+        if (GetKeyRestrictedState(context, item) < 0) return FALSE;
+        return UpdateControlDisabledState(context, page, item) != ((item->state >> kItemDisabledShift) & 0x3u) ? TRUE
+                                                                                                              : FALSE;
+    }
     if (UpdateControlDisabledState(context, page, item) != ((item->state >> kItemDisabledShift) & 0x3u)) return TRUE;
     return AnyJudgeRefersToChange(context, entry, [](BlockOffset, BlockOffset j2) { return j2; }) ? TRUE : FALSE;
 }

@@ -36,6 +36,9 @@ std::uint32_t GetOptionHiddenState(DriverContext* context, BlockOffset entry, st
 // judge holds, as a control with an entry is: its hidden state, or -1 when
 // the symbol has no Exclusive record (the control's state stands).
 int GetKeyHiddenState(DriverContext* context, const PageItem* item);
+// The same symbol's refused state (the record's second judge), or -1 when it
+// has no Exclusive record.
+int GetKeyRestrictedState(DriverContext* context, const PageItem* item);
 std::uint32_t UpdateControlDisabledState(DriverContext* context, PageDesc* page, PageItem* item);
 BOOL JudgeRefersToChangedSetting(DriverContext* context, BlockOffset judge);
 BOOL NeedsDisabledRefresh(DriverContext* context, PageDesc* page, PageItem* item);

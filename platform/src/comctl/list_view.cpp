@@ -214,6 +214,16 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window, nullptr, TRUE);
         return at;
     }
+    case LVM_GETCOLUMNW: {
+        auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
+        const std::size_t index = wParam;
+        if (column == nullptr || index >= s.columns.size()) return FALSE;
+        const auto& from = s.columns[index];
+        if (column->mask & LVCF_TEXT) CopyText(from.text, column->pszText, column->cchTextMax);
+        if (column->mask & LVCF_WIDTH) column->cx = from.width;
+        if (column->mask & LVCF_FMT) column->fmt = from.format;
+        return TRUE;
+    }
     case LVM_GETCOLUMNWIDTH: {
         const std::size_t column = wParam;
         return column < s.columns.size() ? s.columns[column].width : 0;

@@ -1,5 +1,5 @@
-// The tab control: a row of tabs, each 12 pixels plus 6 a character wide in
-// a row 20 high; TCN_SELCHANGING and TCN_SELCHANGE tell the parent.
+// The tab control: a row of tabs, each as wide as its caption and its room,
+// in a row 20 high; TCN_SELCHANGING and TCN_SELCHANGE tell the parent.
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 
@@ -30,12 +30,28 @@ struct TabState : ControlState {
     int cursel = -1;
 };
 
-RECT TabRect(const TabState& s, int index)
+// A tab is as wide as its caption in the control's font and 8 pixels of
+// room on either side; the row starts 2 pixels in.
+constexpr LONG kTabPadding = 8;
+
+LONG TabWidth(HWND window, const Tab& tab)
+{
+    SIZE size{};
+    HDC dc = GetDC(window);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (font == nullptr) font = GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32W(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx + 2 * kTabPadding;
+}
+
+RECT TabRect(HWND window, const TabState& s, int index)
 {
     LONG left = 2;
-    for (int i = 0; i < index; ++i) left += 12 + 6 * static_cast<LONG>(s.tabs[static_cast<std::size_t>(i)].text.size());
-    const LONG width = 12 + 6 * static_cast<LONG>(s.tabs[static_cast<std::size_t>(index)].text.size());
-    return RECT{left, 2, left + width, kTabRowHeight};
+    for (int i = 0; i < index; ++i) left += TabWidth(window, s.tabs[static_cast<std::size_t>(i)]);
+    return RECT{left, 2, left + TabWidth(window, s.tabs[static_cast<std::size_t>(index)]), kTabRowHeight};
 }
 
 // The user's choice of a tab: TCN_SELCHANGING may refuse it.
@@ -63,20 +79,48 @@ void SetTabItem(Tab& tab, const TCITEMW& item)
     if (item.mask & TCIF_IMAGE) tab.image = item.iImage;
 }
 
+// A tab's outline: light on its top and left, shadows on its right, with
+// corners cut by a pixel; its bottom stays open.
+void PaintTabOutline(HDC dc, const RECT& tab)
+{
+    FillWindowRectColor(dc, {tab.left, tab.top + 2, tab.left + 1, tab.bottom}, COLOR_BTNHIGHLIGHT);
+    FillWindowRectColor(dc, {tab.left + 1, tab.top + 1, tab.left + 2, tab.top + 2}, COLOR_BTNHIGHLIGHT);
+    FillWindowRectColor(dc, {tab.left + 2, tab.top, tab.right - 2, tab.top + 1}, COLOR_BTNHIGHLIGHT);
+    FillWindowRectColor(dc, {tab.right - 2, tab.top + 1, tab.right - 1, tab.top + 2}, COLOR_3DDKSHADOW);
+    FillWindowRectColor(dc, {tab.right - 1, tab.top + 2, tab.right, tab.bottom}, COLOR_3DDKSHADOW);
+    FillWindowRectColor(dc, {tab.right - 2, tab.top + 2, tab.right - 1, tab.bottom}, COLOR_BTNSHADOW);
+}
+
+// The display area is raised (light above and left, shadows below and
+// right); the tabs stand on its top line, and the selected one is raised
+// two pixels above the others and a pixel wider on each side, with the line
+// under it left out so that it joins its page.
 void PaintTabs(HWND window, HDC dc)
 {
     const RECT client = ClientOf(window);
     const TabState& s = StateOf<TabState>(window);
     FillWindowRectColor(dc, client, COLOR_BTNFACE);
-    FrameWindowRect(dc, RECT{0, kTabRowHeight, client.right, client.bottom}, COLOR_BTNSHADOW);
+    const RECT page{0, kTabRowHeight, client.right, client.bottom};
+    DrawRaisedEdge(dc, page);
+    const int textColor = IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
     for (int i = 0; i < static_cast<int>(s.tabs.size()); ++i) {
-        RECT tab = TabRect(s, i);
-        if (i == s.cursel) tab.top -= 2;
-        FrameWindowRect(dc, tab, i == s.cursel ? COLOR_BTNTEXT : COLOR_BTNSHADOW);
-        DrawWindowText(dc, window, s.tabs[static_cast<std::size_t>(i)].text, tab,
-                       DT_CENTER | DT_VCENTER | DT_SINGLELINE, COLOR_BTNTEXT);
+        if (i == s.cursel) continue;
+        const RECT tab = TabRect(window, s, i);
+        PaintTabOutline(dc, tab);
+        DrawWindowText(dc, window, s.tabs[static_cast<std::size_t>(i)].text, {tab.left, tab.top + 1, tab.right, tab.bottom},
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, textColor);
     }
-    if (GetFocus() == window && s.cursel >= 0) DrawFocus(dc, TabRect(s, s.cursel));
+    if (s.cursel >= 0 && s.cursel < static_cast<int>(s.tabs.size())) {
+        RECT tab = TabRect(window, s, s.cursel);
+        tab = {tab.left - 2, tab.top - 2, tab.right + 2, tab.bottom + 1};
+        FillWindowRectColor(dc, {tab.left, tab.top, tab.right, tab.bottom + 1}, COLOR_BTNFACE);
+        PaintTabOutline(dc, tab);
+        // The page's light top line runs on either side of the selected tab, not under it.
+        FillWindowRectColor(dc, {tab.left + 1, kTabRowHeight, tab.right - 2, kTabRowHeight + 2}, COLOR_BTNFACE);
+        DrawWindowText(dc, window, s.tabs[static_cast<std::size_t>(s.cursel)].text, {tab.left, tab.top, tab.right, tab.bottom},
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, textColor);
+        if (GetFocus() == window) DrawFocus(dc, {tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 1});
+    }
 }
 
 }  // namespace
@@ -142,7 +186,7 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const int index = static_cast<int>(wParam);
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (rect == nullptr || index < 0 || index >= count) return FALSE;
-        *rect = TabRect(s, index);
+        *rect = TabRect(window, s, index);
         return TRUE;
     }
     case TCM_ADJUSTRECT: {
@@ -162,7 +206,7 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         for (int i = 0; i < count; ++i) {
-            if (Contains(TabRect(s, i), at)) {
+            if (Contains(TabRect(window, s, i), at)) {
                 SelectTabAsUser(window, i);
                 break;
             }

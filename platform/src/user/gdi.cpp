@@ -136,6 +136,53 @@ void DrawFocus(HDC dc, const RECT& rect)
     if (dc != nullptr) DrawFocusRect(dc, &rect);
 }
 
+void DrawRaisedEdge(HDC dc, const RECT& r)
+{
+    if (dc == nullptr || r.right - r.left < 2 || r.bottom - r.top < 2) return;
+    const auto ring = [dc](const RECT& at, int light, int dark) {
+        FillWindowRectColor(dc, {at.left, at.top, at.right - 1, at.top + 1}, light);
+        FillWindowRectColor(dc, {at.left, at.top, at.left + 1, at.bottom - 1}, light);
+        FillWindowRectColor(dc, {at.left, at.bottom - 1, at.right, at.bottom}, dark);
+        FillWindowRectColor(dc, {at.right - 1, at.top, at.right, at.bottom}, dark);
+    };
+    ring(r, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+    ring({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+}
+
+void DrawArrowMark(HDC dc, const RECT& r, ArrowDirection direction, int sysColor)
+{
+    if (dc == nullptr) return;
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    // Rows (or columns) of 2n - 1 down to 1 pixels, n from the smaller side, 1 to 4.
+    const LONG rows = std::clamp<LONG>((std::min(width, height) - 2) / 3, 1, 4);
+    const LONG middleX = r.left + (width - 1) / 2, middleY = r.top + (height - 1) / 2;
+    for (LONG i = 0; i < rows; ++i) {
+        const LONG half = rows - 1 - i;  // the arrow's tip has half 0
+        switch (direction) {
+        case ArrowDirection::Up: {
+            const LONG y = middleY - rows / 2 + (rows - 1 - i);
+            FillWindowRectColor(dc, {middleX - half, y, middleX + half + 1, y + 1}, sysColor);
+            break;
+        }
+        case ArrowDirection::Down: {
+            const LONG y = middleY - rows / 2 + i;
+            FillWindowRectColor(dc, {middleX - half, y, middleX + half + 1, y + 1}, sysColor);
+            break;
+        }
+        case ArrowDirection::Left: {
+            const LONG x = middleX - rows / 2 + (rows - 1 - i);
+            FillWindowRectColor(dc, {x, middleY - half, x + 1, middleY + half + 1}, sysColor);
+            break;
+        }
+        case ArrowDirection::Right: {
+            const LONG x = middleX - rows / 2 + i;
+            FillWindowRectColor(dc, {x, middleY - half, x + 1, middleY + half + 1}, sysColor);
+            break;
+        }
+        }
+    }
+}
+
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at)
 {
     if (dc == nullptr || bitmap == nullptr) return;

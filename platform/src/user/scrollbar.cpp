@@ -118,15 +118,20 @@ void Paint(HWND window, HDC dc)
     };
     const ScrollState& s = ScrollOf(window);
     const bool enabled = IsWindowEnabled(window) != FALSE;
-    FillWindowRectColor(dc, along(0, parts.arrow), COLOR_BTNFACE);
-    FillWindowRectColor(dc, along(parts.length - parts.arrow, parts.length), COLOR_BTNFACE);
-    FrameWindowRect(dc, along(0, parts.arrow),
-                    enabled && (s.disabledArrows & ESB_DISABLE_LTUP) == 0 ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    FrameWindowRect(dc, along(parts.length - parts.arrow, parts.length),
-                    enabled && (s.disabledArrows & ESB_DISABLE_RTDN) == 0 ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    if (enabled && s.disabledArrows != ESB_DISABLE_BOTH) {
+    // The arrow buttons are raised, each with its arrow mark, grey while
+    // the arrow is disabled; the thumb is raised too.
+    const auto arrowButton = [&](const RECT& button, ArrowDirection direction, bool on) {
+        FillWindowRectColor(dc, button, COLOR_BTNFACE);
+        DrawRaisedEdge(dc, button);
+        DrawArrowMark(dc, button, direction, on ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    };
+    arrowButton(along(0, parts.arrow), vertical ? ArrowDirection::Up : ArrowDirection::Left,
+                enabled && (s.disabledArrows & ESB_DISABLE_LTUP) == 0);
+    arrowButton(along(parts.length - parts.arrow, parts.length), vertical ? ArrowDirection::Down : ArrowDirection::Right,
+                enabled && (s.disabledArrows & ESB_DISABLE_RTDN) == 0);
+    if (enabled && s.disabledArrows != ESB_DISABLE_BOTH && parts.thumbEnd > parts.thumbStart) {
         FillWindowRectColor(dc, along(parts.thumbStart, parts.thumbEnd), COLOR_BTNFACE);
-        FrameWindowRect(dc, along(parts.thumbStart, parts.thumbEnd), COLOR_BTNSHADOW);
+        DrawRaisedEdge(dc, along(parts.thumbStart, parts.thumbEnd));
     }
 }
 

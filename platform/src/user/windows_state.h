@@ -235,6 +235,13 @@ void FillWindowRectColor(HDC dc, const RECT& rect, int sysColor);
 void FrameWindowRect(HDC dc, const RECT& rect, int sysColor);
 void DrawWindowText(HDC dc, HWND window, const std::u16string& text, RECT rect, UINT format, int sysColor);
 void DrawFocus(HDC dc, const RECT& rect);
+// A raised 3-D edge inside the rectangle: light above and left, shadow
+// below and right, two pixels deep.
+void DrawRaisedEdge(HDC dc, const RECT& rect);
+// A filled arrow in the middle of the rectangle, pointing that way; its size
+// follows the rectangle's smaller side.
+enum class ArrowDirection { Up, Down, Left, Right };
+void DrawArrowMark(HDC dc, const RECT& rect, ArrowDirection direction, int sysColor);
 // The bitmap at its own size with its top-left corner at the point.
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at);
 HBRUSH DefaultControlColor(UINT message, HDC dc);

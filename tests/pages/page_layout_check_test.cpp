@@ -1,0 +1,340 @@
+// Every page and dialog of the package as a person sees it, in both
+// languages: a sheet's page at the sheet's page size (that of its largest
+// page), a dialog at its own.
+// No control lies outside its page or over another, every list shows a
+// whole row and the lists a page shows in full show all their rows, and no
+// text is wider than its control as the window layer measures it. Each page
+// is written as a picture (layout-<language>-<page>.png).
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
+#include "common/core/languages.h"
+#include "common/storage/resources.h"
+#include "platform/commctrl.h"
+#include "platform/windows_host.h"
+#include "support/page_fixture.h"
+#include "ui/pages/page_fixups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+// The lists whose rows all belong on the page: the binding of the layout
+// page and the installed options of the options page. (The layout page's
+// page order has five rows of 78 pixels, taller than a page beside the
+// page's other controls: it shows a whole row and scrolls.)
+const std::set<int> kListsShownInFull = {2087, 2164};
+
+// Room a control keeps beside its text: a push button's frame and padding,
+// a check box's mark and gap, a group box's caption inset and gap.
+constexpr int kPushPadding = 8;
+constexpr int kMarkRoom = 17;
+constexpr int kGroupRoom = 18;
+constexpr int kColumnPadding = 12;
+
+struct Fault {
+    std::string text;
+};
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::u16string ClassName(HWND window)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    std::u16string out(name);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+std::u16string TextOf(HWND window)
+{
+    WCHAR text[512] = {};
+    GetWindowTextW(window, text, 512);
+    // A prefix mark is not drawn; "&&" draws one "&".
+    std::u16string out;
+    for (const WCHAR* at = text; *at != 0; ++at) {
+        if (*at == u'&' && at[1] != 0) ++at;
+        out += *at;
+    }
+    return out;
+}
+
+// The text's size in the window's font, as the window layer measures it.
+SIZE TextExtent(HWND window, const std::u16string& text, UINT wrapWidth = 0)
+{
+    HDC dc = GetDC(window);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    if (wrapWidth == 0) {
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    } else {
+        RECT area{0, 0, static_cast<LONG>(wrapWidth), 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        size = {area.right, area.bottom};
+    }
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
+}
+
+RECT RectIn(HWND page, HWND control)
+{
+    RECT area{};
+    GetWindowRect(control, &area);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A static without text, frame or picture shows nothing (the pages keep
+// such statics as marks of where something goes): it covers nothing.
+bool ShowsNothing(HWND control)
+{
+    if (ClassName(control) != u"static") return false;
+    const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
+    return (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_LEFTNOWORDWRAP) &&
+           TextOf(control).empty() && (GetWindowLongPtrW(control, GWL_STYLE) & WS_BORDER) == 0;
+}
+
+// A control that holds others: a group box or a tab control.
+bool IsContainer(HWND control)
+{
+    const std::u16string name = ClassName(control);
+    if (name == u"systabcontrol32") return true;
+    return name == u"button" && (GetWindowLongPtrW(control, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+}
+
+std::string Describe(HWND control)
+{
+    return std::to_string(GetDlgCtrlID(control)) + " \"" + Narrow(TextOf(control)) + "\"";
+}
+
+// The faults of a text that must fit its control.
+void CheckTexts(HWND control, std::vector<Fault>& faults)
+{
+    const std::u16string name = ClassName(control);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    RECT client{};
+    GetClientRect(control, &client);
+    const auto tooWide = [&](const std::u16string& text, LONG room, const char* what) {
+        if (text.empty()) return;
+        const SIZE size = TextExtent(control, text);
+        if (size.cx > room)
+            faults.push_back({std::string(what) + " " + Describe(control) + " needs " + std::to_string(size.cx) +
+                              " px, has " + std::to_string(room)});
+    };
+    if (name == u"static") {
+        const LONG_PTR kind = style & SS_TYPEMASK;
+        if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_LEFTNOWORDWRAP) return;
+        const std::u16string text = TextOf(control);
+        if (text.empty()) return;
+        if (kind == SS_LEFTNOWORDWRAP) {
+            tooWide(text, client.right, "text");
+            return;
+        }
+        // A wrapping text: each word fits the width and the lines its height.
+        const SIZE wrapped = TextExtent(control, text, static_cast<UINT>(std::max<LONG>(1, client.right)));
+        if (wrapped.cx > client.right || wrapped.cy > client.bottom)
+            faults.push_back({"text " + Describe(control) + " needs " + std::to_string(wrapped.cx) + " x " +
+                              std::to_string(wrapped.cy) + " px, has " + std::to_string(client.right) + " x " +
+                              std::to_string(client.bottom)});
+    } else if (name == u"button") {
+        const LONG_PTR kind = style & 0x0F;
+        const std::u16string text = TextOf(control);
+        if (kind == BS_GROUPBOX) {
+            tooWide(text, client.right - kGroupRoom, "group caption");
+        } else if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                   kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE) {
+            tooWide(text, client.right - kMarkRoom, "check box");
+        } else {
+            tooWide(text, client.right - kPushPadding, "button");
+        }
+    } else if (name == u"systabcontrol32") {
+        const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[128] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            SendMessageW(control, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            RECT tab{};
+            SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
+            tooWide(text, tab.right - tab.left - kColumnPadding, "tab");
+        }
+    } else if (name == u"syslistview32") {
+        for (int column = 0; column < 32; ++column) {
+            WCHAR text[128] = {};
+            LVCOLUMNW info{};
+            info.mask = LVCF_TEXT | LVCF_WIDTH;
+            info.pszText = text;
+            info.cchTextMax = 128;
+            if (SendMessageW(control, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)) ==
+                0)
+                break;
+            tooWide(text, info.cx - kColumnPadding, "list header");
+        }
+    }
+}
+
+// The faults of a list: no whole row, or not all the rows of a list shown in full.
+void CheckRows(HWND control, std::vector<Fault>& faults)
+{
+    const std::u16string name = ClassName(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    int rowHeight = 0, rows = 0, room = client.bottom;
+    if (name == u"listbox") {
+        rowHeight = static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
+        rows = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+        if ((GetWindowLongPtrW(control, GWL_STYLE) & LBS_MULTICOLUMN) != 0) rows = std::min(rows, 1);
+    } else if (name == u"syslistview32") {
+        rows = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        if (rows > 0 && SendMessageW(control, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) != 0) {
+            rowHeight = row.bottom - row.top;
+            room = client.bottom - row.top;
+        }
+    } else {
+        return;
+    }
+    if (rowHeight <= 0) return;
+    const int shown = room / rowHeight;
+    if (shown < 1)
+        faults.push_back({"list " + Describe(control) + " shows no whole row of " + std::to_string(rowHeight) +
+                          " px in " + std::to_string(room)});
+    else if (kListsShownInFull.count(GetDlgCtrlID(control)) != 0 && shown < rows)
+        faults.push_back({"list " + Describe(control) + " shows " + std::to_string(shown) + " of its " +
+                          std::to_string(rows) + " rows"});
+}
+
+std::vector<Fault> LayoutFaults(HWND page)
+{
+    std::vector<Fault> faults;
+    RECT area{};
+    GetClientRect(page, &area);
+    std::vector<HWND> shown;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        const RECT rect = RectIn(page, child);
+        if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
+        if (!ShowsNothing(child)) shown.push_back(child);
+        if (!Inside(rect, area))
+            faults.push_back({"control " + Describe(child) + " leaves the page"});
+        CheckTexts(child, faults);
+        CheckRows(child, faults);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const RECT a = RectIn(page, shown[i]);
+            const RECT b = RectIn(page, shown[j]);
+            if (!Overlap(a, b)) continue;
+            const auto holds = [](HWND outer, const RECT& outerRect, const RECT& inner) {
+                if (!IsContainer(outer) || !Inside(inner, outerRect)) return false;
+                // Inside a group box, below the line of its caption.
+                const std::u16string caption = ClassName(outer) == u"button" ? TextOf(outer) : std::u16string();
+                return caption.empty() || inner.top >= outerRect.top + TextExtent(outer, caption).cy;
+            };
+            if (holds(shown[i], a, b) || holds(shown[j], b, a)) continue;
+            faults.push_back({"controls " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap"});
+        }
+    }
+    return faults;
+}
+
+class PageLayoutCheckTest : public PageTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        if (std::string(GetParam()) == "gm") {
+            // The German library, by the language the printer's help file names.
+            InstallUiResourceLibrary(UiLanguage::GM);
+            SetItemValue(context_, rdmLanguageID, LanguageIdFromFileName(u"TZ16E1GM.HLP", context_));
+            FreeUiResourceLibraries(context_);
+            ASSERT_NE(LoadUiResourceLibrary(context_), nullptr);
+        }
+        ui::FixUpLoadedItems(context_);
+        ui_.answerMessageBoxesByDefault(true);
+        // The switches on, so that the controls they show are looked at too.
+        for (const std::uint16_t item : {rdmFuncSelectNup, rdmFuncSelectDuplex, rdmFuncSelectWaterMark,
+                                         rdmFuncSelectStaple, rdmFuncSelectPunch, rdmFuncSelectFold})
+            SetItemValue(context_, item, 1);
+    }
+};
+
+// Every page of the package's page table but the file dialogs, which are
+// parts of the system's open and save dialogs.
+TEST_P(PageLayoutCheckTest, EveryPageFitsAndShowsItsTexts)
+{
+    const PageTable* table = context_->pageTable;
+    ASSERT_NE(table, nullptr);
+    std::map<int, std::vector<Fault>> faultsByPage;
+    constexpr std::uint32_t kSheets = kSheetDocument | kSheetDevice | kSheetGroupEdit | kSheetGroupOwn;
+    // A sheet's page is as large as the largest page of the sheet and at
+    // least the usual page size, as the property sheet makes it.
+    const auto templateSize = [this](WORD pageId) {
+        windows::DialogTemplate dialog;
+        const HMODULE library = LoadUiResourceLibrary(context_);
+        HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(pageId), MAKEINTRESOURCEW(5));
+        if (found == nullptr ||
+            !windows::ParseDialogTemplate(LockResource(LoadResource(library, found)), SizeofResource(library, found),
+                                          dialog))
+            return SIZE{};
+        return SIZE{dialog.cx, dialog.cy};
+    };
+    const auto sheetPageSize = [&](std::uint32_t mask) {
+        SIZE size = kSheetPageSize;
+        for (int j = 0; j < table->count; ++j) {
+            if ((table->pages[j].sheetMask & mask & kSheets) == 0) continue;
+            const SIZE other = templateSize(static_cast<WORD>(table->pages[j].pageId));
+            size = {std::max(size.cx, other.cx), std::max(size.cy, other.cy)};
+        }
+        return size;
+    };
+    for (int i = 0; i < table->count; ++i) {
+        const WORD pageId = static_cast<WORD>(table->pages[i].pageId);
+        const std::uint32_t mask = table->pages[i].sheetMask;
+        if ((mask & 0x3F00) != 0) continue;
+        SCOPED_TRACE(pageId);
+        const bool sheetPage = (mask & kSheets) != 0;
+        HWND page = sheetPage ? OpenSheetPage(pageId, sheetPageSize(mask)) : OpenPage(pageId);
+        if (page == nullptr) continue;
+        WritePng(page, std::string("layout-") + GetParam() + "-" + std::to_string(pageId));
+        for (Fault& fault : LayoutFaults(page)) faultsByPage[pageId].push_back(std::move(fault));
+        ClosePage(page);
+    }
+    for (const auto& [pageId, faults] : faultsByPage) {
+        for (const Fault& fault : faults) ADD_FAILURE() << "page " << pageId << ": " << fault.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageLayoutCheckTest, ::testing::Values("us", "gm"));
+
+}  // namespace
+}  // namespace vexl::test
