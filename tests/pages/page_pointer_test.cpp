@@ -17,8 +17,6 @@ namespace {
 
 constexpr WORD kPresetPage = 1001;
 constexpr WORD kPresetList = 2001;
-constexpr int kCellWidth = 108;
-constexpr int kCellHeight = 107;
 
 class PagePointer : public PageTest {
 protected:
@@ -67,17 +65,24 @@ TEST_F(PagePointer, ThePresetListShowsTheCommentOfThePresetUnderThePointer)
     ASSERT_NE(list, nullptr);
     ASSERT_GE(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
     ui_.setFocus(list);
-    const RECT at = ui_.rect(list);
     WCHAR stem[64] = {};
     SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(stem));
     ASSERT_EQ(std::u16string(stem), u"PresetList1");
 
-    HWND popup = HoverAt({at.left + kCellWidth + kCellWidth / 2, at.top + kCellHeight / 2});
+    // The middle of a preset's cell, where the list shows it.
+    const auto cellMiddle = [&](int row) {
+        RECT cell{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        POINT middle{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ClientToScreen(list, &middle);
+        return middle;
+    };
+    HWND popup = HoverAt(cellMiddle(1));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(ui_.text(popup), u"Quick proofs\r\nboth sides");
     WritePng(Frame(page), "preset-list-hover-comment");
     // The first preset has no comment: no popup.
-    EXPECT_EQ(HoverAt({at.left + kCellWidth / 2, at.top + kCellHeight / 2}), nullptr);
+    EXPECT_EQ(HoverAt(cellMiddle(0)), nullptr);
 }
 
 // A combo's hover help shows while the pointer is on its field, and a popup
