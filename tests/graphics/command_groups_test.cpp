@@ -452,8 +452,8 @@ TEST_F(CommandGroups, PackageJobCarriesTheJobSettings)
     const std::string job = Group(model::kJobStart);
     for (const char* line :
          {"\x1b%-12345X@PJL\r\n", "@PJL SET COPIES=2\r\n", "@PJL SET PAPER=A4\r\n", "@PJL SET MEDIASOURCE=AUTO\r\n",
-          "@PJL SET RESOLUTION=600\r\n", "@PJL SET BINDING=LONGEDGE\r\n", "@PJL SET STAPLE=ON\r\n",
-          "@PJL SET STAPLE=TOPLEFT\r\n", "@PJL SET COLORMODE=MONO\r\n",
+          "@PJL SET RESOLUTION=600\r\n", "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE\r\n",
+          "@PJL SET STAPLE=TOPLEFT\r\n@PJL SET DENSITY=50%\r\n", "@PJL SET COLORMODE=MONO\r\n",
           "@PJL SET DATE = \"2007/01/31\" \r\n@PJL SET TIME = \"09:05:03\" \r\n",
           "@PJL SET VEXLDRIVERNAME = \"VEXL Color 4540\" \r\n"}) {
         EXPECT_NE(job.find(line), std::string::npos) << line << "\n" << job;
