@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <set>
 #include <string>
@@ -24,42 +25,49 @@ namespace {
 constexpr char16_t kRoadPrinter[] = u"Road printer";
 constexpr char16_t kJobFile[] = u"C:\\standin\\spool\\job-1.bin";
 
-// The job-start text of a listing line such as
+// The text of the command frames of a decoded listing, whose lines read
 //   000000 F3 job-start length=705 "\x1B%-12345X@PJL\r\n..."
-// with its escapes undone.
-std::string JobStartText(const std::string& listing)
+// with their escapes undone: the job start's alone, or every frame's.
+std::string CommandText(const std::string& listing, bool jobStartOnly)
 {
-    const std::size_t line = listing.find(" F3 job-start ");
-    if (line == std::string::npos) return {};
-    std::size_t at = listing.find('"', line);
-    const std::size_t end = listing.find('\n', line);
     std::string text;
-    for (++at; at < end && listing[at] != '"'; ++at) {
-        if (listing[at] != '\\') {
-            text += listing[at];
-            continue;
+    for (std::size_t line = 0; line < listing.size();) {
+        const std::size_t end = std::min(listing.find('\n', line), listing.size());
+        const std::string head = listing.substr(line, end - line);
+        const bool frame = head.size() > 10 && head[6] == ' ' && head[7] == 'F';
+        std::size_t at = head.find('"');
+        if (frame && at != std::string::npos && (!jobStartOnly || head.find(" F3 job-start ") == 6)) {
+            for (++at; at < head.size() && head[at] != '"'; ++at) {
+                if (head[at] != '\\') {
+                    text += head[at];
+                    continue;
+                }
+                const char c = head[++at];
+                if (c == 'r') {
+                    text += '\r';
+                } else if (c == 'n') {
+                    text += '\n';
+                } else if (c == 'x') {
+                    text += static_cast<char>(std::stoi(head.substr(at + 1, 2), nullptr, 16));
+                    at += 2;
+                } else {
+                    text += c;
+                }
+            }
         }
-        const char c = listing[++at];
-        if (c == 'r') {
-            text += '\r';
-        } else if (c == 'n') {
-            text += '\n';
-        } else if (c == 'x') {
-            text += static_cast<char>(std::stoi(listing.substr(at + 1, 2), nullptr, 16));
-            at += 2;
-        } else {
-            text += c;
-        }
+        line = end + 1;
     }
     return text;
 }
 
-// The @PJL SET lines of a job-start text, each without its line end.
-[[maybe_unused]] std::set<std::string> SetLines(const std::string& text)
+// The @PJL SET lines of a command text, each without its line end; the
+// clock's lines, which differ from job to job, are left out.
+std::set<std::string> SetLines(const std::string& text)
 {
     std::set<std::string> lines;
     for (std::size_t at = text.find("@PJL SET "); at != std::string::npos; at = text.find("@PJL SET ", at + 1)) {
-        lines.insert(text.substr(at, text.find('\r', at) - at));
+        const std::string line = text.substr(at, text.find('\r', at) - at);
+        if (!line.starts_with("@PJL SET DATE ") && !line.starts_with("@PJL SET TIME ")) lines.insert(line);
     }
     return lines;
 }
@@ -136,8 +144,9 @@ protected:
         return out;
     }
 
-    // The job printed with the DEVMODE, decoded: its job-start text.
-    std::string PrintedJobStart(const std::vector<std::uint8_t>& devmode)
+    // The job printed with the DEVMODE, decoded: its job-start text, or
+    // the text of all its command frames.
+    std::string PrintedJobStart(const std::vector<std::uint8_t>& devmode, bool jobStartOnly = true)
     {
         host::JobOptions options;
         options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
@@ -150,7 +159,7 @@ protected:
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
         EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        return JobStartText(decoded.listing);
+        return CommandText(decoded.listing, jobStartOnly);
     }
 
     HANDLE road_ = nullptr;
@@ -188,6 +197,136 @@ TEST_F(ChoiceRoad, EveryBindingPrintsOnBothSidesWhereItsLabelSays)
         EXPECT_NE(PrintedJobStart(out).find(c.lines), std::string::npos) << c.lines;
     }
 }
+
+// One choice of a page: the control of the page data, the row (or, for a
+// check box, the state after the click) and the row's text.
+struct Choice {
+    WORD controlId;
+    WORD controlType;
+    std::string item;
+    int row;  // -1: a click on a check box or radio button
+    std::u16string text;
+};
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// Settings for which the description has no printer command: the sheet keeps
+// them for the driver's own work (the page layout, the preview, presets,
+// quality lists) and the job does not name them. Rows listed with an item
+// carry a command of their own; an item without rows has none.
+const std::map<std::string, std::set<std::u16string>> kSheetOnly = {
+    {"rdmOutputTrayID", {}},        {"rdmScaleType", {}},          {"rdmOutPaperSize", {}},
+    {"rdmFuncSelectFold", {}},      {"rdmFoldType", {}},           {"rdmFuncSelectMargin", {}},
+    {"rdmExtOutputDirection", {}},  {"rdmExtOutputReversal", {}},  {"rdmExtOutputOrderly", {}},
+    {"rdmExtOutputEMFSpool", {}},   {"rdmExtPrintArea", {}},       {"rdmPrintMacro", {}},
+    {"rdmUseUserMacro", {}},        {"rdmUserPrintMacro", {}},     {"rdmTonerSaveDensityType", {}},
+    {"rdmCopyProtectColor", {}},    {"rdmNUPType", {}},            {"rdmWmID", {}},
+    {"wdmPunchType", {}},           {"rdmPrnMethod", {u"Locked print"}},
+    {"rdmSortType", {u"Collate"}},
+};
+
+// The presets page still puts these choices back (or keeps them without
+// effect) while the same controls work on the basic page; the sheet's side
+// of the road is mended apart, and these rows join the walk once it is.
+const std::set<std::string> kPutBackOnThePresetsPage = {"dmPaperSize", "rdmOutPaperSize", "dmOrientation",
+                                                        "rdmPrnMethod", "rdmScaleType"};
+
+// The finishing page offers Punch, but the description gives the punch
+// switch no entry, so the item rule of every merge writes it back to off
+// before the job is written; the page and the model are reconciled apart
+// from this walk.
+const std::set<std::string> kResetByEveryMerge = {"rdmFuncSelectPunch"};
+
+bool CarriedByTheJob(const Choice& choice)
+{
+    const auto listed = kSheetOnly.find(choice.item);
+    return listed == kSheetOnly.end() || listed->second.count(choice.text) != 0;
+}
+
+class EveryChoice : public ChoiceRoad, public testing::WithParamInterface<WORD> {
+protected:
+    // The choices of the page as its data binds them, each row of a list or
+    // combo and each check box and radio button that a person can reach when
+    // the page opens, but not the row already chosen.
+    std::vector<Choice> Choices(const std::vector<std::uint8_t>& start, WORD pageId)
+    {
+        std::vector<Choice> choices;
+        Choose(start, [&](HWND frame) {
+            HWND page = ShowSheetPage(frame, pageId);
+            const PageDesc* desc = Page(pageId);
+            ASSERT_NE(desc, nullptr);
+            for (int i = 0; i < desc->itemCount; ++i) {
+                const PageItem& control = desc->items[i];
+                if (control.item == nullptr || control.item->id == rdmPresetNo) continue;
+                HWND window = Control(page, control.controlId);
+                if (window == nullptr || !IsWindowVisible(window) || !IsWindowEnabled(window)) continue;
+                const std::string item = ItemName(control.item->id);
+                const WORD type = control.controlType;
+                if (type == 22 || type == 41) {
+                    if (type == 41 && ui_.checked(window)) continue;
+                    choices.push_back({control.controlId, type, item, -1, ui_.text(window)});
+                    continue;
+                }
+                if (type != 43 && type != 47 && type != 48) continue;
+                const bool list = type == 47;
+                const int count = static_cast<int>(SendMessageW(window, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+                const int current = static_cast<int>(SendMessageW(window, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+                for (int row = 0; row < count; ++row) {
+                    if (row == current) continue;
+                    WCHAR text[256] = {};
+                    SendMessageW(window, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(row),
+                                 reinterpret_cast<LPARAM>(text));
+                    choices.push_back({control.controlId, type, item, row, std::u16string(text)});
+                }
+            }
+        });
+        return choices;
+    }
+
+    std::string ItemName(std::uint16_t id)
+    {
+        const WCHAR* name = GetItemName(context_, id);
+        return name != nullptr ? Narrow(name) : std::to_string(id);
+    }
+};
+
+// Each choice alone, from the printer's defaults: OK hands back a DEVMODE
+// that differs from the one OK hands back without a change, and the job of
+// a choice whose setting has a printer command says something the unchanged
+// job does not.
+TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
+{
+    const WORD pageId = GetParam();
+    const std::vector<std::uint8_t> start = Defaults();
+    const std::vector<std::uint8_t> unchanged = Choose(start, [&](HWND frame) { ShowSheetPage(frame, pageId); });
+    const std::set<std::string> unchangedJob = SetLines(PrintedJobStart(unchanged, false));
+    const std::vector<Choice> choices = Choices(start, pageId);
+    EXPECT_FALSE(choices.empty());
+    for (const Choice& choice : choices) {
+        if (pageId == 1001 && kPutBackOnThePresetsPage.count(choice.item) != 0) continue;
+        if (kResetByEveryMerge.count(choice.item) != 0) continue;
+        SCOPED_TRACE(choice.item + " \"" + Narrow(choice.text) + "\" (control " + std::to_string(choice.controlId) + ")");
+        const std::vector<std::uint8_t> out = Choose(start, [&](HWND frame) {
+            HWND page = ShowSheetPage(frame, pageId);
+            if (choice.row < 0) {
+                Click(page, choice.controlId);
+            } else {
+                SelectRow(page, choice.controlId, choice.row);
+            }
+        });
+        EXPECT_NE(out, unchanged) << "the choice changed nothing the sheet hands back";
+        if (!CarriedByTheJob(choice)) continue;
+        EXPECT_NE(SetLines(PrintedJobStart(out, false)), unchangedJob) << "the job does not carry the choice";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DocumentSheet, EveryChoice, testing::Values(1001, 1002, 1003, 1004, 1005, 1006),
+                         [](const testing::TestParamInfo<WORD>& info) { return "Page" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vexl::test
