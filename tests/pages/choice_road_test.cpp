@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <iterator>
@@ -248,50 +250,78 @@ bool CarriedByTheJob(const Choice& choice)
     return listed == kSheetOnly.end() || listed->second.count(choice.text) != 0;
 }
 
-class EveryChoice : public ChoiceRoad, public testing::WithParamInterface<WORD> {
+// A choice control of the document sheet as the page data lists it: its
+// page, its control and the setting it is bound to.
+struct ChoiceControl {
+    WORD pageId;
+    WORD controlId;
+    WORD controlType;
+    std::string item;
+};
+
+// The choice controls of the document sheet's pages, read from the page
+// data: check boxes, radio buttons, lists and combos bound to a setting
+// (the preset choosers apply whole presets and are walked with the presets).
+std::vector<ChoiceControl> ChoiceControls()
+{
+    std::ifstream table(std::filesystem::path(VEXL_SOURCE_DIR) / "common/core/modeldb/page_items.tsv");
+    std::vector<ChoiceControl> controls;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::vector<std::string> cells;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = line.find('\t', at);
+            cells.push_back(line.substr(at, tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (cells.size() < 5) continue;
+        const int page = std::stoi(cells[0]);
+        const int type = std::stoi(cells[2]);
+        const std::string& item = cells[4];
+        if (page < 1001 || page > 1006 || item.empty() || item == "rdmPresetNo") continue;
+        if (type != 22 && type != 41 && type != 43 && type != 47 && type != 48) continue;
+        controls.push_back(
+            {static_cast<WORD>(page), static_cast<WORD>(std::stoi(cells[1])), static_cast<WORD>(type), item});
+    }
+    return controls;
+}
+
+void PrintTo(const ChoiceControl& control, std::ostream* out)
+{
+    *out << "page " << control.pageId << ", control " << control.controlId << " (" << control.item << ")";
+}
+
+class EveryChoice : public ChoiceRoad, public testing::WithParamInterface<ChoiceControl> {
 protected:
-    // The choices of the page as its data binds them, each row of a list or
-    // combo and each check box and radio button that a person can reach when
-    // the page opens, but not the row already chosen.
-    std::vector<Choice> Choices(const std::vector<std::uint8_t>& start, WORD pageId)
+    // The choices of the control that a person can make when the page
+    // opens: each row of a list or combo but the one already chosen, a
+    // click on a check box, or on a radio button that is not yet on. None
+    // when the control is hidden or disabled.
+    std::vector<Choice> Choices(const std::vector<std::uint8_t>& start, const ChoiceControl& control)
     {
         std::vector<Choice> choices;
         Choose(start, [&](HWND frame) {
-            HWND page = ShowSheetPage(frame, pageId);
-            const PageDesc* desc = Page(pageId);
-            ASSERT_NE(desc, nullptr);
-            for (int i = 0; i < desc->itemCount; ++i) {
-                const PageItem& control = desc->items[i];
-                if (control.item == nullptr || control.item->id == rdmPresetNo) continue;
-                HWND window = Control(page, control.controlId);
-                if (window == nullptr || !IsWindowVisible(window) || !IsWindowEnabled(window)) continue;
-                const std::string item = ItemName(control.item->id);
-                const WORD type = control.controlType;
-                if (type == 22 || type == 41) {
-                    if (type == 41 && ui_.checked(window)) continue;
-                    choices.push_back({control.controlId, type, item, -1, ui_.text(window)});
-                    continue;
-                }
-                if (type != 43 && type != 47 && type != 48) continue;
-                const bool list = type == 47;
-                const int count = static_cast<int>(SendMessageW(window, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-                const int current = static_cast<int>(SendMessageW(window, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
-                for (int row = 0; row < count; ++row) {
-                    if (row == current) continue;
-                    WCHAR text[256] = {};
-                    SendMessageW(window, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(row),
-                                 reinterpret_cast<LPARAM>(text));
-                    choices.push_back({control.controlId, type, item, row, std::u16string(text)});
-                }
+            HWND window = Control(ShowSheetPage(frame, control.pageId), control.controlId);
+            if (window == nullptr || !IsWindowVisible(window) || !IsWindowEnabled(window)) return;
+            const WORD type = control.controlType;
+            if (type == 22 || type == 41) {
+                if (type == 22 || !ui_.checked(window))
+                    choices.push_back({control.controlId, type, control.item, -1, ui_.text(window)});
+                return;
+            }
+            const bool list = type == 47;
+            const int count = static_cast<int>(SendMessageW(window, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+            const int current = static_cast<int>(SendMessageW(window, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+            for (int row = 0; row < count; ++row) {
+                if (row == current) continue;
+                WCHAR text[256] = {};
+                SendMessageW(window, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(text));
+                choices.push_back({control.controlId, type, control.item, row, std::u16string(text)});
             }
         });
         return choices;
-    }
-
-    std::string ItemName(std::uint16_t id)
-    {
-        const WCHAR* name = GetItemName(context_, id);
-        return name != nullptr ? Narrow(name) : std::to_string(id);
     }
 };
 
@@ -301,18 +331,19 @@ protected:
 // job does not.
 TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
 {
-    const WORD pageId = GetParam();
+    const ChoiceControl& control = GetParam();
+    if ((control.pageId == 1001 && kPutBackOnThePresetsPage.count(control.item) != 0) ||
+        kResetByEveryMerge.count(control.item) != 0)
+        GTEST_SKIP() << control.item << " is mended on the sheet's side";
     const std::vector<std::uint8_t> start = Defaults();
-    const std::vector<std::uint8_t> unchanged = Choose(start, [&](HWND frame) { ShowSheetPage(frame, pageId); });
+    const std::vector<std::uint8_t> unchanged = Choose(start, [&](HWND frame) { ShowSheetPage(frame, control.pageId); });
+    // Printed before any choice is stored: a setting kept in the settings
+    // file would otherwise reach the unchanged job too.
     const std::set<std::string> unchangedJob = SetLines(PrintedJobStart(unchanged, false));
-    const std::vector<Choice> choices = Choices(start, pageId);
-    EXPECT_FALSE(choices.empty());
-    for (const Choice& choice : choices) {
-        if (pageId == 1001 && kPutBackOnThePresetsPage.count(choice.item) != 0) continue;
-        if (kResetByEveryMerge.count(choice.item) != 0) continue;
-        SCOPED_TRACE(choice.item + " \"" + Narrow(choice.text) + "\" (control " + std::to_string(choice.controlId) + ")");
+    for (const Choice& choice : Choices(start, control)) {
+        SCOPED_TRACE(choice.item + " \"" + Narrow(choice.text) + "\"");
         const std::vector<std::uint8_t> out = Choose(start, [&](HWND frame) {
-            HWND page = ShowSheetPage(frame, pageId);
+            HWND page = ShowSheetPage(frame, control.pageId);
             if (choice.row < 0) {
                 Click(page, choice.controlId);
             } else {
@@ -325,8 +356,11 @@ TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DocumentSheet, EveryChoice, testing::Values(1001, 1002, 1003, 1004, 1005, 1006),
-                         [](const testing::TestParamInfo<WORD>& info) { return "Page" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(DocumentSheet, EveryChoice, testing::ValuesIn(ChoiceControls()),
+                         [](const testing::TestParamInfo<ChoiceControl>& info) {
+                             return "Page" + std::to_string(info.param.pageId) + "Control" +
+                                    std::to_string(info.param.controlId) + "_" + info.param.item;
+                         });
 
 }  // namespace
 }  // namespace vexl::test
