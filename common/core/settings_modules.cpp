@@ -315,6 +315,13 @@ void RestoreStoreImage(DriverContext* context, std::uint8_t* image)
     FreeIfNotNull(image);
 }
 
+void FreeStoreImage(DriverContext* context, std::uint8_t* image)
+{
+    if (!image) return;
+    FreeLists(context, image);
+    FreeIfNotNull(image);
+}
+
 void FreeSnapshotLists(DriverContext* context)
 {
     if (!HasSnapshotStack(context)) return;

@@ -94,6 +94,8 @@ void PopSettingsSnapshot(DriverContext* context, BOOL restore);
 // lists go) and frees it.
 std::uint8_t* CaptureStoreImage(DriverContext* context);
 void RestoreStoreImage(DriverContext* context, std::uint8_t* image);
+// Frees an image that is not to come back, with the lists it owns.
+void FreeStoreImage(DriverContext* context, std::uint8_t* image);
 
 // Frees the lists that the snapshot levels own (the context goes).
 void FreeSnapshotLists(DriverContext* context);

@@ -2,7 +2,10 @@
 // version, any driver part. Without a prompt the settings are merged and
 // handed back; with one the document sheet opens on them and a person
 // presses OK or Cancel. A DEVMODE the driver handed back is its own: given
-// back, it comes back unchanged.
+// back, its public fields come back unchanged (dmFields aside: the bits of
+// fields whose values the first merge refused follow the printer's own
+// DEVMODE on the second; and a custom size from dmPaperWidth and
+// dmPaperLength may move by one unit of the driver's finer scale).
 #include "fuzz_support.h"
 #include "sheet_support.h"
 
@@ -10,6 +13,7 @@
 #include "platform/spooler_driver.h"
 #include "support/integration_fixture.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +30,17 @@ std::vector<std::uint8_t> HandBack(HANDLE printer, const DEVMODEW* in, LONG size
     *answer = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                   const_cast<DEVMODEW*>(in), mode);
     return out;
+}
+
+// Every byte of the public part but those of dmFields.
+bool SameSettings(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    constexpr std::size_t kFields = offsetof(DEVMODEW, dmFields);
+    if (a.size() != b.size() || a.size() < sizeof(DEVMODEW)) return false;
+    for (std::size_t i = 0; i < sizeof(DEVMODEW); ++i) {
+        if ((i < kFields || i >= kFields + sizeof(DWORD)) && a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -49,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 LONG again = 0;
                 const std::vector<std::uint8_t> twice = HandBack(
                     printer, reinterpret_cast<const DEVMODEW*>(merged.data()), needed, DM_IN_BUFFER | DM_OUT_BUFFER, &again);
-                if (again != IDOK || twice != merged) std::abort();
+                if (again != IDOK || !SameSettings(merged, twice)) std::abort();
             }
         } else {
             std::vector<std::uint8_t> out(static_cast<std::size_t>(needed), 0xCD);

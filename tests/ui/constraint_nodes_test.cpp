@@ -38,7 +38,7 @@ model::test::FixtureNames Names()
 
 // dmOrientation's first list: two entries on the counted judge (false),
 // then an always entry setting dmCopies and asking the built-in function
-// for mode 205, then a group action and a setting that is never reached.
+// for mode 205, then a group action and a setting after it.
 // dmScale's alert answers OK with a transaction on dmCopies and the focus
 // on control 2220 of page 1002. Lock judges on dmOrientation's record and
 // on its option 2.
@@ -112,12 +112,13 @@ protected:
     JudgeHooks savedHooks_{};
 };
 
-TEST_F(ConstraintNodesTest, ARunAsksASharedFalseJudgeOnceAndEndsAtTheGroupAction)
+TEST_F(ConstraintNodesTest, ARunAsksASharedFalseJudgeOnceAndKeepsTheGroupOfItsGroupAction)
 {
     EXPECT_EQ(RunTransactListUi(Record(dmOrientation).transact1, context()), 1017);
     EXPECT_EQ(gCountedEvaluations, 1);
     EXPECT_EQ(GetItemOption(context(), dmScale), 100u);  // the false entries did nothing
-    EXPECT_EQ(GetItemOption(context(), dmCopies), 7u);   // set before the group action, never 9
+    // The group action names the page to open; the setting after it is still made.
+    EXPECT_EQ(GetItemOption(context(), dmCopies), 9u);
     // The built-in function item is a request, not a value to store.
     EXPECT_EQ(gBuiltInModes, std::vector<std::uint16_t>{205});
     EXPECT_EQ(GetItemOption(context(), wdmBuiltInFunc), 0u);

@@ -148,7 +148,8 @@ TEST_F(PropertySheets, DocumentSheetWritesOutOnlyWhatWasAccepted)
     EXPECT_EQ(test::AsDevmode(out)->dmOrientation, DMORIENT_LANDSCAPE);
 }
 
-TEST_F(PropertySheets, DeviceSheetAcceptsOnlyWithPermission)
+// OK on a read-only sheet stores nothing and still reports OK.
+TEST_F(PropertySheets, DeviceSheetStoresOnlyWithPermissionAndReportsOk)
 {
     std::uint32_t before = 0;
     for (const WORD flags : {WORD{DPS_NOPERMISSION}, WORD{0}}) {
@@ -164,10 +165,18 @@ TEST_F(PropertySheets, DeviceSheetAcceptsOnlyWithPermission)
         before = GetItemValue(context, rdmSourceOptionTypeLCT1);
         SetItemValue(context, rdmSourceOptionTypeLCT1, before == 0 ? 1 : 0);
         context->workArea->pageEngine.accepted = 1;
+        machine::ResetSpoolerCallCounts();
         EXPECT_EQ(Reason(RunDevicePropertySheets, info, PROPSHEETUI_REASON_DESTROY), 1);
-        EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(flags == DPS_NOPERMISSION ? CPSUI_CANCEL : CPSUI_OK));
+        EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
+        const unsigned writes =
+            machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
+        if (flags == DPS_NOPERMISSION) {
+            EXPECT_EQ(writes, 0u);
+        } else {
+            EXPECT_GT(writes, 0u);
+        }
     }
-    EXPECT_EQ(sheet_.results, (std::vector<LPARAM>{1}));
+    EXPECT_EQ(sheet_.results, (std::vector<LPARAM>{1, 1}));
 }
 
 TEST_F(PropertySheets, ReasonsWithoutAnInitOrHeaderFail)

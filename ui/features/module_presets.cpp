@@ -12,6 +12,7 @@
 #include "common/core/memory.h"
 #include "common/core/module_events.h"
 #include "common/core/printer_facts.h"
+#include "common/core/settings_modules.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
@@ -296,13 +297,31 @@ void ApplySavedDeviceValues(DriverContext* context)
 int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
 {
     const std::uint32_t option = GetItemOption(context, rdmPresetNo);
+    // The settings as the person left them, for a manager closed on the
+    // row that was current.
+    std::uint8_t* unsaved = CaptureStoreImage(context);
     SetItemOption(context, kManagerListItem, option);
     SelectPreset(context, static_cast<int>(option) - kOptionFirstPreset);
     ApplyIconListValue(context);
     // The button's own handling opens the manager.
     NotifyPageControl(context, page, item, wParam, lParam);
+    const std::uint32_t chosen = GetItemOption(context, kManagerListItem);
+    int row = static_cast<int>(chosen) - kOptionFirstPreset;
+    const bool sameRow =
+        chosen == option && (chosen == kOptionNoPreset || (row >= 0 && row < StoredPresetCount(context)));
+    if (sameRow && unsaved != nullptr)
+        RestoreStoreImage(context, unsaved);
+    else
+        FreeStoreImage(context, unsaved);
     ApplySavedDeviceValues(context);
-    int row = static_cast<int>(GetItemOption(context, kManagerListItem)) - kOptionFirstPreset;
+    if (sameRow) {
+        // The manager closed on the row that was current: the settings as
+        // the person left them stay, unsaved changes included.
+        SetItemOption(context, rdmPresetNo, option);
+        RefreshPresetCombos(context);
+        RefreshPage(context, page, TRUE);
+        return 1;
+    }
     if (row < 0 || row >= StoredPresetCount(context)) {
         row = 0;
         SetPresetOption(context, 0);
@@ -817,7 +836,9 @@ int PresetModuleEvent(DriverContext* context, std::uint32_t event, void* param, 
 {
     if (event != kModuleEventMayShowControl || param == nullptr || context == nullptr) return 0;
     auto* record = static_cast<DisabledStateEvent*>(param);
-    if (record->item == nullptr) return 0;
+    // Only the manager's buttons are decided here: any other control of any
+    // page passes without the stored presets being counted.
+    if (record->item == nullptr || ManagerButtonDisabled(record->item->controlId, 0, 0, 0) < 0) return 0;
     const std::uint32_t option = GetItemOption(context, kManagerListItem);
     const int row = option >= kOptionFirstPreset ? static_cast<int>(option) - kOptionFirstPreset : -1;
     const int count = StoredPresetCount(context);

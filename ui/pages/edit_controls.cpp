@@ -23,6 +23,7 @@
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
+#include "ui/services/messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,6 +62,7 @@ constexpr std::uint32_t kTypeCodeUnsigned16 = 5;
 constexpr std::uint32_t kTypeCodeWideText = 8;
 constexpr std::uint32_t kTypeCodeWideTextFixed = 11;
 constexpr std::uint32_t kLastNumberTypeCode = 6;
+constexpr std::uint32_t kStringCharactersNotKept = 10080;
 
 // The largest whole millimetres and inches whose dot count still fits a
 // signed 32-bit value.
@@ -311,10 +313,32 @@ std::u16string StoredText(DriverContext* context, const SettingItemDescriptor* d
     return text;
 }
 
-// What the setting can hold of the text: through the ANSI code page in at
-// most its length less one bytes, and back.
+bool IsWideText(const SettingItemDescriptor* descriptor)
+{
+    const std::uint32_t code = ItemTypeCode(*descriptor);
+    return code == kTypeCodeWideText || code == kTypeCodeWideTextFixed;
+}
+
+// Whether the setting's character set holds every character of the text:
+// a wide setting holds any; an ANSI one what the ANSI code page has.
+bool FitsCharacterSet(const SettingItemDescriptor* descriptor, const std::u16string& text)
+{
+    if (IsWideText(descriptor) || text.empty()) return true;
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, &usedDefault);
+    return bytes > 0 && usedDefault == FALSE;
+}
+
+// What the setting can hold of the text: a wide setting its length less
+// one characters; an ANSI one through the ANSI code page in at most its
+// length less one bytes, and back.
 std::u16string FitToSetting(const SettingItemDescriptor* descriptor, const std::u16string& text)
 {
+    if (IsWideText(descriptor)) {
+        const auto chars = static_cast<std::size_t>(std::max<int>(static_cast<int>(ItemLength(*descriptor)) / 2 - 1, 0));
+        return text.substr(0, std::min(text.size(), chars));
+    }
     const int bytes = std::max<int>(static_cast<int>(ItemLength(*descriptor)) - 1, 0);
     std::string ansi(static_cast<std::size_t>(bytes) + 1, '\0');
     WideToAnsi(ansi.data(), text.c_str(), bytes + 1);
@@ -539,6 +563,9 @@ void RefreshTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
     if (window == nullptr || descriptor == nullptr) return;
     // A restriction marker means the engine never rewrites the text.
     if (GetItemExtraData(item, kExtraDataRestrictionMarker) != nullptr) return;
+    // A text being typed that the setting cannot hold waits for the person
+    // to leave the edit, where it is refused.
+    if (GetFocus() == window && !FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) return;
     const std::u16string text = ItemArea(*descriptor) != kAreaNone ? StoredText(context, descriptor) : ReadText(window);
     ShowText(window, StoredToShown(window, text));
 }
@@ -551,12 +578,23 @@ int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, W
     switch (HIWORD(wParam)) {
     case EN_CHANGE:
     case EN_UPDATE: {
-        const std::u16string text = FitToSetting(descriptor, ShownToStored(window, ReadText(window)));
+        // A text the setting cannot hold is left as typed, unstored, and
+        // refused when the person leaves the edit; it is never rewritten
+        // under the caret.
+        const std::u16string typed = ShownToStored(window, ReadText(window));
+        if (!FitsCharacterSet(descriptor, typed)) return 1;
+        const std::u16string text = FitToSetting(descriptor, typed);
         if (text != StoredText(context, descriptor)) SetItemString(context, descriptor, text.c_str());
         return 1;
     }
     case EN_KILLFOCUS: {
         const int capacity = std::clamp(static_cast<int>(ItemLength(*descriptor)), 1, kTextChars);
+        if (!FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) {
+            // The person is told, and the edit shows again what is stored.
+            ShowWarningOk(context, GetParent(window), kStringCharactersNotKept);
+            ShowText(window, StoredToShown(window, StoredText(context, descriptor)));
+            return 0;
+        }
         const std::u16string text = ShownToStored(window, ReadText(window, capacity));
         const std::u16string kept = (item->flags & kFlagKeepSpaces) != 0 ? text : TrimSpaces(text);
         if (kept.size() != text.size()) {
@@ -713,7 +751,13 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
             // Unchanged text keeps the exact stored dots.
             typed = text == formatted ? stored : ToDots(context, ParseFixedPoint(context, text.c_str(), divisor));
         } else {
+            // What was typed comes into the record's range at the commit,
+            // as the size edits are brought to their limits.
             typed = ClampTyped(ParseWide(context, text.c_str(), DivisorOf(range)).value, range);
+            if (range->minimum <= range->maximum && (typed < range->minimum || typed > range->maximum)) {
+                typed = std::clamp(typed, range->minimum, range->maximum);
+                ShowText(window, FixedText(context, DivisorOf(range), typed) + UnitText(context, range));
+            }
         }
         const std::int32_t answered = NotifyValue(context, kModuleEventPaperGetWidth, item, 0);
         const std::int32_t current = answered != 0 ? (size ? ToDots(context, answered) : answered) : stored;

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -440,19 +441,29 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
     return FALSE;
 }
 
+constexpr WORD kComboControlType = 48;
+
 // After a handled command on the preset page the current stored preset is
-// chosen again, keeping the tray, media, output tray and colour.
-void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page)
+// chosen again, keeping the tray, media, output tray and colour. A choice
+// the person made in one of the page's own lists is kept too, with every
+// other setting the page shows, as the basic page keeps it.
+void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser)
 {
     PageItem* list = ItemOfControl(page, kPresetIconList);
     if (list == nullptr || list->window == nullptr) return;
     const auto row = static_cast<std::uint16_t>(GetItemOption(context, rdmPresetNo) - kPresetOptionFirst);
     if (row >= kPresetRows) return;
-    const std::uint16_t kept[] = {dmDefaultSource, rdmMediaType, rdmOutputTrayID, dmColor};
-    std::uint32_t values[std::size(kept)];
-    for (std::size_t i = 0; i < std::size(kept); ++i) values[i] = GetItemOption(context, kept[i]);
+    std::vector<std::uint16_t> kept = {dmDefaultSource, rdmMediaType, rdmOutputTrayID, dmColor};
+    const bool pageChoice = chooser != nullptr && chooser->item != nullptr && chooser->item->id != rdmPresetNo;
+    for (int i = 0; pageChoice && page->items != nullptr && i < page->itemCount; ++i) {
+        const PageItem& shown = page->items[i];
+        if (shown.item == nullptr || shown.item->id == rdmPresetNo || shown.controlType != kComboControlType) continue;
+        if (std::find(kept.begin(), kept.end(), shown.item->id) == kept.end()) kept.push_back(shown.item->id);
+    }
+    std::vector<std::uint32_t> values;
+    for (const std::uint16_t id : kept) values.push_back(GetItemOption(context, id));
     SelectPreset(context, row);
-    for (std::size_t i = 0; i < std::size(kept); ++i) SetItemOption(context, kept[i], values[i]);
+    for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
 
@@ -488,7 +499,11 @@ INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARA
     for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
         PageItem* item = &page->items[i];
         if (item->window == nullptr || DispatchPageCommand(context, page, item, wParam, lParam) != 1) continue;
-        if (page->pageId == kPagePreset) ReselectPresetKeepingFour(context, page);
+        // The notifications the page's own refresh raises are no choice of
+        // the person: the settings an application handed in stay.
+        const PageEngineState& engine = EngineOf(context);
+        if (page->pageId == kPagePreset && engine.refreshGuard == 0 && engine.pageInitialising == 0)
+            ReselectPresetKeepingFour(context, page, item);
         if (AnySettingChanged(context)) SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
         RefreshPage(context, page, FALSE);
         return TRUE;

@@ -458,8 +458,11 @@ void RefreshPresetCombos(DriverContext* context)
         PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(kPresetControls[i].controlId));
         if (item == nullptr) continue;
         if (static_cast<int>(i) < kRowCheckedPresetControls) {
-            const std::uint32_t row = GetControlItemValue(context, item) - kPresetOptionFirst;
-            if (row >= static_cast<std::uint32_t>(GetPresetCount(context)))
+            // "No preset" stays: the settings are a person's own; a row
+            // beyond the stored presets becomes the first.
+            const std::uint32_t value = GetControlItemValue(context, item);
+            const std::uint32_t row = value - kPresetOptionFirst;
+            if (value != kPresetOptionNone && row >= static_cast<std::uint32_t>(GetPresetCount(context)))
                 SetControlItemValue(context, item, kPresetOptionFirst);
         }
         InitPageControl(context, page, item);

@@ -125,6 +125,18 @@ void RunFollowUpPage(DriverContext* context, PageDesc* page, BlockOffset entry, 
         RefreshPage(context, page, TRUE);
 }
 
+// The answer's settings are made, then the page it names follows, unless
+// that page is open already (a tab of the same sheet shows it).
+void ApplyAnswerAndFollow(DriverContext* context, PageDesc* page, BlockOffset entry, BlockOffset alertEntry,
+                          int answer)
+{
+    const std::uint16_t pageId = ApplyAlertAnswer(alertEntry, answer, context);
+    if (pageId == 0 || page == nullptr || page->window == nullptr) return;
+    const PageDesc* named = FindPage(context, static_cast<std::int16_t>(pageId));
+    if (named != nullptr && named->window != nullptr) return;
+    RunFollowUpPage(context, page, entry, pageId);
+}
+
 std::u16string Caption(DriverContext* context, std::uint16_t captionId)
 {
     std::u16string caption;
@@ -192,16 +204,16 @@ int ApplyControlValue(DriverContext* context, PageDesc* page, PageItem* item, in
     }
 
     if (NeverReverts(context, alert)) {
-        ApplyAlertAnswer(alertEntry, answer, context);
+        ApplyAnswerAndFollow(context, page, entry, alertEntry, answer);
         return 0;
     }
     if (KeepsChange(alert, answer)) {
-        ApplyAlertAnswer(alertEntry, answer, context);
+        ApplyAnswerAndFollow(context, page, entry, alertEntry, answer);
         ReselectPreset(context, page, presetBefore);
         return 0;
     }
     if (store) SetControlItemValue(context, item, previous);
-    ApplyAlertAnswer(alertEntry, answer, context);
+    ApplyAnswerAndFollow(context, page, entry, alertEntry, answer);
     ControlValueEvent refused{item, static_cast<std::int32_t>(previous)};
     services::NotifySettingsModules(context, kModuleEventPaperClamp, &refused);
     ReselectPreset(context, page, presetBefore);

@@ -75,6 +75,10 @@ std::uint16_t RunTransactListUi(BlockOffset transactList, DriverContext* context
     if (model == nullptr) return 0;
     BlockOffset lastJudge = 0;
     bool lastFalse = false;
+    // A page action names the page the caller opens once the whole list
+    // has run: the first one named is kept, and the actions after it still
+    // set what they promise.
+    std::uint16_t pageId = 0;
     for (BlockOffset at = transactList; at != 0;) {
         const model::TransactRecordView transact = model::ReadTransactEntry(model, at);
         bool holds = true;
@@ -85,8 +89,9 @@ std::uint16_t RunTransactListUi(BlockOffset transactList, DriverContext* context
         if (holds) {
             for (BlockOffset a = transact.actions; a != 0;) {
                 const model::ActionRecordView action = model::ReadActionEntry(model, a);
-                if (action.kind == model::kActionPage) return action.target;
-                if (action.target == kBuiltInFunctionItem) {
+                if (action.kind == model::kActionPage) {
+                    if (pageId == 0) pageId = action.target;
+                } else if (action.target == kBuiltInFunctionItem) {
                     if (gBuiltInFunctionHandler != nullptr)
                         gBuiltInFunctionHandler(context, static_cast<std::uint16_t>(action.value));
                 } else {
@@ -97,7 +102,7 @@ std::uint16_t RunTransactListUi(BlockOffset transactList, DriverContext* context
         }
         at = transact.next;
     }
-    return 0;
+    return pageId;
 }
 
 std::uint16_t ApplyAlertAnswer(BlockOffset alert, int answer, DriverContext* context)

@@ -116,8 +116,10 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
     const std::uint32_t preview = GetItemValue(context, rdmPLInstalled);
     const bool userCode = GetItemValue(context, rdmUserCodeGet) == 1;
 
+    context->workArea->documentPropertiesMode = mode;
     LONG result = 1;
-    if ((mode & DM_MODIFY) && header->pdmIn != nullptr) {
+    const bool merged = (mode & DM_MODIFY) && header->pdmIn != nullptr;
+    if (merged) {
         if (!MergeDevmodeSettings(context, header->pdmIn, mode | kMergeNoSheet)) {
             result = -1;
         } else {
@@ -129,7 +131,12 @@ LONG BuildDocumentDevmodeNoSheet(DOCUMENTPROPERTYHEADER* header)
     }
     if (result == 1 && (mode & (DM_UPDATE | DM_COPY))) WriteDocumentDevmodeOut(context);
     AttachSheetSession(context, nullptr);
-    ReleaseDriverContextDefault(context);
+    // A context that took a caller's DEVMODE holds that caller's settings:
+    // it goes at once, so that the next call is not handed them.
+    if (merged)
+        ReleaseDriverContextAs(context, kReleaseDestroy);
+    else
+        ReleaseDriverContextDefault(context);
     return result;
 }
 

@@ -76,7 +76,9 @@ SheetRun* RunOf(PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetRun*>(inf
 void EndRun(PROPSHEETUI_INFO* info, SheetRun* run)
 {
     AttachSheetSession(run->context, nullptr);
-    ReleaseDriverContextDefault(run->context);
+    // The sheet's context holds what the application handed in and what the
+    // person chose: it goes at once rather than waiting for the next caller.
+    ReleaseDriverContextAs(run->context, kReleaseDestroy);
     delete run;
     info->UserData = 0;
 }
@@ -247,14 +249,15 @@ LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header)
 LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SheetRun* run)
 {
     DriverContext* context = run->context;
-    if (context->workArea->pageEngine.accepted == 1 && run->permission == 1) {
+    if (context->workArea->pageEngine.accepted != 1) return EndSheet(info, run, false);
+    // A read-only sheet closed with OK stores nothing, and its OK stands.
+    if (run->permission == 1) {
         SaveSheetSettings(context);
         ExportDeviceSetup(context);
         RunPresetRefresh(context, kPresetRefreshQuiet);
         if (RewriteBidiFlag(context)) DeleteBidiIniSection(context);
-        return EndSheet(info, run, true);
     }
-    return EndSheet(info, run, false);
+    return EndSheet(info, run, true);
 }
 
 // ---- the document sheet -----------------------------------------------------------------------------

@@ -311,6 +311,12 @@ bool WaitForWork(WaitKind kind, HWND modalWindow)
     if (state.failed) return false;
     if (state.handler.wait) return state.handler.wait(kind, modalWindow);
     if (kind == WaitKind::Peek) return false;
+    if (!state.handler.fail) {
+        // Nobody plays the user: as on a system without a desktop, the loop
+        // ends and the call that opened it fails; the caller's process goes on.
+        SetLastError(ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION);
+        return false;
+    }
     ReportFailure("UI idle with a modal loop open: " + [] {
         std::string out;
         for (char16_t c : DescribeOpenWindows()) out += c < 0x80 ? static_cast<char>(c) : '?';

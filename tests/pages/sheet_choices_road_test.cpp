@@ -1,0 +1,290 @@
+// What a person chooses on the document sheet stays chosen: the preset
+// manager closed without a choice, a preset picked and the page turned, an
+// alert answered, a number typed outside its range, a choice on the preset
+// page, text typed in a character set the setting cannot hold; and the
+// printer sheet closed with OK when it is read-only.
+#include "added_printer_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+constexpr std::size_t kPresetNoByte = 370;  // rdmPresetNo: the stored preset's row, 255 for none
+constexpr std::uint8_t kNoPreset = 0xFF;
+
+class SheetChoicesRoad : public AddedPrinterSheet {
+protected:
+    void SetUp() override
+    {
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
+    }
+
+    // The sheet on the printer's own settings; the DEVMODE OK hands back.
+    std::vector<std::uint8_t> ChooseAndOk(std::function<void(HWND frame)> script,
+                                          std::function<void(std::vector<std::uint8_t>&)> prepare = nullptr)
+    {
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        if (prepare) prepare(in);
+        std::vector<std::uint8_t> out(in.size(), 0);
+        sheetOpened_ = false;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            script(frame);
+            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
+        });
+        EXPECT_TRUE(sheetOpened_);
+        EXPECT_EQ(answer, IDOK);
+        return out;
+    }
+
+    std::u16string Shown(HWND page, WORD controlId)
+    {
+        HWND control = Control(page, controlId);
+        const int row = ui_.cursel(control);
+        const std::vector<std::u16string> rows = ui_.rowTexts(control);
+        return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : u"<none>";
+    }
+};
+
+TEST_F(SheetChoicesRoad, ClosingThePresetManagerKeepsUnsavedSettings)
+{
+    struct Case {
+        const char* label;
+        std::uint8_t presetNo;  // as the application's DEVMODE has it
+    };
+    for (const Case c : {Case{"no preset", kNoPreset}, Case{"the first preset", 0}}) {
+        SCOPED_TRACE(c.label);
+        std::u16string orientation;
+        int presetRow = -2;
+        const std::vector<std::uint8_t> out = ChooseAndOk(
+            [&](HWND frame) {
+                HWND basic = ShowSheetPage(frame, 1002);
+                ASSERT_NE(basic, nullptr);
+                SelectRow(basic, 2009, 1);  // landscape: a change no preset holds
+                orientation = Shown(basic, 2009);
+                presetRow = ui_.cursel(Control(basic, 2036));
+                ui_.onDialog(1007, [this](HWND manager) { ui_.pressButton(manager, IDCLOSE); });
+                Click(basic, 2037);
+                EXPECT_EQ(Shown(basic, 2009), orientation);
+                EXPECT_EQ(ui_.cursel(Control(basic, 2036)), presetRow);
+            },
+            [&](std::vector<std::uint8_t>& in) { in[kPresetNoByte] = c.presetNo; });
+        EXPECT_EQ(presetRow, c.presetNo == kNoPreset ? -1 : c.presetNo);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmOrientation, DMORIENT_LANDSCAPE);
+        EXPECT_EQ(out[kPresetNoByte], c.presetNo);
+    }
+}
+
+TEST_F(SheetChoicesRoad, APresetPickedStaysTheCurrentOneWhenThePageIsTurned)
+{
+    int draftRow = -1;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        const std::vector<std::u16string> rows = ui_.rowTexts(Control(basic, 2036));
+        const auto draft = std::find(rows.begin(), rows.end(), u"Draft");
+        ASSERT_NE(draft, rows.end());
+        draftRow = static_cast<int>(draft - rows.begin());
+        SelectRow(basic, 2036, draftRow);
+        ShowSheetPage(frame, 1003);
+        basic = ShowSheetPage(frame, 1002);
+        EXPECT_EQ(Shown(basic, 2036), u"Draft");
+    });
+    EXPECT_EQ(out[kPresetNoByte], draftRow);
+}
+
+// "Use A4 instead?" answered with OK gives A4: the answer's whole list runs,
+// though it first names the finishing page, where the stapling stays on.
+TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
+{
+    bool stapleKept = false;
+    std::u16string paperShown;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND finish = ShowSheetPage(frame, 1004);
+        ASSERT_NE(finish, nullptr);
+        Click(finish, 2098);  // staple
+        ASSERT_EQ(ui_.checked(Control(finish, 2098)), 1);
+        HWND basic = ShowSheetPage(frame, 1002);
+        Select(basic, 2017, u"A5");
+        paperShown = Shown(basic, 2017);
+        finish = ShowSheetPage(frame, 1004);
+        stapleKept = ui_.checked(Control(finish, 2098)) == 1;
+    });
+    const auto& boxes = ui_.messageBoxLog();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(u"Use A4 instead?"), std::u16string::npos);
+    EXPECT_EQ(paperShown, u"A4");
+    EXPECT_TRUE(stapleKept);
+    EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmPaperSize, 9);  // A4
+}
+
+// A number typed outside its setting's range is brought into it when the
+// person leaves the edit: on the sheet the copies, on the colour balance
+// dialog the brightness.
+TEST_F(SheetChoicesRoad, NumbersOutsideTheirRangeComeIntoItAtTheCommit)
+{
+    std::u16string shown;
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        Type(basic, 2048, u"0");
+        shown = ui_.text(Control(basic, 2048));
+    });
+    EXPECT_EQ(shown, u"1");
+    EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, 1);
+
+    struct Case {
+        const char16_t* typed;
+        const char16_t* shown;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {{u"99", u"50", 50}, {u"7", u"7", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        std::u16string balanceShown;
+        RunModalPage(1038, [&](HWND page) {
+            Type(page, 2263, c.typed);
+            balanceShown = ui_.text(Control(page, 2263));
+            ui_.pressButton(page, IDOK);
+        });
+        EXPECT_EQ(balanceShown, c.shown);
+        EXPECT_EQ(static_cast<std::int16_t>(ItemValue("rdmBrightness")), static_cast<std::int16_t>(c.stored));
+    }
+}
+
+// The preset page's own lists change the settings as the basic page's do:
+// each choice stays on the page, the basic page shows it, OK hands it back.
+TEST_F(SheetChoicesRoad, ChoicesOnThePresetPageStay)
+{
+    struct Choice {
+        WORD presetControl;
+        WORD basicControl;
+        const char16_t* row;
+    };
+    const Choice choices[] = {{2017, 2017, u"A5"}, {2009, 2009, u"Landscape"}, {2032, 2041, nullptr},
+                              {2023, 2053, nullptr}, {2070, 2070, nullptr}};
+    std::vector<std::u16string> chosen(std::size(choices)), kept(std::size(choices)), onBasic(std::size(choices));
+    const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
+        HWND presets = ShowSheetPage(frame, 1001);
+        ASSERT_NE(presets, nullptr);
+        for (std::size_t i = 0; i < std::size(choices); ++i) {
+            const Choice& c = choices[i];
+            if (c.row != nullptr) {
+                Select(presets, c.presetControl, c.row);
+            } else {
+                // A row other than the one shown.
+                const int rows = static_cast<int>(ui_.rowTexts(Control(presets, c.presetControl)).size());
+                ASSERT_GT(rows, 1);
+                SelectRow(presets, c.presetControl, (ui_.cursel(Control(presets, c.presetControl)) + 1) % rows);
+            }
+            chosen[i] = Shown(presets, c.presetControl);
+        }
+        WritePng(frame, "preset-page-choices");
+        for (std::size_t i = 0; i < std::size(choices); ++i) kept[i] = Shown(presets, choices[i].presetControl);
+        HWND basic = ShowSheetPage(frame, 1002);
+        for (std::size_t i = 0; i < std::size(choices); ++i) onBasic[i] = Shown(basic, choices[i].basicControl);
+    });
+    EXPECT_EQ(kept, chosen);
+    EXPECT_EQ(onBasic, chosen);
+    const DEVMODEW* devmode = AsDevmode(const_cast<std::vector<std::uint8_t>&>(out));
+    EXPECT_EQ(devmode->dmPaperSize, 11);
+    EXPECT_EQ(devmode->dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+// Text typed where its setting's character set cannot hold it stays as typed
+// with the caret where the person types, and is refused with a message when
+// the person leaves the edit; a setting of wide text holds it as typed.
+TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewrittenWhileTyped)
+{
+    const std::u16string name = u"会議 Ωmega";
+    const std::u16string stamp = u"極秘";
+    std::u16string nameAfter, stampAfter, stampKept;
+    ChooseAndOk([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        HWND edit = Control(basic, 2388);
+        const std::u16string before = ui_.text(edit);
+        ui_.setFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (std::size_t typed = 1; typed <= name.size(); ++typed) {
+            ui_.type(edit, name.substr(typed - 1, 1));
+            Pump();
+            EXPECT_EQ(ui_.text(edit), name.substr(0, typed));
+            DWORD caret = 0;
+            SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+            EXPECT_EQ(caret, typed);
+        }
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        ui_.setFocus(basic);
+        Pump();
+        ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+        EXPECT_NE(ui_.messageBoxLog().back().text.find(u"cannot keep"), std::u16string::npos);
+        WritePng(frame, "refused-preset-name");
+        nameAfter = ui_.text(edit);
+        EXPECT_EQ(nameAfter, before);
+
+        HWND layout = ShowSheetPage(frame, 1003);
+        ui_.onDialog(1022, [&](HWND dialog) {
+            Type(dialog, 2310, u"Secret");
+            Type(dialog, 2312, stamp);
+            stampAfter = ui_.text(Control(dialog, 2312));
+            ui_.pressButton(dialog, IDOK);
+        });
+        Click(layout, 2091);
+        // The stamp kept keeps its text.
+        ui_.onDialog(1022, [&](HWND dialog) {
+            stampKept = ui_.text(Control(dialog, 2312));
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(layout, 2090);
+    });
+    EXPECT_EQ(nameAfter.find(u'?'), std::u16string::npos);
+    EXPECT_EQ(stampAfter, stamp);
+    EXPECT_EQ(stampKept, stamp);
+}
+
+// The result the printer sheet's library last heard at DESTROY, from its log.
+std::string LastDestroyResult()
+{
+    const std::string log = HostText(u"C:\\standin\\compstui.log");
+    const std::size_t line = log.rfind("reason destroy");
+    if (line == std::string::npos) return "<none>";
+    const std::size_t result = log.find("result ", line);
+    const std::size_t end = log.find_first_of("\r\n", result);
+    return result == std::string::npos ? "<none>" : log.substr(result + 7, end - result - 7);
+}
+
+// A printer sheet opened read-only and closed with OK stores nothing and
+// reports OK; Cancel reports Cancel.
+TEST_F(SheetChoicesRoad, AReadOnlyPrinterSheetClosedWithOkReportsOk)
+{
+    machine::PrinterSetup setup = DriverPrinterSetup();
+    setup.administrationAllowed = false;
+    machine::AddPrinter(setup);
+    ClosePrinter(printer_);
+    printer_ = OpenDriverPrinter();
+    ASSERT_NE(printer_, nullptr);
+    for (const int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        SCOPED_TRACE(button == PSBTN_OK ? "OK" : "Cancel");
+        sheetOpened_ = false;
+        unsigned writes = 0;
+        EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+            machine::ResetSpoolerCallCounts();
+            PressSheetButton(frame, button);
+            writes = machine::SpoolerCallCount("SetPrinterDataW") + machine::SpoolerCallCount("SetPrinterDataExW");
+        }));
+        EXPECT_TRUE(sheetOpened_);
+        EXPECT_EQ(LastDestroyResult(), button == PSBTN_OK ? "1" : "0");
+        EXPECT_EQ(writes, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace vexl::test
