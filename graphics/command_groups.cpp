@@ -77,6 +77,23 @@ std::string Ansi(const WCHAR* text, int bytes = kAnsiBytes)
     return std::string(buffer.data());
 }
 
+// A value built from text a person or a file gave: a double quote would end
+// the PJL string early and a control character (CR, LF, ESC ...) would end
+// the line or start another command, so such a text is refused whole and
+// the statement emits nothing rather than a changed or broken command.
+bool IsSafePjlText(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '"' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+std::string PjlText(std::string text)
+{
+    return IsSafePjlText(text) ? text : std::string();
+}
+
 std::string Quoted(std::string_view text)
 {
     std::string out = "\"";
@@ -155,7 +172,7 @@ void EmitStringValue(const Statement& s)
     // Text items of either width read as UTF-16 and leave as ANSI.
     WCHAR text[kTextChars] = {};
     if (GetItemString(s.context, s.item, text, kTextChars) == nullptr) return;
-    s.EmitUnlessEmpty(Ansi(text));
+    s.EmitUnlessEmpty(PjlText(Ansi(text)));
 }
 
 // ---- the font lines ------------------------------------------------------------------------------
@@ -184,7 +201,9 @@ void EmitDeviceFontLine(DriverContext* context, CommandSink* sink)
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         if ((fonts[i].id & 0xFFFF) == 0xFFFF) continue;
-        entries.push_back(std::to_string(fonts[i].id & 0xFFFF) + "+" + Ansi(fonts[i].name, kFontNameAnsiBytes));
+        const std::string name = Ansi(fonts[i].name, kFontNameAnsiBytes);
+        if (!IsSafePjlText(name)) continue;
+        entries.push_back(std::to_string(fonts[i].id & 0xFFFF) + "+" + name);
     }
     WriteFontListLine("DEVFONTID", entries, sink);
 }
@@ -198,8 +217,9 @@ void EmitFontSubstitutionLine(const Statement& s)
     if (count == 0 || pairs == nullptr) return;
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
-        entries.push_back(Ansi(pairs[i].trueTypeFace, kFontNameAnsiBytes) + "+" +
-                          Ansi(pairs[i].deviceFont, kFontNameAnsiBytes));
+        const std::string entry =
+            Ansi(pairs[i].trueTypeFace, kFontNameAnsiBytes) + "+" + Ansi(pairs[i].deviceFont, kFontNameAnsiBytes);
+        if (IsSafePjlText(entry)) entries.push_back(entry);
     }
     WriteFontListLine("SUBFONTTABLE", entries, s.sink);
 }
@@ -239,17 +259,17 @@ void EmitScaledMargin(const Statement& s, bool negate)
 void EmitDriverName(const Statement& s)
 {
     ContextWorkArea* work = s.context->workArea;
-    WritePjlSetLine("VEXLDRIVERNAME", Quoted(work ? Ansi(work->driverName) : std::string()), s.sink);
+    WritePjlSetLine("VEXLDRIVERNAME", Quoted(work ? PjlText(Ansi(work->driverName)) : std::string()), s.sink);
     WCHAR section[kTextChars] = {};
     if (work) ReplaceSectionBrackets(section, work->printerName, kTextChars);
-    s.Emit(Quoted(Ansi(section)));
+    s.Emit(Quoted(PjlText(Ansi(section))));
 }
 
 std::string LogFileName(DriverContext* context)
 {
     WCHAR name[kTextChars] = {};
     if (!ReadLogFileName(name, kTextChars, context)) return {};
-    return Ansi(name);
+    return PjlText(Ansi(name));
 }
 
 void EmitPlainText(const Statement& s)
@@ -262,7 +282,7 @@ void EmitPlainText(const Statement& s)
         const char c = static_cast<char>(address[i]);
         if (c != '-' && c != '(' && c != ')') text += c;
     }
-    s.EmitUnlessEmpty(text);
+    s.EmitUnlessEmpty(PjlText(text));
 }
 
 void EmitOptionText(const Statement& s)
@@ -341,7 +361,7 @@ void EmitChapterLines(const Statement& s)
         if (chapter.kind <= 2) {
             WritePjlSetLine("CHAPTERPAGENUMBER" + n, std::to_string(chapter.page), s.sink);
         } else if (chapter.kind == 3) {
-            std::string range = Ansi(chapter.pageRange, 16);
+            std::string range = PjlText(Ansi(chapter.pageRange, 16));
             const std::size_t dash = range.find('-');
             const std::string first = range.substr(0, dash);
             const std::string last = dash == std::string::npos ? first : range.substr(dash + 1);
@@ -387,7 +407,7 @@ std::uint16_t AdjustedMatchingItem(std::uint16_t variant)
 std::string DriverDirectoryAnsi(DriverContext* context)
 {
     const WCHAR* directory = GetDriverDirectory(context);
-    return directory ? Ansi(directory) : std::string();
+    return directory ? PjlText(Ansi(directory)) : std::string();
 }
 
 void EmitColorDataFile(const Statement& s)
@@ -442,7 +462,7 @@ void EmitColorMatchingFile(const Statement& s)
         }
         SendSettingsModuleCommand(context, command);
         WCHAR path[kTextChars] = {};
-        if (ReadUserProfilePath(context, path, kTextChars)) s.EmitUnlessEmpty(Ansi(path));
+        if (ReadUserProfilePath(context, path, kTextChars)) s.EmitUnlessEmpty(PjlText(Ansi(path)));
         return;
     }
     const char* name = c == 2 ? kColorData2 : c == 6 ? kColorData3 : kColorData1;
@@ -464,7 +484,7 @@ int EmitSpecialKind(const Statement& s, std::uint16_t kind)
         return 1;
     case kEmitIniPath: {
         const WCHAR* path = GetSettingsIniPath(s.context);
-        s.EmitUnlessEmpty(path ? Ansi(path) : std::string());
+        s.EmitUnlessEmpty(path ? PjlText(Ansi(path)) : std::string());
         return 1;
     }
     case kEmitLogFile:

@@ -481,27 +481,17 @@ void SyncDuplexType(DEVMODEW* merged, DriverContext* context)
         if (GetItemValue(context, wdmCustomFunc0) == 0) SetItemValue(context, rdmFuncSelectDuplex, 0);
         return;
     }
-    bool longEdgeList = (duplex == 2 && ReadShort(merged, kOffOrientation) == 2) ||
-                        (duplex == 3 && ReadShort(merged, kOffOrientation) != 2);
-    if (GetItemValue(context, rdmFuncSelectDuplex) == 0) {
-        SetItemValue(context, rdmFuncSelectDuplex, 1);
-        SetItemValue(context, rdmDuplexType, longEdgeList ? 1 : 3);
-        return;
-    }
-    std::uint32_t type = GetItemValue(context, rdmDuplexType);
-    if (longEdgeList) {
-        if (IsValueInNumberedList(0, type)) return;
-        SetItemValue(context, rdmDuplexType,
-                     IsValueInNumberedList(9, type)    ? 17
-                     : IsValueInNumberedList(10, type) ? 20
-                                                       : 1);
-    } else {
-        if (IsValueInNumberedList(1, type)) return;
-        SetItemValue(context, rdmDuplexType,
-                     IsValueInNumberedList(11, type)   ? 19
-                     : IsValueInNumberedList(12, type) ? 22
-                                                       : 3);
-    }
+    const bool landscape = ReadShort(merged, kOffOrientation) == 2;
+    const bool wasOn = GetItemValue(context, rdmFuncSelectDuplex) != 0;
+    if (!wasOn) SetItemValue(context, rdmFuncSelectDuplex, 1);
+    // A binding that already gives the caller's value stays; otherwise the
+    // long edge stands for the vertical flip and the short edge for the
+    // horizontal one.
+    const std::uint32_t type = GetItemValue(context, rdmDuplexType);
+    if (wasOn && PublicDuplexOfBinding(context, type, landscape) == duplex) return;
+    SettingItemDescriptor* item = FindItem(context, rdmDuplexType);
+    const std::uint32_t option = duplex == 2 ? option_ids::BF_rdmDuplexType_1 : option_ids::BF_rdmDuplexType_2;
+    SetItemValue(context, rdmDuplexType, StoredValueFromOption(context, item, option));
 }
 
 // rdmPresentUIMode, rdmBidiSupport and rdmServerClientMode as at context

@@ -246,6 +246,21 @@ void SetSourcePaperFromPublicSize(DEVMODEW* devmode, DriverContext* context)
     StoreValue(context, rdmSrcYOffset, static_cast<std::uint32_t>(rect.top));
 }
 
+std::uint16_t PublicDuplexOfBinding(DriverContext* context, std::uint32_t type, bool landscape)
+{
+    // The binding's label decides: the long edge is the vertical flip, the
+    // short edge the horizontal one, and the top edge is the short edge of a
+    // portrait page and the long edge of a landscape one.
+    const std::uint32_t option = OptionFromStoredValue(context, FindItem(context, rdmDuplexType), type);
+    if (option == option_ids::BF_rdmDuplexType_1) return DMDUP_VERTICAL;
+    if (option == option_ids::BF_rdmDuplexType_2) return DMDUP_HORIZONTAL;
+    if (option == option_ids::BF_rdmDuplexType_3) return landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    // A type without a label of its own: the first numbered list holds the
+    // types that turn on the short edge of a portrait page.
+    if (IsValueInNumberedList(0, type)) return landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    return landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
+}
+
 void SyncPublicDuplex(DEVMODEW* devmode, DriverContext* context)
 {
     devmode = DevmodeOf(context, devmode);
@@ -256,17 +271,8 @@ void SyncPublicDuplex(DEVMODEW* devmode, DriverContext* context)
     }
     std::uint32_t duplex = GetDevmodeShort(devmode, kOffDuplex);
     if (GetItemValue(context, wdmCustomFunc0) != 0 && duplex != 2 && duplex != 3) return;
-    std::uint32_t type = GetItemValue(context, rdmDuplexType);
-    bool landscape = IsLandscape(devmode);
-    std::uint16_t value;
-    if (type == 0) {
-        value = 1;
-    } else if (IsValueInNumberedList(0, type)) {
-        value = landscape ? 2 : 3;
-    } else {
-        value = landscape ? 3 : 2;
-    }
-    SetDevmodeField16(devmode, kOffDuplex, value);
+    SetDevmodeField16(devmode, kOffDuplex,
+                      PublicDuplexOfBinding(context, GetItemValue(context, rdmDuplexType), IsLandscape(devmode)));
 }
 
 void SyncResolutionFromPrintQuality(DEVMODEW*, DriverContext* context)

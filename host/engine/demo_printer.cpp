@@ -268,6 +268,16 @@ std::vector<std::uint8_t> DemoJobDevmode(bool raster)
     return out;
 }
 
+bool SetJobPrintMode(std::vector<std::uint8_t>* devmode, bool raster)
+{
+    if (devmode == nullptr || devmode->size() < 72) return false;
+    const std::size_t size = static_cast<std::size_t>((*devmode)[68] | ((*devmode)[69] << 8));
+    const std::size_t extra = static_cast<std::size_t>((*devmode)[70] | ((*devmode)[71] << 8));
+    if (size + extra > devmode->size() || size + extra <= kImagePrintOffset) return false;
+    (*devmode)[kImagePrintOffset] = raster ? 1 : 0;
+    return true;
+}
+
 JobOptions DemoJobOptions(DWORD jobId, bool raster)
 {
     JobOptions options;

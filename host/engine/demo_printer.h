@@ -51,6 +51,9 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
 // printer lacks are downloaded) and, for raster, the image print item on, so
 // that the engine renders the page in bands.
 std::vector<std::uint8_t> DemoJobDevmode(bool raster);
+// Puts the print mode (bands for raster, drawing records for vector) into a
+// DEVMODE with the driver's part; false when the DEVMODE has no such part.
+bool SetJobPrintMode(std::vector<std::uint8_t>* devmode, bool raster);
 
 // The options of a job on the demonstration printer, as vexl-print prints it.
 JobOptions DemoJobOptions(DWORD jobId, bool raster);

@@ -21,7 +21,8 @@
 // The job's DEVMODE is the printer's default with text sent as glyph
 // bitmaps (fonts the printer lacks are downloaded) and, for "raster", the
 // image print item on, so that the engine renders the page in bands. A
-// DEVMODE file (as vexl-sheet --sheet writes it) is taken as it is instead.
+// DEVMODE file (as vexl-sheet --sheet writes it) is taken as it is instead,
+// with the print mode of the command line put into its driver part.
 //
 // The machine has the Japanese ANSI code page, so that the names of the
 // printer's Japanese font families reach the driver in the device's code.
@@ -177,6 +178,9 @@ int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmod
         std::vector<std::uint8_t> taken = ReadDevmodeFile(devmodeFile);
         CheckDevmodeOfDriver(devmodeFile, taken, options.devmode);
         options.devmode = std::move(taken);
+        // The mode asked for on the command line wins over the file's.
+        if (!vexl::host::SetJobPrintMode(&options.devmode, raster))
+            throw Refusal(devmodeFile.string() + " has no driver part to carry the print mode");
     }
     const std::string number = std::to_string(jobId);
     const fs::path jobFile =

@@ -354,8 +354,8 @@ TEST_F(ItemHelpersTest, SwitchTrialsAnswerWithoutChangingTheSettings)
         BOOL accepted;
     };
     const Case cases[] = {
-        {"duplex: the printer has no duplex unit, the merge turns it off", 9, 15, rdmFuncSelectDuplex, rdmDuplexType, 1,
-         FALSE},
+        {"duplex on the short edge: the merge keeps the binding it agrees with", 9, 15, rdmFuncSelectDuplex,
+         rdmDuplexType, 1, TRUE},
         {"staple on A4", 9, 20, rdmFuncSelectStaple, rdmStapleType, 2, TRUE},
         {"staple on A4, no such type", 9, 20, rdmFuncSelectStaple, rdmStapleType, 7, FALSE},
         {"staple on A5: the model turns it off", 11, 20, rdmFuncSelectStaple, rdmStapleType, 2, FALSE},

@@ -101,7 +101,11 @@ TEST_F(PaperSync, DuplexFollowsTheDuplexType)
         std::uint16_t orientation;
         std::uint16_t duplex;
     };
-    const Case cases[] = {{0, 17, 1, 1}, {1, 0, 1, 1}, {1, 17, 1, 3}, {1, 17, 2, 2}, {1, 3, 1, 2}, {1, 3, 2, 3}};
+    // The labelled types 0, 1 and 2 ("Long edge", then "Short edge" and
+    // "Top edge", which swap in landscape) give what their labels name; the
+    // long edge is never one-sided.
+    const Case cases[] = {{0, 17, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 2}, {1, 0, 2, 2}, {1, 1, 1, 3}, {1, 1, 2, 2},
+                          {1, 2, 1, 3},  {1, 2, 2, 3}, {1, 17, 1, 3}, {1, 17, 2, 2}, {1, 3, 1, 2}, {1, 3, 2, 3}};
     for (const Case& c : cases) {
         SetItemValue(context(), rdmFuncSelectDuplex, c.on);
         SetItemValue(context(), rdmDuplexType, c.type);

@@ -452,14 +452,52 @@ TEST_F(CommandGroups, PackageJobCarriesTheJobSettings)
     const std::string job = Group(model::kJobStart);
     for (const char* line :
          {"\x1b%-12345X@PJL\r\n", "@PJL SET COPIES=2\r\n", "@PJL SET PAPER=A4\r\n", "@PJL SET MEDIASOURCE=AUTO\r\n",
-          "@PJL SET RESOLUTION=600\r\n", "@PJL SET BINDING=LONGEDGE\r\n", "@PJL SET STAPLE=ON\r\n",
-          "@PJL SET STAPLE=TOPLEFT\r\n", "@PJL SET COLORMODE=MONO\r\n",
+          "@PJL SET RESOLUTION=600\r\n", "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE\r\n",
+          "@PJL SET STAPLE=TOPLEFT\r\n@PJL SET DENSITY=50%\r\n", "@PJL SET COLORMODE=MONO\r\n",
           "@PJL SET DATE = \"2007/01/31\" \r\n@PJL SET TIME = \"09:05:03\" \r\n",
           "@PJL SET VEXLDRIVERNAME = \"VEXL Color 4540\" \r\n"}) {
         EXPECT_NE(job.find(line), std::string::npos) << line << "\n" << job;
     }
     EXPECT_EQ(job.substr(job.size() - 26), "@PJL ENTER LANGUAGE=VEXL\r\n");
     EXPECT_EQ(Group(model::kPageStart).rfind("@PJL SET ORIENTATION=PORTRAIT\r\n", 0), 0u);
+}
+
+// Text a person typed or a file gave is never let out to break or extend a
+// PJL line: a text with a double quote or a control character is left out
+// whole, and what stands around it stays intact.
+TEST_F(CommandGroups, TypedTextNeverBreaksOrExtendsACommand)
+{
+    struct Case {
+        const char16_t* text;
+        const char* line;  // the STAMPTEXT line, nullptr: none
+    };
+    const Case cases[] = {
+        {u"Draft copy", "@PJL SET STAMPTEXT = \"Draft copy\" \r\n"},
+        {u"say \"hi\" now", nullptr},
+        {u"one\r\n@PJL SET COPIES=99", nullptr},
+        {u"esc\x1b%-12345X", nullptr},
+    };
+    Open();
+    Set(rdmFuncSelectWaterMark, 1);
+    for (const Case& c : cases) {
+        SetItemString(context_, FindItem(context_, wdmWmChar), c.text);
+        SetFontTable({{u"Arial", u"Helvetica"}, {u"Bad\"Face", u"Times"}});
+        const std::string job = Group(model::kJobStart);
+        if (c.line != nullptr) {
+            EXPECT_NE(job.find(c.line), std::string::npos) << job;
+        } else {
+            EXPECT_EQ(job.find("STAMPTEXT"), std::string::npos) << job;
+        }
+        EXPECT_EQ(job.find("COPIES=99"), std::string::npos) << job;
+        EXPECT_EQ(job.find('\x1b', 1), std::string::npos) << job;
+        // The stamp's own numbers still go out, and the substitution list
+        // keeps its well-formed pairs.
+        EXPECT_NE(job.find("@PJL SET STAMP=ON\r\n"), std::string::npos);
+        EXPECT_NE(job.find("@PJL SET STAMPANGLE=45\r\n@PJL SET STAMPFONTSIZE=72\r\n@PJL SET STAMPDENSITY=50\r\n"),
+                  std::string::npos)
+            << job;
+        EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"Arial+Helvetica\" \r\n"), std::string::npos) << job;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMachineIdAt = 368;
 constexpr std::uint32_t kCallerCopies = 4;
 constexpr std::uint32_t kCallerMacro = 17;  // rdmUserPrintMacro; the model's default is 16
-constexpr std::uint32_t kShortEdge = 2;     // rdmDuplexType; the transaction's default is 1
+constexpr std::uint32_t kShortEdge = 2;     // rdmDuplexType "Top edge": the short edge of a portrait page
 
 class DevmodeSettingsMerge : public DriverPrinterTest {
 protected:
@@ -67,11 +67,11 @@ TEST_F(DevmodeSettingsMerge, WithoutADevmodeFlagNothingChanges)
 
 TEST_F(DevmodeSettingsMerge, EachCallerSelectsItsSteps)
 {
-    // The caller's short-edge duplex gives binding 1 through the public
-    // duplex field; the transactions of every item put the model's default
-    // binding (0) in its place.
-    constexpr std::uint32_t kFromPublicDuplex = 1;
-    constexpr std::uint32_t kFromTransaction = 0;
+    // The caller's short-edge binding agrees with its public duplex field, so
+    // every road keeps it: neither the public field nor the transactions of
+    // every item put another binding in its place.
+    constexpr std::uint32_t kFromPublicDuplex = kShortEdge;
+    constexpr std::uint32_t kFromTransaction = kShortEdge;
     struct Case {
         const char* caller;
         std::uint32_t flags;

@@ -99,13 +99,13 @@ TEST_F(PackageConstraints, FinishingOnASmallPaperFiresTheAlert)
 
 TEST_F(PackageConstraints, ChangesDragTheirDependentSettingsAlong)
 {
-    // Duplex on: the binding goes back to its default, the long edge
-    // (stored as 0).
+    // Duplex on keeps the binding a person chose: the job must bind where
+    // the sheet showed.
     Set(rdmDuplexType, 2);
     Set(rdmFuncSelectDuplex, 1);
     EXPECT_EQ(RunUiTransacts(Entry(rdmFuncSelectDuplex), context_), 0);
-    EXPECT_EQ(GetItemOption(context_, rdmDuplexType), option_ids::BF_rdmDuplexType_1);
-    EXPECT_EQ(Get(rdmDuplexType), 0u);
+    EXPECT_EQ(GetItemOption(context_, rdmDuplexType), option_ids::BF_rdmDuplexType_3);
+    EXPECT_EQ(Get(rdmDuplexType), 2u);
 
     // A small paper turns finishing off; a large one leaves it.
     Set(rdmFuncSelectStaple, 1);

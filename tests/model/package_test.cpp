@@ -109,7 +109,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 47u);
+    EXPECT_EQ(state->judges.size(), 50u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -121,7 +121,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->actions.size(), 11u);  // the last: the options dialog's Default
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 10u);
+    EXPECT_EQ(state->transacts.size(), 9u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
     ASSERT_EQ(state->exclusives.size(), 36u);
@@ -155,22 +155,30 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(chapter.transact1, 5u);
 
     // Commands and fonts.
-    EXPECT_EQ(state->commandStrings.size(), 13u);
+    EXPECT_EQ(state->commandStrings.size(), 17u);
     EXPECT_EQ(FindCommandString(*state, 1)->bytes, "\x1b%-12345X@PJL\r\n");
     EXPECT_EQ(FindCommandString(*state, 2)->bytes, "@PJL JOB NAME=\"VEXL\"\r\n");
     EXPECT_EQ(FindCommandString(*state, 10)->bytes, "\x1b"
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 21u);
-    EXPECT_EQ(job[7].symbolKey, names_.FindSymbol("KSD_rdmFuncSelectTonerSave")->key);  // the one ECONOMODE line
-    // The stamp's lines are written only while the watermark is on.
-    ASSERT_TRUE(job[17].block);
-    EXPECT_EQ(job[17].block->thenList.size(), 4u);
-    EXPECT_TRUE(job[17].block->elseList.empty());
-    const CommandBlock& finishing = *job[9].block;
-    ASSERT_EQ(finishing.elseList.size(), 1u);
-    EXPECT_EQ(finishing.elseList[0].block->elseList[0].stringNumber, 6);
+    ASSERT_EQ(job.size(), 26u);
+    // The one ECONOMODE line: on for either toner-saving switch, else off.
+    ASSERT_TRUE(job[8].block);
+    EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
+    EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
+    // The stamp's lines (switch, text, face, image, angle, size, density,
+    // scale) are written only while the watermark is on.
+    ASSERT_TRUE(job[22].block);
+    EXPECT_EQ(job[22].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[22].block->elseList.empty());
+    // Stapling writes its position alone, and the density line stands
+    // whatever the finishing.
+    const CommandBlock& staple = *job[11].block;
+    ASSERT_EQ(staple.thenList.size(), 1u);
+    EXPECT_EQ(staple.thenList[0].symbolKey, names_.FindSymbol("KSD_rdmStapleType")->key);
+    EXPECT_TRUE(staple.elseList.empty());
+    EXPECT_EQ(job[13].stringNumber, 6);
     EXPECT_EQ(state->header.deviceFonts.size(), 5u);
     EXPECT_EQ(state->header.fontCartridges.size(), 2u);
     EXPECT_EQ(state->header.fontCartridges[0].fontId, 101);

@@ -257,6 +257,12 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn(b"@PJL SET PAPER=A5", job)
         self.assertIn(b"@PJL SET COPIES=3", job)
 
+        # The same DEVMODE printed in raster mode goes out in bands.
+        banded = run(VEXL_PRINT, "print", self.machine, "8", "raster", chosen)
+        self.assertEqual(banded.returncode, 0, banded.stdout + banded.stderr)
+        self.assertIn("mode: raster", banded.stdout)
+        self.assertIn(b"@PJL SET PAPER=A5", read(banded.stdout.splitlines()[0], "rb"))
+
         # A DEVMODE file the program wrote is replaced without asking.
         again = run(VEXL_SHEET, self.machine, "--sheet", session, chosen, "page", "1002", "ok")
         self.assertEqual(again.returncode, 0, again.stderr)

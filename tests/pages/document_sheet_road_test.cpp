@@ -69,8 +69,8 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
         WritePng(frame, "document-sheet-basic");
         HWND layout = ShowSheetPage(frame, 1003);
         ASSERT_NE(layout, nullptr);
-        Click(layout, 2086);     // print on both sides
-        SelectRow(layout, 2087, 1);  // bound on the long edge
+        Click(layout, 2086);  // print on both sides
+        Select(layout, 2087, u"Short edge");
         WritePng(frame, "document-sheet-layout");
         ui_.pressButton(frame, IDOK);
     });
@@ -80,13 +80,13 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     EXPECT_EQ(chosen->dmPaperSize, 11);  // A5
     EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(chosen->dmCopies, 3);
-    EXPECT_NE(chosen->dmDuplex, DMDUP_SIMPLEX);
+    EXPECT_EQ(chosen->dmDuplex, DMDUP_HORIZONTAL);
 
     const std::string job = PrintedJob(out);
     EXPECT_NE(job.find("@PJL SET PAPER=A5"), std::string::npos);
     EXPECT_NE(job.find("@PJL SET COPIES=3"), std::string::npos);
     EXPECT_NE(job.find("@PJL SET ORIENTATION=LANDSCAPE"), std::string::npos);
-    EXPECT_NE(job.find("@PJL SET BINDING=LONGEDGE"), std::string::npos);
+    EXPECT_NE(job.find("@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"), std::string::npos);
     EXPECT_EQ(job.find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
