@@ -3,6 +3,7 @@
 //
 //   vexl-sheet <machine folder> <page id> <picture.png> [action ...]
 //   vexl-sheet <machine folder> --document-sheet <folder>
+//   vexl-sheet <machine folder> --all-pages <folder>
 //   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | action ...] ... [ok | cancel]
 //   vexl-sheet --help
 //
@@ -17,7 +18,9 @@
 //
 // After the actions the picture is written and the page is cancelled, so the
 // printer's settings stay as they were. "--document-sheet" writes
-// page-<id>.png for every page of the document sheet into the folder.
+// page-<id>.png for every page of the document sheet into the folder,
+// "--all-pages" for every page of the printer: both sheets, the sub-sheets,
+// every dialog and the file dialogs' own templates.
 //
 // "--sheet" opens the whole document sheet as an application does, through
 // DocumentPropertiesW with a prompt (the spooler, compstui.dll and the
@@ -159,7 +162,7 @@ public:
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         };
         INT_PTR result = -1;
-        if ((page->sheetMask & (kSheetDocument | kSheetDevice)) != 0) {
+        if ((page->sheetMask & (kSheetDocument | kSheetDevice | kSheetGroupEdit | kSheetGroupOwn)) != 0) {
             const std::u16string caption = u"Page " + Widen(std::to_string(pageId));
             ui_.onDialogCaption(caption, [&](HWND frame) {
                 const HWND current = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -371,6 +374,7 @@ void PrintUsage(std::ostream& out)
     out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [select <id> <row text> | type <id> <text> |"
            " click <id>] ...\n"
            "       vexl-sheet <machine folder> --document-sheet <folder>\n"
+           "       vexl-sheet <machine folder> --all-pages <folder>\n"
            "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | select <id> <row text> |"
            " type <id> <text> | click <id>] ... [ok | cancel]\n";
 }
@@ -390,7 +394,7 @@ int Main(const std::vector<std::string>& args)
         steps = ParseSheetSteps(std::vector<std::string>(args.begin() + 4, args.end()), closeWithOk);
     }
     std::vector<Action> pageActions;
-    if (args[1] != "--sheet" && args[1] != "--document-sheet") {
+    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--all-pages") {
         ParseId(args[1], "page id");
         pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
     }
@@ -425,12 +429,13 @@ int Main(const std::vector<std::string>& args)
             } else if (ok) {
                 std::cout << "the sheet was cancelled; no DEVMODE file written\n";
             }
-        } else if (args[1] == "--document-sheet") {
+        } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
+            const bool all = args[1] == "--all-pages";
             const fs::path folder = args[2];
             fs::create_directories(folder);
             for (int i = 0; context->pageTable != nullptr && i < context->pageTable->count; ++i) {
                 const PageDesc& page = context->pageTable->pages[i];
-                if ((page.sheetMask & kSheetDocument) == 0) continue;
+                if (!all && (page.sheetMask & kSheetDocument) == 0) continue;
                 const fs::path picture = folder / ("page-" + std::to_string(page.pageId) + ".png");
                 if (session.Run(page.pageId, picture, {}))
                     std::cout << picture.string() << "\n";
