@@ -55,10 +55,12 @@ TEST_F(DialogLaunchersRoad, TheDocumentSheetOpensEachDialogFromItsLauncher)
         });
         // The printer information: the version, behind it its details.
         Opens(basic, 2112, 1025, [&](HWND version) { Opens(version, 3312, 4027); });
-        // The preset manager: the settings files and saving into one.
+        // The preset manager: the settings files, and Save (for a chosen
+        // preset) into one.
         Opens(basic, 2037, 1007, [&](HWND manager) {
             Opens(manager, 3314, 4002);
-            Opens(manager, 3315, 4009);
+            SelectRow(manager, 2139, 0);
+            Opens(manager, 2705, 4009);
         }, 8);
         // Choosing a print type other than normal printing opens its dialog,
         // where the locked job's password is given.
