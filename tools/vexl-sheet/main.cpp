@@ -46,6 +46,7 @@
 #include "ui/base/ui_context.h"
 #include "ui/library.h"
 #include "ui/pages/page_dialog.h"
+#include "ui/pages/sub_dialogs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +61,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vexl;
+
+constexpr std::uint16_t kFileDialogKinds = kSheetFileOpen | kSheetFileSaveAs | kSheetFileReference |
+                                           kSheetFileOverlaySave | kSheetFileOverlayReference | kSheetFileSave;
 
 struct Refusal : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -182,6 +186,10 @@ public:
             header.nPages = 1;
             header.ppsp = &sheetPage;
             result = PropertySheetW(&header);
+        } else if ((page->sheetMask & kFileDialogKinds) != 0) {
+            // A file dialog runs as the driver runs it, with its template and checks.
+            ui_.onDialog(pageId, [&](HWND dialog) { script(dialog, nullptr); });
+            result = vexl::ui::LaunchSubDialog(context_, kSheetSubDialog, static_cast<std::uint16_t>(pageId), nullptr);
         } else {
             ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
             result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
