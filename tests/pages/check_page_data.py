@@ -15,18 +15,27 @@ sub-sheets that open with a page, and the dialogs that the code opens for a cont
 CODE_OPENS below, each row checked against the code that opens it). Pages opened in no way a
 person starts from a control are named in OPENED_OTHERWISE with what opens them.
 
-    check_page_data.py            check the package in this source tree
+    check_page_data.py [source tree]    check the package of this (or that) source tree
 """
 import os
 import re
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
-MODELDB = os.path.join(ROOT, 'common', 'core', 'modeldb')
-RESOURCES = os.path.join(ROOT, 'package', 'resources')
-DESCRIPTION = os.path.join(ROOT, 'package', 'TZ16E1MD.VXD')
-CODE_FOLDERS = [os.path.join(ROOT, 'ui', 'features'), os.path.join(ROOT, 'ui', 'pages'),
-                os.path.join(ROOT, 'ui', 'sheets')]
+
+
+def use_tree(root):
+    """Reads the package of that source tree."""
+    global ROOT, MODELDB, RESOURCES, DESCRIPTION, CODE_FOLDERS
+    ROOT = os.path.abspath(root)
+    MODELDB = os.path.join(ROOT, 'common', 'core', 'modeldb')
+    RESOURCES = os.path.join(ROOT, 'package', 'resources')
+    DESCRIPTION = os.path.join(ROOT, 'package', 'TZ16E1MD.VXD')
+    CODE_FOLDERS = [os.path.join(ROOT, 'ui', 'features'), os.path.join(ROOT, 'ui', 'pages'),
+                    os.path.join(ROOT, 'ui', 'sheets')]
+
+
+use_tree(ROOT)
 TEMPLATES = {'us': 'TZ16E1US_pages.rc', 'gm': 'TZ16E1GM_pages.rc'}
 HAND_TEMPLATES = {'us': 'TZ16E1US.rc', 'gm': 'TZ16E1GM.rc'}
 
@@ -252,6 +261,10 @@ def check():
 
 
 def main():
+    if len(sys.argv) > 2:
+        sys.exit(__doc__)
+    if len(sys.argv) == 2:
+        use_tree(sys.argv[1])
     faults = check()
     for fault in faults:
         print(fault)
