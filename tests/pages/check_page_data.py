@@ -33,6 +33,13 @@ def use_tree(root):
     DESCRIPTION = os.path.join(ROOT, 'package', 'TZ16E1MD.VXD')
     CODE_FOLDERS = [os.path.join(ROOT, 'ui', 'features'), os.path.join(ROOT, 'ui', 'pages'),
                     os.path.join(ROOT, 'ui', 'sheets')]
+    # What serves controls by their ids: the page hooks of the feature pages,
+    # the sheets, the settings-file dialogs' procedure, the page set-up's
+    # fix-ups and the tray labels' painting; a caption table does not act.
+    global SERVING
+    SERVING = [os.path.join(ROOT, 'ui', 'features'), os.path.join(ROOT, 'ui', 'sheets'),
+               os.path.join(ROOT, 'ui', 'pages', 'settings_file_dialog.cpp'),
+               os.path.join(ROOT, 'ui', 'pages', 'page_fixups.cpp')]
 
 
 use_tree(ROOT)
@@ -45,6 +52,7 @@ PICTURE_TYPES = {2, 3}
 SPIN_TYPES = {23, 81}
 BUTTON_TYPES = {21, 24}
 GROUP_BOX = 4
+STATIC_TYPES = {1, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
 # The control ids of the common file dialogs' own controls (their templates extend them).
 FILE_DIALOG_IDS = {1091, 1136, 1137, 1088, 1089, 1090, 1120, 1121, 1152, 1040, 1038}
 SHEET_DOCUMENT, SHEET_DEVICE, SUB_SHEET_EDIT, SUB_SHEET_OWN = 0x1, 0x2, 0x10, 0x20
@@ -154,6 +162,12 @@ def code_text():
     return text
 
 
+def tray_label_ids(text):
+    """The controls of the tray label table of the page engine."""
+    table = re.search(r'kTrayLabels\[\] = \{(.*?)\};', text, re.S)
+    return {int(m) for m in re.findall(r'\{(\d+),', table.group(1))} if table else set()
+
+
 def names_number(text, value):
     return re.search(r'(?<![\w.])' + str(value) + r'(?![\w.])', text) is not None
 
@@ -168,7 +182,9 @@ def check():
     with open(DESCRIPTION, encoding='utf-8') as f:
         description = Description(f.read())
     code = code_text()
-    all_code = '\n'.join(code.values())
+    all_code = '\n'.join(text for path, text in code.items()
+                         if any(os.path.join(ROOT, path).startswith(place) for place in SERVING))
+    tray_labels = tray_label_ids(code.get(os.path.join('ui', 'pages', 'button_controls.cpp'), ''))
 
     def has_entry(symbol):
         return symbol in description.entries
@@ -223,6 +239,8 @@ def check():
                     continue
                 elif control >= 1000 and names_number(all_code, control):
                     continue
+                elif kind in STATIC_TYPES and control in tray_labels:
+                    continue  # a tray label shows the name of its tray
                 else:
                     faults.append(f'{where}: bound to nothing (no setting, command, link or code)')
 

@@ -104,10 +104,11 @@ TEST_F(DialogLaunchersRoad, TheDeviceSheetOpensTheLockTheVersionAndAuthenticatio
         Opens(init, 3310, 4031, [&](HWND lock) { Opens(lock, 3157, 4032); });
         Opens(init, 2112, 1025);
         Opens(ShowSheetPage(frame, 4019), 3313, 4022);
-        Opens(ShowSheetPage(frame, 1008), 3346, 1026);
+        // The user code: its change dialog, behind it the code's entry.
+        Opens(ShowSheetPage(frame, 1008), 3346, 1026, [&](HWND change) { Opens(change, 2502, 1027); });
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
-    EXPECT_EQ(seen_, (std::vector<WORD>{4031, 4032, 1025, 4022, 1026}));
+    EXPECT_EQ(seen_, (std::vector<WORD>{4031, 4032, 1025, 4022, 1026, 1027}));
 }
 
 // The buttons the document sheet's pages carry for their other dialogs, and

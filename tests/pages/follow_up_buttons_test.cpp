@@ -1,7 +1,8 @@
 // The buttons of the package's dialogs carry out their follow-up commands
 // when a person presses them: the chapter dialog's Add, Delete and Delete
-// all add and remove chapters; the copies spin of the basic page steps the
-// copies; the copy-protect dialog draws its two previews.
+// all add and remove chapters; Clear of the user code dialog empties the
+// code; the copies spin of the basic page steps the copies; the
+// copy-protect dialog draws its two previews.
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "support/page_fixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace vexl::test {
 namespace {
@@ -30,6 +32,18 @@ TEST_F(FollowUpButtons, TheChapterButtonsAddAndDeleteChapters)
     EXPECT_EQ(ui::GetChapterEntryCount(context_), 1);
     Click(dialog, 2803);  // Delete all (asks first)
     EXPECT_EQ(ui::GetChapterEntryCount(context_), 0);
+    ClosePage(dialog);
+}
+
+TEST_F(FollowUpButtons, ClearEmptiesTheUserCode)
+{
+    SetItemString(context_, FindItem(context_, rdmUserCode), u"1234");
+    HWND dialog = OpenPage(1026);
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, 2503);
+    WCHAR code[16] = {};
+    GetItemString(context_, FindItem(context_, rdmUserCode), code, 16);
+    EXPECT_EQ(std::u16string(code), u"");
     ClosePage(dialog);
 }
 

@@ -47,6 +47,8 @@
 #include "ui/library.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/sub_dialogs.h"
+#include "ui/services/device_info.h"
+#include "ui/services/messages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,6 +64,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vexl;
 
+constexpr int kBusyDialogPage = 4006;
 constexpr std::uint16_t kFileDialogKinds = kSheetFileOpen | kSheetFileSaveAs | kSheetFileReference |
                                            kSheetFileOverlaySave | kSheetFileOverlayReference | kSheetFileSave;
 
@@ -186,6 +189,15 @@ public:
             header.nPages = 1;
             header.ppsp = &sheetPage;
             result = PropertySheetW(&header);
+        } else if (pageId == kBusyDialogPage) {
+            // The busy dialog is modeless and shows what the driver waits for:
+            // here the reading of the printer's device information.
+            HWND busy = vexl::ui::ShowBusyDialogFor(context_, nullptr, vexl::ui::kDeviceQueryBusyString);
+            if (busy != nullptr) {
+                ui_.pumpUntilIdle();
+                script(busy, nullptr);
+                vexl::ui::CloseBusyDialog(busy);
+            }
         } else if ((page->sheetMask & kFileDialogKinds) != 0) {
             // A file dialog runs as the driver runs it, with its template and checks.
             ui_.onDialog(pageId, [&](HWND dialog) { script(dialog, nullptr); });
