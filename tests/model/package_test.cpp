@@ -119,13 +119,13 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
     EXPECT_EQ(state->items.size(), 7u);
-    EXPECT_EQ(state->actions.size(), 63u);  // most of them open a dialog of the pages
+    EXPECT_EQ(state->actions.size(), 64u);  // most of them open a dialog of the pages
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 62u);
+    EXPECT_EQ(state->transacts.size(), 63u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 76u);
+    ASSERT_EQ(state->exclusives.size(), 77u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

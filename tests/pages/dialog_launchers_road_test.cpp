@@ -131,7 +131,7 @@ TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
         {1005, 3326, 1029},        {1006, 3329, 1036},        {1006, 3330, 1038},
         {1006, 3331, 4010, 3334, 4011}, {1006, 3331, 4010, 3335, 4012},
         {1006, 3332, 4024},        {1006, 2136, 1021, 3333, 1033},
-        {1004, 3305, 1024, 3344, 1039},
+        {1004, 3344, 1039},
     };
     ui_.answerMessageBoxesByDefault(true);
     std::vector<std::uint8_t> in = DefaultJobDevmode();
