@@ -3,8 +3,9 @@
 //   description (within 1.2 times);
 // - compiling costs at most half of the CUPS PPD functions per KiB (open,
 //   mark the defaults, check the conflicts, close), on the PPD files of about
-//   the description's size and on the largest one, with the description made
-//   as large;
+//   the description's size with each compile following other work (a
+//   rotation over sizes and PPD files, as a process compiles once, cold),
+//   and on the largest one, with the description made as large;
 // - a model from the warm cache costs at most 1.25 times the bare host calls
 //   of its two files.
 // Each row runs its goal and its peer or floor in turn inside one loop, so
@@ -433,83 +434,33 @@ std::string CompiledBytes(const Bench::Description& description)
     return bytes;
 }
 
+const ScaledNames& ScaledNamesOfCopies()
+{
+    static const ScaledNames names;
+    return names;
+}
+
 // The names of the scaled descriptions, in place for one row.
 class ScopedScaledNames {
 public:
-    ScopedScaledNames() { model::SetCompileNames(&Names()); }
+    ScopedScaledNames() { model::SetCompileNames(&ScaledNamesOfCopies()); }
     ~ScopedScaledNames() { model::SetCompileNames(nullptr); }
     ScopedScaledNames(const ScopedScaledNames&) = delete;
     ScopedScaledNames& operator=(const ScopedScaledNames&) = delete;
-
-private:
-    static const ScaledNames& Names()
-    {
-        static const ScaledNames names;
-        return names;
-    }
 };
 
-// ---- compiling ----------------------------------------------------------------------------------
-
-// The description at 1, 4 and 16 times its size. Each iteration compiles
-// every size a few times running, so that a size is measured after its own
-// compilations rather than after another size's, and the sizes share the
-// machine's load alike. Goal: the cost per KiB of each larger size within
-// 1.2 times that of the first, either way.
-void BM_CompileLinearInSize(benchmark::State& state)
-{
-    Bench& bench = Bench::Get();
-    constexpr int kTimes[] = {1, 4, 16};
-    constexpr int kRunsInARow = 4;
-    // The copies' names change nothing for the description itself.
-    const std::string original = CompiledBytes(bench.Scaled(1));
-    const ScopedScaledNames scaledNames;
-    if (original.empty() || CompiledBytes(bench.Scaled(1)) != original) {
-        state.SkipWithError("the copies' names compile the description differently");
-        return;
-    }
-    std::vector<double> perKiB[3];
-    for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            const Bench::Description& description = bench.Scaled(kTimes[i]);
-            for (int run = 0; run < kRunsInARow; ++run) {
-                const double micros = CompileMicros(description);
-                if (micros < 0) {
-                    state.SkipWithError("a scaled description does not compile");
-                    return;
-                }
-                perKiB[i].push_back(micros / description.kib);
-            }
-        }
-    }
-    const double first = Median(perKiB[0]);
-    double worst = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double median = Median(perKiB[i]);
-        const std::string times = std::to_string(kTimes[i]);
-        state.counters["us_per_KiB_x" + times] = median;
-        state.counters["KiB_x" + times] = bench.Scaled(kTimes[i]).kib;
-        if (i > 0) {
-            const double ratio = median / first;
-            state.counters["x" + times + "_over_x1"] = ratio;
-            worst = std::max({worst, ratio, 1.0 / ratio});
-        }
-    }
-    state.counters["x_goal"] = worst / 1.2;
-    // Every copy compiles like the original: 16 times its entries and options.
-    const UiCounts counts = CountUi(bench.Scaled(16));
-    state.counters["entries_x16"] = static_cast<double>(counts.entries);
-    state.counters["options_x16_over_x1"] =
-        static_cast<double>(counts.options) / static_cast<double>(std::max<std::size_t>(1, CountUi(bench.Scaled(1)).options));
-}
-BENCHMARK(BM_CompileLinearInSize)->Unit(benchmark::kMillisecond)->Iterations(30);
-
-#ifdef VEXL_BENCH_CUPS
+// ---- the peer ----------------------------------------------------------------------------------
 
 struct PpdFile {
     std::filesystem::path path;
     double kib = 0;
 };
+
+// The PPD files a row compares with: those within a fifth of the
+// description's size, or the largest one.
+enum PeerSet { kDescriptionSize = 0, kLargest = 1 };
+
+#ifdef VEXL_BENCH_CUPS
 
 double UncompressedKiB(const std::filesystem::path& file)
 {
@@ -553,9 +504,6 @@ double PeerMicros(const PpdFile& file)
     });
 }
 
-// The PPD files a row compares with: those within a fifth of the
-// description's size, or the largest one.
-enum PeerSet { kDescriptionSize = 0, kLargest = 1 };
 
 std::vector<PpdFile> PeerFilesOf(PeerSet set, double descriptionKiB)
 {
@@ -568,9 +516,141 @@ std::vector<PpdFile> PeerFilesOf(PeerSet set, double descriptionKiB)
     return near;
 }
 
-// The description (made about as large as the largest PPD file for that
-// set) against the peer, in turn in each iteration, per KiB. Goal: at most
-// half of the peer.
+#else
+
+std::vector<PpdFile> PeerFilesOf(PeerSet, double)
+{
+    return {};
+}
+double PeerMicros(const PpdFile&)
+{
+    return 0;
+}
+
+#endif
+
+// ---- compiling ----------------------------------------------------------------------------------
+
+// A process compiles its description once, cold, after other work; so each
+// compile here follows other work too. A round runs the description at 1, 4
+// and 16 times its size, each followed by a PPD file of about the
+// description's size through the peer's functions (when the peer is here),
+// and each round starts one step further on, so that every kind of work
+// follows every other kind as often. The samples are µs of CPU time per KiB.
+struct RotationSamples {
+    std::vector<double> perKiB[3];  // the description at 1, 4 and 16 times its size
+    std::vector<double> peerPerKiB;
+    double peerKiB = 0;
+    std::size_t peerFiles = 0;
+};
+
+constexpr int kRotationTimes[] = {1, 4, 16};
+
+// With `databaseNames` the description at its own size compiles with the
+// model database's names, as a process compiles it, and only the larger
+// copies with the names of the scaled descriptions.
+bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databaseNames)
+{
+    Bench& bench = Bench::Get();
+    const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib);
+    samples.peerFiles = files.size();
+    for (const PpdFile& file : files) samples.peerKiB += file.kib;
+    // The steps of a round: a size of ours (0 to 2) or a peer file (3).
+    std::vector<int> steps;
+    for (int size = 0; size < 3; ++size) {
+        steps.push_back(size);
+        if (!files.empty()) steps.push_back(3);
+    }
+    std::size_t round = 0, nextFile = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const int step = steps[(i + round) % steps.size()];
+            if (step == 3) {
+                const PpdFile& file = files[nextFile];
+                nextFile = (nextFile + 1) % files.size();
+                samples.peerPerKiB.push_back(PeerMicros(file) / file.kib);
+                continue;
+            }
+            const Bench::Description& description = bench.Scaled(kRotationTimes[step]);
+            if (databaseNames) model::SetCompileNames(step == 0 ? nullptr : &ScaledNamesOfCopies());
+            const double micros = CompileMicros(description);
+            if (databaseNames) model::SetCompileNames(nullptr);
+            if (micros < 0) {
+                state.SkipWithError("a description does not compile");
+                return false;
+            }
+            samples.perKiB[step].push_back(micros / description.kib);
+        }
+        ++round;
+    }
+    return true;
+}
+
+// The description at 1, 4 and 16 times its size, in the rotation. Goal: the
+// cost per KiB of each larger size within 1.2 times that of the first,
+// either way.
+void BM_CompileLinearInSize(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    // The copies' names change nothing for the description itself.
+    const std::string original = CompiledBytes(bench.Scaled(1));
+    const ScopedScaledNames scaledNames;
+    if (original.empty() || CompiledBytes(bench.Scaled(1)) != original) {
+        state.SkipWithError("the copies' names compile the description differently");
+        return;
+    }
+    RotationSamples samples;
+    if (!RunRotation(state, samples, false)) return;
+    const double first = Median(samples.perKiB[0]);
+    double worst = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double median = Median(samples.perKiB[i]);
+        const std::string times = std::to_string(kRotationTimes[i]);
+        state.counters["us_per_KiB_x" + times] = median;
+        state.counters["KiB_x" + times] = bench.Scaled(kRotationTimes[i]).kib;
+        if (i > 0) {
+            const double ratio = median / first;
+            state.counters["x" + times + "_over_x1"] = ratio;
+            worst = std::max({worst, ratio, 1.0 / ratio});
+        }
+    }
+    state.counters["x_goal"] = worst / 1.2;
+    // Every copy compiles like the original: 16 times its entries and options.
+    const UiCounts counts = CountUi(bench.Scaled(16));
+    state.counters["entries_x16"] = static_cast<double>(counts.entries);
+    state.counters["options_x16_over_x1"] =
+        static_cast<double>(counts.options) / static_cast<double>(std::max<std::size_t>(1, CountUi(bench.Scaled(1)).options));
+}
+BENCHMARK(BM_CompileLinearInSize)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+#ifdef VEXL_BENCH_CUPS
+
+// The description at its own size against the PPD files of about that size,
+// in the rotation: each compile and each peer run follows other work.
+// Goal: at most half of the peer per KiB.
+void BM_CompileColdAgainstCups(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    if (PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib).empty()) {
+        state.SkipWithError("no PPD files: install hp-ppd and printer-driver-oki (./bench does as root)");
+        return;
+    }
+    RotationSamples samples;
+    if (!RunRotation(state, samples, true)) return;
+    const double oursMedian = Median(samples.perKiB[0]), peerMedian = Median(samples.peerPerKiB);
+    state.counters["us_per_KiB"] = oursMedian;
+    state.counters["cups_us_per_KiB"] = peerMedian;
+    state.counters["x_cups"] = oursMedian / peerMedian;
+    state.counters["x_goal"] = oursMedian / peerMedian / 0.5;
+    state.counters["KiB"] = bench.Scaled(1).kib;
+    state.counters["cups_KiB"] = samples.peerKiB;
+    state.counters["cups_files"] = static_cast<double>(samples.peerFiles);
+}
+BENCHMARK(BM_CompileColdAgainstCups)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The description made about as large as the largest PPD file against
+// that file, in turn in each iteration, per KiB. Goal: at most half of the
+// peer.
 void BM_CompileAgainstCups(benchmark::State& state, PeerSet set)
 {
     Bench& bench = Bench::Get();
@@ -613,9 +693,6 @@ void BM_CompileAgainstCups(benchmark::State& state, PeerSet set)
     state.counters["cups_KiB"] = peerKiB;
     state.counters["cups_files"] = static_cast<double>(files.size());
 }
-BENCHMARK_CAPTURE(BM_CompileAgainstCups, description_size, kDescriptionSize)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(40);
 BENCHMARK_CAPTURE(BM_CompileAgainstCups, largest_ppd, kLargest)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 #endif

@@ -10,8 +10,15 @@
 // that loading the driver, or starting Ghostscript, falls out. Each side
 // takes the fastest of its five runs. Every row shows its cost per page, the
 // peer's from the same run, their ratio and that ratio over the goal (at
-// most 1 meets it). Without Ghostscript (Debian package "ghostscript") the
-// rows show the driver's figures alone.
+// most 1 meets it), and both sides' job bytes per page (the driver's job
+// file, Ghostscript's output file), by the same slope. Without Ghostscript
+// (Debian package "ghostscript") the rows show the driver's figures alone.
+//
+// The text rows draw a real 12-point page on both sides: 60 lines of 80
+// letters cycling through 60 distinct glyphs of the machine's text font at
+// an em of 100 pixels, rendered by FreeType for the driver and loaded from
+// the same font file by Ghostscript. The engine's synthetic placeholder font
+// (five glyphs of 8 x 12 pixels) stays as rows of its own, labelled so.
 #include "demo_machine.h"
 #include "print_job.h"
 
@@ -68,6 +75,7 @@ bool HasGhostscript()
 // A page in device pixels, top-down, for both sides.
 struct Workload {
     host::Page page;
+    bool realFont = false;  // the PostScript selects the machine's text font
     std::string postscript;  // the page's drawing, in a space of device pixels from the top-left corner
     std::string textPostscript;  // drawing in points from the bottom-left corner (text reads the right way up)
 };
@@ -86,19 +94,33 @@ std::string PostscriptColor(ColorRef color)
     return out.str();
 }
 
-// 60 lines of 12-point text, each of the 60 letters and digits in turn.
-Workload TextPage()
+constexpr char kTextGlyphs[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+constexpr LONG kTwelvePointEm = 100;  // 12 points at 600 dpi
+
+// The PostScript name of the machine's text font; Ghostscript finds it
+// through a font map naming the same file the driver's glyphs come from.
+constexpr char kPeerFontName[] = "VexlBenchTextFont";
+
+// 60 lines of 12-point text, each of the 60 letters and digits in turn: in
+// the machine's text font on both sides, or (synthetic) in the engine's
+// placeholder glyphs against Helvetica.
+Workload TextPage(bool realFont)
 {
-    const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+    const std::string glyphs = kTextGlyphs;
     Workload workload;
+    workload.realFont = realFont;
     host::PageBuilder page;
     std::ostringstream ps;
-    ps << "/Helvetica 12 selectfont\n";
+    ps << "/" << (realFont ? kPeerFontName : "Helvetica") << " 12 selectfont\n";
     for (int line = 0; line < 60; ++line) {
         std::string text;
         for (int i = 0; i < 80; ++i) text += glyphs[static_cast<std::size_t>((line + i) % 60)];
         const LONG y = 400 + 100 * line;
-        page.Text(POINTL{300, y}, std::u16string(text.begin(), text.end()), Rgb(0, 0, 0));
+        std::u16string wide(text.begin(), text.end());
+        if (realFont)
+            page.SizedText(POINTL{300, y}, u"DejaVu Sans", std::move(wide), Rgb(0, 0, 0), kTwelvePointEm);
+        else
+            page.Text(POINTL{300, y}, std::move(wide), Rgb(0, 0, 0));
         ps << 300 * kPointsPerPixel << " " << (kPageHeight - y) * kPointsPerPixel << " moveto (" << text << ") show\n";
     }
     workload.page = page.Build();
@@ -159,24 +181,47 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Prints a job of `pages` pages through the driver; seconds, or a negative
-// number when the job failed.
-double PrintThroughDriver(const Workload& workload, int pages, bool raster)
+// One job of a row: its time and the bytes it wrote.
+struct JobRun {
+    double seconds = -1;  // negative when the job failed
+    double bytes = 0;
+};
+
+double FileBytes(const fs::path& file)
+{
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<double>(size);
+}
+
+// Prints a job of `pages` pages through the driver.
+JobRun PrintThroughDriver(const Workload& workload, int pages, bool raster)
 {
     const std::vector<host::Page> document(static_cast<std::size_t>(pages), workload.page);
     const host::JobOptions options = host::DemoJobOptions(1, raster);
     // The last job's file goes before the clock starts, as the peer's does.
+    const fs::path jobFile = machine::HostPath(u"C:\\standin\\spool\\job-1.bin");
     std::error_code ignored;
-    fs::remove(machine::HostPath(u"C:\\standin\\spool\\job-1.bin"), ignored);
+    fs::remove(jobFile, ignored);
     const auto start = std::chrono::steady_clock::now();
     const host::JobReport report = host::PrintJob(options, document);
     const double took = Seconds(start);
-    return report.completed && report.rasterMode == raster ? took : -1;
+    if (!report.completed || report.rasterMode != raster) return {};
+    return {took, FileBytes(jobFile)};
 }
 
-// Renders the same document with Ghostscript to the device; seconds, or
-// negative when Ghostscript failed.
-double RenderWithGhostscript(const Workload& workload, int pages, const char* device)
+// The font map that names the machine's text font file for Ghostscript.
+fs::path PeerFontMap()
+{
+    const machine::Profile profile = machine::LoadProfile();
+    const fs::path map = Machine().peerFolder / "Fontmap";
+    std::ofstream(map) << "/" << kPeerFontName << " ("
+                       << (fs::path(profile.fontFolder) / (profile.fontFile + ".ttf")).string() << ") ;\n";
+    return map;
+}
+
+// Renders the same document with Ghostscript to the device.
+JobRun RenderWithGhostscript(const Workload& workload, int pages, const char* device)
 {
     const fs::path folder = Machine().peerFolder;
     const fs::path document = folder / ("page-" + std::to_string(pages) + ".ps");
@@ -189,7 +234,12 @@ double RenderWithGhostscript(const Workload& workload, int pages, const char* de
                 << workload.textPostscript << "showpage\n";
         }
     }
-    const std::string command = std::string("gs -q -dNOPAUSE -dBATCH -r600 -sDEVICE=") + device +
+    std::string fonts;
+    if (workload.realFont) {
+        static const fs::path map = PeerFontMap();
+        fonts = " -sFONTMAP=" + map.string() + " --permit-file-read=" + machine::LoadProfile().fontFolder + "/";
+    }
+    const std::string command = std::string("gs -q -dNOPAUSE -dBATCH -r600 -sDEVICE=") + device + fonts +
                                 " --permit-file-read=" + folder.string() + "/ -sOutputFile=" +
                                 (folder / "out.bin").string() + " " + document.string() + " >/dev/null 2>&1";
     std::error_code ignored;
@@ -197,24 +247,34 @@ double RenderWithGhostscript(const Workload& workload, int pages, const char* de
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const double took = Seconds(start);
-    return status == 0 ? took : -1;
+    if (status != 0) return {};
+    return {took, FileBytes(folder / "out.bin")};
 }
 
 struct Slope {
     double shortBest = 1e30;
     double longBest = 1e30;
-    void Add(double shortJob, double longJob)
+    double shortBytes = 0;
+    double longBytes = 0;
+    void Add(const JobRun& shortJob, const JobRun& longJob)
     {
-        shortBest = std::min(shortBest, shortJob);
-        longBest = std::min(longBest, longJob);
+        shortBest = std::min(shortBest, shortJob.seconds);
+        longBest = std::min(longBest, longJob.seconds);
+        shortBytes = shortJob.bytes;
+        longBytes = longJob.bytes;
     }
     double PerPage(PageCounts counts) const { return (longBest - shortBest) / (counts.longPages - counts.shortPages); }
+    double BytesPerPage(PageCounts counts) const
+    {
+        return (longBytes - shortBytes) / (counts.longPages - counts.shortPages);
+    }
 };
 
 // One row: each iteration prints the short and the long job through the
-// driver and renders them with Ghostscript, interleaved.
+// driver and renders them with Ghostscript, interleaved. The note, when
+// there is one, is shown beside the row.
 void RunPrintRow(benchmark::State& state, const Workload& workload, PageCounts counts, bool raster,
-                 const char* peerDevice, double goal)
+                 const char* peerDevice, double goal, const std::string& note = "")
 {
     if (!Machine().ready) {
         state.SkipWithError("the demonstration printer could not be set up");
@@ -223,39 +283,50 @@ void RunPrintRow(benchmark::State& state, const Workload& workload, PageCounts c
     const bool peer = HasGhostscript();
     Slope driver, ghostscript;
     for (auto _ : state) {
-        const double driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
-        const double driverLong = PrintThroughDriver(workload, counts.longPages, raster);
-        if (driverShort < 0 || driverLong < 0) {
+        const JobRun driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
+        const JobRun driverLong = PrintThroughDriver(workload, counts.longPages, raster);
+        if (driverShort.seconds < 0 || driverLong.seconds < 0) {
             state.SkipWithError("the driver did not print the job");
             return;
         }
         driver.Add(driverShort, driverLong);
         if (!peer) continue;
-        const double peerShort = RenderWithGhostscript(workload, counts.shortPages, peerDevice);
-        const double peerLong = RenderWithGhostscript(workload, counts.longPages, peerDevice);
-        if (peerShort < 0 || peerLong < 0) {
+        const JobRun peerShort = RenderWithGhostscript(workload, counts.shortPages, peerDevice);
+        const JobRun peerLong = RenderWithGhostscript(workload, counts.longPages, peerDevice);
+        if (peerShort.seconds < 0 || peerLong.seconds < 0) {
             state.SkipWithError("Ghostscript did not render the document");
             return;
         }
         ghostscript.Add(peerShort, peerLong);
     }
     const double pageMs = driver.PerPage(counts) * 1000;
+    const double pageBytes = driver.BytesPerPage(counts);
     state.counters["page_ms"] = pageMs;
     state.counters["goal"] = goal;
+    state.counters["job_bytes_per_page"] = pageBytes;
+    const std::string suffix = note.empty() ? "" : "; " + note;
     if (peer) {
         const double peerMs = ghostscript.PerPage(counts) * 1000;
+        const double peerBytes = ghostscript.BytesPerPage(counts);
         state.counters["peer_page_ms"] = peerMs;
         state.counters["ratio_to_peer"] = pageMs / peerMs;
         state.counters["ratio_to_goal"] = pageMs / peerMs / goal;
-        state.SetLabel(std::string("against gs ") + peerDevice);
+        state.counters["peer_bytes_per_page"] = peerBytes;
+        state.counters["bytes_x_peer"] = peerBytes > 0 ? pageBytes / peerBytes : 0;
+        state.SetLabel(std::string("against gs ") + peerDevice + suffix);
     } else {
-        state.SetLabel("gs missing (Debian package ghostscript): no peer figure");
+        state.SetLabel("gs missing (Debian package ghostscript): no peer figure" + suffix);
     }
 }
 
 const Workload& Text()
 {
-    static const Workload workload = TextPage();
+    static const Workload workload = TextPage(true);
+    return workload;
+}
+const Workload& SyntheticText()
+{
+    static const Workload workload = TextPage(false);
     return workload;
 }
 const Workload& Rectangles()
@@ -269,9 +340,16 @@ const Workload& Image()
     return workload;
 }
 
+constexpr char kSyntheticNote[] =
+    "synthetic: the engine's 5 placeholder glyphs of 8x12 pixels against 12-point Helvetica, not the same page";
+
 void BM_PrintTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, Text(), {1, 81}, false, "pxlmono", 0.5);
+    RunPrintRow(state, Text(), {1, 81}, false, "pxlmono", 0.5, "12-point, 60 distinct glyphs, same font both sides");
+}
+void BM_PrintSyntheticTextPage(benchmark::State& state)
+{
+    RunPrintRow(state, SyntheticText(), {1, 81}, false, "pxlmono", 0.5, kSyntheticNote);
 }
 void BM_PrintRectanglePage(benchmark::State& state)
 {
@@ -279,7 +357,8 @@ void BM_PrintRectanglePage(benchmark::State& state)
 }
 void BM_PrintImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, Image(), {1, 11}, false, "pxlmono", 1.0);
+    RunPrintRow(state, Image(), {1, 11}, false, "pxlmono", 1.0,
+                "the image record has no compression: its pixels travel as they are");
 }
 // The floor under the raster rows: a page with nothing on it, its bands
 // cleared, sent and written all the same.
@@ -290,7 +369,11 @@ void BM_RasterEmptyPage(benchmark::State& state)
 }
 void BM_RasterTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, Text(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, Text(), {1, 6}, true, "pgmraw", 1.0, "12-point, 60 distinct glyphs, same font both sides");
+}
+void BM_RasterSyntheticTextPage(benchmark::State& state)
+{
+    RunPrintRow(state, SyntheticText(), {1, 6}, true, "pgmraw", 1.0, kSyntheticNote);
 }
 void BM_RasterRectanglePage(benchmark::State& state)
 {
@@ -302,10 +385,12 @@ void BM_RasterImagePage(benchmark::State& state)
 }
 
 BENCHMARK(BM_PrintTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintSyntheticTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRectanglePage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintImagePage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterEmptyPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterSyntheticTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterRectanglePage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterImagePage)->Iterations(5)->Unit(benchmark::kMillisecond);
 

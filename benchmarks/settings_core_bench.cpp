@@ -49,8 +49,8 @@ using test::kPackageFolder;
 // The peers' figures of this run (µs), or the figures when the peer
 // cannot run here.
 [[maybe_unused]] double g_cupsMicrosPerKiB = 15.0;
-double g_cupsConflictMicros = 59.0;
-bool g_cupsMeasured = false;
+[[maybe_unused]] double g_cupsConflictMicros = 59.0;
+[[maybe_unused]] bool g_cupsMeasured = false;
 
 // Times the loop body by hand so that each row can print its ratio.
 template <typename Body>
@@ -129,6 +129,49 @@ double UncompressedKiB(const std::filesystem::path& file)
     for (ssize_t n; (n = cupsFileRead(in, buffer, sizeof buffer)) > 0;) bytes += static_cast<double>(n);
     cupsFileClose(in);
     return bytes / 1024.0;
+}
+
+// The PPD file of the two packages with the most constraints, opened and
+// marked with its defaults once for the program: the peer of the judges.
+struct ConstraintPeer {
+    ppd_file_t* ppd = nullptr;
+    std::filesystem::path path;
+    int constraints = 0;
+};
+
+const ConstraintPeer& MostConstrainedPpd()
+{
+    static const ConstraintPeer peer = [] {
+        ConstraintPeer best;
+        for (const char* folder : {"/usr/share/ppd/hp-ppd", "/usr/share/ppd/okidata"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+                const std::string name = entry.path().filename().string();
+                if (!entry.is_regular_file() || !(name.ends_with(".ppd") || name.ends_with(".ppd.gz"))) continue;
+                ppd_file_t* ppd = ppdOpenFile(entry.path().c_str());
+                if (!ppd) continue;
+                if (ppd->num_consts > best.constraints) {
+                    best.constraints = ppd->num_consts;
+                    best.path = entry.path();
+                }
+                ppdClose(ppd);
+            }
+        }
+        if (!best.path.empty()) {
+            best.ppd = ppdOpenFile(best.path.c_str());
+            if (best.ppd) ppdMarkDefaults(best.ppd);
+        }
+        return best;
+    }();
+    return peer;
+}
+
+// One full check of the constraints of the peer's PPD file, in µs.
+double PeerConflictMicros(const ConstraintPeer& peer)
+{
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(ppdConflicts(peer.ppd));
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void BM_PeerOpenMarkConflicts(benchmark::State& state)
@@ -211,8 +254,62 @@ BENCHMARK(BM_CreateFromParkedContext)->Unit(benchmark::kMicrosecond);
 
 // ---- constraints -----------------------------------------------------------------------------
 
+double MedianOf(std::vector<double> samples)
+{
+    if (samples.empty()) return 0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+// Runs ours and the peer in turn, in alternating order, so that each runs as
+// often right after the other as the other does after it; the medians of
+// their samples (µs). Without the peer only ours runs.
+template <typename Ours, typename Peer>
+std::pair<double, double> Interleaved(benchmark::State& state, Ours&& ours, Peer&& peer, bool withPeer)
+{
+    std::vector<double> oursSamples, peerSamples;
+    bool peerFirst = false;
+    for (auto _ : state) {
+        if (withPeer && peerFirst) peerSamples.push_back(peer());
+        const Clock::time_point start = Clock::now();
+        ours();
+        oursSamples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (withPeer && !peerFirst) peerSamples.push_back(peer());
+        peerFirst = !peerFirst;
+    }
+    return {MedianOf(oursSamples), MedianOf(peerSamples)};
+}
+
+// The peer of the judge rows: the constraints of the PPD file with the most
+// of them, checked whole by ppdConflicts, in the same loop as ours.
+struct JudgePeer {
+    bool here = false;
+    int constraints = 0;
+    double Micros() const
+    {
+#ifdef VEXL_BENCH_CUPS
+        return PeerConflictMicros(MostConstrainedPpd());
+#else
+        return 0;
+#endif
+    }
+};
+
+JudgePeer FindJudgePeer()
+{
+    JudgePeer peer;
+#ifdef VEXL_BENCH_CUPS
+    const ConstraintPeer& ppd = MostConstrainedPpd();
+    peer.here = ppd.ppd != nullptr && ppd.constraints > 0;
+    peer.constraints = ppd.constraints;
+#endif
+    return peer;
+}
+
 // Every UI entry of the package with each of its options, as a property
-// sheet shows them: not offered, refused.
+// sheet shows them: not offered, refused. Goal: at most one whole check of
+// the constraints of the PPD file with the most of them, interleaved.
 void BM_EvaluateEveryUiEntry(benchmark::State& state)
 {
     using namespace model;
@@ -234,19 +331,100 @@ void BM_EvaluateEveryUiEntry(benchmark::State& state)
         for (BlockOffset option = entry.options; option != 0; option = ReadUiOption(compiled, option, entry.type).next)
             checks.push_back({at, ReadUiOption(compiled, option, entry.type).optionId});
     }
-    Run(state, g_cupsConflictMicros, [&] {
-        std::uint32_t refused = 0;
-        for (const Check& check : checks) {
-            refused += IsUiOptionUnavailable(check.entry, check.option, context);
-            refused += IsUiOptionRestricted(check.entry, check.option, context);
-        }
-        benchmark::DoNotOptimize(refused);
-    });
+    const JudgePeer peer = FindJudgePeer();
+    const auto [ours, peerMicros] = Interleaved(
+        state,
+        [&] {
+            std::uint32_t refused = 0;
+            for (const Check& check : checks) {
+                refused += IsUiOptionUnavailable(check.entry, check.option, context);
+                refused += IsUiOptionRestricted(check.entry, check.option, context);
+            }
+            benchmark::DoNotOptimize(refused);
+        },
+        [&] { return peer.Micros(); }, peer.here);
+    state.counters["us"] = ours;
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["options"] = static_cast<double>(checks.size());
-    state.counters["peer_measured"] = g_cupsMeasured;
+    if (peer.here) {
+        state.counters["cups_us"] = peerMicros;
+        state.counters["cups_constraints"] = peer.constraints;
+        state.counters["x_cups"] = ours / peerMicros;
+        state.counters["x_goal"] = ours / peerMicros;
+    } else {
+        state.SetLabel("no CUPS peer here (libcups2-dev, hp-ppd, printer-driver-oki)");
+    }
 }
-BENCHMARK(BM_EvaluateEveryUiEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvaluateEveryUiEntry)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The judges of the package's model reached from its exclusive table (of
+// records and options, their alerts and transacts), each distinct judge
+// once. Goal: per judge at most what the peer spends per constraint of the
+// PPD file with the most constraints, interleaved.
+void BM_EveryDistinctJudge(benchmark::State& state)
+{
+    using namespace model;
+    DriverContext* context = Bench::Get().context();
+    const CompiledModel* compiled = context->compiledModel;
+    std::vector<BlockOffset> judges;
+    const auto add = [&](BlockOffset judge) {
+        if (judge != 0 && std::find(judges.begin(), judges.end(), judge) == judges.end()) judges.push_back(judge);
+    };
+    const auto addTransacts = [&](BlockOffset list) {
+        for (BlockOffset at = list; at != 0;) {
+            const TransactRecordView transact = ReadTransactEntry(compiled, at);
+            add(transact.judge);
+            at = transact.next;
+        }
+    };
+    for (BlockOffset at = GetFirstExclusive(compiled); at != 0;) {
+        const ExclusiveBlockRecord record = ReadExclusiveRecord(compiled, at);
+        add(record.j1);
+        add(record.j2);
+        add(record.j3);
+        for (BlockOffset rule = record.items; rule != 0;) {
+            const OptionRuleRecord option = ReadOptionRule(compiled, rule);
+            add(option.j1);
+            add(option.j2);
+            add(option.j3);
+            rule = option.next;
+        }
+        for (BlockOffset alert = record.alerts; alert != 0;) {
+            const AlertRecordView view = ReadAlertEntry(compiled, alert);
+            add(view.judge);
+            alert = view.next;
+        }
+        addTransacts(record.transact1);
+        addTransacts(record.transact2);
+        at = record.next;
+    }
+    if (judges.empty()) {
+        state.SkipWithError("the package has no judge");
+        return;
+    }
+    const JudgePeer peer = FindJudgePeer();
+    const auto [ours, peerMicros] = Interleaved(
+        state,
+        [&] {
+            std::uint32_t fired = 0;
+            for (const BlockOffset judge : judges) fired += EvaluateJudge(judge, context) != 0;
+            benchmark::DoNotOptimize(fired);
+        },
+        [&] { return peer.Micros(); }, peer.here);
+    const double perJudge = ours / static_cast<double>(judges.size());
+    state.counters["judges"] = static_cast<double>(judges.size());
+    state.counters["us_per_judge"] = perJudge;
+    if (peer.here) {
+        const double perConstraint = peerMicros / peer.constraints;
+        state.counters["cups_constraints"] = peer.constraints;
+        state.counters["cups_us_per_constraint"] = perConstraint;
+        state.counters["x_cups"] = perJudge / perConstraint;
+        state.counters["x_goal"] = perJudge / perConstraint;
+    } else {
+        state.SetLabel("no CUPS peer here (libcups2-dev, hp-ppd, printer-driver-oki)");
+    }
+}
+BENCHMARK(BM_EveryDistinctJudge)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // One judge run: the first judge of the exclusive table.
 void BM_OneJudgeRun(benchmark::State& state)
@@ -383,6 +561,10 @@ void BM_StoreChangedSettings(benchmark::State& state)
         ++iterations;
     }
     ReportStorePasses(state, spent, iterations);
+    // A pass that writes files waits for the disk: its goal is against the
+    // same files written and flushed by bare system calls, in store_bench.
+    state.counters.erase("x_goal");
+    state.SetLabel("goal: store_bench's pass_x_goal, against its floor");
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
 }
 BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // The document sheet as a person meets it, on the demonstration machine:
 // opening it through DocumentPropertiesW up to its first painted page
-// (goal: at most 50 ms), and one change of the paper combo with the refresh
-// of its page (goal: at most 5 ms). Beside them in the same run, the floor
-// of the window layer: one selection change of a plain combo box (the
+// (goal: at most 50 ms), and changes of the paper combo with the refresh and
+// repaint of its page, each timed alone (goal: the 90th percentile at most
+// 5 ms; the median, the 99th percentile and the longest shown beside it).
+// Before them in the same run, the floor of the window layer: one selection
+// change of a plain combo box, whose median the combo row shows (the
 // twelve-control dialog of window_bench is the floor of a page's paint).
 #include "demo_machine.h"
 
@@ -15,9 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBasicPageIndex = 1;  // the sheet's second page, after the presets
 constexpr int kPaperCombo = 2017;
+constexpr double kComboChangeGoalMicros = 5000.0;
+
+// The plain combo's median change of this run (µs), set by the floor row.
+double g_plainComboMicros = 0;
 
 struct BenchMachine : bench::DemoMachine {
     BenchMachine() : DemoMachine("vexl-sheet-bench") {}
@@ -88,6 +97,23 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The CPU time of this thread, in µs.
+double ThreadCpuMicros()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
+
+// The sample at that fraction of the sorted samples (0.5 the median).
+double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
+    return samples[std::min(at, samples.size() - 1)];
+}
+
 // The sheet's page at that index, shown.
 HWND ShowPage(windows::UiDriver& driver, HWND frame, int index)
 {
@@ -121,6 +147,7 @@ void BM_PaperComboChange(benchmark::State& state)
     }
     DemoPrinter printer;
     windows::UiDriver driver;
+    std::vector<double> changes, cpu;
     printer.RunSheet(driver, [&](HWND frame) {
         HWND page = ShowPage(driver, frame, kBasicPageIndex);
         HWND combo = page != nullptr ? GetDlgItem(page, kPaperCombo) : nullptr;
@@ -134,14 +161,33 @@ void BM_PaperComboChange(benchmark::State& state)
         int row = 0;
         for (auto _ : state) {
             row = (row + 1) % (rows > 1 ? 2 : 1);
+            const double cpuStart = ThreadCpuMicros();
+            const Clock::time_point start = Clock::now();
             driver.selectRow(combo, row);
             driver.pumpUntilIdle();
+            changes.push_back(Seconds(start) * 1e6);
+            cpu.push_back(ThreadCpuMicros() - cpuStart);
         }
     });
+    if (changes.empty()) return;
+    const double p90 = Percentile(changes, 0.9);
+    state.counters["changes"] = static_cast<double>(changes.size());
+    state.counters["median_us"] = Percentile(changes, 0.5);
+    state.counters["p90_us"] = p90;
+    state.counters["p99_us"] = Percentile(changes, 0.99);
+    state.counters["max_us"] = Percentile(changes, 1.0);
+    state.counters["p90_x_goal"] = p90 / kComboChangeGoalMicros;
+    // The same changes in CPU time of the thread: on a loaded machine a
+    // change that the scheduler stops for a time slice shows as a long one.
+    state.counters["cpu_median_us"] = Percentile(cpu, 0.5);
+    state.counters["cpu_p90_us"] = Percentile(cpu, 0.9);
+    if (g_plainComboMicros > 0) {
+        state.counters["floor_us"] = g_plainComboMicros;
+        state.counters["median_x_floor"] = Percentile(changes, 0.5) / g_plainComboMicros;
+    }
 }
-BENCHMARK(BM_PaperComboChange)->Unit(benchmark::kMicrosecond);
 
-// ---- the window layer's floor ------------------------------------------------------------------
+// ---- the window layer's floor, then the combo row that shows it ---------------------------------
 
 void BM_PlainComboChangeFloor(benchmark::State& state)
 {
@@ -156,14 +202,22 @@ void BM_PlainComboChangeFloor(benchmark::State& state)
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
     driver.pumpUntilIdle();
     int row = 0;
+    std::vector<double> changes;
     for (auto _ : state) {
         row = (row + 1) % 2;
+        const Clock::time_point start = Clock::now();
         driver.selectRow(combo, row);
         driver.pumpUntilIdle();
+        changes.push_back(Seconds(start) * 1e6);
     }
     DestroyWindow(dialog);
+    g_plainComboMicros = Percentile(changes, 0.5);
+    state.counters["median_us"] = g_plainComboMicros;
 }
 BENCHMARK(BM_PlainComboChangeFloor)->Unit(benchmark::kMicrosecond);
+
+// At least 200 changes, so that the 99th percentile is a change of its own.
+BENCHMARK(BM_PaperComboChange)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
 }  // namespace vexl

@@ -1,9 +1,14 @@
 // Storing changed values: a store pass that writes the printer's file and the
 // settings INI on every pass, alone and while another process writes to the
-// same disk. The goal is the settings mutex: held at most 1 ms at a time, as
-// nothing slow (no flush to disk) happens under it. Each row reports the
-// pass, the mutex held per pass, the longest hold with its ratio to the goal
-// (1 or less meets it) and how many files each pass replaced.
+// same disk. Two goals, each beside its figure from the same run:
+// - the pass costs at most 1.5 times its floor: the same bytes of the same
+//   two files written to new files, flushed and renamed into place by bare
+//   system calls, run in turn with the passes;
+// - the settings mutex is held at most 1 ms at a time, as nothing slow (no
+//   flush to disk) happens under it: the longest hold of each pass, over at
+//   least 1,000 passes, its 99th percentile at most 1 ms (the maximum shown
+//   beside it; a shared machine stops a thread now and then).
+// Each row also shows how many files each pass replaced.
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
@@ -14,12 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +38,8 @@ namespace vexl::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kLongestHoldGoalMicros = 1000.0;
+constexpr double kHoldGoalMicros = 1000.0;
+constexpr double kPassOverFloorGoal = 1.5;
 
 // A machine with the package's printer and a context for it.
 class StoreBench {
@@ -100,8 +109,47 @@ private:
     pid_t pid_ = -1;
 };
 
+std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::string bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// The floor of a pass: the bytes of each file written to a new file beside
+// it, flushed, and renamed onto a file of the floor's own; µs, or negative
+// when a call failed.
+double FloorMicros(const std::vector<std::pair<std::filesystem::path, std::string>>& files)
+{
+    const Clock::time_point start = Clock::now();
+    for (const auto& [file, bytes] : files) {
+        const std::string temporary = file.string() + ".floor-new";
+        const std::string target = file.string() + ".floor";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        const bool flushed = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written || !flushed || ::rename(temporary.c_str(), target.c_str()) != 0) return -1;
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
+    return samples[std::min(at, samples.size() - 1)];
+}
+
 // Store passes that each change one printer-data value and one value of
-// the settings INI, so that each pass replaces both files.
+// the settings INI, so that each pass replaces both files; the floor in
+// turn with them, in alternating order.
 void RunChangedStores(benchmark::State& state, bool diskWriter)
 {
     StoreBench bench;
@@ -122,29 +170,45 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    Clock::duration spent{};
+    std::vector<double> passes, floors, holds;
+    bool floorFirst = false;
+    std::vector<std::pair<std::filesystem::path, std::string>> floorFiles;
     for (auto _ : state) {
+        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
         const auto n = static_cast<std::uint32_t>(iterations);
         SetItemValue(context, rdmLogging, 100 + n % 2);
         SetItemValue(context, rdmFrontFunc, 200 + n % 2);
         const ino_t printerBefore = InodeOf(printerFile);
         const ino_t iniBefore = InodeOf(iniFile);
+        TakeSettingsMutexHolds();
         const Clock::time_point start = Clock::now();
         failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
-        spent += Clock::now() - start;
+        passes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
+        // The floor writes the bytes this pass wrote (read untimed).
+        floorFiles = {{printerFile, ReadBytes(printerFile)}, {iniFile, ReadBytes(iniFile)}};
+        if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
+        floorFirst = !floorFirst;
         ++iterations;
     }
-    const SettingsMutexHolds holds = TakeSettingsMutexHolds();
     writer.reset();
-    const auto micros = [](auto duration) { return std::chrono::duration<double, std::micro>(duration).count(); };
     const double count = static_cast<double>(iterations);
-    state.counters["us"] = micros(spent) / count;
-    state.counters["mutex_held_us"] = micros(holds.total) / count;
-    state.counters["mutex_longest_us"] = micros(holds.longest);
-    state.counters["x_goal"] = micros(holds.longest) / kLongestHoldGoalMicros;
+    const double pass = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
+    const double holdP99 = Percentile(holds, 0.99);
+    state.counters["passes"] = count;
+    state.counters["pass_us"] = pass;
+    state.counters["floor_us"] = floor;
+    state.counters["pass_x_floor"] = pass / floor;
+    state.counters["pass_x_goal"] = pass / floor / kPassOverFloorGoal;
+    state.counters["hold_median_us"] = Percentile(holds, 0.5);
+    state.counters["hold_p99_us"] = holdP99;
+    state.counters["hold_max_us"] = Percentile(holds, 1.0);
+    state.counters["hold_p99_x_goal"] = holdP99 / kHoldGoalMicros;
     state.counters["files_per_pass"] = static_cast<double>(replaced) / count;
     if (failed) state.SkipWithError("a store pass answered failure");
+    if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
+        state.SkipWithError("the floor's system calls failed");
 }
 
 void BM_StoreWritesFiles(benchmark::State& state)
@@ -157,7 +221,8 @@ void BM_StoreWritesFilesBesideDiskWriter(benchmark::State& state)
 {
     RunChangedStores(state, true);
 }
-BENCHMARK(BM_StoreWritesFilesBesideDiskWriter)->Unit(benchmark::kMillisecond)->Iterations(300);
+// At least 1,000 passes, so that the 99th percentile of the holds stands on ten.
+BENCHMARK(BM_StoreWritesFilesBesideDiskWriter)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }  // namespace
 }  // namespace vexl::bench

@@ -5,6 +5,7 @@
 #include "common/core/modeldb.h"
 #include "common/model/finishing_judges.h"
 #include "common/core/item_layout.h"
+#include "common/core/le.h"
 
 #include <optional>
 #include <vector>
@@ -94,30 +95,40 @@ std::uint32_t Compare(std::uint16_t op, std::uint32_t left, std::uint32_t right)
     }
 }
 
-// The context's stack from the index at which one evaluation began. A push
-// past the end or a pop below the start fails the evaluation instead of
-// touching memory outside the stack.
+// The context's stack from the index at which one evaluation began, held
+// in locals while the evaluation runs. A push past the end or a pop below
+// the start fails the evaluation instead of touching memory outside the
+// stack. The index is written back before a setting is read (a computed
+// judge item may evaluate judges of its own above it) and when the
+// evaluation ends, as it was found.
 class JudgeStack {
 public:
-    explicit JudgeStack(ContextWorkArea* work) : work_(work), base_(work->judgeStackIndex) {}
+    explicit JudgeStack(ContextWorkArea* work)
+        : work_(work), values_(work->judgeStack), base_(work->judgeStackIndex), index_(base_)
+    {
+    }
     ~JudgeStack() { work_->judgeStackIndex = base_; }
 
     bool Push(std::uint32_t value)
     {
-        if (work_->judgeStackIndex >= kJudgeStackSize) return false;
-        work_->judgeStack[work_->judgeStackIndex++] = value;
+        if (index_ >= kJudgeStackSize) return false;
+        values_[index_++] = value;
         return true;
     }
     bool Pop(std::uint32_t* value)
     {
-        if (work_->judgeStackIndex <= base_) return false;
-        *value = work_->judgeStack[--work_->judgeStackIndex];
+        if (index_ <= base_) return false;
+        *value = values_[--index_];
         return true;
     }
+    // Before a call that may evaluate judges above this one.
+    void Publish() { work_->judgeStackIndex = index_; }
 
 private:
     ContextWorkArea* work_;
+    std::uint32_t* values_;
     std::uint16_t base_;
+    std::uint16_t index_;
 };
 
 }  // namespace
@@ -137,32 +148,44 @@ std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
     if (code == 0 || !context || !context->compiledModel || !context->workArea || !context->workArea->judgeStack)
         return 0;
     const CompiledModel* block = context->compiledModel;
+    if (!block->block) return 0;
     JudgeStack stack(context->workArea);
-    std::optional<std::uint16_t> lastItem;
-    std::uint32_t lastValue = 0;
+    // The settings this evaluation has read: each is read once however
+    // often the code refers to it.
+    constexpr int kKnownItems = 8;
+    std::uint16_t knownIds[kKnownItems];
+    std::uint32_t knownValues[kKnownItems];
+    int known = 0;
+    // Every operation read lies whole inside the block.
     for (std::uint64_t at = code; at + kJudgeOpSize <= block->totalSize; at += kJudgeOpSize) {
-        const JudgeOpRecord op = ReadJudgeOp(block, static_cast<std::uint32_t>(at));
+        const std::uint8_t* op = block->block + at;
+        const std::uint16_t kind = ReadLe16(op + judge_op::kKind);
+        const std::uint16_t operand = ReadLe16(op + judge_op::kOperand);
         std::uint32_t left = 0, right = 0;
-        switch (op.kind) {
-        case kJudgeItem:
-            // Consecutive references to one setting read it once.
-            if (lastItem != op.operand) {
-                std::optional<std::uint32_t> value = JudgeItemValue(context, op.operand);
+        switch (kind) {
+        case kJudgeItem: {
+            int found = 0;
+            while (found < known && knownIds[found] != operand) ++found;
+            if (found == known) {
+                stack.Publish();
+                std::optional<std::uint32_t> value = JudgeItemValue(context, operand);
                 if (!value) return 0;
-                lastItem = op.operand;
-                lastValue = *value;
+                found = known < kKnownItems ? known++ : kKnownItems - 1;
+                knownIds[found] = operand;
+                knownValues[found] = *value;
             }
-            if (!stack.Push(lastValue)) return 0;
+            if (!stack.Push(knownValues[found])) return 0;
             break;
+        }
         case kJudgeConstant:
-            if (!stack.Push(op.operand)) return 0;
+            if (!stack.Push(operand)) return 0;
             break;
         case kJudgeOperator:
-            if (op.operand == kJudgeEndCode) return stack.Pop(&left) ? left : 0;
-            if (op.operand == kOpNot) {
+            if (operand == kJudgeEndCode) return stack.Pop(&left) ? left : 0;
+            if (operand == kOpNot) {
                 if (!stack.Pop(&left) || !stack.Push(left == 0)) return 0;
-            } else if (op.operand >= kOpEqual && op.operand <= kOpLessEqual) {
-                if (!stack.Pop(&right) || !stack.Pop(&left) || !stack.Push(Compare(op.operand, left, right))) return 0;
+            } else if (operand >= kOpEqual && operand <= kOpLessEqual) {
+                if (!stack.Pop(&right) || !stack.Pop(&left) || !stack.Push(Compare(operand, left, right))) return 0;
             }
             break;
         default:

@@ -22,6 +22,7 @@
 // PROPSHEETUI_INFO Result of the caller's function as DESTROY left it, and
 // the call answers it too. Every reason and every function call is logged,
 // one line each, in C:\standin\compstui.log.
+#include "platform/kernel.h"
 #include "platform/printui.h"
 #include "platform/property_sheets.h"
 #include "platform/windows.h"
@@ -228,12 +229,20 @@ extern "C" __attribute__((visibility("default"))) LONG CommonPropertySheetUIW(HW
     sheetHeader.phpage = pages.data();
     // The sheet destroys the pages it was given.
     const INT_PTR outcome = pages.empty() ? 0 : PropertySheetW(&sheetHeader);
+    const DWORD sheetError = outcome < 0 ? GetLastError() : 0;
     Log("sheet -> " + std::to_string(outcome));
     if (icon.hIcon != nullptr) DestroyIcon(icon.hIcon);
 
     // The functions added last are destroyed first.
     for (auto node = sheet.functions.rbegin(); node != sheet.functions.rend(); ++node)
         CallReason(**node, PROPSHEETUI_REASON_DESTROY, outcome > 0 ? 1 : 0, "destroy");
+    if (outcome < 0) {
+        // The sheet could not be shown (no one to answer it, say): the call
+        // fails with the sheet's reason rather than passing for a Cancel.
+        if (result != nullptr) *result = static_cast<DWORD>(CPSUI_CANCEL);
+        SetLastError(sheetError);
+        return ERR_CPSUI_GETLASTERROR;
+    }
     const auto answer = static_cast<LONG>(caller.info.Result);
     if (result != nullptr) *result = static_cast<DWORD>(answer);
     return answer;

@@ -5,9 +5,13 @@
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vexl::host {
 namespace {
@@ -33,14 +37,67 @@ constexpr std::size_t kImagePrintOffset = 583;  // 8 bits; 1: the engine renders
 constexpr std::size_t kHiddenBitsOffset = 856;  // 32 bits; bit 26: text as bitmaps on a model without the quality bit
 constexpr std::uint32_t kTextBitmapHiddenBit = 1u << 26;
 
-// The file setup leaves in every machine folder it makes: it may empty such
-// a folder again, and no other.
+// The file setup leaves in every machine folder it makes. Below its first
+// line it lists, one "made: <path>" line each, what setup made there (paths
+// relative to the folder); a later setup removes those and nothing else.
 constexpr const char* kMarkerFile = ".vexl-print-machine";
+constexpr const char* kMarkerTitle = "A machine made by vexl-print setup; setup may remove again what it lists below.";
+constexpr std::string_view kMadePrefix = "made: ";
+
+// The user's own folders: setup makes them, but what a person keeps in them
+// is theirs, so they are never listed for removal.
+constexpr const char* kUserFolders = "Users";
+
+// What a setup made before its marker listed it: the machine's state beside
+// the drive, and the Windows, settings and spool folders of the drive.
+constexpr const char* kEarlierSetupMade[] = {"machine.profile", "registry", "spooler", "inifile.lock", "mutex",
+                                             "security.kept", "network", "C/WINDOWS", "C/_vexl", "C/standin"};
+constexpr std::string_view kEarlierMarker = "A machine made by vexl-print setup; setup may empty this folder again.";
+
+// What setup made in a machine folder it made earlier, from its marker;
+// empty when the marker says nothing of it.
+std::vector<std::filesystem::path> MadeBySetup(const std::filesystem::path& root)
+{
+    std::ifstream in(root / kMarkerFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return MarkedPaths(text.str());
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> MarkedPaths(std::string_view marker)
+{
+    std::vector<std::filesystem::path> made;
+    std::istringstream in{std::string(marker)};
+    std::string line;
+    bool earlier = false;
+    while (std::getline(in, line)) {
+        if (line == kEarlierMarker) earlier = true;
+        if (!line.starts_with(kMadePrefix)) continue;
+        const std::filesystem::path path = std::filesystem::path(line.substr(kMadePrefix.size())).lexically_normal();
+        // Only a path inside the folder is taken, and never the drive itself
+        // or the user's folders on it.
+        std::vector<std::string> parts;
+        for (const std::filesystem::path& part : path)
+            if (!part.empty() && part != ".") parts.push_back(part.string());
+        if (parts.empty() || path.is_absolute() || parts[0] == "..") continue;
+        if (parts[0] == "C" && (parts.size() == 1 || parts[1] == kUserFolders)) continue;
+        made.push_back(path);
+    }
+    if (made.empty() && earlier)
+        for (const char* path : kEarlierSetupMade) made.emplace_back(path);
+    return made;
+}
+
+namespace {
 
 // Makes the folder ready for a new machine: a folder that does not exist is
-// made, an empty one is taken as it is, and one that holds the marker has
-// its contents removed (the folder itself stays, so "." works too). Anything
-// else is refused before a single file is touched.
+// made, an empty one is taken as it is, and one that setup made earlier
+// loses what setup made there (the printer's registry and spooler state, the
+// Windows folder with the driver's files, the spool folder with its jobs);
+// the user's folders and every file setup did not make stay. Anything else
+// is refused before a single file is touched.
 void PrepareMachineFolder(const std::filesystem::path& root)
 {
     namespace fs = std::filesystem;
@@ -56,7 +113,64 @@ void PrepareMachineFolder(const std::filesystem::path& root)
         throw MachineFolderRefused("setup: " + root.string() +
                                    " is not empty and is not a machine that vexl-print made; nothing was removed "
                                    "(give a new or empty folder)");
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    const std::vector<fs::path> made = MadeBySetup(root);
+    if (made.empty())
+        throw MachineFolderRefused("setup: " + root.string() +
+                                   " is a machine whose marker does not say what setup made (a setup cut short?); "
+                                   "nothing was removed (to start afresh, remove the folder yourself, or give a new "
+                                   "folder)");
+    for (const fs::path& path : made) {
+        // Only an entry reached through real folders of the machine goes: a
+        // link on the way could lead out of it.
+        fs::path at = root;
+        bool inside = true;
+        for (auto part = path.begin(); part != path.end() && std::next(part) != path.end(); ++part) {
+            at /= *part;
+            inside = inside && fs::is_directory(fs::symlink_status(at, error));
+        }
+        if (inside) fs::remove_all(root / path, error);
+    }
+}
+
+// The entries of the folder and of its drive, as relative paths.
+std::vector<std::string> EntriesOf(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+        entries.push_back(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "C", error))
+        entries.push_back("C/" + entry.path().filename().string());
+    return entries;
+}
+
+// Writes the marker with what setup made: every entry of the folder but the
+// drive, and every entry of the drive but the user's folders, that was not
+// there before setup began.
+void WriteMarker(const std::filesystem::path& root, const std::vector<std::string>& before)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> made;
+    const auto existed = [&](const std::string& path) {
+        return std::find(before.begin(), before.end(), path) != before.end();
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kMarkerFile) continue;
+        if (name != "C") {
+            if (!existed(name)) made.push_back(name);
+            continue;
+        }
+        for (const fs::directory_entry& inner : fs::directory_iterator(entry.path())) {
+            const std::string innerName = inner.path().filename().string();
+            if (innerName != kUserFolders && !existed("C/" + innerName)) made.push_back("C/" + innerName);
+        }
+    }
+    std::sort(made.begin(), made.end());
+    std::ofstream out(root / kMarkerFile);
+    out << kMarkerTitle << "\n";
+    for (const std::string& path : made) out << kMadePrefix << path << "\n";
 }
 
 }  // namespace
@@ -69,7 +183,9 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     // Japanese font families reach the driver in the device's code.
     profile.ansiCodePage = 932;
     PrepareMachineFolder(root);
-    std::ofstream(root / kMarkerFile) << "A machine made by vexl-print setup; setup may empty this folder again.\n";
+    const std::vector<std::string> before = EntriesOf(root);
+    // The marker comes first, so that a setup cut short is still known as one.
+    std::ofstream(root / kMarkerFile) << kMarkerTitle << "\n";
     machine::Create(root, profile);
     machine::Use(root);
     machine::InstallFile(files.package / "TZ16E1MD.VXD", InDriverFolder(u"TZ16E1MD.VXD"));
@@ -78,7 +194,11 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     machine::InstallFile(files.graphics, InDriverFolder(u"TZ16E100.DLL"));
     machine::InstallFile(files.interface, InDriverFolder(u"TZ16E130.DLL"));
     machine::InstallFile(files.spool, InDriverFolder(u"TZ16C123.DLL"));
+    // The settings library, for applications that read and set the printer's
+    // settings through its exports.
+    if (!files.settings.empty()) machine::InstallFile(files.settings, InDriverFolder(u"TZ16E140.DLL"));
     if (!files.sheets.empty()) machine::InstallFile(files.sheets, u"C:\\WINDOWS\\system32\\compstui.dll");
+    if (!files.engine.empty()) machine::InstallFile(files.engine, u"C:\\WINDOWS\\system32\\vexlengine.dll");
     // The model INI, the install INI and the model's default settings package
     // with its presets and quality list, which the printer's initialisation
     // installs.
@@ -119,6 +239,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     const bool hasDefault = GetPrinterW(printer, 2, block.data(), needed, &needed) &&
                             reinterpret_cast<PRINTER_INFO_2W*>(block.data())->pDevMode != nullptr;
     ClosePrinter(printer);
+    WriteMarker(root, before);
     return hasDefault;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace vexl::host {
@@ -24,16 +25,23 @@ struct DemoFiles {
     std::filesystem::path resources;  // the US resource library
     std::filesystem::path sheets;     // the common property sheet library (compstui.dll); empty: none
     std::filesystem::path pictures;   // the picture library
+    std::filesystem::path settings;   // TZ16E140, the settings library of applications; empty: none
+    std::filesystem::path engine;     // the engine library of printer DCs (vexlengine.dll); empty: none
 };
 
 // A folder that setup does not take for a machine: anything but a folder
 // that does not exist, an empty folder, or a machine that setup made earlier
-// (its marker file). Nothing in it was touched.
+// (its marker file, which lists what setup made). Nothing in it was touched.
 struct MachineFolderRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Makes the machine at `root` anew and puts it in use: the driver installed
+// What the marker text that setup leaves in a machine names as made by it:
+// paths relative to the machine folder, none leading out of it.
+std::vector<std::filesystem::path> MarkedPaths(std::string_view marker);
+
+// Makes the machine at `root` anew and puts it in use (in a machine it made
+// earlier, only what it made there is removed first; the user's files stay): the driver installed
 // and the printer added through the spooler, so that the printer interface
 // library initialises it. True when the printer has a default DEVMODE.
 // Throws MachineFolderRefused for a folder it may not take.

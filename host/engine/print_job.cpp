@@ -467,6 +467,9 @@ public:
     Job(const JobOptions& options, JobReport& report) : options_(options), report_(report) {}
 
     void Run(const std::vector<Page>& pages);
+    // Enables the device with the job's DEVMODE and disables it again: what
+    // the graphics library says of the device.
+    bool Describe(GDIINFO& info);
 
 private:
     template <typename Function> Function Hook(ULONG index) const
@@ -1058,7 +1061,26 @@ void Job::Run(const std::vector<Page>& pages)
     Unload();
 }
 
+bool Job::Describe(GDIINFO& info)
+{
+    std::u16string printerName = options_.printerName;
+    if (!OpenPrinterW(printerName.data(), &printer_, nullptr)) return Fail("OpenPrinterW " + Narrow(printerName));
+    const bool enabled = LoadDriver() && EnableDevice(device_, options_.devmode);
+    if (enabled) info = device_.gdi;
+    Unload();
+    return enabled;
+}
+
 }  // namespace
+
+bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure)
+{
+    JobReport report;
+    Job job(options, report);
+    const bool described = job.Describe(info);
+    if (!described && failure) *failure = report.failure;
+    return described;
+}
 
 JobReport PrintJob(const JobOptions& options, const std::vector<Page>& pages)
 {

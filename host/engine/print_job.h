@@ -191,6 +191,11 @@ struct JobReport {
 // printer and the driver's files.
 JobReport PrintJob(const JobOptions& options, const std::vector<Page>& pages);
 
+// What the graphics library gives the engine for the device of the job's
+// printer and DEVMODE (DrvEnablePDEV), without a document; false with the
+// failed step in *failure when it could not be enabled.
+bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure = nullptr);
+
 // The names of the drawing calls a surface's hook bits (HOOK_*) name, such
 // as "BitBlt TextOut"; bits without a name in hexadecimal.
 std::string HookNames(FLONG hooks);

@@ -70,6 +70,8 @@ int Setup(const fs::path& root)
     files.resources = VEXL_UIRES_US_FILE;
     files.sheets = VEXL_COMPSTUI_FILE;
     files.pictures = VEXL_PICTURES_FILE;
+    files.settings = VEXL_TZ16E140_FILE;
+    files.engine = VEXL_ENGINE_FILE;
     const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
     std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
@@ -137,17 +139,56 @@ std::vector<std::uint8_t> ReadDevmodeFile(const fs::path& file)
     return bytes;
 }
 
+std::uint16_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+// A DEVMODE file is taken only when it is a DEVMODE of this driver: its
+// sizes add up to the file, and its driver version and the head of its
+// driver part are those of the printer's own DEVMODE. Anything else would be
+// replaced by the driver's defaults without a word, so it is refused.
+void CheckDevmodeOfDriver(const fs::path& file, const std::vector<std::uint8_t>& bytes,
+                          const std::vector<std::uint8_t>& own)
+{
+    constexpr std::size_t kDriverVersion = 66, kSize = 68, kDriverExtra = 70, kDriverPartHead = 4;
+    const std::size_t size = Word(bytes, kSize), extra = Word(bytes, kDriverExtra);
+    std::string why;
+    if (size != 220)
+        why = "its dmSize is " + std::to_string(size) + ", not 220";
+    else if (size + extra != bytes.size())
+        why = "its sizes (" + std::to_string(size) + " + " + std::to_string(extra) + ") do not add up to the file's " +
+              std::to_string(bytes.size()) + " bytes";
+    else if (own.size() >= 220 + kDriverPartHead &&
+             (Word(bytes, kDriverVersion) != Word(own, kDriverVersion) || extra != own.size() - 220 ||
+              !std::equal(own.begin() + 220, own.begin() + 220 + kDriverPartHead, bytes.begin() + 220)))
+        why = "it is not a DEVMODE of this printer's driver (its driver version or driver part differ)";
+    if (!why.empty())
+        throw Refusal(file.string() + " was not taken as the job's DEVMODE: " + why +
+                      " (vexl-sheet --sheet writes one); nothing was printed");
+}
+
 int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmodeFile)
 {
     UseMachine(root);
     ClosePrinter(OpenDemoPrinter());
     vexl::host::JobOptions options = vexl::host::DemoJobOptions(jobId, raster);
-    if (!devmodeFile.empty()) options.devmode = ReadDevmodeFile(devmodeFile);
+    if (!devmodeFile.empty()) {
+        std::vector<std::uint8_t> taken = ReadDevmodeFile(devmodeFile);
+        CheckDevmodeOfDriver(devmodeFile, taken, options.devmode);
+        options.devmode = std::move(taken);
+    }
     const std::string number = std::to_string(jobId);
     const fs::path jobFile =
         vexl::machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(number.begin(), number.end()) + u".bin");
     std::error_code ignored;
     fs::remove(jobFile, ignored);
+    // The job goes into the printer's queue, as the spooler keeps every job
+    // it prints, so that an application's printer DC takes another id.
+    vexl::machine::JobSetup queued;
+    queued.id = jobId;
+    queued.document = options.documentName;
+    vexl::machine::AddJob(kPrinterName, queued);
     const vexl::host::JobReport report = vexl::host::PrintJob(options, vexl::host::DemoDocument());
     if (report.completed && !fs::is_regular_file(jobFile))
         throw std::runtime_error("the job went through but its file " + jobFile.string() +

@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"page control whose symbol binds another item", "page_items.tsv", "1038", 3, "KSD_dmPaperSize",
               "but its symbol KSD_dmPaperSize"},
         Spoil{"slider data of the wrong length", "page_extras.tsv", "slider", 2, "1 10", "the kind has 4"},
+        Spoil{"hover text of a setting given twice", "page_hover.tsv", "", 0, "dmCopies\t30999", "dmCopies twice"},
+        Spoil{"hover string past 16 bits", "page_hover.tsv", "dmCopies", 1, "70000", "hover 70000, not 16 bits"},
         Spoil{"page control with extra data that does not exist", "page_items.tsv", "1038", 12, "nothing",
               "names the extra data nothing"},
         Spoil{"judge run in another area than its items", "item_runs.tsv", "FinishingJudgeItems", 3, "2",

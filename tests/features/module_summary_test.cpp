@@ -55,22 +55,22 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         {"a bitmap stamp without a name: position, tiling, opaque and page lines, no empty name line",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 2}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: On\r\n"
-                  u"  Position: Centre\r\n  Image size: 100\r\n  Tiled: Off\r\n  Opaque: 0\r\n  Pages: All pages\r\n"
+                  u"  Position: Centre\r\n  Image size: 100\r\n  Tiled: Off\r\n  Opaque: Off\r\n  Pages: All pages\r\n"
                   u"Margin: Off\r\n" +
              kFinishing},
         {"margins with the page number only, shifted to the right",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectPage, 1}, {rdmShiftDir, 3}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
-                  u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 0\r\n  Page number: 1\r\n"
-                  u"    Position: Bottom, outer edge\r\n    Format: 0\r\n  Text: 0\r\nBinding margin\r\n  Position: Right\r\n"
+                  u"Header and footer\r\n  Font: Arial\r\n  Size: 10\r\n  Date: Off\r\n  Page number: On\r\n"
+                  u"    Position: Bottom, outer edge\r\n    Format: 0\r\n  Text: Off\r\nBinding margin\r\n  Position: Right\r\n"
                   u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
                   u"    Back: 0\r\n" +
              kFinishing},
         {"margins with the date and the text: their positions by their options' texts",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectDate, 1}, {rdmHFFuncSelectString, 1}, {rdmHFStrPosi, 3}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
-                  u"Header and footer\r\n  Font: 0\r\n  Size: 10\r\n  Date: 1\r\n    Position: Top right\r\n"
-                  u"    Format: 4\r\n  Page number: 0\r\n  Text: 1\r\n    Position: Bottom left\r\n    Format: 0\r\n"
+                  u"Header and footer\r\n  Font: Arial\r\n  Size: 10\r\n  Date: On\r\n    Position: Top right\r\n"
+                  u"    Format: 4\r\n  Page number: Off\r\n  Text: On\r\n    Position: Bottom left\r\n    Format: 0\r\n"
                   u"Binding margin\r\n  Position: Left\r\n  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n"
                   u"  Creep margins\r\n    Front: 0\r\n    Back: 0\r\n" +
              kFinishing},
@@ -82,7 +82,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
         {"the spooling line on the platforms that have it",
          {{rdmOSKind, 2}},
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: Off\r\n" +
-             kFinishing + u"EMF spooling: 0"},
+             kFinishing + u"EMF spooling: Off"},
     };
     Set(rdmOSKind, 3);
     for (const Case& c : cases) {
@@ -116,8 +116,8 @@ TEST_F(SummaryTest, TheOverlayLineShowsTheOverlaysName)
 TEST_F(SummaryTest, TheSummaryDialogShowsAllItsLinesWhenItPaints)
 {
     const std::u16string all =
-        u"Resolution: 600 dpi\r\nSmoothing: On\r\nImage: None\r\nBlack text: 0\r\n"
-        u"Image enhancement: \r\nApplication colours: \r\nQuality\r\nColour adjustment\r\nDithering: Pattern 8\r\n"
+        u"Resolution: 600 dpi\r\nSmoothing: On\r\nImage: None\r\nBlack text: Off\r\n"
+        u"Image printing: None\r\nApplication: Automatic\r\nQuality\r\nColour adjustment\r\nDithering: Pattern 8\r\n"
         u"Brightness: 0\r\nContrast: 0\r\nBy object\r\n  Text\r\nDithering: Pattern 1\r\nBrightness: 0\r\nContrast: 0\r\n"
         u"  Lines\r\nDithering: Pattern 1\r\nBrightness: 0\r\nContrast: 0\r\n  Images\r\nDithering: Pattern 1\r\nBrightness: 0\r\n"
         u"Contrast: 0";

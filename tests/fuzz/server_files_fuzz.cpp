@@ -28,7 +28,9 @@ void MakeTerminalServer()
         machine::Profile profile = machine::LoadProfile();
         profile.suiteMask = 0x10;
         machine::SaveProfile(profile);
-        machine::InstallFile(VEXL_TZ00C150_FILE, std::u16string(test::kDriverFolder) + u"\\TZ00C150.dll");
+        // The probe stays loaded for the process: the fuzzer keeps the coverage
+        // counters of every library it has seen.
+        fuzz::KeepDriverLibrary(u"TZ00C150.dll", VEXL_TZ00C150_FILE);
         machine::WriteFile(u"C:\\standin\\TZ00C150.ini", "[Probe]\r\nAnswer=1\r\n");
         ForgetOsAnswers();
         return true;

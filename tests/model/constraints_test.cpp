@@ -149,6 +149,9 @@ class JudgeValues : public test::CompiledContextTest {};
 TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
 {
     test::FixtureNames names = SmallNames();
+    names.symbols["KSD_L"] = {rdmLogging, 530};
+    names.symbols["KSD_F"] = {rdmFrontFunc, 531};
+    names.symbols["KSD_G"] = {rdmPreviewPrint, 532};
     struct Case {
         const char* judge;
         std::uint32_t expected;
@@ -165,6 +168,18 @@ TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
         {"KSD_STR == 5", 1},               // a text counts by its length
         {"KSD_FAR == 0", 0},               // no such item: the judge ends with 0
         {"KSD_A == 2 && KSD_FAR == 0", 0},
+        // A setting read again after others gives its own value each time,
+        // also once more settings than an evaluation keeps have been read.
+        {"(KSD_A == A2) && (KSD_B == B1) && (KSD_A != 3)", 1},
+        {"(KSD_A == A2) && (KSD_B == B1) && (KSD_A == 3)", 0},
+        {"(KSD_A == 2) && (KSD_B == 11) && (KSD_SW == 0) && (KSD_NUM > 1) && (KSD_STR == 5) && (KSD_L == 3) && "
+         "(KSD_F == 4) && (KSD_G == 1) && (KSD_FREEW == KSD_FREEW) && (KSD_INPUTFREE == KSD_INPUTFREE) && "
+         "(KSD_G == 1) && (KSD_F == 4) && (KSD_L == 3) && (KSD_A == 2)",
+         1},
+        {"(KSD_L == 3) && (KSD_F == 4) && (KSD_G == 1) && (KSD_A == 2) && (KSD_B == 11) && (KSD_SW == 0) && "
+         "(KSD_NUM > 1) && (KSD_STR == 5) && (KSD_FREEW == KSD_FREEW) && (KSD_INPUTFREE == KSD_INPUTFREE) && "
+         "(KSD_G == 4)",
+         0},
     };
     std::string text = "*FileVersion: 7.60\n*OpenUI *KSD_A: PickOne\n*KSD_A A1: \"a\"\n*CloseUI: *KSD_A\n";
     std::string rules;
@@ -184,6 +199,12 @@ TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
     SetItemOption(context(), 58, 0);
     ASSERT_TRUE(SetItemString(context(), FindItem(context(), 202), u"hello"));
     ASSERT_EQ(FindItem(context(), 1600), nullptr);
+    SetItemValue(context(), rdmLogging, 3);
+    SetItemValue(context(), rdmFrontFunc, 4);
+    SetItemValue(context(), rdmPreviewPrint, 1);
+    ASSERT_EQ(GetItemOption(context(), rdmLogging), 3u);
+    ASSERT_EQ(GetItemOption(context(), rdmFrontFunc), 4u);
+    ASSERT_EQ(GetItemOption(context(), rdmPreviewPrint), 1u);
 
     context()->workArea->judgeStackIndex = 7;  // as inside another evaluation
     for (std::size_t i = 0; i < std::size(cases); ++i) {

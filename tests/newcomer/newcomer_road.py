@@ -140,6 +140,37 @@ class NewcomerRoad(unittest.TestCase):
         self.refused(subprocess.run([VEXL_PRINT, "setup", "."], cwd=full, capture_output=True, text=True), ["not empty"])
         self.assertTrue(os.path.isfile(os.path.join(full, "letter.txt")))
 
+    def test_setup_of_its_own_machine_keeps_the_users_files(self):
+        own = os.path.join(self.folder, "own")
+        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
+        documents = os.path.join(own, "C", "Users", "user", "Documents")
+        os.makedirs(documents, exist_ok=True)
+        for path, text in ((os.path.join(documents, "letter.txt"), "dear"), (os.path.join(own, "notes.txt"), "mine"),
+                           (os.path.join(own, "C", "photos", "cat.txt"), "cat")):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as out:
+                out.write(text)
+        printed = run(VEXL_PRINT, "print", own, "5")
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        again = run(VEXL_PRINT, "setup", own)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
+        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
+        self.assertEqual(read(os.path.join(own, "C", "photos", "cat.txt")), "cat")
+        # What setup made went and came back new: the old job is gone, the printer is there.
+        self.assertFalse(os.path.exists(printed.stdout.splitlines()[0]))
+        self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
+        # The marker of an earlier vexl-print lists nothing: what every setup
+        # made goes, the user's files stay. A marker that says nothing is refused.
+        with open(os.path.join(own, ".vexl-print-machine"), "w") as marker:
+            marker.write("A machine made by vexl-print setup; setup may empty this folder again.\n")
+        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
+        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
+        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
+        open(os.path.join(own, ".vexl-print-machine"), "w").close()
+        self.refused(run(VEXL_PRINT, "setup", own), ["nothing was removed", "start afresh"], code=2)
+        self.assertTrue(os.path.isfile(os.path.join(own, "machine.profile")))
+
     def test_print_names_what_it_cannot_find(self):
         missing = os.path.join(self.folder, "no-such-machine")
         bare = os.path.join(self.folder, "bare")
@@ -153,13 +184,63 @@ class NewcomerRoad(unittest.TestCase):
             ("a job id that is not a number", ["print", self.machine, "abc"], ["job id", "abc"]),
             ("a mode that does not exist", ["print", self.machine, "1", "colour"], ["colour"]),
             ("an unknown command", ["erase", self.machine], ["unknown command"]),
+            ("a DEVMODE file of random bytes", ["print", self.machine, "8", "vector", self.random_devmode()],
+             ["was not taken", "nothing was printed"]),
         ]
         for name, args, words in cases:
             with self.subTest(name):
                 self.refused(run(VEXL_PRINT, *args), words, code=2)
         self.assertIn("setup", run(VEXL_PRINT, "--help").stdout)
 
+    def random_devmode(self):
+        path = os.path.join(self.folder, "random.devmode")
+        with open(path, "wb") as out:
+            out.write(bytes((i * 97 + 13) & 255 for i in range(1236)))
+        return path
+
     # ---- vexl-sheet ----
+
+    def test_sheet_refuses_to_overwrite_or_misuse_a_file(self):
+        letter = os.path.join(self.folder, "letter.txt")
+        with open(letter, "w") as out:
+            out.write("not a DEVMODE")
+        session = os.path.join(self.folder, "session")
+        cases = [
+            ("a file that is no DEVMODE", ["--sheet", session, letter, "page", "1002", "ok"],
+             ["not a DEVMODE", "--replace"]),
+            ("a file for the pictures' folder", ["--document-sheet", letter], ["is a file"]),
+            ("a file for the session's folder", ["--sheet", letter, os.path.join(self.folder, "y.devmode"), "ok"],
+             ["is a file"]),
+        ]
+        for name, args, words in cases:
+            with self.subTest(name):
+                result = run(VEXL_SHEET, self.machine, *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                for word in words:
+                    self.assertIn(word, result.stderr)
+        self.assertEqual(read(letter), "not a DEVMODE")
+
+    def test_file_pages_are_pictured_as_their_open_or_save_dialogs(self):
+        for page in ("4001", "4002", "4003", "4007", "4008", "4009"):
+            with self.subTest(page=page):
+                picture = os.path.join(self.folder, "file-page-%s.png" % page)
+                result = run(VEXL_SHEET, self.machine, page, picture)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertGreater(read_png(picture)[0], 200)
+
+    def test_sheet_lists_a_pages_controls_and_the_rows_a_select_can_take(self):
+        listing = run(VEXL_SHEET, self.machine, "--controls", "1002")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        paper = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2017\t")), "")
+        self.assertIn("ComboBox", paper, listing.stdout)
+        self.assertIn("dmPaperSize", paper, listing.stdout)
+        copies = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2048\t")), "")
+        self.assertIn("Edit", copies, listing.stdout)
+
+        missed = run(VEXL_SHEET, self.machine, "1002", os.path.join(self.folder, "x.png"), "select", "2017", "Z9")
+        self.assertEqual(missed.returncode, 1, missed.stderr)
+        for word in ('no row "Z9"', '"A5"', '"Letter"'):
+            self.assertIn(word, missed.stderr)
 
     def test_choices_made_in_the_document_sheet_reach_the_printed_job(self):
         session = os.path.join(self.folder, "session")
@@ -175,6 +256,10 @@ class NewcomerRoad(unittest.TestCase):
         job = read(printed.stdout.splitlines()[0], "rb")
         self.assertIn(b"@PJL SET PAPER=A5", job)
         self.assertIn(b"@PJL SET COPIES=3", job)
+
+        # A DEVMODE file the program wrote is replaced without asking.
+        again = run(VEXL_SHEET, self.machine, "--sheet", session, chosen, "page", "1002", "ok")
+        self.assertEqual(again.returncode, 0, again.stderr)
 
         # Cancel writes no DEVMODE file.
         cancelled = os.path.join(self.folder, "cancelled.devmode")
@@ -251,6 +336,13 @@ class NewcomerRoad(unittest.TestCase):
             ("a truncated job", [truncated], ["malformed", "offset"], 1),
             ("a foreign file", [foreign], ["not a job"], 1),
             ("a resolution that is not a number", ["--dpi", "high", self.job], ["--dpi"], 2),
+            ("a resolution without pictures", ["--dpi", "300", self.job], ["--dpi", "--png"], 2),
+            ("a font without pictures", ["--font", empty, self.job], ["--font", "--png"], 2),
+            ("a missing font", ["--png", self.folder, "--font", os.path.join(self.folder, "none.ttf"), self.job],
+             ["--font", "none.ttf", "no such file"], 2),
+            ("an empty font", ["--png", self.folder, "--font", empty, self.job], ["--font", "empty"], 2),
+            ("a font that is no font", ["--summary", "--png", self.folder, "--font", foreign, self.job],
+             ["foreign.bin", "no font"], 1),
         ]
         for name, args, words, code in cases:
             with self.subTest(name):

@@ -1,7 +1,9 @@
 // Edits of the package printer's own pages as its description makes them:
 // a number edit takes as many characters as its setting's widest value
 // needs and shows the setting's default, so a person can type any value of
-// the range; the user ID is shown as typed while the passwords are masked.
+// the range; the user ID is shown as typed while the passwords are masked;
+// the output bins are called as the output tray list calls them.
+#include "common/storage/resources.h"
 #include "platform/windows.h"
 #include "support/page_fixture.h"
 
@@ -65,6 +67,7 @@ TEST_F(PackagePageData, TheUserIdIsShownAsTypedAndThePasswordsMasked)
         {2241, "rdmUserID", 0, 8},
         {2533, "rdmStoredPassword", u'*', 8},
         {3060, "rdmSavePrintPassword", u'*', 8},
+        {2245, "rdmJOBPassword", u'*', 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.itemName);
@@ -74,6 +77,20 @@ TEST_F(PackagePageData, TheUserIdIsShownAsTypedAndThePasswordsMasked)
         EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), c.limit);
     }
     ClosePage(page);
+}
+
+// The output bin names page calls each tray as the output tray list of the
+// basic page does: by the name of the output tray's option.
+TEST_F(PackagePageData, TheOutputBinNamesPageCallsTheTraysAsTheTrayListDoes)
+{
+    HWND names = OpenSheetPage(1015);
+    ASSERT_NE(names, nullptr);
+    for (WORD bin = 0; bin < 9; ++bin) {
+        WCHAR tray[64] = {};
+        LoadUiString(context_, 29u + bin, tray, 64, FALSE);  // the options of output trays 1 to 9
+        EXPECT_EQ(ui_.text(Control(names, static_cast<WORD>(2193 + 2 * bin + 20000))), std::u16string(tray) + u":");
+    }
+    ClosePage(names);
 }
 
 }  // namespace

@@ -553,6 +553,56 @@ TEST(EngineFont, TextIsDrawnIntoABitmapInTheForegroundColour)
     EXPECT_EQ(engine::GetPixel(band.so, 2, 12), 0u);
 }
 
+// A glyph of 19 x 5 pixels whose rows hold runs that start and end inside
+// bytes and across byte edges, gaps of one pixel and a row without ink,
+// drawn twice (two glyphs, the second overlapping the first's end) under a
+// clip that cuts through both: every pixel of each format is what the bits
+// say inside the clip, untouched outside it.
+TEST(EngineFont, TextPaintsEveryBitOfEachGlyphInsideTheClipOnly)
+{
+    const std::vector<std::string> rows = {
+        "#.#.#..########..##",
+        "...................",
+        "#######.#######.###",
+        "..###########......",
+        "##.##.##.##.##.##.#",
+    };
+    engine::Glyph glyph;
+    glyph.hg = 7;
+    glyph.size = SIZEL{19, 5};
+    glyph.origin = POINTL{0, -5};
+    glyph.advance = 15;
+    glyph.bits.assign(3 * 5, 0);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x)
+            if (rows[y][x] == '#') glyph.bits[y * 3 + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    engine::Font font(u"Runs", {glyph}, XFORML{1, 0, 0, 1, 0, 0}, 9);
+    engine::String string = engine::LayOutString(font, u"ab", {7, 7}, POINTL{3, 7});
+    const RECTL cut{5, 3, 30, 7};  // leaves out the first two columns and the top row
+    engine::Clip clip = engine::Clip::Rect(cut, 4);
+    engine::Brush ink = engine::Brush::Solid(0x000001);
+
+    for (const ULONG format : {BMF_1BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP}) {
+        SCOPED_TRACE(format);
+        Bitmap band(40, 9, format);
+        ASSERT_NE(band.so, nullptr);
+        ASSERT_TRUE(EngTextOut(band.so, string.get(), font.get(), clip.get(), nullptr, nullptr, ink.get(), nullptr,
+                               nullptr, 0x0D0D));
+        for (LONG y = 0; y < 9; ++y) {
+            for (LONG x = 0; x < 40; ++x) {
+                bool on = false;
+                for (const LONG left : {3L, 18L}) {
+                    const LONG gx = x - left, gy = y - 2;
+                    if (gx >= 0 && gx < 19 && gy >= 0 && gy < 5 && rows[std::size_t(gy)][std::size_t(gx)] == '#')
+                        on = true;
+                }
+                const bool inside = x >= cut.left && x < cut.right && y >= cut.top && y < cut.bottom;
+                EXPECT_EQ(engine::GetPixel(band.so, x, y), on && inside ? 1u : 0u) << x << "," << y;
+            }
+        }
+    }
+}
+
 class EngineServices : public MachineTest {};
 
 TEST_F(EngineServices, ResourcesCodePagesTimeAndMulDiv)

@@ -1,6 +1,9 @@
 #include "platform/modules_host.h"
 #include "platform/win32.h"
+#include "support/child_process.h"
 #include "support/test_machine.h"
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +105,26 @@ TEST_F(ModuleTest, RunsTheEntryPointAtTheFirstLoadAndTheLastFree)
     EXPECT_EQ(EntryLog(), Event("attach", module));
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(EntryLog(), Event("attach", module) + Event("detach", module));
+}
+
+TEST_F(ModuleTest, AProgramThatEndsWithLibrariesLoadedDetachesThemTheLastFirst)
+{
+    machine::InstallFile(VEXL_ENTRY_LOG_FILE, u"C:\\WINDOWS\\system32\\ENTRYLOG.DLL");
+    machine::InstallFile(VEXL_ENTRY_LOG_FILE, InDriverFolder(u"ENTRYLOG.DLL"));
+    const int code = RunInChildProcess([&] {
+        HMODULE first = LoadLibraryW(u"C:\\WINDOWS\\system32\\ENTRYLOG.DLL");
+        HMODULE second = LoadLibraryW(InDriverFolder(u"ENTRYLOG.DLL").c_str());
+        HMODULE freed = LoadLibraryW(u"C:\\WINDOWS\\system32\\ENTRYLOG.DLL");
+        if (first == nullptr || second == nullptr || freed != first || !FreeLibrary(freed)) return 2;
+        std::ofstream(machine_.host(u"C:\\standin\\handles")) << static_cast<const void*>(first) << " "
+                                                               << static_cast<const void*>(second);
+        std::exit(0);
+    });
+    ASSERT_EQ(code, 0);
+    std::ifstream handles(machine_.host(u"C:\\standin\\handles"));
+    std::string first, second;
+    handles >> first >> second;
+    EXPECT_EQ(EntryLog(), "attach " + first + "\nattach " + second + "\nexit " + second + "\nexit " + first + "\n");
 }
 
 TEST_F(ModuleTest, AnAttachThatFailsUnloadsWithoutDetach)

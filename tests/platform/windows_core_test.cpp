@@ -200,6 +200,48 @@ TEST_F(WindowCore, TimersFollowTheMachineClock)
     EXPECT_EQ(Recorder::messages(top, {WM_TIMER}).size(), 2u);
 }
 
+int g_timerCalls = 0;
+void CountTimer(HWND, UINT, UINT_PTR, DWORD) { ++g_timerCalls; }
+void OtherTimer(HWND, UINT, UINT_PTR, DWORD) { g_timerCalls += 100; }
+
+TEST_F(WindowCore, DispatchCallsOnlyATimerProcedureThatSetTimerRegistered)
+{
+    HWND top = topLevel();
+    driver.pumpUntilIdle();
+    g_timerCalls = 0;
+    ASSERT_EQ(SetTimer(top, 7, 100, CountTimer), 7u);
+
+    struct Case {
+        const char* what;
+        UINT_PTR id;
+        LPARAM proc;
+        int calls;
+    };
+    const Case cases[] = {
+        {"the registered procedure", 7, reinterpret_cast<LPARAM>(&CountTimer), 1},
+        {"a made-up address", 7, static_cast<LPARAM>(0x4141414141), 0},
+        {"another procedure", 7, reinterpret_cast<LPARAM>(&OtherTimer), 0},
+        {"another id", 8, reinterpret_cast<LPARAM>(&CountTimer), 0},
+    };
+    for (const Case& c : cases) {
+        g_timerCalls = 0;
+        const MSG msg{top, WM_TIMER, c.id, c.proc, 0, {}};
+        EXPECT_EQ(DispatchMessageW(&msg), 0) << c.what;
+        EXPECT_EQ(g_timerCalls, c.calls) << c.what;
+    }
+
+    // The message loop hands a due timer to its procedure.
+    g_timerCalls = 0;
+    driver.advance(100);
+    EXPECT_EQ(g_timerCalls, 1);
+    EXPECT_TRUE(KillTimer(top, 7));
+    g_timerCalls = 0;
+    const MSG stale{top, WM_TIMER, 7, reinterpret_cast<LPARAM>(&CountTimer), 0, {}};
+    DispatchMessageW(&stale);
+    EXPECT_EQ(g_timerCalls, 0) << "a killed timer's procedure";
+    DestroyWindow(top);
+}
+
 TEST_F(WindowCore, PaintComesFromTheUpdateRegionAndAPostedPaintFindsItEmpty)
 {
     HWND top = topLevel();

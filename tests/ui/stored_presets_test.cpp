@@ -235,7 +235,9 @@ TEST_F(StoredPresetsTest, APresetIsSavedRenamedLockedAndDroppedAndAnotherProcess
     EXPECT_EQ(Read(section_, u"PresetList1", ini_), u"");
     EXPECT_EQ(GetItemValue(context_, dmOrientation), orientation0);
     ASSERT_EQ(driver.messageBoxLog().size(), 1u);
-    EXPECT_EQ(driver.messageBoxLog()[0].text, u"The stored preset cannot be read. The first preset is used instead.");
+    EXPECT_EQ(driver.messageBoxLog()[0].text,
+              u"The settings file cannot be read: it is missing, damaged or made for another printer. Its settings "
+              u"are not used.");
     EXPECT_EQ(driver.messageBoxLog()[0].caption, std::u16string(GetPrinterSectionName(context_)));
     EXPECT_EQ(driver.messageBoxLog()[0].style, MB_ICONWARNING);
 }

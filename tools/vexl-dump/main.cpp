@@ -132,6 +132,7 @@ int main(int argc, char** argv)
     std::optional<vexl::dump::PictureOptions> pictures;
     int dpi = 150;
     std::string font = fs::exists(kDefaultFont) ? kDefaultFont : "";
+    bool dpiGiven = false, fontGiven = false;
     vexl::dump::DecodeOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -150,11 +151,13 @@ int main(int argc, char** argv)
             const bool digits =
                 !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
             dpi = digits ? std::stoi(value) : 0;
+            dpiGiven = true;
             if (dpi < 10 || dpi > 1200)
                 return Refuse("--dpi wants a resolution from 10 to 1200, not \"" + value + "\"");
         } else if (arg == "--font") {
             if (i + 1 >= argc) return Usage();
             font = argv[++i];
+            fontGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -164,6 +167,18 @@ int main(int argc, char** argv)
             path = arg;
             havePath = true;
         }
+    }
+
+    // The picture options mean nothing without pictures, and a font file
+    // that cannot be read would draw every device-font glyph as a box.
+    if ((dpiGiven || fontGiven) && !pictures)
+        return Refuse(std::string(dpiGiven ? "--dpi" : "--font") + " sets how pages are drawn; give --png FOLDER too");
+    if (fontGiven) {
+        std::error_code error;
+        const fs::file_status status = fs::status(font, error);
+        if (!fs::exists(status)) return Refuse("--font " + font + ": no such file");
+        if (!fs::is_regular_file(status)) return Refuse("--font " + font + ": not a file");
+        if (fs::file_size(font, error) == 0) return Refuse("--font " + font + ": the file is empty");
     }
 
     std::string why;

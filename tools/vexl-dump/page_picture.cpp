@@ -474,8 +474,11 @@ void StartCanvas(Canvas& c, const Bytes& r, int dpi, const std::string& fontFile
     c.height = std::max(1, static_cast<int>(std::lround(length * c.scale)));
     c.rows.resize(static_cast<std::size_t>(c.height));
     if (!fontFile.empty() && FT_Init_FreeType(&c.library) == 0 &&
-        FT_New_Face(c.library, fontFile.c_str(), 0, &c.face) != 0)
+        FT_New_Face(c.library, fontFile.c_str(), 0, &c.face) != 0) {
         c.face = nullptr;
+        // Without the font every glyph of a device font would be a box.
+        throw PictureError{"the font file " + fontFile + " is no font that can be read"};
+    }
 }
 
 void Colour(Canvas& c, const Bytes& r)

@@ -4,7 +4,8 @@
 //   vexl-sheet <machine folder> <page id> <picture.png> [action ...]
 //   vexl-sheet <machine folder> --document-sheet <folder>
 //   vexl-sheet <machine folder> --all-pages <folder>
-//   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | action ...] ... [ok | cancel]
+//   vexl-sheet <machine folder> --controls <page id>
+//   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> | action ...] ... [ok | cancel]
 //   vexl-sheet --help
 //
 // The machine is one that "vexl-print setup" made. A page of the document or
@@ -20,7 +21,11 @@
 // printer's settings stay as they were. "--document-sheet" writes
 // page-<id>.png for every page of the document sheet into the folder,
 // "--all-pages" for every page of the printer: both sheets, the sub-sheets,
-// every dialog and the file dialogs' own templates.
+// every dialog and the file dialogs.
+// "--controls" lists the controls of a page, a line each: the control id,
+// its window class and control type, the text it shows (a list's or combo
+// box's chosen row) and the setting it is bound to. A "select" whose text is
+// no row of the control names the rows it has.
 //
 // "--sheet" opens the whole document sheet as an application does, through
 // DocumentPropertiesW with a prompt (the spooler, compstui.dll and the
@@ -29,7 +34,8 @@
 // Each page shown is written as page-<id>.png into the folder after its
 // actions; then "ok" or "cancel" (cancel when neither is given) closes the
 // sheet. After OK the DEVMODE that came back is written to the file and its
-// main fields are listed.
+// main fields are listed. An existing file is replaced only when it is a
+// DEVMODE of the printer (as vexl-sheet writes one) or "--replace" is given.
 // Exit codes: 0 done, 1 a page could not be opened or an action failed, 2 a
 // usage fault.
 #include "common/core/context.h"
@@ -45,6 +51,7 @@
 #include "demo_printer.h"
 #include "ui/base/ui_context.h"
 #include "ui/library.h"
+#include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/device_info.h"
@@ -52,6 +59,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,8 +74,6 @@ namespace fs = std::filesystem;
 using namespace vexl;
 
 constexpr int kBusyDialogPage = 4006;
-constexpr std::uint16_t kFileDialogKinds = kSheetFileOpen | kSheetFileSaveAs | kSheetFileReference |
-                                           kSheetFileOverlaySave | kSheetFileOverlayReference | kSheetFileSave;
 
 struct Refusal : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -105,6 +112,26 @@ std::u16string Widen(const std::string& text)
         ++i;
         for (int k = 0; k < extra && i < text.size(); ++k, ++i) code = (code << 6) | (text[i] & 0x3F);
         out.push_back(code > 0xFFFF ? u'?' : static_cast<char16_t>(code));
+    }
+    return out;
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    // UTF-8, as the arguments come.
+    std::string out;
+    for (char16_t c : text) {
+        if (c == 0) break;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
     return out;
 }
@@ -161,7 +188,9 @@ public:
             scripted = true;
             for (const Action& action : actions) Act(window, frame, action);
             ui_.pumpUntilIdle();
-            if (!ui_.writePng(frame != nullptr ? frame : window, picture))
+            if (listControls_)
+                ListControls(page, window);
+            else if (!ui_.writePng(frame != nullptr ? frame : window, picture))
                 failures_.push_back("the picture " + picture.string() + " could not be written");
             if (frame != nullptr)
                 PostMessageW(frame, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -198,14 +227,21 @@ public:
                 script(busy, nullptr);
                 vexl::ui::CloseBusyDialog(busy);
             }
-        } else if ((page->sheetMask & kFileDialogKinds) != 0) {
-            // A file dialog runs as the driver runs it, with its template and checks.
-            ui_.onDialog(pageId, [&](HWND dialog) { script(dialog, nullptr); });
-            result = vexl::ui::LaunchSubDialog(context_, kSheetSubDialog, static_cast<std::uint16_t>(pageId), nullptr);
         } else {
-            ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
-            result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
-                                     reinterpret_cast<LPARAM>(context_));
+            if (vexl::ui::IsFileDialogPage(page)) {
+                // A file page is the open or save dialog the page engine
+                // shows with the page's template: the person sees, acts on
+                // and cancels that dialog.
+                ui_.onIdle([&] {
+                    const std::vector<HWND> shown = ui_.topWindows();
+                    if (!shown.empty()) script(shown.front(), nullptr);
+                });
+                result = vexl::ui::LaunchSubDialog(context_, 0, static_cast<std::uint16_t>(pageId), nullptr);
+            } else {
+                ui_.onIdle([&] { script(static_cast<HWND>(page->window), nullptr); });
+                result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), nullptr, vexl::ui::PageDialogProc,
+                                         reinterpret_cast<LPARAM>(context_));
+            }
         }
         if (!scripted) {
             std::cerr << "vexl-sheet: page " << pageId
@@ -219,7 +255,30 @@ public:
         return ok;
     }
 
+    // The next Run lists the page's controls instead of writing its picture.
+    void ListInstead() { listControls_ = true; }
+
 private:
+    void ListControls(PageDesc* page, HWND window)
+    {
+        std::cout << "page " << page->pageId << ": id, window class (control type), text, setting\n";
+        for (int i = 0; i < page->itemCount; ++i) {
+            const PageItem& item = page->items[i];
+            const HWND control = window != nullptr ? GetDlgItem(window, item.controlId) : nullptr;
+            if (control == nullptr) continue;
+            WCHAR className[64] = {};
+            GetClassNameW(control, className, 64);
+            std::u16string text = ui_.text(control);
+            const std::vector<std::u16string> rows = ui_.rowTexts(control);
+            const int chosen = rows.empty() ? -1 : ui_.cursel(control);
+            if (chosen >= 0 && chosen < static_cast<int>(rows.size())) text = rows[static_cast<std::size_t>(chosen)];
+            const SymbolEntry* symbol = item.symbolKey != 0 ? FindSymbolByKey(item.symbolKey) : nullptr;
+            std::cout << "  " << item.controlId << "\t" << Narrow(className) << " (" << item.controlType << ")\t\""
+                      << Narrow(text) << "\"\t" << (symbol != nullptr && symbol->name != nullptr ? symbol->name : "-")
+                      << "\n";
+        }
+    }
+
     void Act(HWND page, HWND frame, const Action& action)
     {
         HWND control = page != nullptr ? GetDlgItem(page, action.controlId) : nullptr;
@@ -232,8 +291,10 @@ private:
             const std::vector<std::u16string> rows = ui_.rowTexts(control);
             const auto found = std::find(rows.begin(), rows.end(), action.text);
             if (found == rows.end()) {
-                failures_.push_back("select: control " + std::to_string(action.controlId) +
-                                    " has no row with that text (it has " + std::to_string(rows.size()) + " rows)");
+                std::string known;
+                for (const std::u16string& row : rows) known += (known.empty() ? "\"" : ", \"") + Narrow(row) + "\"";
+                failures_.push_back("select: control " + std::to_string(action.controlId) + " has no row \"" +
+                                    Narrow(action.text) + "\"; its rows are: " + (known.empty() ? "(none)" : known));
                 return;
             }
             ui_.selectRow(control, static_cast<int>(found - rows.begin()));
@@ -249,6 +310,7 @@ private:
     }
 
     DriverContext* context_;
+    bool listControls_ = false;
     vexl::windows::UiDriver ui_;
     std::vector<std::string> failures_;
 
@@ -381,6 +443,41 @@ void ListDevmode(const std::vector<std::uint8_t>& bytes)
               << devmode->dmPrintQuality << " x " << devmode->dmYResolution << ", colour " << devmode->dmColor << "\n";
 }
 
+// A folder for pictures: one that exists, or one that can be made; never a file.
+void TakeFolder(const fs::path& folder)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (fs::exists(status) && !fs::is_directory(status))
+        throw Refusal(folder.string() + " is a file, not a folder for the pictures (give a folder)");
+}
+
+// The DEVMODE file of --sheet: a new file, or one that holds a DEVMODE with
+// a driver part, as this program writes them; anything else only with --replace.
+void CheckDevmodeFile(const fs::path& file, bool replace)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status) || replace) {
+        if (fs::is_directory(status)) throw Refusal(file.string() + " is a folder, not a DEVMODE file");
+        return;
+    }
+    bool devmode = false;
+    if (fs::is_regular_file(status)) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() >= sizeof(DEVMODEW)) {
+            DEVMODEW header{};
+            std::memcpy(&header, bytes.data(), sizeof header);
+            devmode = header.dmSize == sizeof(DEVMODEW) && header.dmDriverExtra > 0 &&
+                      bytes.size() == std::size_t(header.dmSize) + header.dmDriverExtra;
+        }
+    }
+    if (!devmode)
+        throw Refusal(file.string() + " exists and is not a DEVMODE of the printer; nothing was written (give " +
+                      "--replace after the file name to overwrite it, or another file)");
+}
+
 void UseMachine(const fs::path& root)
 {
     std::error_code error;
@@ -395,8 +492,10 @@ void PrintUsage(std::ostream& out)
            " click <id>] ...\n"
            "       vexl-sheet <machine folder> --document-sheet <folder>\n"
            "       vexl-sheet <machine folder> --all-pages <folder>\n"
-           "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [page <id> | select <id> <row text> |"
-           " type <id> <text> | click <id>] ... [ok | cancel]\n";
+           "       vexl-sheet <machine folder> --controls <page id>\n"
+           "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> |"
+           " select <id> <row text> | type <id> <text> | click <id>] ... [ok | cancel]\n"
+           "Pictures go where the arguments say: <picture.png>, or page-<id>.png in the folder.\n";
 }
 
 int Main(const std::vector<std::string>& args)
@@ -408,13 +507,28 @@ int Main(const std::vector<std::string>& args)
     if (args.size() < 3) throw Refusal("too few arguments");
     // The words are checked before anything of the machine is touched.
     bool closeWithOk = false;
+    bool replace = false;
     std::vector<SheetStep> steps;
     if (args[1] == "--sheet") {
         if (args.size() < 4) throw Refusal("--sheet needs a folder and a DEVMODE file");
-        steps = ParseSheetSteps(std::vector<std::string>(args.begin() + 4, args.end()), closeWithOk);
+        std::size_t first = 4;
+        if (args.size() > 4 && args[4] == "--replace") {
+            replace = true;
+            ++first;
+        }
+        steps = ParseSheetSteps(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end()),
+                                closeWithOk);
+        TakeFolder(args[2]);
+        CheckDevmodeFile(args[3], replace);
+    } else if (args[1] == "--document-sheet") {
+        if (args.size() != 3) throw Refusal("--document-sheet takes one folder");
+        TakeFolder(args[2]);
+    } else if (args[1] == "--controls") {
+        if (args.size() != 3) throw Refusal("--controls takes one page id");
+        ParseId(args[2], "page id");
     }
     std::vector<Action> pageActions;
-    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--all-pages") {
+    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--all-pages" && args[1] != "--controls") {
         ParseId(args[1], "page id");
         pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
     }
@@ -449,6 +563,9 @@ int Main(const std::vector<std::string>& args)
             } else if (ok) {
                 std::cout << "the sheet was cancelled; no DEVMODE file written\n";
             }
+        } else if (args[1] == "--controls") {
+            session.ListInstead();
+            ok = session.Run(ParseId(args[2], "page id"), fs::path(), {});
         } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
             const bool all = args[1] == "--all-pages";
             const fs::path folder = args[2];

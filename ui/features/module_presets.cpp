@@ -817,7 +817,9 @@ int PresetModuleEvent(DriverContext* context, std::uint32_t event, void* param, 
 {
     if (event != kModuleEventMayShowControl || param == nullptr || context == nullptr) return 0;
     auto* record = static_cast<DisabledStateEvent*>(param);
-    if (record->item == nullptr) return 0;
+    // Only the manager's buttons are decided here: any other control of any
+    // page passes without the stored presets being counted.
+    if (record->item == nullptr || ManagerButtonDisabled(record->item->controlId, 0, 0, 0) < 0) return 0;
     const std::uint32_t option = GetItemOption(context, kManagerListItem);
     const int row = option >= kOptionFirstPreset ? static_cast<int>(option) - kOptionFirstPreset : -1;
     const int count = StoredPresetCount(context);

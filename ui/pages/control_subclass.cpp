@@ -532,7 +532,8 @@ LRESULT RunAutoRepeat(DriverContext* context, PageDesc* page, PageItem* item, HW
 // ---- painting --------------------------------------------------------------------------------------
 
 // Siblings above the control are cut out of the paint, except those that
-// enclose it (group boxes).
+// enclose it (group boxes). A sibling that does not overlap the control
+// has nothing to cut.
 void ExcludeUpperSiblings(HWND control, HDC dc)
 {
     RECT own{};
@@ -542,6 +543,7 @@ void ExcludeUpperSiblings(HWND control, HDC dc)
         RECT r{};
         GetWindowRect(sibling, &r);
         if (r.left <= own.left && r.top <= own.top && r.right >= own.right && r.bottom >= own.bottom) continue;
+        if (r.right <= own.left || r.left >= own.right || r.bottom <= own.top || r.top >= own.bottom) continue;
         ExcludeClipRect(dc, r.left - own.left, r.top - own.top, r.right - own.left, r.bottom - own.top);
     }
 }

@@ -644,10 +644,18 @@ def page_items_by_page(items, pages, symbols=None, extras=None):
     types = load_control_types()
     extras = extras if extras is not None else {}
     used_extras = set()
+    # Hover strings by the item a control binds, or by the id of an unbound control.
+    hover_of = {}
+    for r in read_tsv('page_hover.tsv'):
+        if r['control'] in hover_of:
+            fail(f'page hover: {r["control"]} twice')
+        hover_of[r['control']] = r['hover']
     out = {}
     for r in read_tsv('page_items.tsv'):
         page = num(r['page'])
         control = r['control']
+        if not r.get('hover'):
+            r['hover'] = hover_of.get(r['item'] if r['item'] else f'control {num(control)}', '')
         if page not in page_ids:
             fail(f'page items: page {page} does not exist')
             continue

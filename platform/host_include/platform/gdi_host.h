@@ -3,8 +3,14 @@
 // (platform/printui.h).
 #pragma once
 
+#include "platform/ddi.h"
+#include "platform/gdi.h"
 #include "platform/printui.h"
 #include "platform/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 VEXL_HOST_FACE_BEGIN
 namespace vexl::gdi {
@@ -16,6 +22,78 @@ using EscapeHandler = int (*)(void* data, int escape, int inputSize, const void*
 // it (its escapes then answer 0).
 HDC CreateDeviceContext(EscapeHandler handler, void* data);
 void DeleteDeviceContext(HDC hdc);
+
+// ---- The printer DC of an application ---------------------------------------------------
+//
+// A DC that CreateDCW makes for a printer keeps what the application draws on
+// each page, in device pixels, and hands the document to the graphics engine
+// at EndDocW: the engine runs it through the printer's graphics library and
+// the library writes the job through the spool library. The engine is the
+// machine's engine library (C:\WINDOWS\system32\vexlengine.dll, its exports
+// VexlEngineDescribe and VexlEnginePrint) unless the host sets one.
+
+enum class PrintOpKind { Path, Text, Image };
+
+struct PrintFigure {
+    std::vector<POINT> points;
+    bool closed = false;
+};
+
+struct PrintOp {
+    PrintOpKind kind = PrintOpKind::Path;
+    // Path: its figures; filled with the brush and/or stroked with the pen.
+    std::vector<PrintFigure> figures;
+    bool fill = false;
+    bool stroke = false;
+    bool winding = false;
+    COLORREF penColor = 0;
+    int penWidth = 0;  // pixels; 0 a cosmetic line
+    UINT brushStyle = 0;  // BS_SOLID, BS_HATCHED or BS_PATTERN
+    COLORREF brushColor = 0;
+    int hatch = 0;
+    std::vector<COLORREF> pattern;  // BS_PATTERN: 8 x 8, top row first
+    // Text: the baseline start, the text, the face and its em in pixels.
+    POINT origin{};
+    std::u16string text;
+    std::u16string face;
+    int emPixels = 0;
+    COLORREF textColor = 0;
+    // Image: the destination (a negative extent mirrors) and the pixels, top row first.
+    RECT destination{};
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    // The clip the call was drawn under (device pixels); empty: none.
+    std::vector<RECT> clip;
+};
+
+struct PrintedPage {
+    std::vector<PrintOp> ops;
+};
+
+// The printer and the settings of a printer DC.
+struct PrinterTarget {
+    std::u16string printer;
+    std::u16string driverPath;     // the printer's graphics library (Windows path)
+    std::u16string interfacePath;  // its printer interface library (Windows path)
+    std::vector<std::uint8_t> devmode;  // the DEVMODE of CreateDCW; empty: the printer's default
+};
+
+struct PrintedDocument {
+    PrinterTarget target;
+    std::u16string documentName;
+    DWORD jobId = 0;
+    std::vector<PrintedPage> pages;
+};
+
+// What a device gives the DC: its GDIINFO, as the graphics library enabled it.
+using DescribeDeviceFunction = BOOL (*)(const PrinterTarget* target, GDIINFO* info);
+// Runs the document; on failure it writes a line of why into failure (size chars).
+using PrintDocumentFunction = BOOL (*)(const PrintedDocument* document, char* failure, DWORD size);
+// Sets the engine of this process (both null: the machine's engine library again).
+void SetPrintEngine(DescribeDeviceFunction describe, PrintDocumentFunction print);
+// The pages of the printer DC's document so far (the open one included).
+std::vector<PrintedPage> PrintedPagesOf(HDC hdc);
 
 }  // namespace vexl::gdi
 VEXL_HOST_FACE_END

@@ -75,6 +75,7 @@ inline constexpr std::uint32_t ERROR_CLASS_HAS_WINDOWS = 1412;
 inline constexpr std::uint32_t ERROR_INVALID_INDEX = 1413;
 inline constexpr std::uint32_t ERROR_CLIPBOARD_NOT_OPEN = 1418;
 inline constexpr std::uint32_t ERROR_CONTROL_ID_NOT_FOUND = 1421;
+inline constexpr std::uint32_t ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION = 1459;
 inline constexpr std::uint32_t ERROR_UNKNOWN_PRINTER_DRIVER = 1797;
 inline constexpr std::uint32_t ERROR_INVALID_PRINTER_NAME = 1801;
 inline constexpr std::uint32_t ERROR_PRINTER_ALREADY_EXISTS = 1802;

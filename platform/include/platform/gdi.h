@@ -472,7 +472,8 @@ VEXL_API UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEEN
 // A memory DC with the 1x1 monochrome bitmap selected; hdc is ignored.
 VEXL_API HDC CreateCompatibleDC(HDC hdc);
 // A DC on the display for the driver name "DISPLAY" (or the device
-// "\\.\DISPLAY1"); DeleteDC deletes it.
+// "\\.\DISPLAY1"); a printer DC for a printer's name (see StartDocW); DeleteDC
+// deletes it.
 VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* devmode);
 // Ends a memory DC (or a printer DC of platform/gdi_host.h).
 VEXL_API BOOL DeleteDC(HDC hdc);
@@ -509,9 +510,42 @@ inline constexpr int RC_DIBTODEV = 0x0200;
 inline constexpr int RC_STRETCHBLT = 0x0800;
 inline constexpr int RC_STRETCHDIB = 0x2000;
 
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+inline constexpr int PHYSICALWIDTH = 110;
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+
 // The display: 1024 x 768 at 96 dpi, 32 bits, or 8 bits with RC_PALETTE
-// when the machine profile asks for a palette display.
+// when the machine profile asks for a palette display. A printer DC answers
+// what its graphics library gave for the device: the printable area in
+// pixels, the resolution, the sheet and its unprintable margin.
 VEXL_API int GetDeviceCaps(HDC hdc, int index);
+
+// ---- Printing ----------------------------------------------------------------------
+
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+inline constexpr int SP_ERROR = -1;
+
+// A printer DC: CreateDCW with the printer's name as the device (the driver
+// name may be null or "WINSPOOL") and a DEVMODE (null: the printer's own).
+// StartDocW answers the job id; the pages are drawn between StartPage and
+// EndPage; EndDocW sends the job through the printer's graphics library
+// into the spool library, and AbortDoc drops it. Each answers SP_ERROR (or
+// FALSE) with the last error set when it fails.
+VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info);
+VEXL_API int StartPage(HDC hdc);
+VEXL_API int EndPage(HDC hdc);
+VEXL_API int EndDocW(HDC hdc);
+VEXL_API int AbortDoc(HDC hdc);
 
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;

@@ -26,8 +26,8 @@ inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 // what fits and the call fails with ERROR_INSUFFICIENT_BUFFER. A character
 // the page lacks becomes the default character ('?' or the caller's) and
 // sets *usedDefaultChar; there is no best-fit mapping. The known pages are
-// 1252, 1250, 1251, 28591, 437 and UTF-8; any other fails with
-// ERROR_INVALID_PARAMETER.
+// 1252, 1250, 1251, 28591, 437, the Japanese double-byte page 932 and UTF-8;
+// any other fails with ERROR_INVALID_PARAMETER.
 VEXL_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR destination,
                                  int destinationChars);
 VEXL_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR destination,

@@ -470,6 +470,8 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
         result = DialogBoxIndirectParamW(header->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(frame.data()),
                                          header->hwndParent, FrameProc, reinterpret_cast<LPARAM>(&sheet));
     }
+    const DWORD error = GetLastError();
     for (HPROPSHEETPAGE handle : handles) DestroyPropertySheetPage(handle);
+    if (result < 0) SetLastError(error);
     return result;
 }

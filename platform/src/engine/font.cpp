@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace vexl::engine {
 
@@ -23,6 +24,18 @@ struct Font::Record : FONTOBJ {
     std::set<HGLYPH> refused;
     GLYPHDATA data{};
     PathRecord outline;
+    // The union of the glyphs' ink boxes from their positions: a glyph
+    // placed so that this box misses the clip cannot touch it.
+    RECTL inkBounds{0, 0, 0, 0};
+    // Each glyph's set bits as runs of pixels, row by row, made once with
+    // the font: text is painted run by run.
+    struct Runs {
+        POINTL origin{};
+        SIZEL size{};
+        std::vector<std::uint32_t> rowFirst;              // size.cy + 1 indexes into spans
+        std::vector<std::pair<LONG, LONG>> spans;  // [first, end) columns
+    };
+    std::unordered_map<HGLYPH, Runs> runs;
 };
 
 namespace {
@@ -100,6 +113,29 @@ Font::Font(std::u16string faceName, std::vector<Glyph> glyphs, const XFORML& not
     font.xform.identity = false;
     for (Glyph& glyph : glyphs) {
         font.bits[glyph.hg] = GlyphBitsOf(glyph);
+        Record::Runs& runs = font.runs[glyph.hg];
+        runs.origin = glyph.origin;
+        runs.size = glyph.size;
+        const LONG rowBytes = (glyph.size.cx + 7) / 8;
+        for (LONG y = 0; y < glyph.size.cy; ++y) {
+            runs.rowFirst.push_back(static_cast<std::uint32_t>(runs.spans.size()));
+            const std::size_t rowAt = std::size_t(y) * std::size_t(rowBytes);
+            const auto bit = [&](LONG x) {
+                const std::size_t at = rowAt + std::size_t(x / 8);
+                return at < glyph.bits.size() && ((glyph.bits[at] >> (7 - x % 8)) & 1);
+            };
+            for (LONG x = 0; x < glyph.size.cx;) {
+                if (!bit(x)) {
+                    ++x;
+                    continue;
+                }
+                LONG end = x + 1;
+                while (end < glyph.size.cx && bit(end)) ++end;
+                runs.spans.emplace_back(x, end);
+                x = end;
+            }
+        }
+        runs.rowFirst.push_back(static_cast<std::uint32_t>(runs.spans.size()));
         font.glyphs[glyph.hg] = std::move(glyph);
     }
     font.iUniq = iUniq;
@@ -108,7 +144,13 @@ Font::Font(std::u16string faceName, std::vector<Glyph> glyphs, const XFORML& not
     font.sizLogResPpi = SIZEL{600, 600};
     font.ulStyleSize = 10;
     LONG widest = 0;
-    for (const auto& [hg, glyph] : font.glyphs) widest = std::max(widest, glyph.size.cx);
+    for (const auto& [hg, glyph] : font.glyphs) {
+        widest = std::max(widest, glyph.size.cx);
+        font.inkBounds.left = std::min(font.inkBounds.left, glyph.origin.x);
+        font.inkBounds.top = std::min(font.inkBounds.top, glyph.origin.y);
+        font.inkBounds.right = std::max(font.inkBounds.right, glyph.origin.x + glyph.size.cx);
+        font.inkBounds.bottom = std::max(font.inkBounds.bottom, glyph.origin.y + glyph.size.cy);
+    }
     font.cxMax = static_cast<ULONG>(widest);
 }
 
@@ -349,6 +391,42 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos)
     return string->next < string->positions.size() ? TRUE : FALSE;
 }
 
+namespace {
+
+// Fills pixels [x0, x1) of row y with the colour: whole bytes at a time
+// where the format allows, pixel by pixel otherwise.
+void FillRun(SURFOBJ* pso, LONG y, LONG x0, LONG x1, ULONG color)
+{
+    std::uint8_t* row = static_cast<std::uint8_t*>(pso->pvScan0) + std::ptrdiff_t(y) * pso->lDelta;
+    switch (pso->iBitmapFormat) {
+    case BMF_8BPP:
+        std::memset(row + x0, static_cast<int>(color & 0xFF), static_cast<std::size_t>(x1 - x0));
+        return;
+    case BMF_1BPP:
+        for (LONG x = x0; x < x1; ++x) {
+            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            row[x >> 3] = (color & 1) ? static_cast<std::uint8_t>(row[x >> 3] | bit)
+                                      : static_cast<std::uint8_t>(row[x >> 3] & ~bit);
+        }
+        return;
+    case BMF_24BPP:
+        for (LONG x = x0; x < x1; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(color);
+            row[3 * x + 1] = static_cast<std::uint8_t>(color >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(color >> 16);
+        }
+        return;
+    case BMF_32BPP:
+        for (LONG x = x0; x < x1; ++x) std::memcpy(row + 4 * std::ptrdiff_t(x), &color, 4);
+        return;
+    default:
+        for (LONG x = x0; x < x1; ++x) SetPixel(pso, x, y, color);
+        return;
+    }
+}
+
+}  // namespace
+
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
                 BRUSHOBJ* pboOpaque, POINTL*, MIX)
 {
@@ -365,23 +443,35 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*,
     const ULONG color = pboFore ? pboFore->iSolidColor : 0;
     auto* font = static_cast<Font::Record*>(pfo);
     const std::vector<RECTL> clip = ClipRects(pco, bounds);
+    if (clip.empty()) return TRUE;
+    RECTL reach = clip.front();
+    for (const RECTL& r : clip) {
+        reach.left = std::min(reach.left, r.left);
+        reach.top = std::min(reach.top, r.top);
+        reach.right = std::max(reach.right, r.right);
+        reach.bottom = std::max(reach.bottom, r.bottom);
+    }
+    const RECTL& ink = font->inkBounds;
     for (const GLYPHPOS& position : static_cast<String::Record*>(pstro)->positions) {
-        const auto glyph = font->glyphs.find(position.hg);
-        if (glyph == font->glyphs.end()) continue;
-        const Glyph& g = glyph->second;
-        const LONG rowBytes = (g.size.cx + 7) / 8;
+        // A glyph whose widest ink cannot reach the clip is not looked up.
+        if (position.ptl.y + ink.bottom <= reach.top || position.ptl.y + ink.top >= reach.bottom ||
+            position.ptl.x + ink.right <= reach.left || position.ptl.x + ink.left >= reach.right)
+            continue;
+        const auto found = font->runs.find(position.hg);
+        if (found == font->runs.end()) continue;
+        const Font::Record::Runs& g = found->second;
         const LONG left = position.ptl.x + g.origin.x, top = position.ptl.y + g.origin.y;
         const RECTL box{left, top, left + g.size.cx, top + g.size.cy};
-        // Only the part of the glyph inside each clip rectangle is looked at:
-        // a glyph outside the band costs nothing but this test.
+        // Only the part of the glyph inside each clip rectangle is painted.
         for (const RECTL& r : clip) {
             const RECTL cut = Intersect(box, r);
             if (IsEmpty(cut)) continue;
             for (LONG y = cut.top; y < cut.bottom; ++y) {
-                const BYTE* bits = g.bits.data() + std::size_t(y - top) * std::size_t(rowBytes);
-                for (LONG x = cut.left; x < cut.right; ++x) {
-                    const LONG i = x - left;
-                    if ((bits[i / 8] >> (7 - i % 8)) & 1) SetPixel(pso, x, y, color);
+                const std::size_t row = std::size_t(y - top);
+                for (std::uint32_t i = g.rowFirst[row]; i < g.rowFirst[row + 1]; ++i) {
+                    const LONG from = std::max(left + g.spans[i].first, cut.left);
+                    const LONG to = std::min(left + g.spans[i].second, cut.right);
+                    if (from < to) FillRun(pso, y, from, to, color);
                 }
             }
         }

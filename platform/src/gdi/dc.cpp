@@ -35,8 +35,8 @@ VEXL_API HDC CreateCompatibleDC(HDC)
 }
 
 // A DC on the whole display; the window system's drawing shows on it only
-// where it draws on the display itself.
-VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW*)
+// where it draws on the display itself. A printer's name makes a printer DC.
+VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
 {
     auto isDisplay = [](LPCWSTR name) {
         if (name == nullptr) return false;
@@ -46,6 +46,7 @@ VEXL_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW*)
         return upper == u"DISPLAY" || upper == u"\\\\.\\DISPLAY1";
     };
     if (!isDisplay(driver) && !(driver == nullptr && isDisplay(device))) {
+        if (IsPrinterName(driver, device)) return CreatePrinterDc(device, devmode);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -93,6 +94,7 @@ VEXL_API int GetDeviceCaps(HDC hdc, int index)
 {
     std::lock_guard guard(GdiLock());
     if (hdc && !FindDc(hdc)) return 0;
+    if (DcObject* dc = hdc ? FindDc(hdc) : nullptr; dc && dc->printing) return PrinterCaps(*dc->printing, index);
     const bool palette = PaletteDisplay();
     switch (index) {
     case HORZRES:

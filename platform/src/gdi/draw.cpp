@@ -316,10 +316,50 @@ std::optional<Pixel> CombineStretched(int mode, int x0, int x1, int y0, int y1, 
     return result;
 }
 
+// A blit onto a printer DC: an image of the source rectangle (what lies
+// outside the source is white) kept for the page, or, for an operation
+// without a source, the rectangle filled with the DC's brush.
+BOOL BlitToPrinter(DcObject& dc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                   int srcHeight, DWORD rop)
+{
+    if (!UsesSource(rop)) {
+        const RECT r = Normalized(x, y, x + width, y + height);
+        return KeepShape(dc, {{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true}},
+                         true, false);
+    }
+    std::optional<Canvas> source = CanvasOf(src);
+    if (!source || srcWidth == 0 || srcHeight == 0) return FALSE;
+    if (srcWidth < 0) {
+        xSrc += srcWidth;
+        srcWidth = -srcWidth;
+        x += width;
+        width = -width;
+    }
+    if (srcHeight < 0) {
+        ySrc += srcHeight;
+        srcHeight = -srcHeight;
+        y += height;
+        height = -height;
+    }
+    if (std::int64_t(srcWidth) * srcHeight > kMaxPixels) return FALSE;
+    std::vector<COLORREF> pixels;
+    pixels.reserve(std::size_t(srcWidth) * std::size_t(srcHeight));
+    for (int j = 0; j < srcHeight; ++j) {
+        for (int i = 0; i < srcWidth; ++i) {
+            const int sx = xSrc + i + source->offset.x, sy = ySrc + j + source->offset.y;
+            const bool inside = sx >= 0 && sy >= 0 && sx < source->target->width && sy < source->target->height;
+            pixels.push_back(inside ? ToColor(source->target->Get(sx, sy)) : RGB(255, 255, 255));
+        }
+    }
+    return KeepImage(dc, {x, y, x + width, y + height}, srcWidth, srcHeight, std::move(pixels));
+}
+
 BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
           DWORD rop)
 {
     std::lock_guard guard(GdiLock());
+    if (DcObject* dc = FindDc(hdc); dc && dc->printing) return BlitToPrinter(*dc, x, y, width, height, src, xSrc, ySrc,
+                                                                             srcWidth, srcHeight, rop);
     std::optional<Canvas> canvas = CanvasOf(hdc);
     if (!canvas) return FALSE;
     std::optional<Canvas> source;
@@ -702,6 +742,16 @@ VEXL_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     if (!rect) return FALSE;
     brush = BrushArgument(brush);
+    {
+        std::lock_guard guard(GdiLock());
+        DcObject* dc = FindDc(hdc);
+        if (dc && dc->printing) {
+            const RECT& r = *rect;
+            if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+            return KeepShape(*dc, {{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true}},
+                             true, false, brush);
+        }
+    }
     return WithCanvas(hdc, [&](Canvas& canvas) {
         RECT r = *rect;
         OffsetRect(&r, canvas.offset.x, canvas.offset.y);
@@ -766,10 +816,25 @@ std::vector<POINT> BoxPoints(int left, int top, int right, int bottom)
     return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
 }
 
+// A shape on a printer DC goes into the open path or is kept for the page;
+// nullopt for any other DC.
+std::optional<BOOL> ShapeOnPrinter(HDC hdc, std::vector<POINT> points, bool closed, bool fill)
+{
+    std::lock_guard guard(GdiLock());
+    DcObject* dc = FindDc(hdc);
+    if (!dc || !dc->printing) return std::nullopt;
+    if (dc->pathOpen) {
+        AddFigure(*dc, std::move(points), closed);
+        return TRUE;
+    }
+    return KeepShape(*dc, {{std::move(points), closed}}, fill, true);
+}
+
 }  // namespace
 
 VEXL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
+    if (auto kept = ShapeOnPrinter(hdc, BoxPoints(left, top, right, bottom), true, true)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, BoxPoints(left, top, right, bottom), true);
         const RECT box = ShapeBox(canvas, left, top, right, bottom);
@@ -780,6 +845,7 @@ VEXL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 VEXL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
+    if (auto kept = ShapeOnPrinter(hdc, EllipsePoints(Normalized(left, top, right, bottom)), true, true)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         if (canvas.dc->pathOpen)
             return AddFigure(*canvas.dc, EllipsePoints(Normalized(left, top, right, bottom)), true);
@@ -790,6 +856,7 @@ VEXL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 
 VEXL_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
+    if (auto kept = ShapeOnPrinter(hdc, BoxPoints(left, top, right, bottom), true, true)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, BoxPoints(left, top, right, bottom), true);
         const RECT box = ShapeBox(canvas, left, top, right, bottom);
@@ -810,6 +877,7 @@ VEXL_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w
 VEXL_API BOOL Polygon(HDC hdc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
+    if (auto kept = ShapeOnPrinter(hdc, std::vector<POINT>(points, points + count), true, true)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         std::vector<POINT> polygon(points, points + count);
         if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, polygon, true);
@@ -821,6 +889,7 @@ VEXL_API BOOL Polygon(HDC hdc, const POINT* points, int count)
 VEXL_API BOOL Polyline(HDC hdc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
+    if (auto kept = ShapeOnPrinter(hdc, std::vector<POINT>(points, points + count), false, false)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         std::vector<POINT> line(points, points + count);
         if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, line, false);
@@ -841,6 +910,21 @@ VEXL_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous)
 
 VEXL_API BOOL LineTo(HDC hdc, int x, int y)
 {
+    {
+        std::lock_guard guard(GdiLock());
+        DcObject* dc = FindDc(hdc);
+        if (dc && dc->printing) {
+            BOOL kept = TRUE;
+            if (dc->pathOpen) {
+                if (dc->figures.empty() || dc->figures.back().closed) AddFigure(*dc, {dc->state.current}, false);
+                dc->figures.back().points.push_back({x, y});
+            } else {
+                kept = KeepShape(*dc, {{{dc->state.current, {x, y}}, false}}, false, true);
+            }
+            dc->state.current = {x, y};
+            return kept;
+        }
+    }
     return WithCanvas(hdc, [&](Canvas& canvas) {
         DcObject& dc = *canvas.dc;
         if (dc.pathOpen) {
@@ -903,6 +987,13 @@ BOOL RenderPath(HDC hdc, bool fill, bool stroke)
     std::lock_guard guard(GdiLock());
     DcObject* dc = FindDc(hdc);
     if (!dc || !dc->pathDone) return FALSE;
+    if (dc->printing) {
+        std::vector<PrintFigure> figures;
+        for (const Figure& f : dc->figures) figures.push_back({f.points, f.closed || fill});
+        dc->pathDone = false;
+        dc->figures.clear();
+        return KeepShape(*dc, std::move(figures), fill, stroke);
+    }
     Canvas canvas = CanvasOf(*dc);
     if (canvas.target) {
         if (fill) {

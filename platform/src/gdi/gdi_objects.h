@@ -104,6 +104,15 @@ struct DcState {
     std::optional<std::vector<RECT>> clip;  // device coordinates
 };
 
+// The document of a printer DC (printer_dc.cpp).
+struct Printing {
+    enum class Stage { idle, document, page };
+    PrinterTarget target;
+    GDIINFO device{};
+    Stage stage = Stage::idle;
+    PrintedDocument document;
+};
+
 struct DcObject : Object {
     DcKind kind = DcKind::memory;
     DcState state;
@@ -115,6 +124,7 @@ struct DcObject : Object {
     bool created = false;  // a display DC of CreateDCW, which DeleteDC deletes
     EscapeHandler handler = nullptr;
     void* handlerData = nullptr;
+    std::shared_ptr<Printing> printing;  // a printer DC of CreateDCW
     // Paths.
     bool pathOpen = false;
     bool pathDone = false;
@@ -186,6 +196,23 @@ std::vector<RECT> OffsetRects(std::vector<RECT> rects, int dx, int dy);
 RECT BoundsOf(const std::vector<RECT>& rects);
 int KindOf(const std::vector<RECT>& rects);
 std::vector<RECT> EllipseRects(const RECT& box);
+
+// ---- Printer DCs (printer_dc.cpp) -----------------------------------------------------
+//
+// A drawing call on a printer DC is kept for the open page instead of drawn;
+// each answers FALSE (last error set) outside a page.
+
+// Whether CreateDCW's names ask for a printer DC.
+bool IsPrinterName(LPCWSTR driver, LPCWSTR device);
+// Called without the GDI lock: the engine's answer comes through the driver.
+HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode);
+int PrinterCaps(const Printing& printing, int index);
+// Figures in logical coordinates, with the DC's pen and the brush (null: the DC's).
+BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush = nullptr);
+// Text from its baseline start (logical), in the face with an em of emPixels.
+BOOL KeepText(DcObject& dc, POINT baseline, std::u16string_view text, const std::u16string& face, int emPixels);
+// An image into the destination (logical; a negative extent mirrors), pixels top row first.
+BOOL KeepImage(DcObject& dc, RECT destination, int width, int height, std::vector<COLORREF> pixels);
 
 // ---- Text (text.cpp) -------------------------------------------------------------
 

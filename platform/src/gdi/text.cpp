@@ -590,6 +590,30 @@ BOOL OutputText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16s
     if (!dc) return FALSE;
     Canvas canvas = CanvasOf(*dc);
     RealizedFont* font = FontOf(*dc);
+    if (dc->printing && font) {
+        // A printer DC keeps the line for the page: from its baseline start,
+        // in the selected face at its em size.
+        const UINT align = dc->state.textAlign;
+        if (align & TA_UPDATECP) {
+            x = dc->state.current.x;
+            y = dc->state.current.y;
+        }
+        const int width = Sum(Advances(*font, text, dx));
+        if ((align & TA_CENTER) == TA_CENTER)
+            x -= width / 2;
+        else if (align & TA_RIGHT)
+            x -= width;
+        if ((align & TA_BASELINE) == TA_BASELINE) {
+        } else if (align & TA_BOTTOM) {
+            y -= font->tm.tmDescent;
+        } else {
+            y += font->tm.tmAscent;
+        }
+        if (align & TA_UPDATECP) dc->state.current.x += width;
+        auto* logical = Find<FontObject>(dc->state.font, OBJ_FONT);
+        const std::u16string face = logical ? std::u16string(logical->log.lfFaceName) : std::u16string();
+        return KeepText(*dc, {x, y}, text, face, font->em);
+    }
     if (!canvas.target || !font) return FALSE;
     TextOp op = NewOp(*dc, call, text, options);
     op.origin = {x, y};

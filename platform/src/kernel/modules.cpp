@@ -7,6 +7,7 @@
 #include "kernel/profile.h"
 #include "kernel/unicode.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 #include <map>
@@ -205,6 +206,34 @@ std::u16string MainProgramWindowsPath()
     return machine::CurrentProfile()->systemDirectory + u"\\" + name;
 }
 
+// At process exit every library still loaded is told, the last loaded first,
+// with a non-null reserved pointer as Windows gives it; none is unmapped, so
+// what a detach leaves to the process's own teardown stays valid.
+void DetachModulesAtExit()
+{
+    static bool detached = false;
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    if (detached) return;
+    detached = true;
+    std::vector<std::pair<std::uintptr_t, DLLMAIN>> order;
+    for (auto& [key, module] : table.modules) {
+        if (module.entry && module.references > 0) order.emplace_back(key, module.entry);
+        module.references = 0;  // a FreeLibrary from a detach changes nothing now
+    }
+    // Keys grow with each load, so the map's order is the load order.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        it->second(AsHandle(it->first), DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
+    }
+}
+
+// Registered after each attach, so it runs before the teardown of anything the
+// program made before that library came.
+void DetachAtExitAfter()
+{
+    std::atexit(DetachModulesAtExit);
+}
+
 HMODULE LoadModule(LPCWSTR fileName, bool dataFile)
 {
     if (!fileName || !*fileName) {
@@ -254,6 +283,7 @@ HMODULE LoadModule(LPCWSTR fileName, bool dataFile)
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
+    if (entry) DetachAtExitAfter();
     return AsHandle(key);
 }
 

@@ -443,8 +443,12 @@ std::optional<DWORD> RunCommonPropertySheet(HWND window, PropertySheetsFunction 
         reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
     DWORD result = CPSUI_CANCEL;
     const LONG answer = run != nullptr ? run(window, sheet, header, &result) : -1;
+    const DWORD error = GetLastError();
     FreeLibrary(library);
-    if (answer < 0) return std::nullopt;
+    if (answer < 0) {
+        SetLastError(error);
+        return std::nullopt;
+    }
     return result;
 }
 

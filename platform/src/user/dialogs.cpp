@@ -299,9 +299,12 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPRO
         return d == nullptr || DialogOf(*d).ended;
     });
     INT_PTR result = ran ? 0 : -1;
+    // A loop that could not run says why; closing the dialog must not hide it.
+    const DWORD loopError = ran ? 0 : GetLastError();
     if (Window* d = Peek(dialog); ran && d != nullptr) result = DialogOf(*d).result;
     if (disableOwner && Peek(owner)) EnableWindow(owner, TRUE);
     if (Peek(dialog)) DestroyWindow(dialog);
+    if (!ran) SetLastError(loopError);
     return result;
 }
 

@@ -285,6 +285,19 @@ bool Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT flags)
     return false;
 }
 
+// The timer procedure SetTimer registered for this window and id, when it is
+// the one a WM_TIMER names; null for any other value.
+TIMERPROC RegisteredTimerProc(const State& state, HWND window, UINT_PTR id, LPARAM named)
+{
+    for (const Timer& timer : state.timers) {
+        if (timer.window == window && timer.id == id && timer.proc != nullptr &&
+            reinterpret_cast<LPARAM>(timer.proc) == named) {
+            return timer.proc;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool RetrieveMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT flags)
@@ -298,6 +311,12 @@ bool WaitForWork(WaitKind kind, HWND modalWindow)
     if (state.failed) return false;
     if (state.handler.wait) return state.handler.wait(kind, modalWindow);
     if (kind == WaitKind::Peek) return false;
+    if (!state.handler.fail) {
+        // Nobody plays the user: as on a system without a desktop, the loop
+        // ends and the call that opened it fails; the caller's process goes on.
+        SetLastError(ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION);
+        return false;
+    }
     ReportFailure("UI idle with a modal loop open: " + [] {
         std::string out;
         for (char16_t c : DescribeOpenWindows()) out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -456,7 +475,11 @@ LRESULT DispatchMessageW(const MSG* msg)
     State& state = GetState();
     if (msg == nullptr) return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
-        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        // Only a procedure SetTimer registered for this window and id is called;
+        // a WM_TIMER with any other lParam (posted by anyone) is dropped.
+        if (const TIMERPROC proc = RegisteredTimerProc(state, msg->hwnd, msg->wParam, msg->lParam)) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        }
         return 0;
     }
     if (msg->hwnd == nullptr) return 0;

@@ -1,5 +1,6 @@
 // A stand-in library for the module tests. Its entry point appends
-// "attach <module>" or "detach <module>" to C:\standin\entrylog.log, and
+// "attach <module>" or "detach <module>" to C:\standin\entrylog.log ("exit
+// <module>" for the detach at process exit, whose reserved pointer is set), and
 // refuses the attach while C:\standin\entrylog.refuse exists.
 #include "platform/machine.h"
 #include "platform/types.h"
@@ -9,8 +10,7 @@
 
 VEXL_API BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
-    (void)reserved;
-    const char* event = reason == 1 ? "attach" : reason == 0 ? "detach" : "thread";
+    const char* event = reason == 1 ? "attach" : reason == 0 ? (reserved ? "exit" : "detach") : "thread";
     std::ofstream(vexl::machine::HostPath(u"C:\\standin\\entrylog.log"), std::ios::app)
         << event << " " << static_cast<const void*>(module) << "\n";
     std::error_code ignored;

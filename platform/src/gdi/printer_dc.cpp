@@ -1,0 +1,394 @@
+// The printer DC of an application: CreateDCW with a printer's name asks the
+// graphics engine what the device is (the graphics library enables it with
+// the DEVMODE), StartDocW registers a job with the spooler, and what the
+// application draws between StartPage and EndPage is kept per page in device
+// pixels: shapes and paths with the pen and brush of the DC, text with its
+// font, images from blits and DIBs, each under the DC's clip. EndDocW hands
+// the document to the engine, which runs it through the graphics library's
+// hooks; the library writes the job through the spool library.
+#include "gdi/gdi_objects.h"
+
+#include "platform/files.h"
+#include "platform/kernel.h"
+#include "platform/modules.h"
+#include "platform/printers.h"
+#include "platform/spooler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vexl::gdi {
+namespace {
+
+struct Engine {
+    DescribeDeviceFunction describe = nullptr;
+    PrintDocumentFunction print = nullptr;
+};
+
+Engine& SetEngine()
+{
+    static Engine engine;
+    return engine;
+}
+
+// The engine of the process: the one the host set, else the machine's engine
+// library, loaded once and kept.
+std::optional<Engine> FindEngine()
+{
+    if (SetEngine().describe && SetEngine().print) return SetEngine();
+    static Engine loaded;
+    if (loaded.describe && loaded.print) return loaded;
+    WCHAR system[260] = {};
+    const UINT length = GetSystemDirectoryW(system, 260);
+    if (length == 0 || length >= 260) return std::nullopt;
+    const std::u16string path = std::u16string(system, length) + u"\\vexlengine.dll";
+    const HMODULE module = LoadLibraryW(path.c_str());
+    if (!module) return std::nullopt;
+    loaded.describe = reinterpret_cast<DescribeDeviceFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "VexlEngineDescribe")));
+    loaded.print =
+        reinterpret_cast<PrintDocumentFunction>(reinterpret_cast<void*>(GetProcAddress(module, "VexlEnginePrint")));
+    if (!loaded.describe || !loaded.print) {
+        loaded = {};
+        FreeLibrary(module);
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+bool EqualsNoCase(LPCWSTR text, std::u16string_view name)
+{
+    if (!text) return false;
+    std::u16string_view view(text);
+    if (view.size() != name.size()) return false;
+    for (std::size_t i = 0; i < view.size(); ++i) {
+        char16_t a = view[i], b = name[i];
+        if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+        if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The printer's graphics and interface libraries and its default DEVMODE.
+bool ReadPrinter(LPCWSTR name, PrinterTarget& target)
+{
+    std::u16string printerName(name);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(printerName.data(), &printer, nullptr)) return false;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block((needed + 7) / 8 + 1);
+    bool ok = needed > 0 && GetPrinterDriverW(printer, nullptr, 3, reinterpret_cast<LPBYTE>(block.data()),
+                                              DWORD(block.size() * 8), &needed);
+    if (ok) {
+        const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(block.data());
+        if (info->pDriverPath) target.driverPath = info->pDriverPath;
+        if (info->pConfigFile) target.interfacePath = info->pConfigFile;
+        ok = !target.driverPath.empty();
+    }
+    if (ok && target.devmode.empty()) {
+        needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<std::uint64_t> printerBlock((needed + 7) / 8 + 1);
+        if (needed > 0 && GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(printerBlock.data()),
+                                      DWORD(printerBlock.size() * 8), &needed)) {
+            const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(printerBlock.data())->pDevMode;
+            if (devmode) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(devmode);
+                target.devmode.assign(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+            }
+        }
+    }
+    ClosePrinter(printer);
+    if (!ok) SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return ok;
+}
+
+Printing* PrintingOf(HDC hdc)
+{
+    DcObject* dc = FindDc(hdc);
+    return dc ? dc->printing.get() : nullptr;
+}
+
+COLORREF PenColorOf(DcObject& dc, int* width, bool* visible)
+{
+    auto* pen = Find<PenObject>(dc.state.pen, OBJ_PEN);
+    *visible = pen != nullptr && pen->log.lopnStyle != UINT(PS_NULL);
+    *width = pen ? std::max<int>(0, pen->log.lopnWidth.x) : 0;
+    if (*width == 1) *width = 0;
+    return pen ? pen->log.lopnColor : RGB(0, 0, 0);
+}
+
+// The brush's style and colours into the operation; false for a null brush.
+bool TakeBrush(HGDIOBJ handle, PrintOp& op)
+{
+    auto* brush = Find<BrushObject>(handle, OBJ_BRUSH);
+    if (!brush || brush->log.lbStyle == BS_NULL) return false;
+    op.brushStyle = brush->log.lbStyle;
+    op.brushColor = brush->log.lbColor;
+    op.hatch = int(brush->log.lbHatch);
+    if (brush->log.lbStyle == BS_PATTERN || brush->log.lbStyle == BS_DIBPATTERNPT) {
+        op.brushStyle = BS_PATTERN;
+        op.pattern.clear();
+        for (std::size_t i = 0; i < 64; ++i)
+            op.pattern.push_back(i < brush->pattern.size() ? ToColor(brush->pattern[i]) : RGB(255, 255, 255));
+    } else if (brush->log.lbStyle != BS_HATCHED) {
+        op.brushStyle = BS_SOLID;
+    }
+    return true;
+}
+
+BOOL Keep(DcObject& dc, PrintOp op)
+{
+    Printing& printing = *dc.printing;
+    if (printing.stage != Printing::Stage::page) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dc.state.clip) op.clip = *dc.state.clip;
+    printing.document.pages.back().ops.push_back(std::move(op));
+    return TRUE;
+}
+
+POINT ToDevice(const DcObject& dc, POINT p)
+{
+    return {p.x + dc.state.viewportOrg.x, p.y + dc.state.viewportOrg.y};
+}
+
+}  // namespace
+
+void SetPrintEngine(DescribeDeviceFunction describe, PrintDocumentFunction print)
+{
+    std::lock_guard guard(GdiLock());
+    SetEngine() = Engine{describe, print};
+}
+
+std::vector<PrintedPage> PrintedPagesOf(HDC hdc)
+{
+    std::lock_guard guard(GdiLock());
+    Printing* printing = PrintingOf(hdc);
+    return printing ? printing->document.pages : std::vector<PrintedPage>{};
+}
+
+bool IsPrinterName(LPCWSTR driver, LPCWSTR device)
+{
+    return device != nullptr && device[0] != 0 &&
+           (driver == nullptr || EqualsNoCase(driver, u"WINSPOOL") || !EqualsNoCase(driver, u"DISPLAY"));
+}
+
+HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode)
+{
+    auto printing = std::make_shared<Printing>();
+    printing->target.printer = device;
+    if (devmode) {
+        if (devmode->dmSize < 68 || devmode->dmSize > 220) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(devmode);
+        printing->target.devmode.assign(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+    }
+    if (!ReadPrinter(device, printing->target)) {
+        if (GetLastError() == 0) SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    const std::optional<Engine> engine = FindEngine();
+    if (!engine) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    // The graphics library enables the device with the DEVMODE: its answer
+    // is what GetDeviceCaps tells of the page.
+    if (!engine->describe(&printing->target, &printing->device)) {
+        if (GetLastError() == 0) SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard guard(GdiLock());
+    HDC hdc = nullptr;
+    DcObject* dc = NewDc(DcKind::printer, &hdc);
+    dc->printing = std::move(printing);
+    return hdc;
+}
+
+int PrinterCaps(const Printing& printing, int index)
+{
+    const GDIINFO& g = printing.device;
+    switch (index) {
+    case TECHNOLOGY:
+        return DT_RASPRINTER;
+    case HORZSIZE:
+        return int(g.ulHorzSize);
+    case VERTSIZE:
+        return int(g.ulVertSize);
+    case HORZRES:
+        return int(g.ulHorzRes);
+    case VERTRES:
+        return int(g.ulVertRes);
+    case BITSPIXEL:
+        return int(g.cBitsPixel);
+    case PLANES:
+        return int(g.cPlanes);
+    case NUMCOLORS:
+        return int(g.ulNumColors);
+    case RASTERCAPS:
+        return RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case LOGPIXELSX:
+        return int(g.ulLogPixelsX);
+    case LOGPIXELSY:
+        return int(g.ulLogPixelsY);
+    case PHYSICALWIDTH:
+        return int(g.szlPhysSize.cx);
+    case PHYSICALHEIGHT:
+        return int(g.szlPhysSize.cy);
+    case PHYSICALOFFSETX:
+        return int(g.ptlPhysOffset.x);
+    case PHYSICALOFFSETY:
+        return int(g.ptlPhysOffset.y);
+    default:
+        return 0;
+    }
+}
+
+BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush)
+{
+    PrintOp op;
+    op.kind = PrintOpKind::Path;
+    for (PrintFigure& figure : figures)
+        for (POINT& p : figure.points) p = ToDevice(dc, p);
+    op.figures = std::move(figures);
+    op.winding = dc.state.polyFillMode == WINDING;
+    bool penVisible = false;
+    op.penColor = PenColorOf(dc, &op.penWidth, &penVisible);
+    op.stroke = stroke && penVisible;
+    op.fill = fill && TakeBrush(brush ? brush : dc.state.brush, op);
+    if (!op.fill && !op.stroke) return dc.printing->stage == Printing::Stage::page ? TRUE : FALSE;
+    return Keep(dc, std::move(op));
+}
+
+BOOL KeepText(DcObject& dc, POINT baseline, std::u16string_view text, const std::u16string& face, int emPixels)
+{
+    PrintOp op;
+    op.kind = PrintOpKind::Text;
+    op.origin = ToDevice(dc, baseline);
+    op.text = std::u16string(text);
+    op.face = face;
+    op.emPixels = std::max(1, emPixels);
+    op.textColor = dc.state.textColor;
+    return Keep(dc, std::move(op));
+}
+
+BOOL KeepImage(DcObject& dc, RECT destination, int width, int height, std::vector<COLORREF> pixels)
+{
+    PrintOp op;
+    op.kind = PrintOpKind::Image;
+    const POINT from = ToDevice(dc, {destination.left, destination.top});
+    const POINT to = ToDevice(dc, {destination.right, destination.bottom});
+    op.destination = {from.x, from.y, to.x, to.y};
+    op.width = width;
+    op.height = height;
+    op.pixels = std::move(pixels);
+    return Keep(dc, std::move(op));
+}
+
+}  // namespace vexl::gdi
+
+using namespace vexl::gdi;
+
+VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info)
+{
+    std::unique_lock guard(GdiLock());
+    Printing* printing = PrintingOf(hdc);
+    if (!printing || printing->stage != Printing::Stage::idle) {
+        SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    printing->document = PrintedDocument{};
+    printing->document.target = printing->target;
+    printing->document.documentName = info && info->lpszDocName ? info->lpszDocName : u"";
+    // The spooler gives the job the first id its printer has not used.
+    std::u16string name = printing->target.printer;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return SP_ERROR;
+    DWORD id = 1;
+    DWORD needed = 0;
+    while (GetJobW(printer, id, 1, nullptr, 0, &needed) || needed > 0) {
+        ++id;
+        needed = 0;
+    }
+    ClosePrinter(printer);
+    vexl::machine::JobSetup job;
+    job.id = id;
+    job.document = printing->document.documentName;
+    vexl::machine::AddJob(name, job);
+    printing->document.jobId = id;
+    printing->stage = Printing::Stage::document;
+    return int(id);
+}
+
+VEXL_API int StartPage(HDC hdc)
+{
+    std::lock_guard guard(GdiLock());
+    Printing* printing = PrintingOf(hdc);
+    if (!printing || printing->stage != Printing::Stage::document) {
+        SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    printing->document.pages.emplace_back();
+    printing->stage = Printing::Stage::page;
+    return 1;
+}
+
+VEXL_API int EndPage(HDC hdc)
+{
+    std::lock_guard guard(GdiLock());
+    Printing* printing = PrintingOf(hdc);
+    if (!printing || printing->stage != Printing::Stage::page) {
+        SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    printing->stage = Printing::Stage::document;
+    return 1;
+}
+
+VEXL_API int EndDocW(HDC hdc)
+{
+    PrintedDocument document;
+    {
+        std::lock_guard guard(GdiLock());
+        Printing* printing = PrintingOf(hdc);
+        if (!printing || printing->stage != Printing::Stage::document) {
+            SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+            return SP_ERROR;
+        }
+        document = std::move(printing->document);
+        printing->document = PrintedDocument{};
+        printing->stage = Printing::Stage::idle;
+    }
+    // The engine runs outside the GDI lock: the driver's calls come back into GDI.
+    const std::optional<Engine> engine = FindEngine();
+    if (!engine) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return SP_ERROR;
+    }
+    char failure[512] = {};
+    if (!engine->print(&document, failure, sizeof failure)) {
+        if (GetLastError() == 0) SetLastError(ERROR_INVALID_PARAMETER);
+        return SP_ERROR;
+    }
+    return 1;
+}
+
+VEXL_API int AbortDoc(HDC hdc)
+{
+    std::lock_guard guard(GdiLock());
+    Printing* printing = PrintingOf(hdc);
+    if (!printing || printing->stage == Printing::Stage::idle) {
+        SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    printing->document = PrintedDocument{};
+    printing->stage = Printing::Stage::idle;
+    return 1;
+}
