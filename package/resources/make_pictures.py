@@ -183,6 +183,25 @@ def draw_sample(picture, width, height):
     return c, 8
 
 
+def draw_printer(picture, width, height):
+    """A printer's body: a grey case with a dark paper slot."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (200, 200, 200), (90, 90, 90)])
+    c.rect(0, 0, width, height, (200, 200, 200))
+    c.frame(0, 0, width, height, (0, 0, 0))
+    c.rect(width // 4, height // 3, width - width // 4, height // 3 + 2, (90, 90, 90))
+    return c, 8
+
+
+def draw_tray(picture, width, height):
+    """A tray drawer: a light case with a handle in its middle."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (235, 235, 235), (90, 90, 90)])
+    c.rect(0, 0, width, height, (235, 235, 235))
+    c.frame(0, 0, width, height, (0, 0, 0))
+    if width > 8 and height > 4:
+        c.rect(width // 2 - 4, height // 2 - 1, width // 2 + 4, height // 2 + 1, (90, 90, 90))
+    return c, 8
+
+
 def draw_mark(picture, width, height):
     """A finishing mark on the page picture: a staple or a punch hole."""
     c = Canvas(width, height, [TRANSPARENT])
@@ -229,7 +248,7 @@ def draw_rowicon(picture, width, height):
     return c, 8
 
 
-LOOKS = {'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
+LOOKS = {'printer': draw_printer, 'tray': draw_tray, 'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
          'mark': draw_mark, 'check': draw_check, 'marker': draw_marker, 'rowicon': draw_rowicon}
 
 

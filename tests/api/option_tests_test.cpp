@@ -138,8 +138,8 @@ TEST_F(OptionTestsTest, AnItemIsOfferedWhereAControlCarriesItsEntryAndOptionZero
 
 TEST_F(OptionTestsTest, ControlOptionNeedsAControlWithAConstrainedKey)
 {
-    // The printer picture of the basic page carries a key without constraint record.
-    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2067, 1));
+    // The output unit's picture of the basic page carries a key without constraint record.
+    EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 3203, 1));
     EXPECT_FALSE(IsControlOptionAllowed(context_, 1002, 2038, 0));  // a control without key
     EXPECT_FALSE(IsControlOptionAllowed(context_, 999, 2067, 0));
     EXPECT_TRUE(IsControlOptionAllowed(context_, 1002, 2067, 0));

@@ -94,10 +94,11 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     const UiEntry* yResolution = Entry(*state, "KSD_dmYResolution", names_.FindSymbol("KSD_dmPrintQuality")->key);
     ASSERT_TRUE(yResolution);
     EXPECT_EQ(yResolution->options, Entry(*state, "KSD_dmPrintQuality")->options);
-    // The resolution has one entry; the toner save switch says ECONOMODE.
+    // The resolution has one entry, 300 dpi first and 600 dpi its default;
+    // the toner save switch says ECONOMODE.
     const UiEntry* both = Entry(*state, "KSD_rdmDstResolutionBoth");
     ASSERT_TRUE(both);
-    EXPECT_EQ(both->defaultIndex, 0);
+    EXPECT_EQ(both->defaultIndex, 1);
     EXPECT_FALSE(both->commands);
     EXPECT_FALSE(Entry(*state, "KSD_rdmDstResolutionBoth", 1));
     const UiEntry* tonerSave = Entry(*state, "KSD_rdmFuncSelectTonerSave");
@@ -109,7 +110,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 50u);
+    EXPECT_EQ(state->judges.size(), 51u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -117,14 +118,14 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, 5},
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
-    EXPECT_EQ(state->items.size(), 6u);
-    EXPECT_EQ(state->actions.size(), 11u);  // the last: the options dialog's Default
+    EXPECT_EQ(state->items.size(), 7u);
+    EXPECT_EQ(state->actions.size(), 64u);  // most of them open a dialog of the pages
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 9u);
+    EXPECT_EQ(state->transacts.size(), 62u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 36u);
+    ASSERT_EQ(state->exclusives.size(), 90u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

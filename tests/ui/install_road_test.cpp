@@ -135,7 +135,7 @@ TEST_F(InstallRoadTest, AnAnswerFileIsAppliedOnceWhenThePrinterIsAdded)
     EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"DrvInstVersion"), u"7.60");
     EXPECT_EQ(ReadIni(kSettingsIni, kAdded, u"DrvDefJobMergeFileExt"), u"rmp");
     EXPECT_EQ(ReadIni(kSettingsIni, u"us", u"RstVersion"), u"322");
-    EXPECT_EQ(ReadIni(kSettingsIni, u"us", u"StampCount"), u"2");
+    EXPECT_EQ(ReadIni(kSettingsIni, u"us", u"StampCount"), u"5");
     EXPECT_EQ(ReadIni(kSettingsIni, u"FreeSize0us", u"wdmFreeSizeName"), u"Photo");
 
     // Printer data: the package step ran, the spool folder is the printer's.
@@ -495,7 +495,7 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"Count"), u"2");
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Both sides");
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"QualityList0Name"), u"Fine");
-        EXPECT_EQ(ReadIni(ini, u"us", u"StampCount"), u"2");
+        EXPECT_EQ(ReadIni(ini, u"us", u"StampCount"), u"5");
         const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
         EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
         WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);

@@ -524,7 +524,7 @@ TEST_F(InstallIniTest, IncompleteStampsAreFilledFromTheModelAndTheUsersValuesKep
 
     WritePrivateProfileStringW(u"Stamp0us", u"wdmWMFuncSelectOrder", u"", kSettings);
     EXPECT_TRUE(ValidateUserLists(context));
-    EXPECT_EQ(ReadIni(kSettings, u"us", u"StampCount"), u"2");
+    EXPECT_EQ(ReadIni(kSettings, u"us", u"StampCount"), u"5");
     EXPECT_NE(ReadIni(kSettings, u"Stamp0us", u"wdmWMFuncSelectOrder"), u"");
     EXPECT_EQ(ReadIni(kSettings, u"Stamp0us", u"wdmWmChar"), u"MINE");
     EXPECT_EQ(ReadIni(kSettings, u"Stamp1us", u"wdmWmChar"), u"DRAFT");

@@ -3,6 +3,7 @@
 //
 //   vexl-sheet <machine folder> <page id> <picture.png> [action ...]
 //   vexl-sheet <machine folder> --document-sheet <folder>
+//   vexl-sheet <machine folder> --all-pages <folder>
 //   vexl-sheet <machine folder> --controls <page id>
 //   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> | action ...] ... [ok | cancel]
 //   vexl-sheet --help
@@ -18,7 +19,9 @@
 //
 // After the actions the picture is written and the page is cancelled, so the
 // printer's settings stay as they were. "--document-sheet" writes
-// page-<id>.png for every page of the document sheet into the folder.
+// page-<id>.png for every page of the document sheet into the folder,
+// "--all-pages" for every page of the printer: both sheets, the sub-sheets,
+// every dialog and the file dialogs.
 // "--controls" lists the controls of a page, a line each: the control id,
 // its window class and control type, the text it shows (a list's or combo
 // box's chosen row) and the setting it is bound to. A "select" whose text is
@@ -51,6 +54,8 @@
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/sub_dialogs.h"
+#include "ui/services/device_info.h"
+#include "ui/services/messages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +72,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vexl;
+
+constexpr int kBusyDialogPage = 4006;
 
 struct Refusal : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -191,7 +198,7 @@ public:
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         };
         INT_PTR result = -1;
-        if ((page->sheetMask & (kSheetDocument | kSheetDevice)) != 0) {
+        if ((page->sheetMask & (kSheetDocument | kSheetDevice | kSheetGroupEdit | kSheetGroupOwn)) != 0) {
             const std::u16string caption = u"Page " + Widen(std::to_string(pageId));
             ui_.onDialogCaption(caption, [&](HWND frame) {
                 const HWND current = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -211,6 +218,15 @@ public:
             header.nPages = 1;
             header.ppsp = &sheetPage;
             result = PropertySheetW(&header);
+        } else if (pageId == kBusyDialogPage) {
+            // The busy dialog is modeless and shows what the driver waits for:
+            // here the reading of the printer's device information.
+            HWND busy = vexl::ui::ShowBusyDialogFor(context_, nullptr, vexl::ui::kDeviceQueryBusyString);
+            if (busy != nullptr) {
+                ui_.pumpUntilIdle();
+                script(busy, nullptr);
+                vexl::ui::CloseBusyDialog(busy);
+            }
         } else {
             if (vexl::ui::IsFileDialogPage(page)) {
                 // A file page is the open or save dialog the page engine
@@ -475,6 +491,7 @@ void PrintUsage(std::ostream& out)
     out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [select <id> <row text> | type <id> <text> |"
            " click <id>] ...\n"
            "       vexl-sheet <machine folder> --document-sheet <folder>\n"
+           "       vexl-sheet <machine folder> --all-pages <folder>\n"
            "       vexl-sheet <machine folder> --controls <page id>\n"
            "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> |"
            " select <id> <row text> | type <id> <text> | click <id>] ... [ok | cancel]\n"
@@ -511,7 +528,7 @@ int Main(const std::vector<std::string>& args)
         ParseId(args[2], "page id");
     }
     std::vector<Action> pageActions;
-    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--controls") {
+    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--all-pages" && args[1] != "--controls") {
         ParseId(args[1], "page id");
         pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
     }
@@ -549,12 +566,13 @@ int Main(const std::vector<std::string>& args)
         } else if (args[1] == "--controls") {
             session.ListInstead();
             ok = session.Run(ParseId(args[2], "page id"), fs::path(), {});
-        } else if (args[1] == "--document-sheet") {
+        } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
+            const bool all = args[1] == "--all-pages";
             const fs::path folder = args[2];
             fs::create_directories(folder);
             for (int i = 0; context->pageTable != nullptr && i < context->pageTable->count; ++i) {
                 const PageDesc& page = context->pageTable->pages[i];
-                if ((page.sheetMask & kSheetDocument) == 0) continue;
+                if (!all && (page.sheetMask & kSheetDocument) == 0) continue;
                 const fs::path picture = folder / ("page-" + std::to_string(page.pageId) + ".png");
                 if (session.Run(page.pageId, picture, {}))
                     std::cout << picture.string() << "\n";

@@ -124,11 +124,37 @@ void SwapHand(void* from, void* to)
 
 // ---- tray pictures -------------------------------------------------------------------------
 
-// The hot-spot rules of the tray pictures; this printer family has none,
-// so the pictures are plain pictures.
-PictureHotspot kNoHotspots[] = {{0, RECT{}, 0, 0, 0, 0, nullptr}};
-PictureHotspot* GetInputTrayHotspots(DriverContext*) { return kNoHotspots; }
-PictureHotspot* GetOutputTrayHotspots(DriverContext*) { return kNoHotspots; }
+// The hot-spot rules of the tray pictures of this printer family, in
+// pixels of the picture control. The printer picture (2067) stacks its
+// trays below the printer's body, 8 pixels each, with the bypass tray at
+// the body's side; trays 2 to 4 answer only while as many tray units are
+// installed. The output unit (3203) is measured from the control's right
+// edge, its three trays below it.
+constexpr std::uint16_t kTray1 = option_ids::BF_dmDefaultSource_1;
+constexpr std::uint16_t kTray2 = option_ids::BF_dmDefaultSource_3;
+constexpr std::uint16_t kTray3 = option_ids::BF_dmDefaultSource_2;
+constexpr std::uint16_t kTray4 = option_ids::BF_dmDefaultSource_256;
+constexpr std::uint16_t kBypassTray = option_ids::BF_dmDefaultSource_4;
+
+PictureHotspot kInputTrayHotspots[] = {
+    {6196, RECT{0, 24, 64, 32}, 0, kTray1, 0, 0, nullptr},
+    {6197, RECT{0, 32, 64, 40}, 0, kTray2, rdm1StepOptionNum, 1, nullptr},
+    {6197, RECT{0, 32, 64, 40}, 0, kTray2, rdm1StepOptionNum, 2, nullptr},
+    {6197, RECT{0, 32, 64, 40}, 0, kTray2, rdm1StepOptionNum, 3, nullptr},
+    {6198, RECT{0, 40, 64, 48}, 0, kTray3, rdm1StepOptionNum, 2, nullptr},
+    {6198, RECT{0, 40, 64, 48}, 0, kTray3, rdm1StepOptionNum, 3, nullptr},
+    {6199, RECT{0, 48, 64, 56}, 0, kTray4, rdm1StepOptionNum, 3, nullptr},
+    {6200, RECT{64, 12, 78, 18}, 0, kBypassTray, 0, 0, nullptr},
+    {0, RECT{}, 0, 0, 0, 0, nullptr},
+};
+PictureHotspot kOutputTrayHotspots[] = {
+    {6202, RECT{0, 16, -48, 24}, 0, option_ids::BF_rdmOutputTrayID_1, 0, 0, nullptr},
+    {6203, RECT{0, 24, -48, 32}, 0, option_ids::BF_rdmOutputTrayID_2, 0, 0, nullptr},
+    {6204, RECT{0, 32, -48, 40}, 0, option_ids::BF_rdmOutputTrayID_3, 0, 0, nullptr},
+    {0, RECT{}, 0, 0, 0, 0, nullptr},
+};
+PictureHotspot* GetInputTrayHotspots(DriverContext*) { return kInputTrayHotspots; }
+PictureHotspot* GetOutputTrayHotspots(DriverContext*) { return kOutputTrayHotspots; }
 
 bool IsTrayPicture(const PageItem* item)
 {

@@ -1,0 +1,156 @@
+// A person reaches every dialog of the printer from the two property sheets:
+// the document sheet opened by an application (DocumentPropertiesW with a
+// prompt) and the device sheet (PrinterPropertiesW), on a printer added with
+// AddPrinterW. Each dialog opens from the button (or the choice) that
+// launches it, through the dialogs it lies behind; the person looks at it
+// and leaves it again.
+#include "support/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+// The group of sub-sheets that open with their own caption (string 5001).
+constexpr char16_t kSubSheetCaption[] = u"Printer Settings";
+
+class DialogLaunchersRoad : public SheetTest {
+protected:
+    // Clicks the launcher on the page and expects the dialog to open; the
+    // script runs inside it (a further launcher), then the dialog is left
+    // with its closing button.
+    void Opens(HWND page, WORD launcher, WORD dialogId, std::function<void(HWND)> inside = {}, int close = IDCANCEL)
+    {
+        bool opened = false;
+        ui_.onDialog(dialogId, [&, dialogId](HWND dialog) {
+            opened = true;
+            seen_.push_back(dialogId);
+            WritePng(dialog, "dialog-" + std::to_string(dialogId));
+            if (inside) inside(dialog);
+            ui_.pressButton(dialog, close);
+        });
+        Click(page, launcher);
+        EXPECT_TRUE(opened) << "control " << launcher << " opened no dialog " << dialogId;
+    }
+
+    std::vector<WORD> seen_;
+};
+
+TEST_F(DialogLaunchersRoad, TheDocumentSheetOpensEachDialogFromItsLauncher)
+{
+    ui_.answerMessageBoxesByDefault(true);
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    bool coversOpened = false;
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        // The custom size, behind it the stored sizes, behind them the unit.
+        Opens(basic, 3301, 1041, [&](HWND input) {
+            Opens(input, 3302, 1017, [&](HWND sizes) { Opens(sizes, 3303, 1013); });
+        });
+        // The printer information: the version, behind it its details.
+        Opens(basic, 2112, 1025, [&](HWND version) { Opens(version, 3312, 4027); });
+        // The preset manager: the settings files, and Save (for a chosen
+        // preset) into one.
+        Opens(basic, 2037, 1007, [&](HWND manager) {
+            Opens(manager, 3314, 4002);
+            SelectRow(manager, 2139, 0);
+            Opens(manager, 2705, 4009);
+        }, 8);
+        // Choosing a print type other than normal printing opens its dialog,
+        // where the locked job's password is given.
+        bool printTypeOpened = false;
+        ui_.onDialog(1019, [&](HWND printType) {
+            printTypeOpened = true;
+            seen_.push_back(1019);
+            EXPECT_NE(Control(printType, 2245), nullptr);
+            ui_.pressButton(printType, IDCANCEL);
+        });
+        Select(basic, 2041, u"Locked print");
+        EXPECT_TRUE(printTypeOpened);
+
+        Opens(ShowSheetPage(frame, 1003), 3306, 4017);
+        HWND finish = ShowSheetPage(frame, 1004);
+        Opens(finish, 3305, 1024);
+        Opens(finish, 3308, 1044);
+        // The covers and marks open as a sheet of their own.
+        ui_.onDialogCaption(kSubSheetCaption, [&](HWND sheet) {
+            coversOpened = SheetPageId(CurrentSheetPage(sheet)) == 1042;
+            WritePng(sheet, "dialog-1042");
+            PressSheetButton(sheet, PSBTN_CANCEL);
+        });
+        Click(finish, 3309);
+        Opens(ShowSheetPage(frame, 1005), 3304, 1020, {}, IDOK);
+        Opens(ShowSheetPage(frame, 1006), 3307, 4004);
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(sheetOpened_);
+    EXPECT_TRUE(coversOpened);
+    EXPECT_EQ(seen_, (std::vector<WORD>{1041, 1017, 1013, 1025, 4027, 1007, 4002, 4009, 1019, 4017, 1024, 1044, 1020,
+                                        4004}));
+}
+
+TEST_F(DialogLaunchersRoad, TheDeviceSheetOpensTheLockTheVersionAndAuthentication)
+{
+    ui_.answerMessageBoxesByDefault(true);
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        HWND init = ShowSheetPage(frame, 1010);
+        ASSERT_NE(init, nullptr);
+        Opens(init, 3310, 4031, [&](HWND lock) { Opens(lock, 3157, 4032); });
+        Opens(init, 2112, 1025);
+        Opens(ShowSheetPage(frame, 4019), 3313, 4022);
+        // The user code: its change dialog, behind it the code's entry.
+        Opens(ShowSheetPage(frame, 1008), 3346, 1026, [&](HWND change) { Opens(change, 2502, 1027); });
+        PressSheetButton(frame, PSBTN_CANCEL);
+    }));
+    EXPECT_EQ(seen_, (std::vector<WORD>{4031, 4032, 1025, 4022, 1026, 1027}));
+}
+
+// The buttons the document sheet's pages carry for their other dialogs, and
+// the dialogs behind those, each opened as a person opens it.
+TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
+{
+    struct Launcher {
+        WORD page;
+        WORD control;
+        WORD dialog;
+        WORD innerControl = 0;  // a launcher inside the dialog, and what it opens
+        WORD innerDialog = 0;
+    };
+    const Launcher launchers[] = {
+        {1002, 3327, 1018},        {1002, 3328, 4013},        {1003, 3339, 4026},
+        {1004, 3336, 1014},        {1004, 3337, 4034},        {1004, 3338, 4028},
+        {1005, 3316, 1012},        {1005, 3317, 1016},        {1005, 3318, 1034},
+        {1005, 3319, 1035},        {1005, 3320, 1040},        {1005, 3321, 4033},
+        {1005, 3322, 4015},        {1005, 3324, 4025},        {1005, 3325, 4018},
+        {1005, 3326, 1029},        {1006, 3329, 1036},        {1006, 3330, 1038},
+        {1006, 3331, 4010, 3334, 4011}, {1006, 3331, 4010, 3335, 4012},
+        {1006, 3332, 4024},        {1006, 2136, 1021, 3333, 1033},
+        {1004, 3344, 1039},
+    };
+    ui_.answerMessageBoxesByDefault(true);
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        for (const Launcher& l : launchers) {
+            SCOPED_TRACE(testing::Message() << "page " << l.page << " control " << l.control);
+            HWND page = ShowSheetPage(frame, l.page);
+            ASSERT_NE(page, nullptr);
+            if (l.innerDialog == 0) {
+                Opens(page, l.control, l.dialog);
+            } else {
+                Opens(page, l.control, l.dialog, [&](HWND dialog) { Opens(dialog, l.innerControl, l.innerDialog); });
+            }
+        }
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(sheetOpened_);
+}
+
+}  // namespace
+}  // namespace vexl::test
