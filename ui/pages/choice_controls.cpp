@@ -39,11 +39,9 @@
 namespace vexl::ui {
 namespace {
 
-constexpr std::uint16_t kTypeListBox = 42;
 constexpr std::uint16_t kTypeComboBox = 43;
 constexpr std::uint16_t kTypeOwnerDrawnList = 47;
 constexpr std::uint16_t kTypeOwnerDrawnCombo = 48;
-constexpr std::uint16_t kTypeCheckList = 49;
 
 // Picture rows: an owner-drawn list that draws each row as a picture.
 constexpr std::uint32_t kFlagPictureRows = 0x8000000;

@@ -181,15 +181,17 @@ void ShowHelpPopup(DriverContext* context, PageItem* item, HWND page, int x, int
     RemovePopup(context, page);
     if (item == nullptr || control == nullptr) return;
 
+    // A preset list explains each preset by its own comment (none: no popup);
+    // other controls by their hover text, a combo's row by its row text.
     std::u16string text;
-    if (item->hoverStringId != 0) {
+    if (item->controlType == kTypeIconList) {
+        text = IconListCellText(context, item, page, control, POINT{x, y});
+    } else if (item->hoverStringId != 0) {
         std::vector<WCHAR> buffer(kTextChars, 0);
         LoadUiString(context, item->hoverStringId, buffer.data(), kTextChars, TRUE);
         text = buffer.data();
     } else if (IsCombo(item) && row >= 0) {
         text = ComboRowText(context, item, control, row);
-    } else if (item->controlType == kTypeIconList) {
-        text = IconListCellText(context, item, page, control, POINT{x, y});
     } else {
         return;
     }

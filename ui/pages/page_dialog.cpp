@@ -60,11 +60,9 @@ constexpr std::uint32_t kUiFreeSizesReload = 0x4000000;
 constexpr std::uint32_t kUiOkIsPresetSave = 0x800000;
 constexpr std::uint32_t kFlagPresetSave = 0x2000000;
 constexpr std::uint32_t kFlagHiddenFunctionSpot = 0x20000000;
-constexpr std::uint16_t kPresetOptionNone = 118;
 constexpr std::uint16_t kPresetOptionFirst = 119;
 constexpr std::uint16_t kPresetRows = 16;
 constexpr std::uint16_t kFeatureClassLocks = 2;
-constexpr UINT_PTR kHoverTimer = 1;
 
 constexpr std::uint32_t kStringNewPreset = 372;
 constexpr std::uint32_t kStringSavePreset = 373;
