@@ -35,6 +35,8 @@ protected:
         if (prepare) prepare(in);
         std::vector<std::uint8_t> out(in.size(), 0);
         sheetOpened_ = false;
+        // A print type other than normal asks for its details; the person takes them as they are.
+        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
         const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
             script(frame);
             if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
@@ -231,14 +233,14 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
         EXPECT_EQ(nameAfter, before);
 
         HWND layout = ShowSheetPage(frame, 1003);
+        Click(layout, 2088);  // the stamp's controls wait for its switch
+        // The first stamp's text changed, kept, and read back.
         ui_.onDialog(1022, [&](HWND dialog) {
-            Type(dialog, 2310, u"Secret");
             Type(dialog, 2312, stamp);
             stampAfter = ui_.text(Control(dialog, 2312));
             ui_.pressButton(dialog, IDOK);
         });
-        Click(layout, 2091);
-        // The stamp kept keeps its text.
+        Click(layout, 2090);
         ui_.onDialog(1022, [&](HWND dialog) {
             stampKept = ui_.text(Control(dialog, 2312));
             ui_.pressButton(dialog, IDCANCEL);
