@@ -234,6 +234,7 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
 
         HWND layout = ShowSheetPage(frame, 1003);
         Click(layout, 2088);  // the stamp's controls wait for its switch
+        EXPECT_TRUE(ui_.enabled(Control(layout, 2091))) << "a new stamp can be made once the switch is on";
         // The first stamp's text changed, kept, and read back.
         ui_.onDialog(1022, [&](HWND dialog) {
             Type(dialog, 2312, stamp);

@@ -243,13 +243,15 @@ BOOL JudgeRefersToChangedSetting(DriverContext* context, BlockOffset judge)
 BOOL NeedsDisabledRefresh(DriverContext* context, PageDesc* page, PageItem* item)
 {
     if (context == nullptr || item == nullptr) return FALSE;
+    // The state shown now, taken before the modules are asked: a module may
+    // write its decision into the item while it answers.
+    const std::uint32_t shown = (item->state >> kItemDisabledShift) & 0x3u;
     const BlockOffset entry = GetControlUiEntry(context, item);
     if (entry == 0) {
         if (GetKeyRestrictedState(context, item) < 0) return FALSE;
-        return UpdateControlDisabledState(context, page, item) != ((item->state >> kItemDisabledShift) & 0x3u) ? TRUE
-                                                                                                              : FALSE;
+        return UpdateControlDisabledState(context, page, item) != shown ? TRUE : FALSE;
     }
-    if (UpdateControlDisabledState(context, page, item) != ((item->state >> kItemDisabledShift) & 0x3u)) return TRUE;
+    if (UpdateControlDisabledState(context, page, item) != shown) return TRUE;
     return AnyJudgeRefersToChange(context, entry, [](BlockOffset, BlockOffset j2) { return j2; }) ? TRUE : FALSE;
 }
 
