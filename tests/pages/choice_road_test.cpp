@@ -234,12 +234,6 @@ const std::map<std::string, std::set<std::u16string>> kSheetOnly = {
     {"rdmSortType", {u"Collate"}},
 };
 
-// The presets page still puts these choices back (or keeps them without
-// effect) while the same controls work on the basic page; the sheet's side
-// of the road is mended apart, and these rows join the walk once it is.
-const std::set<std::string> kPutBackOnThePresetsPage = {"dmPaperSize", "rdmOutPaperSize", "dmOrientation",
-                                                        "rdmPrnMethod", "rdmScaleType"};
-
 // The finishing page offers Punch, but the description gives the punch
 // switch no entry, so the item rule of every merge writes it back to off
 // before the job is written; the page and the model are reconciled apart
@@ -334,8 +328,7 @@ protected:
 TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
 {
     const ChoiceControl& control = GetParam();
-    if ((control.pageId == 1001 && kPutBackOnThePresetsPage.count(control.item) != 0) ||
-        kResetByEveryMerge.count(control.item) != 0)
+    if (kResetByEveryMerge.count(control.item) != 0)
         GTEST_SKIP() << control.item << " is mended on the sheet's side";
     const std::vector<std::uint8_t> start = Defaults();
     const std::vector<std::uint8_t> unchanged = Choose(start, [&](HWND frame) { ShowSheetPage(frame, control.pageId); });
