@@ -44,24 +44,8 @@ constexpr EngineString kEngineStrings[] = {
     {12034, "keep the locks?", true},
 };
 
-class PageExplainTest : public DriverPrinterTest {
+class PageExplainTest : public BothLanguagesPrinterTest {
 protected:
-    void SetUp() override
-    {
-        DriverPrinterTest::SetUp();
-        InstallUiResourceLibrary(UiLanguage::GM);
-        for (const char16_t* name : {u"\\TZ16E1US.DLL", u"\\TZ16E1GM.DLL"}) {
-            HMODULE library =
-                LoadLibraryExW((std::u16string(kDriverFolder) + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-            ASSERT_NE(library, nullptr);
-            libraries_.push_back(library);
-        }
-    }
-    void TearDown() override
-    {
-        for (HMODULE library : libraries_) FreeLibrary(library);
-        DriverPrinterTest::TearDown();
-    }
 
     static std::u16string Text(HMODULE library, std::uint32_t id)
     {
@@ -80,7 +64,6 @@ protected:
         }
     }
 
-    std::vector<HMODULE> libraries_;
 };
 
 TEST_F(PageExplainTest, EveryControlAPersonActsOnExplainsItselfInBothLanguages)

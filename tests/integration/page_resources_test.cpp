@@ -76,24 +76,8 @@ std::u16string ClassOf(const windows::DialogItem& item)
     return item.windowClass.name;
 }
 
-class PageResourceTest : public DriverPrinterTest {
+class PageResourceTest : public BothLanguagesPrinterTest {
 protected:
-    void SetUp() override
-    {
-        DriverPrinterTest::SetUp();
-        InstallUiResourceLibrary(UiLanguage::GM);
-        for (const char16_t* name : {u"\\TZ16E1US.DLL", u"\\TZ16E1GM.DLL"}) {
-            HMODULE library =
-                LoadLibraryExW((std::u16string(kDriverFolder) + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-            ASSERT_NE(library, nullptr);
-            libraries_.push_back(library);
-        }
-    }
-    void TearDown() override
-    {
-        for (HMODULE library : libraries_) FreeLibrary(library);
-        DriverPrinterTest::TearDown();
-    }
 
     static bool Template(HMODULE library, int pageId, windows::DialogTemplate& out)
     {
@@ -109,7 +93,6 @@ protected:
         return LoadStringW(library, id, reinterpret_cast<WCHAR*>(&text), 0) > 0;
     }
 
-    std::vector<HMODULE> libraries_;
 };
 
 // Sheet pages are child dialogs of the sheet; modal pages are popups with a

@@ -114,4 +114,28 @@ protected:
     HANDLE printer_ = nullptr;
 };
 
+// The package's printer with both UI resource libraries of the package
+// installed and open as data files: libraries_[0] US, libraries_[1] GM.
+class BothLanguagesPrinterTest : public DriverPrinterTest {
+protected:
+    void SetUp() override
+    {
+        DriverPrinterTest::SetUp();
+        InstallUiResourceLibrary(UiLanguage::GM);
+        for (const char16_t* name : {u"\\TZ16E1US.DLL", u"\\TZ16E1GM.DLL"}) {
+            HMODULE library =
+                LoadLibraryExW((std::u16string(kDriverFolder) + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            ASSERT_NE(library, nullptr);
+            libraries_.push_back(library);
+        }
+    }
+    void TearDown() override
+    {
+        for (HMODULE library : libraries_) FreeLibrary(library);
+        DriverPrinterTest::TearDown();
+    }
+
+    std::vector<HMODULE> libraries_;
+};
+
 }  // namespace vexl::test
