@@ -4,8 +4,7 @@
 #pragma once
 
 #include "support/page_fixture.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
+#include "support/package_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +21,8 @@ protected:
     void SetUp() override
     {
         SheetTest::SetUp();
-        const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
-        machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
-        for (const char16_t* name :
-             {u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"}) {
-            const std::u16string file = name;
-            machine::InstallFile(kPackageFolder / std::string(file.begin(), file.end()), folder + file);
-        }
-        machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
-        std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD",
-                       config = u"TZ16E130.DLL", help = u"TZ16E1US.HLP";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pDriverPath = driver.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+        InstallPackageFiles();
+        ASSERT_TRUE(AddPackageDriver());
     }
     void TearDown() override
     {
@@ -50,12 +33,7 @@ protected:
     // Adds a printer of the driver through the spooler.
     HANDLE AddSpoolerPrinter(const std::u16string& name)
     {
-        std::u16string printerName = name, driver = kDriverName, port = u"LPT1:";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = printerName.data();
-        info.pDriverName = driver.data();
-        info.pPortName = port.data();
-        added_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        added_ = AddPackagePrinter(name);
         addedName_ = name;
         return added_;
     }

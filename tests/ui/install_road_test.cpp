@@ -11,6 +11,7 @@
 #include "platform/spooler_driver.h"
 #include "platform/spooler_driver_host.h"
 #include "support/child_process.h"
+#include "support/package_printer.h"
 #include "common/storage/settings_files.h"
 #include "ui/install/scenario_package.h"
 #include "ui/install/server_sync.h"
@@ -53,48 +54,18 @@ std::string PrinterDevmode(std::u16string name)
 {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> block(needed ? needed : 1);
-    std::string bytes;
-    if (GetPrinterW(printer, 2, block.data(), needed, &needed)) {
-        if (const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pDevMode)
-            bytes.assign(reinterpret_cast<const char*>(devmode), std::size_t(devmode->dmSize) + devmode->dmDriverExtra);
-    }
+    const std::vector<std::uint8_t> bytes = StoredPrinterDevmode(printer);
     ClosePrinter(printer);
-    return bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The driver package in the driver folder and the driver added to the
 // spooler, as the package's setup leaves a machine.
 void InstallPackageDriver()
 {
-    const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
-    machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"TZ16E130.DLL");
-    machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"TZ16E100.DLL");
-    machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
-    for (const char16_t* name :
-         {u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"}) {
-        const std::u16string file = name;
-        machine::InstallFile(kPackageFolder / std::string(file.begin(), file.end()), folder + file);
-    }
-    machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
+    InstallPackageFiles();
     machine::WriteFile(u"C:\\spool\\.keep", "");
-    std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
-                   help = u"TZ16E1US.HLP";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    info.pHelpFile = help.data();
-    std::u16string dependent;
-    for (const char16_t* file : {u"TZ16E1US.DLL", u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb",
-                                 u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"})
-        dependent += std::u16string(file) + u'\0';
-    info.pDependentFiles = dependent.data();
-    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_TRUE(AddPackageDriver());
 }
 
 class InstallRoadTest : public UiPrinterTest {
@@ -105,15 +76,7 @@ protected:
         InstallPackageDriver();
     }
 
-    HANDLE AddPrinter()
-    {
-        std::u16string name = kAdded, driver = kDriverName, port = u"LPT1:";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = name.data();
-        info.pDriverName = driver.data();
-        info.pPortName = port.data();
-        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    }
+    HANDLE AddPrinter() { return AddPackagePrinter(kAdded); }
 };
 
 TEST_F(InstallRoadTest, AnAnswerFileIsAppliedOnceWhenThePrinterIsAdded)

@@ -4,6 +4,7 @@
 // events hands the job strings to the graphics library.
 #include "ui_fixture.h"
 
+#include "support/package_printer.h"
 #include "platform/spooler_driver.h"
 #include "platform/windows.h"
 #include "platform/spooler_driver_host.h"
@@ -21,48 +22,10 @@ protected:
     void SetUp() override
     {
         UiPrinterTest::SetUp();
-        const std::u16string folder = kDriverFolder;
-        machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"\\TZ16E130.DLL");
-        machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"\\TZ16E100.DLL");
-        machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"\\TZ16C123.DLL");
-        machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
+        InstallPackageFiles();
     }
 
-    void InstallDriver()
-    {
-        std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
-                       help = u"TZ16E1US.HLP";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pDriverPath = driver.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-    }
-
-    HANDLE AddPrinter()
-    {
-        std::u16string name = kAddedPrinter, driver = kDriverName, port = u"LPT1:";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = name.data();
-        info.pDriverName = driver.data();
-        info.pPortName = port.data();
-        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    }
-
-    std::vector<std::uint8_t> StoredDevmode(HANDLE printer)
-    {
-        DWORD needed = 0;
-        GetPrinterW(printer, 2, nullptr, 0, &needed);
-        std::vector<BYTE> block(needed);
-        if (!GetPrinterW(printer, 2, block.data(), needed, &needed)) return {};
-        const DEVMODEW* devmode = reinterpret_cast<PRINTER_INFO_2W*>(block.data())->pDevMode;
-        if (devmode == nullptr) return {};
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(devmode);
-        return std::vector<std::uint8_t>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
-    }
+    HANDLE AddPrinter() { return AddPackagePrinter(kAddedPrinter); }
 };
 
 TEST_F(SpoolerRoadTest, AnAddedPrinterGetsItsDefaultDevmodeFromTheLibrary)
@@ -70,10 +33,10 @@ TEST_F(SpoolerRoadTest, AnAddedPrinterGetsItsDefaultDevmodeFromTheLibrary)
     std::u16string added = kAddedPrinter;
     EXPECT_EQ(AddPrinter(), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
-    InstallDriver();
+    ASSERT_TRUE(AddPackageDriver());
     HANDLE printer = AddPrinter();
     ASSERT_NE(printer, nullptr);
-    const std::vector<std::uint8_t> devmode = StoredDevmode(printer);
+    const std::vector<std::uint8_t> devmode = StoredPrinterDevmode(printer);
     ASSERT_EQ(devmode.size(), 1236u);
     EXPECT_EQ(std::memcmp(devmode.data() + 276, "RCOMMON", 8), 0);
     EXPECT_EQ(DefaultDevmode().size(), devmode.size());

@@ -1,0 +1,79 @@
+// The driver package installed as its setup leaves a machine (the libraries,
+// the model INI, the install INI and the default settings packages in the
+// driver folder, the driver added to the spooler), and printers added to it
+// through the spooler as an administrator adds them.
+#pragma once
+
+#include "support/integration_fixture.h"
+#include "platform/spooler.h"
+#include "platform/spooler_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+
+// The package's files in the driver folder, and the spool library's folder.
+inline void InstallPackageFiles()
+{
+    const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
+    machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"TZ16E130.DLL");
+    machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"TZ16E100.DLL");
+    machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
+    for (const char16_t* name :
+         {u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"}) {
+        const std::u16string file = name;
+        machine::InstallFile(kPackageFolder / std::string(file.begin(), file.end()), folder + file);
+    }
+    machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
+}
+
+// The package's driver added to the spooler, its dependent files named.
+inline bool AddPackageDriver()
+{
+    std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
+                   help = u"TZ16E1US.HLP";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    info.pHelpFile = help.data();
+    std::u16string dependent;
+    for (const char16_t* file : {u"TZ16E1US.DLL", u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb",
+                                 u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"})
+        dependent += std::u16string(file) + u'\0';
+    info.pDependentFiles = dependent.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+// A printer of the package's driver added through the spooler on LPT1:.
+inline HANDLE AddPackagePrinter(std::u16string name)
+{
+    std::u16string driver = kDriverName, port = u"LPT1:";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driver.data();
+    info.pPortName = port.data();
+    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+}
+
+// The printer's stored default DEVMODE (GetPrinterW level 2) as bytes, empty
+// for none.
+inline std::vector<std::uint8_t> StoredPrinterDevmode(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed ? needed : 1);
+    if (!GetPrinterW(printer, 2, block.data(), needed, &needed)) return {};
+    const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pDevMode;
+    if (devmode == nullptr) return {};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(devmode);
+    return std::vector<std::uint8_t>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+}
+
+}  // namespace vexl::test
