@@ -139,6 +139,17 @@ LOGFONTW MakeDefaultFont(WORD resolution, BYTE charset)
     return font;
 }
 
+namespace {
+
+ULONG ScaledResolution(ULONG resolution, LONG scale)
+{
+    if (scale <= 0) return resolution;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(resolution) * static_cast<std::uint64_t>(scale);
+    return static_cast<ULONG>(std::max<std::uint64_t>(1, (scaled + kDocumentScaleWhole / 2) / kDocumentScaleWhole));
+}
+
+}  // namespace
+
 void FillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out)
 {
     const PaperRecord& paper = pdev->paper;
@@ -158,8 +169,11 @@ void FillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out)
     info.ulNumColors = format.numColors;
     info.ulNumPalReg = format.numPalReg;
     info.flRaster = 0;
-    info.ulLogPixelsX = resolution;
-    info.ulLogPixelsY = resolution;
+    // The document's scale on the page is told as its logical resolution:
+    // an application lays its document out in inches at these pixels per
+    // inch, so that it lands on the page at the scale.
+    info.ulLogPixelsX = ScaledResolution(resolution, paper.scaleX);
+    info.ulLogPixelsY = ScaledResolution(resolution, paper.scaleY);
     info.ulAspectX = resolution;
     info.ulAspectY = resolution;
     info.ulAspectXY = resolution * 1414 / 1000;

@@ -2,6 +2,7 @@
 
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/paper_sync.h"
 #include "common/model/paper_geometry.h"
 
 #include <algorithm>
@@ -24,6 +25,86 @@ LONG ItemLong(DriverContext* context, std::uint16_t id)
     return static_cast<LONG>(GetItemValue(context, id));
 }
 
+// A paper in dots at the device resolution: its size, printable area and
+// the offset of that area.
+struct PageGeometryDots {
+    LONG width, length, printableWidth, printableLength, x, y;
+};
+
+PageGeometryDots DocumentGeometry(DriverContext* context)
+{
+    return {ItemLong(context, rdmSrcPaperWidthDot),    ItemLong(context, rdmSrcPaperLengthDot),
+            ItemLong(context, rdmSrcPaperPrnWidthDot), ItemLong(context, rdmSrcPaperPrnLengthDot),
+            ItemLong(context, rdmSrcXOffset),          ItemLong(context, rdmSrcYOffset)};
+}
+
+// The print size paper, when the person chose a paper of its own and the
+// model knows its geometry at this resolution and orientation.
+bool ReadPrintSizeGeometry(DriverContext* context, PageGeometryDots* out)
+{
+    if (IsOutputSameAsSource(GetItemValue(context, rdmOutPaperSize))) return false;
+    const SettingItemDescriptor* item = FindItem(context, rdmOutPaperSize);
+    if (item == nullptr) return false;
+    PageRect rect{};
+    PaperExtent size{};
+    const auto option = static_cast<std::uint16_t>(ReadItemOption(context, item));
+    if (!GetPageGeometry(context, &rect, &size, option)) return false;
+    *out = {size.width, size.length, std::max<LONG>(rect.right - rect.left, 0), std::max<LONG>(rect.bottom - rect.top, 0),
+            rect.left, rect.top};
+    return out->printableWidth > 0 && out->printableLength > 0;
+}
+
+// ratio of two lengths in hundredths of a percent; 0 when either is not a length.
+LONG Ratio(LONG to, LONG from)
+{
+    if (to <= 0 || from <= 0) return 0;
+    return static_cast<LONG>(static_cast<std::int64_t>(to) * kDocumentScaleWhole / from);
+}
+
+// The scale kinds of the sheet's "Scaling" list.
+constexpr std::uint32_t kScaleApart = 0;         // "Width and height apart"
+constexpr std::uint32_t kScaleProportional = 1;  // "Proportional"
+constexpr std::uint32_t kScaleFitPaper = 2;      // "Fit to paper size"
+constexpr std::uint32_t kScaleFitPrintable = 3;  // "Fit to printable area"
+
+// The document's scale on the page: an application's zoom (dmScale), the
+// sheet's zoom when scaling is on ("Width and height apart" or
+// "Proportional", in percent), or, on a print size of its own, the largest
+// scale at which the whole document fits the paper or its printable area.
+void ReadDocumentScale(DriverContext* context, const PageGeometryDots& document, const PageGeometryDots* printSize,
+                       PaperRecord* paper)
+{
+    std::int64_t x = kDocumentScaleWhole;
+    std::int64_t y = kDocumentScaleWhole;
+    const auto zoom = static_cast<std::int64_t>(GetItemValue(context, dmScale));
+    if (zoom > 0) {
+        x = x * zoom / 100;
+        y = y * zoom / 100;
+    }
+    const std::uint32_t kind = GetItemValue(context, rdmScaleType);
+    if (GetItemValue(context, rdmFuncSelectScale) != 0 && (kind == kScaleApart || kind == kScaleProportional)) {
+        const auto h = static_cast<std::int16_t>(GetItemValue(context, rdmScaleH));
+        const auto v = kind == kScaleProportional ? h : static_cast<std::int16_t>(GetItemValue(context, rdmScaleV));
+        if (h > 0 && v > 0) {
+            x = x * h / 100;
+            y = y * v / 100;
+        }
+    } else if (printSize != nullptr && (kind == kScaleFitPaper || kind == kScaleFitPrintable)) {
+        const bool whole = kind == kScaleFitPaper;
+        const LONG across = whole ? Ratio(printSize->width, document.width)
+                                  : Ratio(printSize->printableWidth, document.printableWidth);
+        const LONG along = whole ? Ratio(printSize->length, document.length)
+                                 : Ratio(printSize->printableLength, document.printableLength);
+        const LONG fit = std::min(across, along);
+        if (fit > 0) {
+            x = x * fit / kDocumentScaleWhole;
+            y = y * fit / kDocumentScaleWhole;
+        }
+    }
+    paper->scaleX = static_cast<LONG>(std::clamp<std::int64_t>(x, 1, INT32_MAX));
+    paper->scaleY = static_cast<LONG>(std::clamp<std::int64_t>(y, 1, INT32_MAX));
+}
+
 }  // namespace
 
 void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper)
@@ -32,17 +113,22 @@ void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper
     GetSelectedPaperSize(context, &extent);
     paper->paperWidth = extent.width;
     paper->paperLength = extent.length;
-    paper->physicalWidthDots = ItemLong(context, rdmSrcPaperWidthDot);
-    paper->physicalLengthDots = ItemLong(context, rdmSrcPaperLengthDot);
-    paper->printableWidthDots = ItemLong(context, rdmSrcPaperPrnWidthDot);
-    paper->printableLengthDots = ItemLong(context, rdmSrcPaperPrnLengthDot);
+    const PageGeometryDots document = DocumentGeometry(context);
+    PageGeometryDots printSize{};
+    const bool ownPrintSize = ReadPrintSizeGeometry(context, &printSize);
+    const PageGeometryDots& page = ownPrintSize ? printSize : document;
+    paper->physicalWidthDots = page.width;
+    paper->physicalLengthDots = page.length;
+    paper->printableWidthDots = page.printableWidth;
+    paper->printableLengthDots = page.printableLength;
     if (resolution != 0) {
         paper->printableWidthTenthMm = DotsToTenthMm(paper->printableWidthDots, resolution);
         paper->printableLengthTenthMm = DotsToTenthMm(paper->printableLengthDots, resolution);
     }
     paper->paperSize = ItemLong(context, dmPaperSize);
-    paper->xOffset = ItemLong(context, rdmSrcXOffset);
-    paper->yOffset = ItemLong(context, rdmSrcYOffset);
+    paper->xOffset = page.x;
+    paper->yOffset = page.y;
+    ReadDocumentScale(context, document, ownPrintSize ? &printSize : nullptr, paper);
 }
 
 }  // namespace vexl

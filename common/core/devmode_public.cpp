@@ -265,7 +265,7 @@ void ApplyCollateRule(DEVMODEW* devmode, DriverContext* context)
         return;
     }
     if (HasBit(devmode, DM_COLLATE)) return;
-    SetDevmodeField16(devmode, kOffCollate, GetItemValue(context, rdmFuncSelectSort) ? 1 : 0);
+    SetDevmodeField16(devmode, kOffCollate, IsCollateChosen(context) ? 1 : 0);
     SetBit(devmode, DM_COLLATE);
 }
 
@@ -680,8 +680,10 @@ void MergePublicDevmode(DEVMODEW* dst, const DEVMODEW* src, DriverContext* conte
     SetDevmodeField16(dst, kOffCollate, 0);
     if (IsCollateAvailable(context)) {
         SetBit(dst, DM_COLLATE);
-        bool collate =
-            (fields & DM_COLLATE) ? ReadShort(src, kOffCollate) == 1 : GetItemValue(context, rdmFuncSelectSort) != 0;
+        // A caller's collate field becomes the sort setting the sheet shows.
+        const bool asked = (fields & DM_COLLATE) != 0;
+        const bool collate = asked ? ReadShort(src, kOffCollate) == 1 : IsCollateChosen(context);
+        if (asked) ChooseCollate(context, collate);
         SetDevmodeField16(dst, kOffCollate, collate ? 1 : 0);
     }
     // ICM method, ICM intent, dither type.

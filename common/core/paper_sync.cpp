@@ -386,4 +386,30 @@ BOOL IsCollateAvailable(DriverContext* context)
     return services::IsCollateSelectable(context);
 }
 
+namespace {
+
+bool IsCollateSortType(DriverContext* context)
+{
+    SettingItemDescriptor* sortType = FindItem(context, rdmSortType);
+    return sortType != nullptr && ReadItemOption(context, sortType) == option_ids::BF_rdmSortType_1;
+}
+
+}  // namespace
+
+bool IsCollateChosen(DriverContext* context)
+{
+    return GetItemValue(context, rdmFuncSelectSort) != 0 || IsCollateSortType(context);
+}
+
+void ChooseCollate(DriverContext* context, bool collate)
+{
+    SettingItemDescriptor* sortType = FindItem(context, rdmSortType);
+    if (sortType == nullptr || collate == IsCollateSortType(context)) return;
+    if (collate) {
+        WriteItemOption(context, sortType, option_ids::BF_rdmSortType_1);
+    } else {
+        ResetItemToModelDefault(context, sortType);
+    }
+}
+
 }  // namespace vexl

@@ -62,5 +62,11 @@ int GetOutputFreeSizeSlot(DriverContext* context);
 std::int32_t GetActiveWatermarkId(DriverContext* context);
 std::int32_t GetUserMacroIndex(DriverContext* context);
 BOOL IsCollateAvailable(DriverContext* context);
+// Whether the copies are collated: the sorting switch, or the sort type the
+// sheet names "Collate".
+bool IsCollateChosen(DriverContext* context);
+// An application's collate field as the sort setting: collated copies are
+// the "Collate" sort type; uncollated ones leave that type for the default.
+void ChooseCollate(DriverContext* context, bool collate);
 
 }  // namespace vexl

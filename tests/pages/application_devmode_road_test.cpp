@@ -72,13 +72,11 @@ std::ostream& operator<<(std::ostream& out, const PublicFields& f)
 }
 
 // What the driver hands back of the fields asked: the same, but for
-// collation and two-sided printing where the printer says it has neither,
-// and a form name that the paper size stands for.
+// collation where the printer says it cannot collate, and a form name that
+// the paper size stands for.
 PublicFields Expected(PublicFields asked, const std::vector<std::uint8_t>& out, const std::u16string& printer)
 {
-    const PublicFields given = FieldsOf(out);
     if (DeviceCapabilitiesW(printer.c_str(), nullptr, DC_COLLATE, nullptr, nullptr) != 1) asked.collate = -1;
-    if (DeviceCapabilitiesW(printer.c_str(), nullptr, DC_DUPLEX, nullptr, nullptr) != 1) asked.duplex = given.duplex;
     if ((reinterpret_cast<const DEVMODEW*>(out.data())->dmFields & DM_FORMNAME) == 0) asked.form = u"<not in the fields>";
     return asked;
 }
@@ -101,6 +99,9 @@ TEST_F(ApplicationDevmodeRoad, OkWithoutAChangeHandsBackEveryFieldTheApplication
             machine::WriteFile(kAnswerFile, "[" + std::string(name.begin(), name.end()) + "]\r\n" + c.answerFile);
         if (added_ != nullptr) ClosePrinter(added_);
         ASSERT_NE(AddSpoolerPrinter(name), nullptr);
+        // The model's duplex unit is built in: the printer says it prints
+        // on both sides, as its sheet offers.
+        EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_DUPLEX, nullptr, nullptr), 1);
 
         std::vector<std::uint8_t> in = PrinterDevmode();
         SetApplicationFields(AsDevmode(in));
@@ -123,6 +124,70 @@ TEST_F(ApplicationDevmodeRoad, OkWithoutAChangeHandsBackEveryFieldTheApplication
         const std::vector<std::uint8_t> quiet = PrinterDevmode(AsDevmode(in), DM_IN_BUFFER | DM_OUT_BUFFER);
         EXPECT_EQ(FieldsOf(quiet), Expected(asked, quiet, name));
     }
+}
+
+// Collation is one setting seen two ways: the sort list's "Collate" on the
+// sheet and the public dmCollate. A person's choice reaches the DEVMODE
+// handed back, and an application's field shows on the sheet, either way.
+TEST_F(ApplicationDevmodeRoad, TheSortListsCollateIsThePublicCollation)
+{
+    ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
+    // The printer collates with memory enough for it, as the administrator
+    // tells among its installed options.
+    std::u16string memory = u"RAM";
+    DWORD megabytes = 128;
+    ASSERT_EQ(SetPrinterDataW(added_, memory.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&megabytes), sizeof megabytes),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(DeviceCapabilitiesW(u"Desk", nullptr, DC_COLLATE, nullptr, nullptr), 1);
+    struct Case {
+        const char* label;
+        short applicationCollate;  // -1: the DEVMODE as it comes
+        const char16_t* choice;    // the sort row the person picks; nullptr: none
+        const char16_t* shown;     // the sort row the sheet shows when it opens
+        short collate;             // dmCollate handed back
+    };
+    const Case cases[] = {
+        {"the person collates", -1, u"Collate", nullptr, DMCOLLATE_TRUE},
+        {"the application collates", DMCOLLATE_TRUE, nullptr, u"Collate", DMCOLLATE_TRUE},
+        {"the person groups what the application collated", DMCOLLATE_TRUE, u"Group", u"Collate", DMCOLLATE_FALSE},
+    };
+    std::vector<std::uint8_t> collated;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        if (c.applicationCollate >= 0) {
+            AsDevmode(in)->dmFields |= DM_COLLATE;
+            AsDevmode(in)->dmCollate = c.applicationCollate;
+        }
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::u16string shown;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            HWND finishing = ShowSheetPage(frame, 1004);
+            ASSERT_NE(finishing, nullptr);
+            shown = ui_.text(Control(finishing, 2117));
+            if (c.choice != nullptr) Select(finishing, 2117, c.choice);
+            PressSheetButton(frame, PSBTN_OK);
+        });
+        EXPECT_EQ(answer, IDOK);
+        if (c.shown != nullptr) {
+            EXPECT_EQ(shown, c.shown);
+        }
+        const auto* back = AsDevmode(out);
+        EXPECT_TRUE(back->dmFields & DM_COLLATE);
+        EXPECT_EQ(back->dmCollate, c.collate);
+        if (c.collate == DMCOLLATE_TRUE) collated = out;
+    }
+    // An application that turns collation off in a collated DEVMODE finds
+    // the sheet's sort list off "Collate".
+    AsDevmode(collated)->dmCollate = DMCOLLATE_FALSE;
+    std::vector<std::uint8_t> out(collated.size(), 0);
+    std::u16string shown;
+    RunAddedSheet(out, collated, [&](HWND frame) {
+        shown = ui_.text(Control(ShowSheetPage(frame, 1004), 2117));
+        PressSheetButton(frame, PSBTN_OK);
+    });
+    EXPECT_NE(shown, u"Collate");
+    EXPECT_EQ(AsDevmode(out)->dmCollate, DMCOLLATE_FALSE);
 }
 
 // A quiet call that hands in no DEVMODE gets the printer's settings, not

@@ -202,6 +202,24 @@ TEST_F(ChoiceRoad, EveryBindingPrintsOnBothSidesWhereItsLabelSays)
     }
 }
 
+// The finishing page's Punch reaches the DEVMODE handed back and the job's
+// punch line, and a DEVMODE with punching on shows it ticked again.
+TEST_F(ChoiceRoad, PunchReachesTheDevmodeAndTheJob)
+{
+    const std::vector<std::uint8_t> start = Defaults();
+    const std::vector<std::uint8_t> punched = Choose(start, [&](HWND frame) {
+        HWND finishing = ShowSheetPage(frame, 1004);
+        ASSERT_TRUE(IsWindowEnabled(Control(finishing, 2099)));
+        Click(finishing, 2099);
+    });
+    EXPECT_NE(PrintedJobStart(punched).find("@PJL SET PUNCH=ON\r\n"), std::string::npos);
+    bool ticked = false;
+    const std::vector<std::uint8_t> again =
+        Choose(punched, [&](HWND frame) { ticked = ui_.checked(Control(ShowSheetPage(frame, 1004), 2099)); });
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(PrintedJobStart(Choose(start, [](HWND) {})).find("PUNCH"), std::string::npos);
+}
+
 // One choice of a page: the control of the page data, the row (or, for a
 // check box, the state after the click) and the row's text.
 struct Choice {
@@ -233,12 +251,6 @@ const std::map<std::string, std::set<std::u16string>> kSheetOnly = {
     {"wdmPunchType", {}},           {"rdmPrnMethod", {u"Locked print"}},
     {"rdmSortType", {u"Collate"}},
 };
-
-// The finishing page offers Punch, but the description gives the punch
-// switch no entry, so the item rule of every merge writes it back to off
-// before the job is written; the page and the model are reconciled apart
-// from this walk.
-const std::set<std::string> kResetByEveryMerge = {"rdmFuncSelectPunch"};
 
 bool CarriedByTheJob(const Choice& choice)
 {
@@ -328,8 +340,6 @@ protected:
 TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
 {
     const ChoiceControl& control = GetParam();
-    if (kResetByEveryMerge.count(control.item) != 0)
-        GTEST_SKIP() << control.item << " is mended on the sheet's side";
     const std::vector<std::uint8_t> start = Defaults();
     const std::vector<std::uint8_t> unchanged = Choose(start, [&](HWND frame) { ShowSheetPage(frame, control.pageId); });
     // Printed before any choice is stored: a setting kept in the settings

@@ -91,11 +91,20 @@ void ApplyCollateRule(DriverContext* context, const DEVMODEW* input, DEVMODEW* d
     if (available && asked && (IsWindows2000BeforeSp4() || GetDefaultsModeFlag(context) != 1)) return;
     if (available) {
         dm->dmFields |= DM_COLLATE;
-        dm->dmCollate = GetItemValue(context, rdmFuncSelectSort) != 0 ? 1 : 0;
+        dm->dmCollate = IsCollateChosen(context) ? 1 : 0;
     } else {
         dm->dmFields &= ~DM_COLLATE;
         dm->dmCollate = 0;
     }
+}
+
+// The collate field of the store as the sheet leaves the sort setting: the
+// person's "Collate" is the DEVMODE's collation.
+void SyncCollateFromSort(DriverContext* context, DEVMODEW* store)
+{
+    if (store == nullptr || !IsCollateAvailable(context)) return;
+    store->dmFields |= DM_COLLATE;
+    store->dmCollate = IsCollateChosen(context) ? 1 : 0;
 }
 
 }  // namespace
@@ -178,6 +187,7 @@ BOOL SaveDocumentSheetItems(DriverContext* context, int syncKind)
 {
     if (context == nullptr) return FALSE;
     SyncDevmodeAfterLoad(StoreDevmode(context), context, syncKind);
+    SyncCollateFromSort(context, StoreDevmode(context));
     WriteDocumentDevmodeOut(context);
     return StoreRegularItems(context->printer, context);
 }
