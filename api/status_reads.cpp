@@ -141,6 +141,21 @@ constexpr StatusReadRow kStatusReadRows[] = {
     {VEXLDRV_STATUS_COLOR_MATCHING_MODE, ReadColorStatus},
 };
 
+// The version a request for "the latest" (0) is served with: the latest
+// structure version that the API version in force may use. An application
+// whose printer's model states an older API version gets the structure of
+// that version rather than a refusal; with no version it may use, the latest
+// (whose read then refuses it).
+std::uint32_t LatestVersionInForce(std::uint32_t id, std::uint32_t latest)
+{
+    const auto api = static_cast<std::uint32_t>(std::max(GetApiVersionInForce(), 0));
+    for (std::uint32_t version = latest; version >= 1; --version) {
+        if (FindStatusVersion(id, version) == nullptr) return latest;
+        if (IsStatusVersionAllowed(id, version, api)) return version;
+    }
+    return latest;
+}
+
 }  // namespace
 
 std::span<const StatusReadRow> StatusReadRows()
@@ -164,7 +179,7 @@ int GetStatusDispatch(DriverContext* instance, std::uint32_t id, void* output, s
 
     const std::uint32_t latest = record->versionCount;
     if (CompareStructureVersion(latest, version) == 2) return Fail(instance, kApiErrorVersion);
-    const std::uint32_t served = version == 0 ? latest : version;
+    const std::uint32_t served = version == 0 ? LatestVersionInForce(id, latest) : version;
     const int result = record->get(instance, id, output, served);
     if (result == -1) return -1;
     if (output != nullptr) PutStatusU32(output, 0, served);

@@ -91,6 +91,9 @@ BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
     Pdev* pdev = ValidPdevOfSurface(target);
     if (!pdev) return FALSE;
     if (pdev->rasterMode) {
+        // A pattern or hatch copied into the band is the device's own 32 x
+        // 32 pattern, as a vector page prints it; the engine draws the rest.
+        if (rop4 == 0xF0F0 && targetRect && FillBandWithPattern(pdev, target, clip, *targetRect, brush)) return TRUE;
         return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin,
                          rop4);
     }

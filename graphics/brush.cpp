@@ -5,6 +5,7 @@
 #include "graphics/pdev.h"
 #include "platform/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vexl {
@@ -217,7 +218,80 @@ void RealizeColor(RealizedBrush& brush, SURFOBJ* pattern, XLATEOBJ* xlate)
     }
 }
 
+// The pixel of the realised pattern at a page pixel: patterns repeat from
+// the page's top left, as the printer lays a pattern record.
+DWORD PatternPixel(const RealizedBrush& brush, LONG pageX, LONG pageY)
+{
+    const LONG side = brush.side;
+    const LONG x = ((pageX % side) + side) % side, y = ((pageY % side) + side) % side;
+    if (brush.bitsPerPixel == 24) {
+        const BYTE* pixel = brush.bits + y * side * 3 + x * 3;
+        return pixel[0] | (DWORD{pixel[1]} << 8) | (DWORD{pixel[2]} << 16);
+    }
+    const bool set = (brush.bits[y * (side / 8) + x / 8] >> (7 - x % 8)) & 1;
+    return set ? brush.color1 : brush.color2;
+}
+
+void PutBandPixel(SURFOBJ* band, LONG x, LONG y, DWORD color)
+{
+    BYTE* pixel = static_cast<BYTE*>(band->pvScan0) + static_cast<std::ptrdiff_t>(y) * band->lDelta + 3 * x;
+    pixel[0] = static_cast<BYTE>(color);
+    pixel[1] = static_cast<BYTE>(color >> 8);
+    pixel[2] = static_cast<BYTE>(color >> 16);
+}
+
+void FillBandRect(SURFOBJ* band, const RECTL& rect, const RealizedBrush& brush, POINTL bandOrigin)
+{
+    const RECTL r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
+                  std::min<LONG>(rect.right, band->sizlBitmap.cx), std::min<LONG>(rect.bottom, band->sizlBitmap.cy)};
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            PutBandPixel(band, x, y, PatternPixel(brush, x + bandOrigin.x, y + bandOrigin.y));
+}
+
 }  // namespace
+
+bool FillBandWithPattern(Pdev* pdev, SURFOBJ* band, CLIPOBJ* clip, const RECTL& target, BRUSHOBJ* brush)
+{
+    if (!pdev || !band || !brush || brush->iSolidColor != kPatternBrushColor || !band->pvScan0) return false;
+    // A one-bit band takes palette indices the realisation does not hold: the engine draws it.
+    if (band->iBitmapFormat != BMF_24BPP) return false;
+    const auto* realized = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+    if (!realized || (realized->kind != 2 && realized->kind != 3) || realized->side != kSide ||
+        (realized->bitsPerPixel != 1 && realized->bitsPerPixel != 24))
+        return false;
+    const RECTL rect{std::min(target.left, target.right), std::min(target.top, target.bottom),
+                     std::max(target.left, target.right), std::max(target.top, target.bottom)};
+    const POINTL bandOrigin{pdev->bandX, pdev->bandY};
+    if (!clip || clip->iDComplexity == DC_TRIVIAL) {
+        FillBandRect(band, rect, *realized, bandOrigin);
+        return true;
+    }
+    if (clip->iDComplexity == DC_RECT) {
+        const RECTL& c = clip->rclBounds;
+        FillBandRect(band,
+                     RECTL{std::max(rect.left, c.left), std::max(rect.top, c.top), std::min(rect.right, c.right),
+                           std::min(rect.bottom, c.bottom)},
+                     *realized, bandOrigin);
+        return true;
+    }
+    struct {
+        ULONG c;
+        RECTL arcl[16];
+    } rects;
+    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+    for (BOOL more = TRUE; more;) {
+        more = CLIPOBJ_bEnum(clip, sizeof rects, reinterpret_cast<ULONG*>(&rects));
+        for (ULONG i = 0; i < rects.c && i < 16; ++i) {
+            const RECTL& c = rects.arcl[i];
+            FillBandRect(band,
+                         RECTL{std::max(rect.left, c.left), std::max(rect.top, c.top), std::min(rect.right, c.right),
+                               std::min(rect.bottom, c.bottom)},
+                         *realized, bandOrigin);
+        }
+    }
+    return true;
+}
 
 BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch)
 {

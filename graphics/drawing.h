@@ -40,6 +40,12 @@ BYTE Rop2ToRop3(BYTE rop2);
 // without a brush or when the engine cannot realise it.
 RealizedBrush* SelectBrush(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, const POINTL* origin);
 
+// Raster mode: fills the target rectangle of the band under the clip with
+// the brush's realised pattern, repeated from the page's top left as a
+// vector page repeats it. False, with nothing drawn, for a solid brush or a
+// band of another format than 24 bits.
+bool FillBandWithPattern(Pdev* pdev, SURFOBJ* band, CLIPOBJ* clip, const RECTL& target, BRUSHOBJ* brush);
+
 // ROP2, background mode and pen-colour flag of a MIX.
 void ColorStateFromMix(Pdev* pdev, MIX mix, ColorState* state, BOOL strokeAndFill);
 

@@ -5,7 +5,10 @@
 // (DrvStrokePath, DrvFillPath, DrvStrokeAndFillPath), text becomes lines of
 // glyphs drawn from the machine's text font at the em size asked
 // (DrvTextOut under the face name), images are copied or stretched
-// (DrvCopyBits, DrvStretchBlt), each under its clip.
+// (DrvCopyBits, DrvStretchBlt), each under its clip. Each distinct clip of a
+// document gets an id of its own, as the engine names the clip objects it
+// keeps, so that the driver sends a clip it already holds only once.
+// VexlEngineAccount tells the host what the last document's job did.
 #include "print_job.h"
 
 #include "platform/gdi_host.h"
@@ -13,7 +16,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -73,8 +80,23 @@ host::BrushSpec BrushOf(const gdi::PrintOp& op)
     return brush;
 }
 
+// The ids of a document's clips: the same rectangles, the same id.
+class ClipIds {
+public:
+    ULONG Of(const std::vector<RECT>& rects)
+    {
+        std::vector<std::tuple<LONG, LONG, LONG, LONG>> key;
+        for (const RECT& r : rects) key.emplace_back(r.left, r.top, r.right, r.bottom);
+        const auto [it, added] = ids_.try_emplace(std::move(key), ULONG(ids_.size() + 1));
+        return it->second;
+    }
+
+private:
+    std::map<std::vector<std::tuple<LONG, LONG, LONG, LONG>>, ULONG> ids_;
+};
+
 // The calls of one drawing operation, under its clip.
-void AddCalls(const gdi::PrintOp& op, host::Page& page)
+void AddCalls(const gdi::PrintOp& op, host::Page& page, ClipIds& clipIds)
 {
     std::vector<host::DrawCall> calls;
     switch (op.kind) {
@@ -139,7 +161,9 @@ void AddCalls(const gdi::PrintOp& op, host::Page& page)
         break;
     }
     }
+    const ULONG clipId = op.clip.empty() ? 0 : clipIds.Of(op.clip);
     for (host::DrawCall& call : calls) {
+        call.clipUniq = clipId;
         if (op.clip.size() == 1) {
             call.clipped = true;
             call.clip = {op.clip[0].left, op.clip[0].top, op.clip[0].right, op.clip[0].bottom};
@@ -156,6 +180,10 @@ void AddCalls(const gdi::PrintOp& op, host::Page& page)
         page.calls.push_back(std::move(call));
     }
 }
+
+// The account of the last document the engine ran in this process.
+std::mutex accountLock;
+std::string lastAccount;
 
 void Tell(const std::string& text, char* failure, DWORD size)
 {
@@ -182,12 +210,29 @@ extern "C" __attribute__((visibility("default"))) BOOL VexlEnginePrint(const gdi
     options.jobId = document->jobId;
     options.documentName = document->documentName;
     std::vector<host::Page> pages;
+    ClipIds clipIds;
     for (const gdi::PrintedPage& printed : document->pages) {
         host::Page page;
-        for (const gdi::PrintOp& op : printed.ops) AddCalls(op, page);
+        for (const gdi::PrintOp& op : printed.ops) AddCalls(op, page, clipIds);
         pages.push_back(std::move(page));
     }
     const host::JobReport report = host::PrintJob(options, pages);
+    {
+        std::lock_guard guard(accountLock);
+        lastAccount = host::DescribeReport(report) + host::DescribeDocumentEvents(report);
+    }
     if (!report.completed) Tell(report.failure, failure, size);
     return report.completed ? TRUE : FALSE;
+}
+
+// The account of the last document this engine ran: the surface's hooks, the
+// drawing calls the driver could not draw, the job's end, the document
+// events and escapes with their answers. Answers the characters it needs
+// with the terminating zero; fills text when size is enough.
+extern "C" __attribute__((visibility("default"))) DWORD VexlEngineAccount(char* text, DWORD size)
+{
+    std::lock_guard guard(accountLock);
+    const DWORD needed = DWORD(lastAccount.size() + 1);
+    if (text && size >= needed) std::memcpy(text, lastAccount.c_str(), needed);
+    return needed;
 }

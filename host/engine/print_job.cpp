@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -337,10 +339,14 @@ std::vector<Polygon> StrokeOutlines(const PathShape& shape, LONG width)
 }
 
 // Fills the rows of the band that the polygons cover, span by span, as the
-// engine fills a path it renders itself: each span is one row run.
+// engine fills a path it renders itself: each span is one row run. A
+// pattern or hatch brush goes span by span through the surface's BitBlt
+// hook when it has one, so that the device's own pattern fills the path as
+// it fills a rectangle; a solid colour the engine puts in itself.
 BOOL FillPolygons(SURFOBJ* band, const std::vector<Polygon>& polygons, bool winding, POINTL offset, CLIPOBJ* clip,
-                  BRUSHOBJ* brush)
+                  BRUSHOBJ* brush, PFN_DrvBitBlt bitBlt = nullptr)
 {
+    const bool throughDriver = bitBlt && brush && brush->iSolidColor == 0xFFFFFFFF;
     struct Edge {
         double ax, ay, bx, by;
         int direction;
@@ -381,8 +387,11 @@ BOOL FillPolygons(SURFOBJ* band, const std::vector<Polygon>& polygons, bool wind
             span.left = std::max<LONG>(span.left, 0);
             span.right = std::min<LONG>(span.right, band->sizlBitmap.cx);
             if (span.left >= span.right) continue;
-            if (!EngBitBlt(band, nullptr, nullptr, clip, nullptr, &span, nullptr, nullptr, brush, &origin, 0xF0F0))
-                return FALSE;
+            const BOOL filled =
+                throughDriver ? bitBlt(band, nullptr, nullptr, clip, nullptr, &span, nullptr, nullptr, brush, &origin, 0xF0F0)
+                              : EngBitBlt(band, nullptr, nullptr, clip, nullptr, &span, nullptr, nullptr, brush, &origin,
+                                          0xF0F0);
+            if (!filled) return FALSE;
         }
     }
     return TRUE;
@@ -670,9 +679,10 @@ engine::Font& Job::FontOf(const DrawCall& call)
 BOOL Job::DrawPathInBand(const DrawCall& call, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush)
 {
     const bool winding = call.fillMode == FP_WINDINGMODE;
+    const auto bitBlt = (device_.hooks & HOOK_BITBLT) ? Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt) : nullptr;
     switch (call.kind) {
     case DrawKind::FillPath:
-        return FillPolygons(device_.pso, FlattenPath(call.path), winding, offset, clip, brush);
+        return FillPolygons(device_.pso, FlattenPath(call.path), winding, offset, clip, brush, bitBlt);
     case DrawKind::StrokePath:
         return FillPolygons(device_.pso, StrokeOutlines(call.path, call.width), true, offset, clip, brush);
     case DrawKind::StrokeAndFillPath: {
@@ -1092,6 +1102,32 @@ JobReport PrintJob(const JobOptions& options, const std::vector<Page>& pages)
 
 namespace {
 
+// The names GDI gives its document events (DOCUMENTEVENT_*), by number.
+std::string DocumentEventName(const std::string& number)
+{
+    static constexpr const char* kNames[] = {
+        "",        "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST", "STARTDOC",   "STARTPAGE",
+        "ENDPAGE", "ENDDOC",      "ABORTDOC",     "DELETEDC",   "ESCAPE",      "ENDDOCPOST", "STARTDOCPOST",
+    };
+    const int value = std::atoi(number.c_str());
+    return value > 0 && value < static_cast<int>(std::size(kNames)) ? kNames[value] : "unnamed";
+}
+
+// The names of the escapes the driver answers, by number.
+std::string EscapeName(const std::string& number)
+{
+    static constexpr std::pair<int, const char*> kNames[] = {
+        {8, "QUERYESCSUPPORT"},   {17, "SETCOPYCOUNT"},        {19, "PASSTHROUGH"},     {20, "GETTECHNOLOGY"},
+        {42, "GETDEVICEUNITS"},   {111, "user code"},          {117, "telephone line"}, {119, "default source"},
+        {120, "print method"},    {121, "settings INI path"},  {122, "option texts"},   {126, "API use flag"},
+        {140, "library version"}, {141, "spool library name"},
+    };
+    const int value = std::atoi(number.c_str());
+    for (const auto& [code, name] : kNames)
+        if (code == value) return name;
+    return "unnamed";
+}
+
 // The drawing calls a surface's hook bits let through to the driver.
 struct HookName {
     FLONG bit;
@@ -1160,6 +1196,21 @@ std::string DescribeReport(const JobReport& report)
     for (const auto& [what, count] : engineDrawn)
         out << "  drawn into the bands by the engine: " << what << " x" << count << "\n";
     out << (report.completed ? "job: completed" : "job: " + report.failure) << "\n";
+    return out.str();
+}
+
+std::string DescribeDocumentEvents(const JobReport& report)
+{
+    std::ostringstream out;
+    out << "document events (name(number)=answer):";
+    for (const HookCall& call : report.calls) {
+        if (!call.hook.starts_with("DrvDocumentEvent ") && !call.hook.starts_with("ExtEscape ")) continue;
+        const bool escape = call.hook[0] == 'E';
+        const std::string number = call.hook.substr(call.hook.find(' ') + 1);
+        out << " " << (escape ? "escape " + EscapeName(number) : DocumentEventName(number)) << "(" << number
+            << ")=" << call.result;
+    }
+    out << "\n";
     return out.str();
 }
 

@@ -203,6 +203,10 @@ std::string HookNames(FLONG hooks);
 // A readable account of the job: the steps, and every drawing call that punted or failed.
 std::string DescribeReport(const JobReport& report);
 
+// What the printer interface library answered GDI's document events and
+// what the graphics library answered its escapes, on one line.
+std::string DescribeDocumentEvents(const JobReport& report);
+
 // The document ./run prints: a page of text in a downloaded font and in a
 // device font (the Mincho family, which the printer holds), rectangles,
 // lines and paths, an image at its size, stretched and mirrored, pattern

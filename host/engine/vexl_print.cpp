@@ -14,10 +14,13 @@
 // any other folder is refused with exit code 2 and nothing in it is touched.
 // "capabilities" lists what DeviceCapabilitiesW answers for the printer.
 //
-// "print" writes the job through the spool library to
-// C:\standin\spool\job-<id>.bin of the machine, prints the host path of
-// that file on its first line, then an account of the job. It exits with 0
-// when every job step succeeded, 3 when the driver could not print the job.
+// "print" prints the demonstration document as an application does, through
+// a printer DC (CreateDCW, StartDocW, StartPage, GDI's drawing calls,
+// EndPage, EndDocW); the graphics library writes the job through the spool
+// library to C:\standin\spool\job-<id>.bin of the machine. It prints the
+// host path of that file on its first line, then the engine's account of the
+// job. It exits with 0 when every job step succeeded, 3 when the driver
+// could not print the job.
 // The job's DEVMODE is the printer's default with text sent as glyph
 // bitmaps (fonts the printer lacks are downloaded) and, for "raster", the
 // image print item on, so that the engine renders the page in bands. A
@@ -26,10 +29,15 @@
 //
 // The machine has the Japanese ANSI code page, so that the names of the
 // printer's Japanese font families reach the driver in the device's code.
+#include "demo_drawing.h"
 #include "demo_printer.h"
 #include "print_job.h"
 
+#include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/gdi_host.h"
 #include "platform/kernel.h"
+#include "platform/modules.h"
 #include "platform/machine.h"
 #include "platform/printers.h"
 #include "platform/spooler.h"
@@ -104,32 +112,6 @@ HANDLE OpenDemoPrinter()
     return printer;
 }
 
-// The names GDI gives its document events (DOCUMENTEVENT_*), by number.
-std::string DocumentEventName(const std::string& number)
-{
-    static constexpr const char* kNames[] = {
-        "",        "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST", "STARTDOC",   "STARTPAGE",
-        "ENDPAGE", "ENDDOC",      "ABORTDOC",     "DELETEDC",   "ESCAPE",      "ENDDOCPOST", "STARTDOCPOST",
-    };
-    const int value = std::atoi(number.c_str());
-    return value > 0 && value < static_cast<int>(std::size(kNames)) ? kNames[value] : "unnamed";
-}
-
-// The names of the escapes the driver answers, by number.
-std::string EscapeName(const std::string& number)
-{
-    static constexpr std::pair<int, const char*> kNames[] = {
-        {8, "QUERYESCSUPPORT"},   {17, "SETCOPYCOUNT"},        {19, "PASSTHROUGH"},     {20, "GETTECHNOLOGY"},
-        {42, "GETDEVICEUNITS"},   {111, "user code"},          {117, "telephone line"}, {119, "default source"},
-        {120, "print method"},    {121, "settings INI path"},  {122, "option texts"},   {126, "API use flag"},
-        {140, "library version"}, {141, "spool library name"},
-    };
-    const int value = std::atoi(number.c_str());
-    for (const auto& [code, name] : kNames)
-        if (code == value) return name;
-    return "unnamed";
-}
-
 // The bytes of a DEVMODE file that vexl-sheet wrote.
 std::vector<std::uint8_t> ReadDevmodeFile(const fs::path& file)
 {
@@ -169,17 +151,43 @@ void CheckDevmodeOfDriver(const fs::path& file, const std::vector<std::uint8_t>&
                       " (vexl-sheet --sheet writes one); nothing was printed");
 }
 
+// The account the machine's engine library keeps of the last document it
+// ran in this process; empty when the library tells none.
+std::string EngineAccount()
+{
+    WCHAR system[260] = {};
+    const UINT length = GetSystemDirectoryW(system, 260);
+    if (length == 0 || length >= 260) return {};
+    const std::u16string path = std::u16string(system, length) + u"\\vexlengine.dll";
+    const HMODULE engine = LoadLibraryW(path.c_str());
+    if (!engine) return {};
+    using AccountFunction = DWORD (*)(char*, DWORD);
+    const auto account =
+        reinterpret_cast<AccountFunction>(reinterpret_cast<void*>(GetProcAddress(engine, "VexlEngineAccount")));
+    std::string text;
+    if (account) {
+        text.resize(account(nullptr, 0));
+        if (!text.empty() && account(text.data(), DWORD(text.size())) == text.size()) text.pop_back();
+    }
+    FreeLibrary(engine);
+    return text;
+}
+
+// Prints the demonstration document as an application does: a printer DC of
+// the printer with the job's DEVMODE, StartDocW, each page between StartPage
+// and EndPage, EndDocW. The DC hands the pages to the machine's engine
+// library, which runs them through the graphics library's hooks.
 int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmodeFile)
 {
     UseMachine(root);
     ClosePrinter(OpenDemoPrinter());
-    vexl::host::JobOptions options = vexl::host::DemoJobOptions(jobId, raster);
+    std::vector<std::uint8_t> devmode = vexl::host::DemoJobDevmode(raster);
     if (!devmodeFile.empty()) {
         std::vector<std::uint8_t> taken = ReadDevmodeFile(devmodeFile);
-        CheckDevmodeOfDriver(devmodeFile, taken, options.devmode);
-        options.devmode = std::move(taken);
+        CheckDevmodeOfDriver(devmodeFile, taken, devmode);
+        devmode = std::move(taken);
         // The mode asked for on the command line wins over the file's.
-        if (!vexl::host::SetJobPrintMode(&options.devmode, raster))
+        if (!vexl::host::SetJobPrintMode(&devmode, raster))
             throw Refusal(devmodeFile.string() + " has no driver part to carry the print mode");
     }
     const std::string number = std::to_string(jobId);
@@ -187,29 +195,43 @@ int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmod
         vexl::machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(number.begin(), number.end()) + u".bin");
     std::error_code ignored;
     fs::remove(jobFile, ignored);
-    // The job goes into the printer's queue, as the spooler keeps every job
-    // it prints, so that an application's printer DC takes another id.
-    vexl::machine::JobSetup queued;
-    queued.id = jobId;
-    queued.document = options.documentName;
-    vexl::machine::AddJob(kPrinterName, queued);
-    const vexl::host::JobReport report = vexl::host::PrintJob(options, vexl::host::DemoDocument());
-    if (report.completed && !fs::is_regular_file(jobFile))
+
+    const std::u16string printer = kPrinterName;
+    HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    std::cout << jobFile.string() << "\n";
+    if (!dc) {
+        std::cout << "job: CreateDCW failed with error " << GetLastError()
+                  << " (the graphics library could not enable the printer's device)\n";
+        return 3;
+    }
+    // The job takes the id asked for, so that its file is job-<id>.bin.
+    vexl::gdi::SetNextPrintJobId(jobId);
+    DOCINFOW document{};
+    document.cbSize = sizeof document;
+    document.lpszDocName = u"Report";
+    std::string failed;
+    if (StartDocW(dc, &document) <= 0) {
+        failed = "StartDocW";
+    } else {
+        for (int page = 1; page <= vexl::host::kDemoPages && failed.empty(); ++page) {
+            if (StartPage(dc) <= 0) failed = "StartPage";
+            else if (!vexl::host::DrawDemoPage(dc, page)) failed = "drawing page " + std::to_string(page);
+            else if (EndPage(dc) <= 0) failed = "EndPage";
+        }
+        if (!failed.empty()) AbortDoc(dc);
+        else if (EndDocW(dc) <= 0) failed = "EndDocW";
+    }
+    const DWORD error = GetLastError();
+    DeleteDC(dc);
+    vexl::gdi::SetNextPrintJobId(0);
+    if (failed.empty() && !fs::is_regular_file(jobFile))
         throw std::runtime_error("the job went through but its file " + jobFile.string() +
                                  " was not written (is the spool library installed in the machine?)");
-    std::cout << jobFile.string() << "\n" << vexl::host::DescribeReport(report);
-    // What the printer interface library answered GDI's document events, and
-    // what the graphics library answered its escapes.
-    std::cout << "document events (name(number)=answer):";
-    for (const vexl::host::HookCall& call : report.calls) {
-        if (!call.hook.starts_with("DrvDocumentEvent ") && !call.hook.starts_with("ExtEscape ")) continue;
-        const bool escape = call.hook[0] == 'E';
-        const std::string number = call.hook.substr(call.hook.find(' ') + 1);
-        std::cout << " " << (escape ? "escape " + EscapeName(number) : DocumentEventName(number)) << "(" << number
-                  << ")=" << call.result;
-    }
-    std::cout << "\n";
-    return report.completed ? 0 : 3;
+    // What the engine saw: the surface hooks, the calls the driver could not
+    // draw, the document events and escapes with their answers.
+    if (failed.empty() || failed == "EndDocW") std::cout << EngineAccount();
+    if (!failed.empty()) std::cout << "job: " << failed << " failed with error " << error << "\n";
+    return failed.empty() ? 0 : 3;
 }
 
 // A list answer of DeviceCapabilitiesW in its two passes.

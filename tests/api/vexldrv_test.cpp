@@ -120,3 +120,59 @@ TEST_F(VexlDrvTest, APrinterThatCannotBeOpenedGivesNoInstance)
 
 }  // namespace
 }  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+// The package's model INI states no API version: version 3 is in force
+// whatever version the application's VEXLDrvInit names. Every status the
+// enabled list names answers a request for its latest structure (0) with
+// the latest structure version 3 may use.
+class ModelWithoutApiVersionTest : public ApiApplicationTest {
+protected:
+    std::optional<int> ModelApiVersion() const override { return std::nullopt; }
+};
+
+TEST_F(ModelWithoutApiVersionTest, StatusesListedEnabledAnswerTheirLatestStructure)
+{
+    VEXLDRVHANDLE instance = library_.EnableInstance(VEXLAPI_VERSION_LATEST);
+    ASSERT_NE(instance, nullptr);
+    std::uint8_t enabled[VEXLDRV_BITMAP_BYTES] = {};
+    ASSERT_GT(library_.getCaps(instance, VEXLDRV_CAPS_ENABLED_STATUSES, enabled), 0u);
+    constexpr std::uint32_t kAnyValue = 0xCCCCCCCC;  // written, whatever it is
+    struct Case {
+        std::uint32_t status;
+        int size;
+        std::uint32_t version;  // the structure version filled
+        std::uint32_t value;    // at +4
+    } cases[] = {
+        {VEXLDRV_STATUS_PAPER_SIZE, 32, 1, kAnyValue},
+        {VEXLDRV_STATUS_OUTPUT_PAPER_SIZE, 32, 1, kAnyValue},
+        {VEXLDRV_STATUS_COPIES, 32, 1, 1},
+        {VEXLDRV_STATUS_JOB_INFORMATION, VEXL_STATUS_JOB_INFO_SIZE_V1, 1, kAnyValue},
+        {VEXLDRV_STATUS_NUP, 32, 1, kAnyValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_TRUE(enabled[VEXLDRV_ID_BYTE(c.status)] & VEXLDRV_ID_MASK(c.status));
+        std::vector<std::uint8_t> structure(VEXL_STATUS_JOB_INFO_SIZE_V3, 0xCC);
+        const int size = library_.getStatus(instance, c.status, structure.data(), 0);
+        EXPECT_EQ(size, c.size);
+        if (size != c.size) continue;
+        std::uint32_t version = 0, value = 0;
+        std::memcpy(&version, structure.data(), 4);
+        std::memcpy(&value, structure.data() + 4, 4);
+        EXPECT_EQ(version, c.version);
+        if (c.value == kAnyValue) EXPECT_NE(value, kAnyValue);
+        else EXPECT_EQ(value, c.value);
+        // Nothing of a later version is written.
+        EXPECT_EQ(structure[static_cast<std::size_t>(size)], 0xCC);
+    }
+    // A structure version the model's API version does not have is still refused.
+    std::uint8_t structure[32] = {};
+    EXPECT_EQ(library_.getStatus(instance, VEXLDRV_STATUS_PAPER_SIZE, structure, 2), -1);
+    EXPECT_EQ(library_.disable(instance), 1);
+}
+
+}  // namespace
+}  // namespace vexl::test

@@ -92,6 +92,10 @@ using DescribeDeviceFunction = BOOL (*)(const PrinterTarget* target, GDIINFO* in
 using PrintDocumentFunction = BOOL (*)(const PrintedDocument* document, char* failure, DWORD size);
 // Sets the engine of this process (both null: the machine's engine library again).
 void SetPrintEngine(DescribeDeviceFunction describe, PrintDocumentFunction print);
+// The id the next StartDocW of this process gives its job, in place of the
+// first id the printer has not used (a job of that id is replaced); 0 goes
+// back to the first free id. A host that names its job files by id sets it.
+void SetNextPrintJobId(DWORD id);
 // The pages of the printer DC's document so far (the open one included).
 std::vector<PrintedPage> PrintedPagesOf(HDC hdc);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vexl::gdi {
 namespace {
@@ -29,6 +30,13 @@ Engine& SetEngine()
 {
     static Engine engine;
     return engine;
+}
+
+// The id a host asked for the next job; 0: the printer's first free id.
+DWORD& NextJobId()
+{
+    static DWORD id = 0;
+    return id;
 }
 
 // The engine of the process: the one the host set, else the machine's engine
@@ -158,6 +166,12 @@ POINT ToDevice(const DcObject& dc, POINT p)
 }
 
 }  // namespace
+
+void SetNextPrintJobId(DWORD id)
+{
+    std::lock_guard guard(GdiLock());
+    NextJobId() = id;
+}
 
 void SetPrintEngine(DescribeDeviceFunction describe, PrintDocumentFunction print)
 {
@@ -311,11 +325,14 @@ VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info)
     std::u16string name = printing->target.printer;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return SP_ERROR;
-    DWORD id = 1;
-    DWORD needed = 0;
-    while (GetJobW(printer, id, 1, nullptr, 0, &needed) || needed > 0) {
-        ++id;
-        needed = 0;
+    DWORD id = std::exchange(NextJobId(), 0);
+    if (id == 0) {
+        id = 1;
+        DWORD needed = 0;
+        while (GetJobW(printer, id, 1, nullptr, 0, &needed) || needed > 0) {
+            ++id;
+            needed = 0;
+        }
     }
     ClosePrinter(printer);
     vexl::machine::JobSetup job;
