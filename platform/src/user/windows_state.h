@@ -107,6 +107,8 @@ struct WaitHandler {
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)> messageBox;
     // The answer a shown box closed with (0: its loop failed).
     std::function<void(int answer)> messageBoxClosed;
+    // A box the driver answered, up and painted before it closes.
+    std::function<void(HWND box)> messageBoxUp;
     std::function<void(const std::string& message)> fail;
 };
 
@@ -157,6 +159,7 @@ struct State {
     std::vector<ModalLoop> modalLoops;
     WaitHandler handler;
     bool failed = false;  // a loop found nothing to do with nothing scripted
+    bool buildingAnsweredBox = false;  // its dialog is no dialog a script waits for
 };
 
 State& GetState();
