@@ -93,17 +93,18 @@ TEST_F(FileDialogTest, TheTemplateDialogFiltersOpensAndAnswersThePath)
 }
 
 // The folder list shows the path down to the current folder, then the
-// folders inside it, each row drawn with its folder sign; the text above
+// folders inside it (the list sorts, the path keeps its order), each row
+// drawn with its folder sign; the text above
 // names the folder and the drive box its drive. A double click on an inner
 // folder opens it.
 TEST_F(FileDialogTest, TheFolderListShowsThePathAndTheFoldersInsideAndOpensThem)
 {
-    for (const char16_t* name : {u"C:\\data\\old", u"C:\\data\\new"})
+    for (const char16_t* name : {u"C:\\data\\beta", u"C:\\data\\alpha"})
         std::filesystem::create_directories(machine_.host(name));
-    std::ofstream(machine_.host(u"C:\\data\\new\\b.ini")) << "x";
+    std::ofstream(machine_.host(u"C:\\data\\alpha\\b.ini")) << "x";
     driver.onDialog(4003, [&](HWND dialog) {
         HWND folders = GetDlgItem(dialog, lst2);
-        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"new", u"old"}));
+        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"alpha", u"beta"}));
         EXPECT_EQ(driver.cursel(folders), 1);
         EXPECT_EQ(driver.text(GetDlgItem(dialog, stc1)), u"C:\\data");
         driver.pumpUntilIdle();
@@ -127,13 +128,13 @@ TEST_F(FileDialogTest, TheFolderListShowsThePathAndTheFoldersInsideAndOpensThem)
         SendMessageW(folders, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
         driver.doubleClick(folders, row.left + 30, (row.top + row.bottom) / 2);
         driver.pumpUntilIdle();
-        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"new"}));
-        EXPECT_EQ(driver.text(GetDlgItem(dialog, stc1)), u"C:\\data\\new");
+        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"alpha"}));
+        EXPECT_EQ(driver.text(GetDlgItem(dialog, stc1)), u"C:\\data\\alpha");
         EXPECT_EQ(driver.rowTexts(GetDlgItem(dialog, lst1)), std::vector<std::u16string>{u"b.ini"});
         Enter(dialog, u"b.ini");
     });
     ASSERT_TRUE(GetOpenFileNameW(&ofn_));
-    EXPECT_EQ(std::u16string(file_), u"C:\\data\\new\\b.ini");
+    EXPECT_EQ(std::u16string(file_), u"C:\\data\\alpha\\b.ini");
 }
 
 TEST_F(FileDialogTest, ListsShortBuffersAndMissingTemplates)

@@ -29,8 +29,10 @@ struct RowList {
 
     bool valid(WPARAM index) const { return static_cast<std::size_t>(index) < rows.size(); }
 
-    // The index the row lands at, or -1 (LB_ERR).
-    int insert(int index, LPARAM lParam)
+    // The index the row lands at, or -1 (LB_ERR). Only an added row (index
+    // -1 from LB_ADDSTRING) finds its place in a sorted list; an inserted
+    // one goes where it is put, -1 at the end.
+    int insert(int index, LPARAM lParam, bool added = false)
     {
         Row row;
         if (hasStrings) {
@@ -39,7 +41,7 @@ struct RowList {
         } else {
             row.data = static_cast<ULONG_PTR>(lParam);
         }
-        if (index < 0 && sorted && hasStrings) {
+        if (added && sorted && hasStrings) {
             const std::u16string key = Upper(row.text);
             auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return Upper(r.text) > key; });
             index = static_cast<int>(at - rows.begin());
@@ -663,7 +665,8 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return LB_OKAY;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-        const int index = s.list.insert(message == LB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam);
+        const int index = s.list.insert(message == LB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam,
+                                        message == LB_ADDSTRING);
         if ((w->style & LBS_OWNERDRAWVARIABLE) != 0) MeasureItem(window, ODT_LISTBOX, index, s.itemHeight);
         InvalidateRect(window, nullptr, TRUE);
         return index;
@@ -864,7 +867,8 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return CB_OKAY;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        const int index = s.list.insert(message == CB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam);
+        const int index = s.list.insert(message == CB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam,
+                                        message == CB_ADDSTRING);
         if ((w->style & CBS_OWNERDRAWVARIABLE) != 0) MeasureItem(window, ODT_COMBOBOX, index, s.itemHeight);
         return index;
     }
