@@ -270,6 +270,7 @@ void ShowAnsweredBox(HWND owner, const std::u16string& text, const std::u16strin
                                                 BoxProc, reinterpret_cast<LPARAM>(&request));
     state.buildingAnsweredBox = false;
     if (box == nullptr) return;
+    if (Window* w = Peek(box)) w->drawnActive = true;
     ShowWindow(box, SW_SHOWNOACTIVATE);
     RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (IsWindow(box)) state.handler.messageBoxUp(box);

@@ -237,7 +237,7 @@ HBITMAP ComposeWindowPicture(HWND window, POINT& clientAt)
             if (FrameOf(*it).caption > 0) drawnActive = *it;
         }
     }
-    for (HWND layer : layers) DrawWindowInto(dc, layer, corner, layer == drawnActive);
+    for (HWND layer : layers) DrawWindowInto(dc, layer, corner, layer == drawnActive || Peek(layer)->drawnActive);
     vexl::gdi::ReleaseSurfaceDC(dc);
     const POINT origin = ClientOrigin(*Peek(root));
     clientAt = {origin.x - corner.x, origin.y - corner.y};

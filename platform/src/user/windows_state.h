@@ -63,6 +63,7 @@ struct Window {
     std::vector<BYTE> extra;  // cbWndExtra bytes (the DWLP_* slots of dialogs)
     bool destroying = false;
     bool redraw = true;  // WM_SETREDRAW
+    bool drawnActive = false;  // an answered message box: pictured active though it never takes activation
     // The update region: a union rectangle in client coordinates.
     RECT update{};
     bool erase = false;
