@@ -335,9 +335,10 @@ TEST_F(ChapterDialog, RowsShowFiveColumnsAndThePicture)
     ASSERT_EQ(ui_.rowTexts(list).size(), static_cast<std::size_t>(GetChapterLimit(context_)));
     InvalidateRect(list, nullptr, TRUE);
     Pump();
-    RECT client{};
-    GetClientRect(list, &client);
-    const int width = client.left + client.right;
+    // The columns share the row's width, left of the list's scroll bar.
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const int width = row.right - row.left;
     struct Cell {
         std::u16string text;
         int column;

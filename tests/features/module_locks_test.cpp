@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -113,7 +115,8 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
         ReleaseDC(list, dc);
         RECT client{};
         GetClientRect(list, &client);
-        EXPECT_GE(client.bottom, SendMessageW(list, EM_GETLINECOUNT, 0, 0) * metrics.tmHeight);
+        const auto lines = 1 + std::count(kinds.begin(), kinds.end(), u'\n');
+        EXPECT_GE(client.bottom, lines * metrics.tmHeight);
         WritePng(page, "locks-4031");
         Click(page, 3147);
         EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitResolution), 1u);

@@ -24,7 +24,7 @@ protected:
         ui::FixUpLoadedItems(context_);
     }
     // A page of a sheet opens in a stand-in sheet frame, any other page as a dialog.
-    HWND Open(WORD pageId) { return pageId == 1007 || pageId == 1065 ? OpenPage(pageId) : OpenSheetPage(pageId); }
+    HWND Open(WORD pageId) { return pageId == 1007 || pageId == 1065 || pageId == 1018 ? OpenPage(pageId) : OpenSheetPage(pageId); }
     // The texts the control drew since its page opened.
     std::vector<std::u16string> DrawnTexts(HWND control) const
     {
@@ -257,7 +257,8 @@ namespace {
 // A control that waits for a switch is greyed while the switch is off and
 // enabled when it is turned on: the stamp's list, its buttons and the copy
 // guard's fields wait for the stamp switch of the layout page, the toner
-// saving level for toner saving on the quality page.
+// saving level for toner saving on the quality page, the scaling dialog's
+// kind and sizes for "Scale the pages".
 TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
 {
     // The new-stamp buttons also wait for room in the stamp list: they are
@@ -271,8 +272,10 @@ TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
     const Row rows[] = {
         {1003, {2089, 2090, 2928, 2929, 2974}, {2091, 2092, 2407}, [this](HWND page) { Click(page, 2088); }},
         {1006, {3027}, {}, [this](HWND page) { SelectRow(page, 3029, 1); }},
+        {1018, {3355, 3356, 3357, 3358}, {}, [this](HWND page) { Click(page, 3354); }},
     };
     SetItemValue(context_, rdmFuncSelectWaterMark, 0);
+    SetItemValue(context_, rdmFuncSelectScale, 0);
     SetItemOption(context_, rdmTonerSave, option_ids::BF_rdmTonerSave_0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pageId);

@@ -12,7 +12,9 @@
 #include "platform/commctrl.h"
 #include "platform/windows_host.h"
 #include "support/page_fixture.h"
+#include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_fixups.h"
+#include "ui/pages/sub_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,32 @@ TEST_P(PageLayoutCheckTest, EveryPageFitsAndShowsItsTexts)
     for (const auto& [pageId, faults] : faultsByPage) {
         for (const Fault& fault : faults) ADD_FAILURE() << "page " << pageId << ": " << fault.text;
     }
+}
+
+// The file pages, each as the open or save dialog it opens with its
+// template: the dialog's own controls and the page's.
+TEST_P(PageLayoutCheckTest, EveryFileDialogFitsAndShowsItsTexts)
+{
+    const PageTable* table = context_->pageTable;
+    ASSERT_NE(table, nullptr);
+    int looked = 0;
+    for (int i = 0; i < table->count; ++i) {
+        PageDesc* page = &table->pages[i];
+        if (!ui::IsFileDialogPage(page)) continue;
+        const WORD pageId = static_cast<WORD>(page->pageId);
+        SCOPED_TRACE(pageId);
+        ui_.onIdle([&] {
+            const std::vector<HWND> shown = ui_.topWindows();
+            ASSERT_FALSE(shown.empty());
+            const HWND dialog = shown.front();
+            ++looked;
+            WritePng(dialog, std::string("layout-") + GetParam() + "-" + std::to_string(pageId));
+            for (const Fault& fault : LayoutFaults(dialog)) ADD_FAILURE() << "page " << pageId << ": " << fault.text;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        ui::LaunchSubDialog(context_, 0, pageId, nullptr);
+    }
+    EXPECT_EQ(looked, 6);  // 4001 to 4003 and 4007 to 4009
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageLayoutCheckTest, ::testing::Values("us", "gm"));

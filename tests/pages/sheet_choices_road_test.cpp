@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,6 +109,47 @@ TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
 {
     bool stapleKept = false;
     std::u16string paperShown;
+    // The alert, answered by default, is still a window a person sees on top
+    // of the sheet: its caption bar active, its warning sign, its text whole,
+    // its buttons in a row below.
+    int boxesSeen = 0;
+    ui_.onMessageBoxUp([&](HWND box) {
+        ++boxesSeen;
+        HWND label = nullptr;
+        std::vector<std::u16string> buttons;
+        for (HWND item : ui_.children(box)) {
+            WCHAR name[16] = {};
+            GetClassNameW(item, name, 16);
+            if (std::u16string(name) == u"Button") buttons.push_back(ui_.text(item));
+            if (ui_.text(item).find(u"Use A4 instead?") != std::u16string::npos) label = item;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(buttons, (std::vector<std::u16string>{u"OK", u"Cancel"}));
+        const HWND frame = GetWindow(box, GW_OWNER);
+        ASSERT_NE(frame, nullptr);
+        const windows::WindowPicture picture = ui_.picture(frame);
+        const RECT boxRect = ui_.rect(box);
+        const RECT frameRect = ui_.rect(frame);
+        const POINT at{picture.client.x + boxRect.left - frameRect.left, picture.client.y + boxRect.top - frameRect.top};
+        EXPECT_EQ(picture.at(at.x, at.y - 10), GetSysColor(COLOR_ACTIVECAPTION));
+        int sign = 0;
+        for (int y = at.y + 11; y < at.y + 43; ++y) {
+            for (int x = at.x + 11; x < at.x + 43; ++x) sign += picture.at(x, y) == RGB(255, 204, 0) ? 1 : 0;
+        }
+        EXPECT_GT(sign, 100);
+        // The text was painted: dark pixels across the label's first line.
+        const RECT labelRect = ui_.rect(label);
+        int ink = 0;
+        for (int x = labelRect.left; x < labelRect.right; ++x) {
+            const COLORREF c = picture.at(picture.client.x + x - frameRect.left,
+                                          picture.client.y + labelRect.top + 6 - frameRect.top);
+            ink += GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96 ? 1 : 0;
+        }
+        EXPECT_GT(ink, 20);
+        std::filesystem::create_directories(VEXL_PAGE_PICTURES_DIR);
+        EXPECT_TRUE(ui_.writePng(box, std::filesystem::path(VEXL_PAGE_PICTURES_DIR) / "message-box-use-a4.png"));
+        EXPECT_TRUE(ui_.writePng(frame, std::filesystem::path(VEXL_PAGE_PICTURES_DIR) / "message-box-use-a4-over-sheet.png"));
+    });
     const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
         HWND finish = ShowSheetPage(frame, 1004);
         ASSERT_NE(finish, nullptr);
@@ -122,6 +164,7 @@ TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
     const auto& boxes = ui_.messageBoxLog();
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(u"Use A4 instead?"), std::u16string::npos);
+    EXPECT_EQ(boxesSeen, 1);
     EXPECT_EQ(paperShown, u"A4");
     EXPECT_TRUE(stapleKept);
     EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmPaperSize, 9);  // A4

@@ -1,6 +1,7 @@
 // Controls drawn as a person knows them: the arrow buttons of a spin or
-// scroll bar are raised and carry arrow marks, and the selected tab of a tab
-// control is raised above the others and joined to its page.
+// scroll bar are raised and carry arrow marks, the selected tab of a tab
+// control is raised above the others and joined to its page, and a list box
+// whose rows do not fit draws its vertical scroll bar.
 #include "platform/commctrl.h"
 #include "ui_fixture.h"
 
@@ -114,6 +115,56 @@ TEST_F(ControlLooks, TheSelectedTabIsRaisedAndJoinedToItsPage)
         EXPECT_GE(tab.right - tab.left, size.cx + 16) << i;
     }
     ReleaseDC(tabs, dc);
+    DestroyWindow(top);
+}
+
+// A list box with WS_VSCROLL draws a vertical scroll bar at its right edge
+// only while its rows do not fit: raised arrow buttons (the up arrow grey at
+// the top of the rows) and a thumb; the rows stop left of it, and a click on
+// the down arrow shows the next row.
+TEST_F(ControlLooks, AListBoxDrawsItsScrollBarWhenItsRowsDoNotFit)
+{
+    HWND top = topLevel();
+    HWND list = child(top, u"ListBox", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 10, 10, 120, 66, 11);
+    ASSERT_NE(list, nullptr);
+    const auto addRow = [&](const std::u16string& text) {
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    };
+    for (int i = 1; i <= 4; ++i) addRow(u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    driver.pumpUntilIdle();
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const RECT bar{120 - 1 - barWidth, 1, 119, 65};
+    const COLORREF black = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    // Four rows of 16 pixels fit in 64: no bar, the selected row runs to the border.
+    EXPECT_EQ(driver.pixel(list, 110, 8), highlight);
+    EXPECT_TRUE(MarkRows(list, {bar.left + 2, bar.top + 2, bar.right - 2, bar.top + 14}, black).empty());
+
+    addRow(u"Row 5");
+    addRow(u"Row 6");
+    driver.pumpUntilIdle();
+    // The up arrow's button is raised, its mark grey (the first row is at the top); the down arrow is black.
+    EXPECT_EQ(driver.pixel(list, bar.left + 1, bar.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    const RECT upMark{bar.left + 2, bar.top + 2, bar.right - 2, bar.top + barWidth - 2};
+    const RECT downMark{bar.left + 2, bar.bottom - barWidth + 2, bar.right - 2, bar.bottom - 2};
+    EXPECT_FALSE(MarkRows(list, upMark, grey).empty());
+    const std::vector<int> downRows = MarkRows(list, downMark, black);
+    ASSERT_GE(downRows.size(), 2u);
+    EXPECT_EQ(downRows.back(), 1);
+    // The rows end left of the bar; the thumb is raised in the track below the up arrow.
+    EXPECT_NE(driver.pixel(list, bar.left + 3, 8), highlight);
+    EXPECT_EQ(driver.pixel(list, bar.left - 1, 8), highlight);
+    EXPECT_EQ(driver.pixel(list, bar.left + 1, bar.top + barWidth + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.right, bar.left);
+
+    driver.click(list, bar.left + barWidth / 2, bar.bottom - barWidth / 2);
+    driver.pumpUntilIdle();
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);  // scrolling leaves the choice
+    EXPECT_FALSE(MarkRows(list, upMark, black).empty());
     DestroyWindow(top);
 }
 

@@ -92,6 +92,51 @@ TEST_F(FileDialogTest, TheTemplateDialogFiltersOpensAndAnswersThePath)
     EXPECT_EQ(g_hook.okSeen, 3);
 }
 
+// The folder list shows the path down to the current folder, then the
+// folders inside it (the list sorts, the path keeps its order), each row
+// drawn with its folder sign; the text above
+// names the folder and the drive box its drive. A double click on an inner
+// folder opens it.
+TEST_F(FileDialogTest, TheFolderListShowsThePathAndTheFoldersInsideAndOpensThem)
+{
+    for (const char16_t* name : {u"C:\\data\\beta", u"C:\\data\\alpha"})
+        std::filesystem::create_directories(machine_.host(name));
+    std::ofstream(machine_.host(u"C:\\data\\alpha\\b.ini")) << "x";
+    driver.onDialog(4003, [&](HWND dialog) {
+        HWND folders = GetDlgItem(dialog, lst2);
+        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"alpha", u"beta"}));
+        EXPECT_EQ(driver.cursel(folders), 1);
+        EXPECT_EQ(driver.text(GetDlgItem(dialog, stc1)), u"C:\\data");
+        driver.pumpUntilIdle();
+        const COLORREF sign = RGB(240, 200, 80);
+        const auto signAt = [&](int row) {
+            RECT rect{};
+            SendMessageW(folders, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+            for (int x = rect.left; x < rect.left + 40; ++x)
+                if (driver.pixel(folders, x, (rect.top + rect.bottom) / 2) == sign) return x - rect.left;
+            return -1;
+        };
+        EXPECT_GE(signAt(0), 0);
+        EXPECT_GT(signAt(1), signAt(0));  // indented by its depth
+        EXPECT_GT(signAt(2), signAt(1));
+        EXPECT_EQ(signAt(3), signAt(2));
+        bool driveDrawn = false;
+        for (const gdi::TextOp& op : driver.textOps(GetDlgItem(dialog, cmb2))) driveDrawn |= op.text == u"C:";
+        EXPECT_TRUE(driveDrawn);
+
+        RECT row{};
+        SendMessageW(folders, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+        driver.doubleClick(folders, row.left + 30, (row.top + row.bottom) / 2);
+        driver.pumpUntilIdle();
+        EXPECT_EQ(driver.rowTexts(folders), (std::vector<std::u16string>{u"C:\\", u"data", u"alpha"}));
+        EXPECT_EQ(driver.text(GetDlgItem(dialog, stc1)), u"C:\\data\\alpha");
+        EXPECT_EQ(driver.rowTexts(GetDlgItem(dialog, lst1)), std::vector<std::u16string>{u"b.ini"});
+        Enter(dialog, u"b.ini");
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn_));
+    EXPECT_EQ(std::u16string(file_), u"C:\\data\\alpha\\b.ini");
+}
+
 TEST_F(FileDialogTest, ListsShortBuffersAndMissingTemplates)
 {
     // Several names in the old style: the folder, then each name after a blank;

@@ -289,15 +289,43 @@ TEST_F(WindowPictures, EscapeAnswersABoxWithCancelOrOnlyOkAndNoOtherBox)
     EXPECT_EQ(MessageBoxW(top, u"Replace it?", u"Choice", MB_YESNO | MB_DEFBUTTON2), IDYES);
 }
 
-TEST_F(WindowPictures, ScriptedAnswersShowNoWindowAndAShownBoxLeftAloneFails)
+TEST_F(WindowPictures, ScriptedAnswersAreWindowsTooAndAShownBoxLeftAloneFails)
 {
     HWND top = topLevel();
+    HWND field = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, top, nullptr, nullptr,
+                                 nullptr);
     driver.pumpUntilIdle();
-    // An answer of the script: no window.
+    driver.setFocus(field);
+    // An answer of the script: the box is built and painted as the window it
+    // is, on top of its owner, but runs no dialog script, leaves its owner
+    // enabled and the focus where it was, and is gone after it answers.
+    std::vector<HWND> seen;
+    driver.onMessageBoxUp([&](HWND box) {
+        seen.push_back(box);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), top);
+        EXPECT_TRUE(IsWindowEnabled(top));
+        EXPECT_EQ(driver.focus(), field);
+        std::vector<std::u16string> texts;
+        for (HWND item : driver.children(box)) texts.push_back(driver.text(item));
+        EXPECT_EQ(texts, (std::vector<std::u16string>{u"", u"Replace the file?", u"&Yes", u"&No"}));
+        const windows::WindowPicture picture = driver.picture(top);
+        const RECT boxRect = driver.rect(box);
+        const RECT topRect = driver.rect(top);
+        const POINT at{picture.client.x + boxRect.left - topRect.left, picture.client.y + boxRect.top - topRect.top};
+        EXPECT_EQ(picture.at(at.x, at.y - 10), GetSysColor(COLOR_ACTIVECAPTION));
+        const RECT icon{at.x + 11, at.y + 11, at.x + 43, at.y + 43};
+        EXPECT_GT(CountColour(picture, icon, RGB(0, 0, 192)), 20);  // the question mark's ring
+        KeepPicture(driver, top, "answered-message-box");
+    });
     driver.onMessageBox(u"Replace", IDNO);
-    driver.onDialogCaption(u"Never", [&](HWND) { ADD_FAILURE() << "a scripted box showed a window"; });
-    EXPECT_EQ(MessageBoxW(top, u"Replace the file?", u"Never", MB_YESNO), IDNO);
+    driver.onDialogCaption(u"Never", [&](HWND) { ADD_FAILURE() << "a scripted box ran a dialog script"; });
+    EXPECT_EQ(MessageBoxW(top, u"Replace the file?", u"Never", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(driver.messageBoxLog().back().answer, IDNO);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(IsWindow(seen[0]));
+    EXPECT_EQ(driver.focus(), field);
+    EXPECT_EQ(driver.topWindows().size(), 1u);
+    driver.onMessageBoxUp(nullptr);
 
     // A script that presses nothing: the loop fails instead of waiting.
     expectFailure = true;

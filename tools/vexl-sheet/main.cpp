@@ -18,7 +18,9 @@
 //   click <control id>               clicks the control (of the page, else of the sheet)
 //
 // After the actions the picture is written and the page is cancelled, so the
-// printer's settings stay as they were. "--document-sheet" writes
+// printer's settings stay as they were. A message box an action raises
+// answers its default button; its picture is written first, beside the
+// page's: <picture>-box-<n>.png. "--document-sheet" writes
 // page-<id>.png for every page of the document sheet into the folder,
 // "--all-pages" for every page of the printer: both sheets, the sub-sheets,
 // every dialog and the file dialogs.
@@ -170,6 +172,23 @@ public:
     {
         ui_.setFailureHandler([this](const std::string& message) { failures_.push_back(message); });
         ui_.answerMessageBoxesByDefault(true);
+        // A message box the actions raise answers its default button; the
+        // person sees it first: it is written beside the page's picture.
+        ui_.onMessageBoxUp([this](HWND box) {
+            if (boxStem_.empty()) return;
+            const fs::path picture = boxStem_.string() + "-box-" + std::to_string(++boxCount_) + ".png";
+            if (ui_.writePng(box, picture))
+                std::cout << picture.string() << "\n";
+            else
+                failures_.push_back("the picture " + picture.string() + " could not be written");
+        });
+    }
+
+    // Pictures of the message boxes go to <stem>-box-<n>.png from now on.
+    void PictureBoxesAs(const fs::path& stem)
+    {
+        boxStem_ = stem;
+        boxCount_ = 0;
     }
 
     // Opens the page, runs the actions, writes the picture; FALSE with the
@@ -183,6 +202,7 @@ public:
         }
         const HINSTANCE library = LoadUiResourceLibrary(context_);
         context_->currentPageId = static_cast<std::int16_t>(pageId);
+        if (!picture.empty()) PictureBoxesAs(fs::path(picture).replace_extension());
         bool scripted = false;
         const auto script = [&](HWND window, HWND frame) {
             scripted = true;
@@ -311,6 +331,8 @@ private:
 
     DriverContext* context_;
     bool listControls_ = false;
+    fs::path boxStem_;
+    int boxCount_ = 0;
     vexl::windows::UiDriver ui_;
     std::vector<std::string> failures_;
 
@@ -381,9 +403,10 @@ private:
             pages_.failures_.push_back("the document sheet has no page " + std::to_string(step.pageId));
             return;
         }
+        const fs::path picture = folder / ("page-" + std::to_string(step.pageId) + ".png");
+        pages_.PictureBoxesAs(fs::path(picture).replace_extension());
         for (const Action& action : step.actions) pages_.Act(page, frame, action);
         pages_.ui_.pumpUntilIdle();
-        const fs::path picture = folder / ("page-" + std::to_string(step.pageId) + ".png");
         if (pages_.ui_.writePng(frame, picture))
             std::cout << picture.string() << "\n";
         else
@@ -495,7 +518,8 @@ void PrintUsage(std::ostream& out)
            "       vexl-sheet <machine folder> --controls <page id>\n"
            "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> |"
            " select <id> <row text> | type <id> <text> | click <id>] ... [ok | cancel]\n"
-           "Pictures go where the arguments say: <picture.png>, or page-<id>.png in the folder.\n";
+           "Pictures go where the arguments say: <picture.png>, or page-<id>.png in the folder; a message box an\n"
+           "action raises beside them, as <picture>-box-<n>.png.\n";
 }
 
 int Main(const std::vector<std::string>& args)

@@ -63,13 +63,20 @@ public:
     // from that template (or with that caption) waits.
     void onDialog(int templateId, DialogScript script);
     void onDialogCaption(std::u16string caption, DialogScript script);
-    // The next message box whose text contains match (empty: any) answers,
-    // without showing a window.
+    // The next message box whose text contains match (empty: any) answers.
+    // Such a box, and one answered by default, is still built as the window
+    // it is, shown without taking the focus, painted and closed with the
+    // answer: onMessageBoxUp sees it.
     void onMessageBox(std::u16string match, int answer);
     // A message box that neither an answer above nor answering by default
     // takes, and whose caption a dialog script waits for (onDialogCaption),
     // shows as a real modal window with its icon, text and buttons; the
     // script gets it and presses a button (pressButton): the box's answer.
+
+    // Called with every message box while it is up and painted (to picture
+    // it, say): an answered box just before it closes, a shown box just
+    // before its script runs.
+    void onMessageBoxUp(std::function<void(HWND box)> look);
 
     // A step for the next time any loop waits with no dialog script due.
     void onIdle(std::function<void()> step);
@@ -169,6 +176,7 @@ private:
     void dialogCreated(HWND dialog, int templateId);
     int messageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
     void messageBoxClosed(int answer);
+    void messageBoxUp(HWND box);
     void fail(const std::string& message);
     bool runPendingScript(HWND dialog);
     bool advanceToNextTimer();
@@ -179,6 +187,7 @@ private:
     std::vector<MessageBoxAnswer> messageBoxAnswers_;
     std::vector<std::function<void()>> idleSteps_;
     std::vector<MessageBoxRecord> messageBoxes_;
+    std::function<void(HWND box)> boxWatcher_;
     std::vector<std::size_t> shownBoxes_;  // the log rows of the boxes shown, innermost last
     std::vector<std::string> failures_;
     std::function<void(const std::string&)> failureHandler_;

@@ -23,6 +23,7 @@ struct FileDialog {
     bool save = false;
     std::u16string folder;   // the current folder, ending in a backslash
     std::u16string pattern;  // the filter the files are shown by, e.g. "*.ini;*.txt"
+    int folderDepth = 0;     // the rows of the folder list that lead to the current folder
     int okDepth = 0;         // OK handled inside a hook's own OK
 };
 
@@ -119,7 +120,10 @@ std::u16string Shown(const FileDialog& d, std::u16string name)
     return (d.ofn->Flags & OFN_NOLONGNAMES) ? ShortName(name) : name;
 }
 
-void FillFolders(HWND dialog, const FileDialog& d)
+// The folder list: the drive's root and each folder down to the current one
+// (the current one chosen), then the current folder's own folders, sorted;
+// the text above the list names the current folder.
+void FillFolders(HWND dialog, FileDialog& d)
 {
     SendDlgItemMessageW(dialog, lst2, LB_RESETCONTENT, 0, 0);
     std::size_t start = 0;
@@ -127,11 +131,61 @@ void FillFolders(HWND dialog, const FileDialog& d)
     while (start < d.folder.size()) {
         const std::size_t end = d.folder.find(u'\\', start);
         const std::u16string part = count == 0 ? d.folder.substr(0, end + 1) : d.folder.substr(start, end - start);
-        SendDlgItemMessageW(dialog, lst2, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(part.c_str()));
+        SendDlgItemMessageW(dialog, lst2, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(part.c_str()));
         ++count;
         start = end + 1;
     }
+    d.folderDepth = count;
+    std::vector<std::u16string> children;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((d.folder + u"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != u"." && name != u"..")
+                children.push_back(name);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    std::sort(children.begin(), children.end());
+    for (const std::u16string& name : children)
+        SendDlgItemMessageW(dialog, lst2, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(name.c_str()));
     SendDlgItemMessageW(dialog, lst2, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+    const std::u16string shown = d.folder.size() > 3 ? d.folder.substr(0, d.folder.size() - 1) : d.folder;
+    SetDlgItemTextW(dialog, stc1, shown.c_str());
+}
+
+// The rows of the owner-drawn folder list and drive box: a small folder
+// (or drive) sign and the name, the folders indented by their depth.
+void DrawFolderRow(HWND dialog, const FileDialog& d, const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool folders = item.CtlID == static_cast<UINT>(lst2);
+    const UINT lengthMessage = folders ? LB_GETTEXTLEN : CB_GETLBTEXTLEN;
+    const UINT textMessage = folders ? LB_GETTEXT : CB_GETLBTEXT;
+    const LRESULT length = SendDlgItemMessageW(dialog, static_cast<int>(item.CtlID), lengthMessage, item.itemID, 0);
+    if (length < 0) return;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendDlgItemMessageW(dialog, static_cast<int>(item.CtlID), textMessage, item.itemID,
+                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    const int row = static_cast<int>(item.itemID);
+    const int indent = folders ? 6 * std::min(row, d.folderDepth) : 0;
+    const LONG middle = (item.rcItem.top + item.rcItem.bottom) / 2;
+    RECT sign{item.rcItem.left + 2 + indent, middle - 5, item.rcItem.left + 15 + indent, middle + 5};
+    HBRUSH fill = CreateSolidBrush(folders ? RGB(240, 200, 80) : RGB(192, 192, 192));
+    FillRect(dc, &sign, fill);
+    DeleteObject(fill);
+    FrameRect(dc, &sign, GetSysColorBrush(COLOR_BTNSHADOW));
+    RECT label{sign.right + 4, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 void FillFiles(HWND dialog, const FileDialog& d)
@@ -263,6 +317,13 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if ((d->ofn->Flags & OFN_ENABLEHOOK) && d->ofn->lpfnHook && d->ofn->lpfnHook(dialog, message, wParam, lParam) != 0)
         return TRUE;
+    if (message == WM_DRAWITEM && DialogFor(dialog) == d) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item == nullptr || (item->CtlID != static_cast<UINT>(lst2) && item->CtlID != static_cast<UINT>(cmb2)))
+            return FALSE;
+        DrawFolderRow(dialog, *d, *item);
+        return TRUE;
+    }
     if (message != WM_COMMAND || DialogFor(dialog) != d) return FALSE;
     const int id = LOWORD(wParam);
     const WORD code = HIWORD(wParam);
@@ -286,6 +347,17 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
     } else if (id == lst2 && code == LBN_DBLCLK) {
         const int row = static_cast<int>(SendDlgItemMessageW(dialog, lst2, LB_GETCURSEL, 0, 0));
+        if (row >= d->folderDepth) {
+            // One of the current folder's own folders: into it.
+            const int length = static_cast<int>(SendDlgItemMessageW(dialog, lst2, LB_GETTEXTLEN, row, 0));
+            std::u16string name(static_cast<std::size_t>(std::max(0, length)) + 1, u'\0');
+            SendDlgItemMessageW(dialog, lst2, LB_GETTEXT, row, reinterpret_cast<LPARAM>(name.data()));
+            name.resize(static_cast<std::size_t>(std::max(0, length)));
+            d->folder += name + u"\\";
+            FillFolders(dialog, *d);
+            FillFiles(dialog, *d);
+            return FALSE;
+        }
         std::size_t end = 0;
         for (int level = 0; level <= row && end != std::u16string::npos; ++level) end = d->folder.find(u'\\', end) + 1;
         if (row >= 0 && end != 0) {
@@ -310,7 +382,8 @@ std::vector<std::uint8_t> PlainTemplate(bool save)
 {
     DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 280, 164,
                              save ? u"Save As" : u"Open", 8, u"DejaVu Sans");
-    out.item(WS_VISIBLE, stc1, WC_STATIC, u"File &name:", 6, 6, 76, 9);
+    out.item(WS_VISIBLE, 0xFFFF, WC_STATIC, u"File &name:", 6, 6, 76, 9);
+    out.item(WS_VISIBLE | SS_NOPREFIX, stc1, WC_STATIC, u"", 110, 18, 98, 9);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, edt1, WC_EDIT, u"", 6, 16, 90, 12);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, lst1, WC_LISTBOX, u"", 6, 32, 90,
              68);

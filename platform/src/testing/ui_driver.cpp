@@ -101,6 +101,7 @@ UiDriver::UiDriver()
     state.handler.messageBox = [this](HWND owner, const std::u16string& text, const std::u16string& caption,
                                       UINT type) { return messageBox(owner, text, caption, type); };
     state.handler.messageBoxClosed = [this](int answer) { messageBoxClosed(answer); };
+    state.handler.messageBoxUp = [this](HWND box) { messageBoxUp(box); };
     state.handler.fail = [this](const std::string& message) { fail(message); };
 }
 
@@ -124,6 +125,11 @@ void UiDriver::onDialogCaption(std::u16string caption, DialogScript script)
 void UiDriver::onMessageBox(std::u16string match, int answer)
 {
     messageBoxAnswers_.push_back({std::move(match), answer});
+}
+
+void UiDriver::onMessageBoxUp(std::function<void(HWND box)> look)
+{
+    boxWatcher_ = std::move(look);
 }
 
 void UiDriver::onIdle(std::function<void()> step)
@@ -164,6 +170,16 @@ void UiDriver::dialogCreated(HWND dialog, int templateId)
         const bool matches =
             it->caption.empty() ? (templateId != 0 && it->templateId == templateId) : it->caption == w->text;
         if (!matches) continue;
+        if (!it->caption.empty() && !shownBoxes_.empty()) {
+            // A shown message box: the watcher sees it painted before its script runs.
+            pendingScripts_.push_back({dialog, [this, script = std::move(it->script)](HWND box) {
+                                           RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                           messageBoxUp(box);
+                                           script(box);
+                                       }});
+            dialogWaiters_.erase(it);
+            return;
+        }
         pendingScripts_.push_back({dialog, std::move(it->script)});
         dialogWaiters_.erase(it);
         return;
@@ -285,6 +301,11 @@ int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16s
     messageBoxes_.push_back(record);
     if (focused != nullptr && IsWindow(focused)) SetFocus(focused);
     return record.answer;
+}
+
+void UiDriver::messageBoxUp(HWND box)
+{
+    if (boxWatcher_) boxWatcher_(box);
 }
 
 void UiDriver::messageBoxClosed(int answer)

@@ -210,7 +210,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
         }
     }
     if (Peek(dialog) == nullptr) return nullptr;
-    if (state.handler.dialogCreated) state.handler.dialogCreated(dialog, templateId);
+    if (state.handler.dialogCreated && !state.buildingAnsweredBox) state.handler.dialogCreated(dialog, templateId);
     if (Peek(dialog) && (t.style & WS_VISIBLE) != 0) ShowWindow(dialog, SW_SHOW);
     return Peek(dialog) ? dialog : nullptr;
 }

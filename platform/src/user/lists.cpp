@@ -29,8 +29,10 @@ struct RowList {
 
     bool valid(WPARAM index) const { return static_cast<std::size_t>(index) < rows.size(); }
 
-    // The index the row lands at, or -1 (LB_ERR).
-    int insert(int index, LPARAM lParam)
+    // The index the row lands at, or -1 (LB_ERR). Only an added row (index
+    // -1 from LB_ADDSTRING) finds its place in a sorted list; an inserted
+    // one goes where it is put, -1 at the end.
+    int insert(int index, LPARAM lParam, bool added = false)
     {
         Row row;
         if (hasStrings) {
@@ -39,7 +41,7 @@ struct RowList {
         } else {
             row.data = static_cast<ULONG_PTR>(lParam);
         }
-        if (index < 0 && sorted && hasStrings) {
+        if (added && sorted && hasStrings) {
             const std::u16string key = Upper(row.text);
             auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return Upper(r.text) > key; });
             index = static_cast<int>(at - rows.begin());
@@ -174,8 +176,100 @@ int VisibleRows(HWND window)
     return std::max(1, static_cast<int>(client.bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
 }
 
+// ---- The vertical scroll bar of a list box ----
+// A single-column list with WS_VSCROLL whose rows do not all fit shows a
+// vertical scroll bar at its right edge, inside its border: two arrow
+// buttons and a thumb as long as the part of the rows shown.
+
+bool ShowsVerticalBar(HWND window)
+{
+    const Window* w = Peek(window);
+    if (w == nullptr || (w->style & WS_VSCROLL) == 0 || (w->style & LBS_MULTICOLUMN) != 0) return false;
+    return static_cast<int>(ListOf(window).list.rows.size()) > VisibleRows(window);
+}
+
+RECT VerticalBarRect(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const Window* w = Peek(window);
+    const LONG border = w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) ? 1 : 0;
+    const LONG width = std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), client.right / 2);
+    return {client.right - border - width, border, client.right - border, client.bottom - border};
+}
+
+struct BarParts {
+    RECT up;
+    RECT down;
+    RECT thumb;
+};
+
+int LastTop(HWND window)
+{
+    return std::max(0, static_cast<int>(ListOf(window).list.rows.size()) - VisibleRows(window));
+}
+
+BarParts PartsOfBar(HWND window)
+{
+    const RECT bar = VerticalBarRect(window);
+    const LONG height = bar.bottom - bar.top;
+    const LONG arrow = std::min<LONG>(bar.right - bar.left, height / 2);
+    const RECT up{bar.left, bar.top, bar.right, bar.top + arrow};
+    const RECT down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    const LONG track = std::max<LONG>(0, height - 2 * arrow);
+    const auto rows = static_cast<LONG>(std::max<std::size_t>(1, ListOf(window).list.rows.size()));
+    const LONG thumb = std::min<LONG>(track, std::max<LONG>(8, track * VisibleRows(window) / rows));
+    const LONG travel = std::max(1, LastTop(window));
+    const LONG start = up.bottom + (track - thumb) * std::min<LONG>(ListOf(window).top, travel) / travel;
+    return {up, down, {bar.left, start, bar.right, start + thumb}};
+}
+
+void PaintVerticalBar(HWND window, HDC dc)
+{
+    const RECT bar = VerticalBarRect(window);
+    const BarParts parts = PartsOfBar(window);
+    const ListState& s = ListOf(window);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    FillWindowRectColor(dc, bar, COLOR_SCROLLBAR);
+    const auto arrowButton = [&](const RECT& button, ArrowDirection direction, bool on) {
+        FillWindowRectColor(dc, button, COLOR_BTNFACE);
+        DrawRaisedEdge(dc, button);
+        DrawArrowMark(dc, button, direction, on ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    };
+    arrowButton(parts.up, ArrowDirection::Up, enabled && s.top > 0);
+    arrowButton(parts.down, ArrowDirection::Down, enabled && s.top < LastTop(window));
+    if (enabled && parts.thumb.bottom > parts.thumb.top) {
+        FillWindowRectColor(dc, parts.thumb, COLOR_BTNFACE);
+        DrawRaisedEdge(dc, parts.thumb);
+    }
+}
+
+// A click on the bar: an arrow moves the rows by one, the track beside the
+// thumb by a page. False when the point is not on the bar.
+bool ClickVerticalBar(HWND window, POINT point)
+{
+    if (!ShowsVerticalBar(window) || !Contains(VerticalBarRect(window), point)) return false;
+    ListState& s = ListOf(window);
+    const BarParts parts = PartsOfBar(window);
+    int top = s.top;
+    if (Contains(parts.up, point))
+        --top;
+    else if (Contains(parts.down, point))
+        ++top;
+    else if (point.y < parts.thumb.top)
+        top -= VisibleRows(window);
+    else if (point.y >= parts.thumb.bottom)
+        top += VisibleRows(window);
+    top = std::clamp(top, 0, LastTop(window));
+    if (top != s.top) {
+        s.top = top;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    return true;
+}
+
 // The row's rectangle in client coordinates (columns side by side for
-// LBS_MULTICOLUMN).
+// LBS_MULTICOLUMN), left of the scroll bar when it shows.
 RECT RowRect(HWND window, int row)
 {
     Window* w = Peek(window);
@@ -192,7 +286,8 @@ RECT RowRect(HWND window, int row)
         return {column * width, y, column * width + width, y + height};
     }
     const LONG y = (row - s.top) * height;
-    return {0, y, client.right, y + height};
+    const LONG right = ShowsVerticalBar(window) ? VerticalBarRect(window).left : client.right;
+    return {0, y, right, y + height};
 }
 
 UINT RowState(HWND window, int row)
@@ -253,6 +348,7 @@ void PaintList(HWND window, HDC dc)
     for (int row = s.top; row < static_cast<int>(s.list.rows.size()) && RowVisible(window, row); ++row) {
         DrawListRow(window, dc, row, ODA_DRAWENTIRE);
     }
+    if (ShowsVerticalBar(window)) PaintVerticalBar(window, dc);
     Window* w = Peek(window);
     if (w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0)) {
         FrameWindowRect(dc, client, COLOR_BTNSHADOW);
@@ -569,7 +665,8 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return LB_OKAY;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-        const int index = s.list.insert(message == LB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam);
+        const int index = s.list.insert(message == LB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam,
+                                        message == LB_ADDSTRING);
         if ((w->style & LBS_OWNERDRAWVARIABLE) != 0) MeasureItem(window, ODT_LISTBOX, index, s.itemHeight);
         InvalidateRect(window, nullptr, TRUE);
         return index;
@@ -671,6 +768,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         if (GetFocus() != window) SetFocus(window);
         if (Peek(window) == nullptr) return 0;
+        if (ClickVerticalBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
         const int row = RowAt(window, lParam);
         if (row >= 0) SelectByUser(window, row);
         return 0;
@@ -769,7 +867,8 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return CB_OKAY;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        const int index = s.list.insert(message == CB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam);
+        const int index = s.list.insert(message == CB_ADDSTRING ? -1 : static_cast<int>(wParam), lParam,
+                                        message == CB_ADDSTRING);
         if ((w->style & CBS_OWNERDRAWVARIABLE) != 0) MeasureItem(window, ODT_COMBOBOX, index, s.itemHeight);
         return index;
     }

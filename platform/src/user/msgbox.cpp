@@ -1,7 +1,9 @@
-// Message boxes. The test driver answers most of them at once, from its
-// scripts; a box the driver has a dialog script for is a real window: a
-// modal dialog with the caption, the standard icon, the wrapped text and the
-// buttons of its type, which the script sees, pictures and presses. Like a
+// Message boxes. Every box is a real window: a dialog with the caption, the
+// standard icon, the wrapped text and the buttons of its type. A box the test
+// driver has a dialog script for is modal: the script sees, pictures and
+// presses it. A box the driver answers from its scripts or by default is
+// still built, laid out and painted, and the driver sees it before it closes
+// with that answer; it neither takes the focus nor disables its owner. Like a
 // real one, a box first lets the posted messages of the thread through.
 #include "platform/clipboard.h"
 
@@ -54,6 +56,7 @@ constexpr int kButtonGap = 6;
 struct BoxRequest {
     std::u16string text;
     UINT type = 0;
+    bool takeFocus = true;
 };
 
 std::vector<BoxButton> ButtonsOf(UINT type)
@@ -69,10 +72,10 @@ int DefaultButtonIndex(UINT type, std::size_t count)
     return static_cast<int>(std::min<std::size_t>((type & MB_DEFMASK) >> 8, count - 1));
 }
 
-std::vector<std::uint8_t> BoxTemplate(const std::u16string& caption, UINT type)
+std::vector<std::uint8_t> BoxTemplate(const std::u16string& caption, UINT type, DWORD extraStyle = 0)
 {
-    DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 0,
-                             0, caption, 8, u"DejaVu Sans");
+    DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU | extraStyle,
+                             WS_EX_DLGMODALFRAME, 0, 0, caption, 8, u"DejaVu Sans");
     if ((type & MB_ICONMASK) != 0) out.item(SS_OWNERDRAW | WS_VISIBLE, kIconId, u"Static", u"", 0, 0, 0, 0);
     out.item(SS_LEFT | SS_NOPREFIX | WS_VISIBLE | WS_GROUP, kTextId, u"Static", u"", 0, 0, 0, 0);
     const std::vector<BoxButton> buttons = ButtonsOf(type);
@@ -212,6 +215,7 @@ INT_PTR BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(box, DWLP_USER, lParam);
         request = reinterpret_cast<const BoxRequest*>(lParam);
         LayOutBox(box, *request);
+        if (!request->takeFocus) return FALSE;
         const std::vector<BoxButton> buttons = ButtonsOf(request->type);
         SetFocus(GetDlgItem(box, buttons[static_cast<std::size_t>(DefaultButtonIndex(request->type, buttons.size()))].id));
         return FALSE;
@@ -251,6 +255,28 @@ int ShowMessageBoxWindow(HWND owner, const std::u16string& text, const std::u16s
     return result > 0 ? static_cast<int>(result) : 0;
 }
 
+// Builds the box the driver answered as the window it would be, owned by
+// owner's top-level window, shows it without activating it, paints it, lets
+// the driver see it and closes it.
+void ShowAnsweredBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    State& state = GetState();
+    if (!state.handler.messageBoxUp) return;
+    const BoxRequest request{text, type, false};
+    const std::vector<std::uint8_t> bytes = BoxTemplate(caption, type);
+    if (owner != nullptr) owner = RootOf(owner);
+    state.buildingAnsweredBox = true;
+    const HWND box = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
+                                                BoxProc, reinterpret_cast<LPARAM>(&request));
+    state.buildingAnsweredBox = false;
+    if (box == nullptr) return;
+    if (Window* w = Peek(box)) w->drawnActive = true;
+    ShowWindow(box, SW_SHOWNOACTIVATE);
+    RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (IsWindow(box)) state.handler.messageBoxUp(box);
+    if (IsWindow(box)) DestroyWindow(box);
+}
+
 }  // namespace
 
 }  // namespace vexl::windows
@@ -271,7 +297,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
         return 0;
     }
     const int answer = state.handler.messageBox(owner, body, title, type);
-    if (answer != kShowMessageBox) return answer;
+    if (answer != kShowMessageBox) {
+        if (!state.failed) ShowAnsweredBox(owner, body, title, type);
+        return answer;
+    }
     const int pressed = ShowMessageBoxWindow(owner, body, title, type);
     if (state.handler.messageBoxClosed) state.handler.messageBoxClosed(pressed);
     return pressed;

@@ -155,7 +155,7 @@ void DrawCaption(HDC dc, const Window& w, const RECT& bar, bool active)
 
 // Draws the top-level window with its frame at its place in the picture,
 // whose (0, 0) lies at the screen point corner.
-void DrawWindowInto(HDC dc, HWND window, POINT corner)
+void DrawWindowInto(HDC dc, HWND window, POINT corner, bool active)
 {
     Window* w = Peek(window);
     const FrameWidths frame = FrameOf(window);
@@ -166,7 +166,7 @@ void DrawWindowInto(HDC dc, HWND window, POINT corner)
         const RECT bar{box.left + frame.side, box.top + frame.side, box.right - frame.side,
                        box.top + frame.side + frame.caption};
         Fill(dc, {bar.left, bar.bottom, bar.right, bar.bottom + 1}, COLOR_BTNFACE);
-        DrawCaption(dc, *w, bar, GetState().active == window);
+        DrawCaption(dc, *w, bar, active);
     }
     const RECT client = ClientBox(*w);
     const SIZE size = vexl::gdi::SurfaceSize(WindowSurface(window));
@@ -225,7 +225,19 @@ HBITMAP ComposeWindowPicture(HWND window, POINT& clientAt)
     HBITMAP picture = vexl::gdi::CreateSurface(std::max<LONG>(1, bounds.right - bounds.left),
                                                std::max<LONG>(1, bounds.bottom - bounds.top));
     HDC dc = vexl::gdi::GetSurfaceDC(picture, {0, 0}, nullptr, nullptr);
-    for (HWND layer : layers) DrawWindowInto(dc, layer, corner);
+    // The window family that holds the active window, or is owned by it,
+    // shows its topmost window with a caption active, as a message box on
+    // top of its sheet is.
+    const HWND active = GetState().active;
+    HWND drawnActive = nullptr;
+    const bool activeFamily = std::find(layers.begin(), layers.end(), active) != layers.end() ||
+                              (active != nullptr && OwnedBy(*Peek(root), active));
+    if (activeFamily) {
+        for (auto it = layers.rbegin(); it != layers.rend() && drawnActive == nullptr; ++it) {
+            if (FrameOf(*it).caption > 0) drawnActive = *it;
+        }
+    }
+    for (HWND layer : layers) DrawWindowInto(dc, layer, corner, layer == drawnActive || Peek(layer)->drawnActive);
     vexl::gdi::ReleaseSurfaceDC(dc);
     const POINT origin = ClientOrigin(*Peek(root));
     clientAt = {origin.x - corner.x, origin.y - corner.y};

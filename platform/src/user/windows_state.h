@@ -63,6 +63,7 @@ struct Window {
     std::vector<BYTE> extra;  // cbWndExtra bytes (the DWLP_* slots of dialogs)
     bool destroying = false;
     bool redraw = true;  // WM_SETREDRAW
+    bool drawnActive = false;  // an answered message box: pictured active though it never takes activation
     // The update region: a union rectangle in client coordinates.
     RECT update{};
     bool erase = false;
@@ -107,6 +108,8 @@ struct WaitHandler {
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)> messageBox;
     // The answer a shown box closed with (0: its loop failed).
     std::function<void(int answer)> messageBoxClosed;
+    // A box the driver answered, up and painted before it closes.
+    std::function<void(HWND box)> messageBoxUp;
     std::function<void(const std::string& message)> fail;
 };
 
@@ -157,6 +160,7 @@ struct State {
     std::vector<ModalLoop> modalLoops;
     WaitHandler handler;
     bool failed = false;  // a loop found nothing to do with nothing scripted
+    bool buildingAnsweredBox = false;  // its dialog is no dialog a script waits for
 };
 
 State& GetState();
