@@ -3,9 +3,11 @@
 
 #include "common/core/le.h"
 #include "common/core/store.h"
+#include "common/core/store_layout.h"
 #include "common/core/textconv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -30,22 +32,18 @@ bool IsNumericCode(std::uint32_t code)
 }
 // The bytes a number of the type code occupies: a bit item reads the byte of
 // its bit. Text and raw items have no width of their own.
+constexpr std::array<std::uint8_t, kTypeCodeMask + 1> kValueWidths = [] {
+    std::array<std::uint8_t, kTypeCodeMask + 1> widths{};
+    widths[kValueInt8] = widths[kValueUInt8] = 1;
+    widths[kValueInt16] = widths[kValueUInt16] = 2;
+    widths[kValueInt32] = widths[kValueUInt32] = 4;
+    for (std::uint32_t code = kValueBit0; code <= kValueBitLast; ++code)
+        widths[code] = static_cast<std::uint8_t>((code - kValueBit0) / 8 + 1);
+    return widths;
+}();
 std::uint32_t ValueWidth(std::uint32_t code)
 {
-    if (IsBitCode(code)) return (code - kValueBit0) / 8 + 1;
-    switch (code) {
-    case kValueInt8:
-    case kValueUInt8:
-        return 1;
-    case kValueInt16:
-    case kValueUInt16:
-        return 2;
-    case kValueInt32:
-    case kValueUInt32:
-        return 4;
-    default:
-        return 0;
-    }
+    return code <= kTypeCodeMask ? kValueWidths[code] : 0;
 }
 bool IsAnsiCode(std::uint32_t code)
 {
@@ -62,10 +60,11 @@ bool IsWideCode(std::uint32_t code)
 std::uint8_t* AddressIn(std::uint8_t* store, const SettingItemDescriptor* item)
 {
     if (store == nullptr || item == nullptr) return nullptr;
-    std::uint32_t area = ItemArea(*item);
+    const std::uint32_t area = ItemArea(*item);
     if (area == kAreaNone) return nullptr;
-    std::uint32_t start = GetStoreAreaBase(area) + item->offset;
-    if (start + std::max(ItemLength(*item), ValueWidth(ItemTypeCode(*item))) > GetSettingsStoreSize()) return nullptr;
+    const StoreLayout& layout = GetStoreLayout();
+    const std::uint32_t start = layout.areaBase[area] + item->offset;
+    if (start + std::max(ItemLength(*item), ValueWidth(ItemTypeCode(*item))) > layout.size) return nullptr;
     return store + start;
 }
 
@@ -232,7 +231,7 @@ void SetItemServices(const ItemServices& services)
 
 std::uint8_t* GetItemAddress(DriverContext* context, const SettingItemDescriptor* item)
 {
-    return AddressIn(GetStoreBytes(context), item);
+    return AddressIn(context && context->store ? context->store->bytes : nullptr, item);
 }
 
 std::uint8_t* GetSavedItemAddress(DriverContext* context, const SettingItemDescriptor* item)

@@ -1,5 +1,6 @@
 // The settings store, its sizes and the private DEVMODE header.
 #include "common/core/store.h"
+#include "common/core/store_layout.h"
 
 #include "common/core/items.h"
 #include "common/core/le.h"
@@ -117,21 +118,12 @@ std::uint32_t GetStoreArea3Size()
 }
 std::uint32_t GetSettingsStoreSize()
 {
-    return GetDevmodeSize() + GetStoreArea2Size() + GetStoreArea3Size();
+    return GetStoreLayout().size;
 }
 
 std::uint32_t GetStoreAreaBase(std::uint32_t area)
 {
-    switch (area) {
-    case kAreaDevmode:
-        return 0;
-    case kAreaPrinter:
-        return GetDevmodeSize();
-    case kAreaWork:
-        return GetDevmodeSize() + GetStoreArea2Size();
-    default:
-        return 0;
-    }
+    return area < 4 ? GetStoreLayout().areaBase[area] : 0;
 }
 
 // ---- store and section pointers ------------------------------------------------------

@@ -95,40 +95,29 @@ std::uint32_t Compare(std::uint16_t op, std::uint32_t left, std::uint32_t right)
     }
 }
 
-// The context's stack from the index at which one evaluation began, held
-// in locals while the evaluation runs. A push past the end or a pop below
-// the start fails the evaluation instead of touching memory outside the
-// stack. The index is written back before a setting is read (a computed
-// judge item may evaluate judges of its own above it) and when the
-// evaluation ends, as it was found.
-class JudgeStack {
+// The settings one evaluation has read, each read once however often the
+// code refers to it: the first eight distinct settings keep their values,
+// a ninth and later take the last place in turn.
+class KnownItems {
 public:
-    explicit JudgeStack(ContextWorkArea* work)
-        : work_(work), values_(work->judgeStack), base_(work->judgeStackIndex), index_(base_)
+    const std::uint32_t* Find(std::uint16_t id) const
     {
+        for (int i = 0; i < count_; ++i)
+            if (ids_[i] == id) return &values_[i];
+        return nullptr;
     }
-    ~JudgeStack() { work_->judgeStackIndex = base_; }
-
-    bool Push(std::uint32_t value)
+    void Add(std::uint16_t id, std::uint32_t value)
     {
-        if (index_ >= kJudgeStackSize) return false;
-        values_[index_++] = value;
-        return true;
+        const int at = count_ < kKnownItems ? count_++ : kKnownItems - 1;
+        ids_[at] = id;
+        values_[at] = value;
     }
-    bool Pop(std::uint32_t* value)
-    {
-        if (index_ <= base_) return false;
-        *value = values_[--index_];
-        return true;
-    }
-    // Before a call that may evaluate judges above this one.
-    void Publish() { work_->judgeStackIndex = index_; }
 
 private:
-    ContextWorkArea* work_;
-    std::uint32_t* values_;
-    std::uint16_t base_;
-    std::uint16_t index_;
+    static constexpr int kKnownItems = 8;
+    std::uint16_t ids_[kKnownItems];
+    std::uint32_t values_[kKnownItems];
+    int count_ = 0;
 };
 
 }  // namespace
@@ -142,6 +131,12 @@ void SetJudgeHooks(const JudgeHooks& hooks)
     g_judgeHooks = hooks;
 }
 
+// The code runs on the context's stack from the index at which the
+// evaluation begins, the index kept in a local while it runs. A push past the
+// end of the stack or a pop below the start fails the evaluation instead of
+// touching memory outside it. The index is written back before a setting is
+// read (a computed judge item may evaluate judges of its own above it) and
+// when the evaluation ends, as it was found.
 std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
 {
     using namespace model;
@@ -149,50 +144,55 @@ std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
         return 0;
     const CompiledModel* block = context->compiledModel;
     if (!block->block) return 0;
-    JudgeStack stack(context->workArea);
-    // The settings this evaluation has read: each is read once however
-    // often the code refers to it.
-    constexpr int kKnownItems = 8;
-    std::uint16_t knownIds[kKnownItems];
-    std::uint32_t knownValues[kKnownItems];
-    int known = 0;
+    ContextWorkArea* const work = context->workArea;
+    std::uint32_t* const values = work->judgeStack;
+    const std::uint32_t base = work->judgeStackIndex;
+    std::uint32_t index = base;
+    const auto finish = [&](std::uint32_t answer) {
+        work->judgeStackIndex = static_cast<std::uint16_t>(base);
+        return answer;
+    };
+    KnownItems known;
+    const std::uint8_t* const bytes = block->block;
+    const std::uint64_t size = block->totalSize;
     // Every operation read lies whole inside the block.
-    for (std::uint64_t at = code; at + kJudgeOpSize <= block->totalSize; at += kJudgeOpSize) {
-        const std::uint8_t* op = block->block + at;
+    for (std::uint64_t at = code; at + kJudgeOpSize <= size; at += kJudgeOpSize) {
+        const std::uint8_t* op = bytes + at;
         const std::uint16_t kind = ReadLe16(op + judge_op::kKind);
         const std::uint16_t operand = ReadLe16(op + judge_op::kOperand);
-        std::uint32_t left = 0, right = 0;
-        switch (kind) {
-        case kJudgeItem: {
-            int found = 0;
-            while (found < known && knownIds[found] != operand) ++found;
-            if (found == known) {
-                stack.Publish();
-                std::optional<std::uint32_t> value = JudgeItemValue(context, operand);
-                if (!value) return 0;
-                found = known < kKnownItems ? known++ : kKnownItems - 1;
-                knownIds[found] = operand;
-                knownValues[found] = *value;
-            }
-            if (!stack.Push(knownValues[found])) return 0;
-            break;
-        }
-        case kJudgeConstant:
-            if (!stack.Push(operand)) return 0;
-            break;
-        case kJudgeOperator:
-            if (operand == kJudgeEndCode) return stack.Pop(&left) ? left : 0;
+        std::uint32_t value = 0;
+        if (kind == kJudgeOperator) {
+            if (operand == kJudgeEndCode) return finish(index > base ? values[index - 1] : 0);
             if (operand == kOpNot) {
-                if (!stack.Pop(&left) || !stack.Push(left == 0)) return 0;
+                if (index <= base) return finish(0);
+                values[index - 1] = values[index - 1] == 0;
             } else if (operand >= kOpEqual && operand <= kOpLessEqual) {
-                if (!stack.Pop(&right) || !stack.Pop(&left) || !stack.Push(Compare(operand, left, right))) return 0;
+                // Two values give way to one: only the pops can fail.
+                if (index < base + 2) return finish(0);
+                --index;
+                values[index - 1] = Compare(operand, values[index - 1], values[index]);
             }
-            break;
-        default:
-            break;
+            continue;
         }
+        if (kind == kJudgeConstant) {
+            value = operand;
+        } else if (kind == kJudgeItem) {
+            if (const std::uint32_t* seen = known.Find(operand)) {
+                value = *seen;
+            } else {
+                work->judgeStackIndex = static_cast<std::uint16_t>(index);
+                const std::optional<std::uint32_t> read = JudgeItemValue(context, operand);
+                if (!read) return finish(0);
+                value = *read;
+                known.Add(operand, value);
+            }
+        } else {
+            continue;
+        }
+        if (index >= kJudgeStackSize) return finish(0);
+        values[index++] = value;
     }
-    return 0;
+    return finish(0);
 }
 
 std::uint32_t EvaluateCoreJudge(DriverContext* context, std::uint16_t judgeItemId)
