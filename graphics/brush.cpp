@@ -295,7 +295,8 @@ bool FillBandWithPattern(Pdev* pdev, SURFOBJ* band, CLIPOBJ* clip, const RECTL& 
 
 BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch)
 {
-    if (!ValidPdevOfSurface(target)) return FALSE;
+    const Pdev* pdev = ValidPdevOfSurface(target);
+    if (!pdev) return FALSE;
     if (!brush) return FALSE;
     if (!pattern && hatch >= HS_DDI_MAX) return FALSE;
     if (pattern && !HasPixels(pattern)) return FALSE;
@@ -314,6 +315,10 @@ BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
         RealizeColor(*realized, pattern, xlate);
     }
     realized->hostMatched = (brush->flColorType & BR_HOST_ICM) ? 1 : 0;
+    // A colour pattern of a black-and-white job prints in its greys.
+    if (realized->kind == 3 && PrintsMonochrome(*pdev)) {
+        GreyPixels(realized->bits, static_cast<std::size_t>(kSide) * kSide);
+    }
     return TRUE;
 }
 

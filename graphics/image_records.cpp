@@ -30,11 +30,6 @@ struct ImageLayout {
     BYTE byte3 = 0;
 };
 
-bool PrintsMonochrome(const Pdev& pdev)
-{
-    return pdev.machineColorType == 0 || pdev.color == 1;
-}
-
 bool WholeRecordOnly(const Pdev& pdev)
 {
     return pdev.printMethod == 5 || pdev.printMethod == 7 || pdev.apiUseFlag != 0;
@@ -474,8 +469,11 @@ BOOL EmitImageRecord(Pdev& pdev, const ImageRecordArgs& image)
 
 BOOL EmitImageRecordWhole(Pdev& pdev, const ImageRecordArgs& image)
 {
+    // One record for the whole image, as a stored form or merged job needs
+    // it; the colour mode still decides the pixels: black and white prints
+    // the image in grey, whatever the print type.
     ImageLayout layout;
-    if (!PlanLayout(pdev, image, false, true, layout)) return FALSE;
+    if (!PlanLayout(pdev, image, true, true, layout)) return FALSE;
     const std::uint64_t perRecord = RowsPerRecord(layout);
     if (perRecord == 0) return FALSE;
     // A length beyond the field goes out in the form that can hold it.

@@ -68,7 +68,7 @@ struct ImageRecordArgs {
 // left parseable: the partial record is withdrawn when nothing of it was
 // sent, else completed with white rows (and FALSE is returned).
 BOOL EmitImageRecord(Pdev& pdev, const ImageRecordArgs& image);
-// The same record in one reservation (no grey reduction, no pieces).
+// The same record in one reservation (no pieces), reduced to grey as EmitImageRecord reduces it.
 BOOL EmitImageRecordWhole(Pdev& pdev, const ImageRecordArgs& image);
 // The same record with one reservation per row, without the raster flag:
 // the retry after EmitImageRecord failed.

@@ -116,12 +116,18 @@ void ReadPdevSettings(Pdev* pdev)
     // The quality item that says whether text goes out as bitmaps.
     const std::uint32_t textBitmapSupport = Item(pdev, rdmQualityFuncTextBitmapSupport);
     pdev->textAsBitmap = Item(pdev, textBitmapSupport != 0 ? rdmQualityFuncTextBitmap : rdmHiddenFunc26);
+    pdev->states.greyColors = PrintsMonochrome(*pdev);
     pdev->printMethod = Item(pdev, rdmPrnMethod);
     ReadPaperRecord(pdev->context, pdev->resolution, &pdev->paper);
     pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
     const ModelRecord* model = pdev->context->modelRecord;
     pdev->spoolLibraryName = model ? model->spoolLibraryName : nullptr;
     pdev->stream.pdev = pdev;
+}
+
+bool PrintsMonochrome(const Pdev& pdev)
+{
+    return pdev.machineColorType == 0 || pdev.color == 1;
 }
 
 void FreePdev(Pdev* pdev)

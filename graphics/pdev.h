@@ -124,6 +124,10 @@ Pdev* ValidPdev(DHPDEV dhpdev);
 // Reads the Pdev's settings from its context; clears the flags and the
 // page count first.
 void ReadPdevSettings(Pdev* pdev);
+// Whether the job prints in black and white: a monochrome machine, or
+// "Black and white" (dmColor 1) chosen for the job. Colours, patterns and
+// images then go out as greys.
+bool PrintsMonochrome(const Pdev& pdev);
 
 // Frees the DEVMODE copy, releases the context and destroys the pool, which
 // frees the Pdev itself.

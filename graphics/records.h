@@ -7,6 +7,7 @@
 #include "graphics/stream.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vexl {
@@ -145,7 +146,15 @@ struct StateCaches {
         LONG fontId;
         signed char fontClass;
     } font;
+    // The job prints in black and white: every colour goes out as its grey.
+    bool greyColors;
 };
+
+// The grey of a colour whose bytes go out red, green, blue (the weights of
+// the images' grey reduction), in the same byte order.
+DWORD GreyOfColor(DWORD color);
+// The greys of `pixels` 24-bit pixels stored blue, green, red, in place.
+void GreyPixels(BYTE* pixels, std::size_t count);
 
 // Clears every valid flag (page start).
 void InvalidateStateCaches(StateCaches& caches);

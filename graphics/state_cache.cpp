@@ -105,15 +105,36 @@ BOOL SelectPattern(OutputStream& stream, StateCaches& caches, const RealizedBrus
     return TRUE;
 }
 
+DWORD GreyOfColor(DWORD color)
+{
+    const DWORD red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
+    const DWORD grey = (306 * red + 601 * green + 117 * blue) >> 10;
+    return grey | (grey << 8) | (grey << 16);
+}
+
+void GreyPixels(BYTE* pixels, std::size_t count)
+{
+    for (BYTE* pixel = pixels; pixel < pixels + 3 * count; pixel += 3) {
+        const auto grey = static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
+        pixel[0] = pixel[1] = pixel[2] = grey;
+    }
+}
+
 BOOL SelectColor(OutputStream& stream, StateCaches& caches, const ColorState* state)
 {
     if (!state) return FALSE;
+    ColorState sent = *state;
+    if (caches.greyColors) {
+        sent.foreground = GreyOfColor(sent.foreground);
+        sent.background = GreyOfColor(sent.background);
+        sent.pen = GreyOfColor(sent.pen);
+    }
     auto& cache = caches.color;
     // The host-matched flag is part of the colour: a change of it alone
     // sends the record, so the printer never keeps a stale flag.
-    if (cache.valid && SameColorState(cache.state, *state)) return TRUE;
-    if (!EmitColorRecord(stream, *state)) return FALSE;
-    cache.state = *state;
+    if (cache.valid && SameColorState(cache.state, sent)) return TRUE;
+    if (!EmitColorRecord(stream, sent)) return FALSE;
+    cache.state = sent;
     cache.valid = true;
     return TRUE;
 }

@@ -692,6 +692,35 @@ void MergePublicDevmode(DEVMODEW* dst, const DEVMODEW* src, DriverContext* conte
     KeepValidOrDefault(dst, dmDitherType, IsValidDitherType, false, context);
 }
 
+namespace {
+
+// The printer's resolution code follows the print quality, so that the
+// job's resolution command and its pages agree with the public fields: a
+// code of the same resolution stays (600 dpi with two bits a pixel stays
+// 600 dpi), another gives way to the first allowed code of the print
+// quality's resolution. When the model allows none, the print quality
+// takes the code's resolution instead.
+void SettleResolutionCode(DEVMODEW* dst, DriverContext* context)
+{
+    SettingItemDescriptor* both = FindItem(context, rdmDstResolutionBoth);
+    if (both == nullptr || services::LookupUiEntry(rdmDstResolutionBoth, context) == 0) return;
+    const std::uint32_t quality = ReadShort(dst, kOffPrintQuality);
+    const std::uint32_t current = GetItemValue(context, rdmDstResolutionBoth);
+    if (ResolutionDpiOf(current) == quality) return;
+    const auto dpi = static_cast<std::uint16_t>(quality);
+    for (std::uint16_t c = FindResolutionCodeByDpi(dpi); c != 0; c = FindNextResolutionCode(dpi, c)) {
+        if (CheckItemValuePlain(both, rdmDstResolutionBoth, c, context) == kCheckAllowed) {
+            StoreItemValue(context, both, c);
+            return;
+        }
+    }
+    if (const std::uint32_t held = ResolutionDpiOf(current)) {
+        SetDevmodeField16(dst, kOffPrintQuality, static_cast<std::uint16_t>(held));
+    }
+}
+
+}  // namespace
+
 void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* context)
 {
     if (dst == nullptr || src == nullptr) return;
@@ -763,6 +792,7 @@ void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* contex
             SetDevmodeField16(dst, kOffPrintQuality, static_cast<std::uint16_t>(cap));
         }
     }
+    if (services::GetUiTypeOfItem(rdmDstResolutionW, context) != kUiTypeNumeric) SettleResolutionCode(dst, context);
     SetBit(dst, DM_PRINTQUALITY);
 }
 

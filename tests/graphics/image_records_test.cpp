@@ -185,7 +185,20 @@ TEST_F(ImageRecordTest, RecordLayoutsByFormatPaletteAndPrinter)
          2,
          {}},
         {"24 bits printed in monochrome", 2, 4, nullptr, 1, 1, 0, 0x32, 0x04, 68, 56, 2, {}},
-        {"24 bits with print method 5: colour in one reservation", 2, 4, nullptr, 0, 1, 5, 0x24, 0x04, 80, 56, 1, {}},
+        {"24 bits with print method 5 in colour: one reservation", 2, 4, nullptr, 1, 2, 5, 0x24, 0x04, 80, 56, 1, {}},
+        {"24 bits with print method 7 in black and white: grey in one reservation",
+         2,
+         4,
+         nullptr,
+         1,
+         1,
+         7,
+         0x32,
+         0x04,
+         68,
+         56,
+         1,
+         {}},
         {"a blit source is never reduced", 2, 4 | kImageBltSource, nullptr, 0, 1, 0, 0xA4, 0x04, 80, 56, 2, {}},
         {"host-matched colours are never reduced",
          2,
@@ -213,8 +226,9 @@ TEST_F(ImageRecordTest, RecordLayoutsByFormatPaletteAndPrinter)
     }
     cases[3].data = cases[2].data;
     cases[4].data.assign(bits.begin(), bits.end());
-    cases[5].data = cases[4].data;
+    cases[5].data = cases[2].data;
     cases[6].data = cases[4].data;
+    cases[7].data = cases[4].data;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();

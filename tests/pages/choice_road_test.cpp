@@ -357,9 +357,6 @@ TEST_P(EveryChoice, ReachesTheDevmodeAndTheJob)
         });
         EXPECT_NE(out, unchanged) << "the choice changed nothing the sheet hands back";
         if (!CarriedByTheJob(choice)) continue;
-        // The job's resolution follows the public print quality, which the
-        // 300-dpi row does not reach yet (the resolution road is still open).
-        if (choice.item == "rdmDstResolutionBoth" && Narrow(choice.text) == "300 dpi") continue;
         EXPECT_NE(SetLines(PrintedJobStart(out, false)), unchangedJob) << "the job does not carry the choice";
     }
 }
