@@ -90,6 +90,34 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     EXPECT_EQ(job.find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
+// The printer commands dialog, opened from the other settings page, lets a
+// person have each job set the printer's clock: the job then says so.
+TEST_F(DocumentSheetRoad, ThePrinterCommandsDialogLetsTheJobSetThePrintersClock)
+{
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    bool opened = false;
+    const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND others = ShowSheetPage(frame, 1005);
+        ASSERT_NE(others, nullptr);
+        ui_.onDialog(1040, [&](HWND commands) {
+            opened = true;
+            HWND clock = Control(commands, 3370);
+            ASSERT_NE(clock, nullptr);
+            EXPECT_NE(ui_.text(clock), u"");
+            Click(commands, 3370);
+            WritePng(commands, "printer-commands");
+            ui_.pressButton(commands, IDOK);
+        });
+        Click(others, 3320);
+        ui_.pressButton(frame, IDOK);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_NE(PrintedJob(out).find("@PJL SET TIME"), std::string::npos);
+    EXPECT_EQ(PrintedJob(in).find("@PJL SET TIME"), std::string::npos);
+}
+
 TEST_F(DocumentSheetRoad, CancelLeavesTheCallersDevmodeAndTheSettingsAsTheyWere)
 {
     std::vector<std::uint8_t> in = DefaultJobDevmode();
