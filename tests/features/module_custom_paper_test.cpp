@@ -238,7 +238,9 @@ TEST_F(CustomPaperTest, TheSizeDialogsShowTheEditsOfTheChosenUnitOnly)
         for (const WORD id : c.shown) EXPECT_TRUE(shown(Control(page, id))) << id;
         for (const WORD id : c.hidden) {
             EXPECT_FALSE(shown(Control(page, id))) << id;
-            if (HWND label = Control(page, static_cast<WORD>(id + 20000))) EXPECT_FALSE(shown(label)) << id;
+            if (HWND label = Control(page, static_cast<WORD>(id + 20000))) {
+                EXPECT_FALSE(shown(label)) << id;
+            }
         }
         WritePng(page, "custom_paper_unit_" + std::to_string(c.pageId) + "_" + std::to_string(c.unit));
         if (c.unit == 0) {

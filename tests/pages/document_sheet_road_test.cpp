@@ -91,8 +91,9 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
 }
 
 // The printer commands dialog, opened from the other settings page, lets a
-// person have each job set the printer's clock: the job then says so.
-TEST_F(DocumentSheetRoad, ThePrinterCommandsDialogLetsTheJobSetThePrintersClock)
+// person stop the jobs from setting the printer's clock: the job then sends
+// no date and time.
+TEST_F(DocumentSheetRoad, ThePrinterCommandsDialogDecidesWhetherTheJobSetsThePrintersClock)
 {
     std::vector<std::uint8_t> in = DefaultJobDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
@@ -114,8 +115,10 @@ TEST_F(DocumentSheetRoad, ThePrinterCommandsDialogLetsTheJobSetThePrintersClock)
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(answer, IDOK);
-    EXPECT_NE(PrintedJob(out).find("@PJL SET TIME"), std::string::npos);
-    EXPECT_EQ(PrintedJob(in).find("@PJL SET TIME"), std::string::npos);
+    EXPECT_NE(PrintedJob(in).find("@PJL SET TIME"), std::string::npos);
+    const std::string job = PrintedJob(out);
+    EXPECT_EQ(job.find("@PJL SET TIME"), std::string::npos);
+    EXPECT_EQ(job.find("@PJL SET DATE"), std::string::npos);
 }
 
 TEST_F(DocumentSheetRoad, CancelLeavesTheCallersDevmodeAndTheSettingsAsTheyWere)

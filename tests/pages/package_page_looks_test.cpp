@@ -115,11 +115,14 @@ TEST_F(PackagePageLooksTest, PictureListsShowTheirOptionsPicturesAndNames)
             SCOPED_TRACE(row);
             RECT area{};
             SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
-            if (list.listId == 2085) EXPECT_LE(area.bottom, client.bottom) << "the row is not shown in full";
+            if (list.listId == 2085) {
+                EXPECT_LE(area.bottom, client.bottom) << "the row is not shown in full";
+            }
             if (area.bottom > client.bottom) continue;
             int picture = 0;
-            for (int y = area.top; y < area.bottom; ++y)
+            for (int y = area.top; y < area.bottom; ++y) {
                 for (int x = area.left; x < area.right; ++x) picture += ui_.pixel(control, x, y) == list.ink ? 1 : 0;
+            }
             EXPECT_GT(picture, 2) << "the row shows no picture";
             const auto option = static_cast<std::uint16_t>(SendMessageW(control, LB_GETITEMDATA, row, 0));
             const std::u16string name = ui::LoadUiText(context_, option);

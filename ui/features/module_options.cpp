@@ -212,6 +212,19 @@ void LoadTrayControls(DriverContext* context)
     SetItemValue(context, kTrayLockItem, GetItemValue(context, TrayItem(kTrayLockItems, c)));
 }
 
+// A tray the printer has not reported yet holds the description's default
+// paper and paper type, so that its controls and its row show them.
+void FillUnreportedTray(DriverContext* context, std::uint32_t c)
+{
+    for (const auto& [control, trays] : {std::pair{kTrayPaperItem, kTrayPaperItems}, std::pair{kTrayMediaItem, kTrayMediaItems}}) {
+        const std::uint16_t tray = TrayItem(trays, c);
+        const std::uint32_t option = GetUiDefaultValue(control, context);
+        if (GetItemValue(context, tray) != 0 || option == 0) continue;
+        SetItemOption(context, control, option);
+        SetItemValue(context, tray, GetItemValue(context, control));
+    }
+}
+
 void SetIfDifferent(DriverContext* context, std::uint16_t item, std::uint32_t value)
 {
     if (GetItemValue(context, item) != value) SetItemValue(context, item, value);
@@ -296,6 +309,7 @@ int InitTrayView(DriverContext* context, PageDesc* page, PageItem* view)
             const std::uint16_t field = TrayItem(kTrayFieldItems, c);
             if (present && GetItemValue(context, field) == 0) SetItemValue(context, field, 1);
             if (!present && GetItemValue(context, field) == 1) SetItemValue(context, field, 0);
+            if (present) FillUnreportedTray(context, c);
         }
         const model::BlockOffset next = NextPickOption(context, entry, at);
         if (next == at) break;

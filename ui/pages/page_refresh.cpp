@@ -346,16 +346,18 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
 {
     item->flags2 &= ~kFlags2SkipRebuild;
     const HWND window = static_cast<HWND>(item->window);
-    std::uint32_t hidden = item->state & kItemHiddenMask;
+    // A size control of one unit is shown by the unit, not by what it
+    // showed before.
+    const UnitControl* unit = FindUnitControl(page, item);
+    std::uint32_t hidden = unit != nullptr ? 0 : item->state & kItemHiddenMask;
     const BlockOffset entry = UiEntryOf(context, item);
     if (entry != 0) {
         hidden = GetOptionHiddenState(context, entry, item->controlId) & kItemHiddenMask;
         if (hidden == 0 && IsOnOtherTab(page, item)) hidden = 1;
-        if (const UnitControl* unit = FindUnitControl(page, item); unit != nullptr && HiddenByUnit(context, *unit))
-            hidden = 1;
     } else if (const int keyHidden = GetKeyHiddenState(context, item); keyHidden >= 0) {
         hidden = static_cast<std::uint32_t>(keyHidden) & kItemHiddenMask;
     }
+    if (unit != nullptr && HiddenByUnit(context, *unit)) hidden = 1;
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
