@@ -34,6 +34,7 @@ TEAL = (0, 128, 128)
 RANGES = [
     (8213, 10000, 1), (6001, 6228, 0), (6239, 6400, 0), (7955, 7972, 0), (7983, 7999, 0), (8101, 8169, 0),
     (8184, 8212, 0), (6229, 6238, 1), (6401, 7954, 1), (7973, 7982, 1), (8000, 8100, 1), (8170, 8183, 1),
+    (13838, 13855, 1), (14030, 14033, 1),
 ]
 
 # A 3 x 5 figure font for the ids drawn on option pictures.
@@ -87,6 +88,16 @@ class Canvas:
             for x in range(self.width):
                 if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
                     self.put(x, y, rgb)
+
+    def line(self, x0, y0, x1, y1, rgb):
+        """A one-pixel line from (x0, y0) to (x1, y1), both ends drawn."""
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            self.put(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, rgb)
+
+    def polyline(self, points, rgb):
+        for (x0, y0), (x1, y1) in zip(points, points[1:]):
+            self.line(x0, y0, x1, y1, rgb)
 
     def text(self, left, top, figures, rgb):
         for n, figure in enumerate(figures):
@@ -229,6 +240,21 @@ def draw_check(picture, width, height):
     return c, 4
 
 
+def draw_radio(picture, width, height):
+    """A round choice of the option list, for options that exclude one
+    another: off (7007), off disabled, on (7009), on disabled."""
+    disabled = picture in (7008, 7010)
+    on = picture in (7009, 7010)
+    ink = (128, 128, 128) if disabled else (0, 0, 0)
+    c = Canvas(width, height, [TEAL])
+    centre, radius = width // 2, width // 2 - 1
+    c.disc(centre, centre, radius, ink)
+    c.disc(centre, centre, radius - 1, (224, 224, 224) if disabled else (255, 255, 255))
+    if on:
+        c.disc(centre, centre, 2, ink)
+    return c, 4
+
+
 def draw_marker(picture, width, height):
     """The marker beside a locked or restricted control: a yellow padlock."""
     c = Canvas(width, height, [TEAL])
@@ -248,8 +274,96 @@ def draw_rowicon(picture, width, height):
     return c, 8
 
 
-LOOKS = {'printer': draw_printer, 'tray': draw_tray, 'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
-         'mark': draw_mark, 'check': draw_check, 'marker': draw_marker, 'rowicon': draw_rowicon}
+# The page order of four pages on a sheet: the figure in the top-left,
+# top-right, bottom-left and bottom-right quarter, by option.
+NUP_ORDERS = {13847: '1234', 13848: '1324', 13849: '2143', 13850: '3142', 13851: '3412'}
+
+
+def draw_nuporder(picture, width, height):
+    """A sheet of four pages numbered in the order they are placed, with the
+    path from page 1 to page 4 drawn through them."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (160, 160, 160)])
+    left, top, right, bottom = 1, 1, width - 1, height - 1
+    c.rect(left, top, right, bottom, (255, 255, 255))
+    c.frame(left, top, right, bottom, (0, 0, 0))
+    mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
+    c.rect(mid_x, top + 1, mid_x + 1, bottom - 1, (160, 160, 160))
+    c.rect(left + 1, mid_y, right - 1, mid_y + 1, (160, 160, 160))
+    centres = [((left + mid_x) // 2, (top + mid_y) // 2), ((mid_x + right) // 2, (top + mid_y) // 2),
+               ((left + mid_x) // 2, (mid_y + bottom) // 2), ((mid_x + right) // 2, (mid_y + bottom) // 2)]
+    order = NUP_ORDERS.get(picture, '1234')
+    path = [centres[order.index(str(n))] for n in range(1, 5)]
+    c.polyline(path, (40, 70, 200))
+    for figure, (x, y) in zip(order, centres):
+        c.rect(x - 2, y - 3, x + 3, y + 4, (255, 255, 255))
+        c.text(x - 1, y - 2, figure, (0, 0, 0))
+    return c, 8
+
+
+def draw_binding(picture, width, height):
+    """A sheet with its bound edge drawn thick: the long edge of a portrait
+    sheet (13838), its short edge (13839), or the top of a landscape sheet
+    (13840), with the sheet's lines of text."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (192, 192, 192), (200, 40, 40)])
+    if picture == 13840:
+        left, top, right, bottom = 1, (height - 20) // 2, width - 1, (height + 20) // 2
+    else:
+        left, top, right, bottom = (width - 22) // 2, 1, (width + 22) // 2, height - 1
+    c.rect(left, top, right, bottom, (255, 255, 255))
+    c.frame(left, top, right, bottom, (0, 0, 0))
+    for y in range(top + 6, bottom - 3, 4):
+        c.rect(left + 6, y, right - 4, y + 1, (192, 192, 192))
+    if picture == 13838:
+        c.rect(left, top, left + 4, bottom, (200, 40, 40))
+    else:
+        c.rect(left, top, right, top + 4, (200, 40, 40))
+    return c, 8
+
+
+def draw_staple(picture, width, height):
+    """A sheet with its staples: one at the top left (13852) or top right
+    (13853), two on the left (13854) or two at the top (13855)."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (200, 40, 40)])
+    left, top, right, bottom = 2, 1, width - 2, height - 1
+    c.rect(left, top, right, bottom, (255, 255, 255))
+    c.frame(left, top, right, bottom, (0, 0, 0))
+    red = (200, 40, 40)
+    if picture == 13852:
+        c.line(left + 2, top + 4, left + 4, top + 2, red)
+        c.line(left + 2, top + 5, left + 5, top + 2, red)
+    elif picture == 13853:
+        c.line(right - 3, top + 4, right - 5, top + 2, red)
+        c.line(right - 3, top + 5, right - 6, top + 2, red)
+    elif picture == 13854:
+        for y in (top + 3, bottom - 6):
+            c.rect(left + 2, y, left + 4, y + 3, red)
+    else:
+        for x in (left + 2, right - 5):
+            c.rect(x, top + 2, x + 3, top + 4, red)
+    return c, 8
+
+
+# The profile of a folded sheet seen from its side, by fold type.
+FOLD_PROFILES = {
+    14030: [[(2, 2), (13, 2), (2, 11), (13, 11)]],
+    14031: [[(13, 2), (3, 6)], [(3, 7), (13, 11)]],
+    14032: [[(13, 2), (2, 2), (2, 11), (13, 11)], [(3, 7), (12, 7)]],
+    14033: [[(13, 1), (2, 1), (2, 12), (13, 12)], [(12, 4), (5, 4), (5, 9), (12, 9)]],
+}
+
+
+def draw_fold(picture, width, height):
+    """A fold type: the profile of the folded sheet, two pixels thick."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0)])
+    for points in FOLD_PROFILES.get(picture, []):
+        c.polyline(points, (0, 0, 0))
+        c.polyline([(x, y + 1) for x, y in points], (40, 70, 200))
+    return c, 8
+
+
+LOOKS = {'nuporder': draw_nuporder, 'binding': draw_binding, 'staple': draw_staple, 'fold': draw_fold,
+         'printer': draw_printer, 'tray': draw_tray, 'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
+         'mark': draw_mark, 'check': draw_check, 'radio': draw_radio, 'marker': draw_marker, 'rowicon': draw_rowicon}
 
 
 # ---- files ----------------------------------------------------------------------------------------

@@ -199,6 +199,59 @@ TEST_F(CustomPaperTest, TheListDialogEditsTheTenCustomSizes)
     ClosePage(page);
 }
 
+// Each custom-size dialog shows the length and width edits of the chosen
+// unit only, their labels with them, and the millimetre edits show
+// millimetres; after the unit changes the other edits show.
+TEST_F(CustomPaperTest, TheSizeDialogsShowTheEditsOfTheChosenUnitOnly)
+{
+    struct Case {
+        std::int16_t pageId;
+        std::uint32_t unit;
+        std::vector<WORD> shown;
+        std::vector<WORD> hidden;
+    };
+    const std::vector<WORD> listMetric = {2220, 2221, 2224, 2225}, listInch = {2392, 2393, 2394, 2395},
+                            listUnused = {2398, 2399, 2400, 2401}, inputMetric = {2682, 2685, 2689, 2692},
+                            inputInch = {2683, 2686, 2690, 2693}, inputUnused = {2684, 2687, 2691, 2694};
+    const auto join = [](std::vector<WORD> a, const std::vector<WORD>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {ui::kFreeSizeListPage, 0, listMetric, join(listInch, listUnused)},
+        {ui::kFreeSizeListPage, 1, listInch, join(listMetric, listUnused)},
+        {ui::kFreeSizeInputPage, 0, inputMetric, join(inputInch, inputUnused)},
+        {ui::kFreeSizeInputPage, 1, inputInch, join(inputMetric, inputUnused)},
+    };
+    UseCustomPaperOfTheJob();
+    Set(rdmPaperFreeSizeLength, TenthsMmDots(2970));
+    ui::LoadDefaultFreeSizes(context_);
+    ASSERT_TRUE(ui::StoreFreeSizes(context_));
+    const auto shown = [](HWND control) {
+        return control != nullptr && (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageId) + " unit " + std::to_string(c.unit));
+        Set(rdmDspUnit, c.unit);
+        HWND page = OpenPage(c.pageId);
+        ASSERT_NE(page, nullptr);
+        for (const WORD id : c.shown) EXPECT_TRUE(shown(Control(page, id))) << id;
+        for (const WORD id : c.hidden) {
+            EXPECT_FALSE(shown(Control(page, id))) << id;
+            if (HWND label = Control(page, static_cast<WORD>(id + 20000))) {
+                EXPECT_FALSE(shown(label)) << id;
+            }
+        }
+        WritePng(page, "custom_paper_unit_" + std::to_string(c.pageId) + "_" + std::to_string(c.unit));
+        if (c.unit == 0) {
+            // The default slot is A4: 297.0 mm long; the job's size 297.0 mm.
+            const WORD length = c.pageId == ui::kFreeSizeListPage ? 2220 : 2682;
+            EXPECT_EQ(ui_.text(Control(page, length)), u"297.0");
+        }
+        ClosePage(page);
+    }
+}
+
 // The limits of a test tray: 5 to 14 inches long, 4 to 9 inches wide.
 constexpr std::uint16_t kLimitedTray = 4;
 const PaperLimitRow kTrayLimits[] = {
@@ -229,8 +282,8 @@ TEST_F(CustomPaperRoadTest, ASizeTypedInInchesIsKeptInASlotAndPrinted)
     Set(rdmDspUnit, 1);
     Set(rdmPaperFreeSizeTray, 1);  // a tray without limits of its own
     RunModalPage(ui::kFreeSizeInputPage, [this](HWND page) {
-        Type(page, 2682, u"17.00");
-        Type(page, 2689, u"8.50");
+        Type(page, 2683, u"17.00");
+        Type(page, 2690, u"8.50");
         EXPECT_EQ(Get(rdmPaperINCHLength), 1700u);
         Select(page, 2697, u"Bypass tray");  // at most 14 inches long
         WritePng(page, "custom_paper_size");
@@ -244,8 +297,8 @@ TEST_F(CustomPaperRoadTest, ASizeTypedInInchesIsKeptInASlotAndPrinted)
     RunModalPage(ui::kFreeSizeListPage, [this](HWND page) {
         SelectRow(page, ui::kFreeSizeList, 0);
         Type(page, 2365, u"Legal wide");
-        Type(page, 2220, u"14.00");
-        Type(page, 2224, u"8.50");
+        Type(page, 2392, u"14.00");
+        Type(page, 2394, u"8.50");
         ui_.pressButton(page, IDOK);
     });
     const PaperSizeRow& slot = context_->workArea->paperTable[0];

@@ -205,6 +205,34 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
               0);
 }
 
+// The options that exclude one another (the tray units, the memory sizes)
+// are round choices, the others check boxes; a tray the printer has not
+// reported shows the description's paper and paper type.
+TEST_F(OptionsPageTest, ExclusiveOptionsAreRoundChoicesAndUnreportedTraysShowTheirDefaults)
+{
+    SetItemOption(context_, rdm1StepOptionNum, 0);
+    HWND page = OpenSheetPage(ui::kOptionsPage);
+    ASSERT_NE(page, nullptr);
+    WritePng(page, "options_choices");
+    HWND list = Control(page, ui::kOptionCheckList);
+    const std::vector<ULONG_PTR> keys = ui_.rowData(list);
+    ASSERT_FALSE(keys.empty());
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        SCOPED_TRACE(keys[row]);
+        RECT area{};
+        SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&area));
+        // The corner of a check box is its frame; a round choice leaves it
+        // to the row's background.
+        const bool round = keys[row] != 8;
+        const COLORREF corner = ui_.pixel(list, area.left + 3, area.top + 3);
+        EXPECT_EQ(corner, round ? GetSysColor(COLOR_WINDOW) : RGB(0, 0, 0));
+    }
+    EXPECT_EQ(ui_.curselData(Control(page, 2168)), 9u);  // A4
+    EXPECT_NE(ui_.curselData(Control(page, 2170)), 0u);
+    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 1)), 9u);
+    ClosePage(page);
+}
+
 // The dialog's Default takes every installable option out, and its trays
 // with them; the selected tray's orientation shows on its radio buttons.
 TEST_F(OptionsPageTest, DefaultTakesEveryInstallableOptionOut)

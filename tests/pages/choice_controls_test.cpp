@@ -237,7 +237,10 @@ TEST_F(ChoiceControlsTest, OwnerDrawnListRowsShowTheirNamesSelectedOrNot)
         std::vector<vexl::gdi::TextOp> ops = driver_.textOps(Control(id));
         ops.erase(ops.begin(), ops.begin() + static_cast<long>(painted));
         std::vector<std::u16string> drawn;
-        for (const auto& op : ops) drawn.push_back(op.text);
+        for (const auto& op : ops) {
+            // Measuring a text draws nothing.
+            if (op.call != vexl::gdi::TextCall::drawText || (op.flags & DT_CALCRECT) == 0) drawn.push_back(op.text);
+        }
         EXPECT_EQ(drawn, TextsOf(OfferedOf(id)));
     }
 }

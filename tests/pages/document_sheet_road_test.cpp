@@ -90,6 +90,37 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     EXPECT_EQ(job.find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
+// The printer commands dialog, opened from the other settings page, lets a
+// person stop the jobs from setting the printer's clock: the job then sends
+// no date and time.
+TEST_F(DocumentSheetRoad, ThePrinterCommandsDialogDecidesWhetherTheJobSetsThePrintersClock)
+{
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    bool opened = false;
+    const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND others = ShowSheetPage(frame, 1005);
+        ASSERT_NE(others, nullptr);
+        ui_.onDialog(1040, [&](HWND commands) {
+            opened = true;
+            HWND clock = Control(commands, 3370);
+            ASSERT_NE(clock, nullptr);
+            EXPECT_NE(ui_.text(clock), u"");
+            Click(commands, 3370);
+            WritePng(commands, "printer-commands");
+            ui_.pressButton(commands, IDOK);
+        });
+        Click(others, 3320);
+        ui_.pressButton(frame, IDOK);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_NE(PrintedJob(in).find("@PJL SET TIME"), std::string::npos);
+    const std::string job = PrintedJob(out);
+    EXPECT_EQ(job.find("@PJL SET TIME"), std::string::npos);
+    EXPECT_EQ(job.find("@PJL SET DATE"), std::string::npos);
+}
+
 TEST_F(DocumentSheetRoad, CancelLeavesTheCallersDevmodeAndTheSettingsAsTheyWere)
 {
     std::vector<std::uint8_t> in = DefaultJobDevmode();

@@ -82,6 +82,60 @@ TEST_F(PackagePageLooksTest, OwnerDrawnListsShowTheNamesOfTheirRows)
     }
 }
 
+// Each row of a picture list shows its option's picture (a colour only the
+// pictures draw with) and its option's name beside or under it; the page
+// order shows all five of its rows.
+TEST_F(PackagePageLooksTest, PictureListsShowTheirOptionsPicturesAndNames)
+{
+    struct List {
+        WORD pageId;
+        WORD listId;
+        std::uint16_t switchItem;
+        COLORREF ink;
+    };
+    const COLORREF red = RGB(200, 40, 40), blue = RGB(40, 70, 200);
+    const List lists[] = {{1003, 2085, rdmFuncSelectNup, blue},
+                          {1003, 2087, rdmFuncSelectDuplex, red},
+                          {1004, 2100, rdmFuncSelectStaple, red},
+                          {1004, 2895, rdmFuncSelectFold, blue}};
+    for (const List& list : lists) SetItemValue(context_, list.switchItem, 1);
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.listId);
+        HWND page = Open(list.pageId);
+        ASSERT_NE(page, nullptr);
+        HWND control = Control(page, list.listId);
+        ASSERT_NE(control, nullptr);
+        WritePng(page, "looks-pictures-" + std::to_string(list.listId));
+        const LRESULT rows = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        ASSERT_GT(rows, 1);
+        RECT client{};
+        GetClientRect(control, &client);
+        const std::vector<std::u16string> texts = DrawnTexts(control);
+        for (int row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            RECT area{};
+            SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
+            if (list.listId == 2085) {
+                EXPECT_LE(area.bottom, client.bottom) << "the row is not shown in full";
+            }
+            if (area.bottom > client.bottom) continue;
+            int picture = 0;
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) picture += ui_.pixel(control, x, y) == list.ink ? 1 : 0;
+            }
+            EXPECT_GT(picture, 2) << "the row shows no picture";
+            const auto option = static_cast<std::uint16_t>(SendMessageW(control, LB_GETITEMDATA, row, 0));
+            const std::u16string name = ui::LoadUiText(context_, option);
+            ASSERT_FALSE(name.empty());
+            // A long name is broken into lines; its first line starts the name.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::u16string& text) {
+                return name.compare(0, text.size(), text) == 0 && text.size() >= std::min<std::size_t>(name.size(), 4);
+            })) << "the row shows no name";
+        }
+        ClosePage(page);
+    }
+}
+
 // The preset buttons of the preset page and the basic page, whose caption
 // row is empty and whose options have no picture, keep their captions.
 TEST_F(PackagePageLooksTest, PresetButtonsShowTheirCaptions)

@@ -27,11 +27,9 @@
 namespace vexl::test {
 namespace {
 
-// The lists whose rows all belong on the page: the binding of the layout
-// page and the installed options of the options page. (The layout page's
-// page order has five rows of 78 pixels, taller than a page beside the
-// page's other controls: it shows a whole row and scrolls.)
-const std::set<int> kListsShownInFull = {2087, 2164};
+// The lists whose rows all belong on the page: the page order and the
+// binding of the layout page and the installed options of the options page.
+const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 
 // Room a control keeps beside its text: a push button's frame and padding,
 // a check box's mark and gap, a group box's caption inset and gap.

@@ -83,7 +83,8 @@ TEST_F(PagePicturesTest, TheRangeTableChoosesTheLibraryAndAnIdOutsideItDrawsNoth
         {6400, ui::kUiLibrary},       {6401, ui::kPictureLibrary},  {7954, ui::kPictureLibrary},
         {7955, ui::kUiLibrary},       {8000, ui::kPictureLibrary},  {8213, ui::kPictureLibrary},
         {10000, ui::kPictureLibrary}, {10001, -1},                  {6000, -1},
-        {0, -1},
+        {0, -1},                      {13838, ui::kPictureLibrary}, {13855, ui::kPictureLibrary},
+        {13856, -1},                  {14029, -1},                  {14033, ui::kPictureLibrary},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::FindPictureLibrary(c.id), c.library) << c.id;
 

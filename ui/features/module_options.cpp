@@ -63,6 +63,12 @@ constexpr std::uint32_t kPictureOff = 7001;
 constexpr std::uint32_t kPictureOffDisabled = 7002;
 constexpr std::uint32_t kPictureOn = 7003;
 constexpr std::uint32_t kPictureOnDisabled = 7004;
+// Round pictures of the rows whose options exclude one another (their rules
+// set one setting to different values): off, on, and their disabled forms.
+constexpr std::uint32_t kRadioOff = 7007;
+constexpr std::uint32_t kRadioOffDisabled = 7008;
+constexpr std::uint32_t kRadioOn = 7009;
+constexpr std::uint32_t kRadioOnDisabled = 7010;
 
 // ---- the trays ---------------------------------------------------------------------------------
 
@@ -206,6 +212,19 @@ void LoadTrayControls(DriverContext* context)
     SetItemValue(context, kTrayLockItem, GetItemValue(context, TrayItem(kTrayLockItems, c)));
 }
 
+// A tray the printer has not reported yet holds the description's default
+// paper and paper type, so that its controls and its row show them.
+void FillUnreportedTray(DriverContext* context, std::uint32_t c)
+{
+    for (const auto& [control, trays] : {std::pair{kTrayPaperItem, kTrayPaperItems}, std::pair{kTrayMediaItem, kTrayMediaItems}}) {
+        const std::uint16_t tray = TrayItem(trays, c);
+        const std::uint32_t option = GetUiDefaultValue(control, context);
+        if (GetItemValue(context, tray) != 0 || option == 0) continue;
+        SetItemOption(context, control, option);
+        SetItemValue(context, tray, GetItemValue(context, control));
+    }
+}
+
 void SetIfDifferent(DriverContext* context, std::uint16_t item, std::uint32_t value)
 {
     if (GetItemValue(context, item) != value) SetItemValue(context, item, value);
@@ -290,6 +309,7 @@ int InitTrayView(DriverContext* context, PageDesc* page, PageItem* view)
             const std::uint16_t field = TrayItem(kTrayFieldItems, c);
             if (present && GetItemValue(context, field) == 0) SetItemValue(context, field, 1);
             if (!present && GetItemValue(context, field) == 1) SetItemValue(context, field, 0);
+            if (present) FillUnreportedTray(context, c);
         }
         const model::BlockOffset next = NextPickOption(context, entry, at);
         if (next == at) break;
@@ -421,6 +441,15 @@ bool IsOptionRowDisabled(DriverContext* context, HWND list, std::uint16_t key)
     return key >= kFirstRemoteKey && key <= kLastRemoteKey && GetItemValue(context, rdmOutputOptionTypeRemote) == 0;
 }
 
+// Whether another rule sets the rule's setting to another value: the
+// options exclude one another, so the row is drawn as a round choice.
+bool ExcludesOthers(const OptionRule* rule)
+{
+    for (const OptionRule* other = kOptionRules; other->key != 0; ++other)
+        if (other != rule && other->item == rule->item && other->value != rule->value) return true;
+    return false;
+}
+
 int DrawOptionRow(DriverContext* context, PageDesc*, PageItem* list, const DRAWITEMSTRUCT* draw)
 {
     if (!IsRowDraw(draw) || draw->itemData == 0) return 0;
@@ -428,8 +457,11 @@ int DrawOptionRow(DriverContext* context, PageDesc*, PageItem* list, const DRAWI
     const bool disabled = IsOptionRowDisabled(context, ItemWindow(list), key);
     const OptionRule* rule = FindInstalledOptionRule(key, 0);
     const bool on = rule != nullptr && IsInstalledOptionOn(context, rule);
-    const std::uint32_t picture = on ? (disabled ? kPictureOnDisabled : kPictureOn)
-                                     : (disabled ? kPictureOffDisabled : kPictureOff);
+    const bool round = rule != nullptr && ExcludesOthers(rule);
+    const std::uint32_t picture = round ? (on ? (disabled ? kRadioOnDisabled : kRadioOn)
+                                              : (disabled ? kRadioOffDisabled : kRadioOff))
+                                        : (on ? (disabled ? kPictureOnDisabled : kPictureOn)
+                                              : (disabled ? kPictureOffDisabled : kPictureOff));
     const HDC dc = draw->hDC;
     const COLORREF oldBackground = SetBkColor(dc, GetSysColor(disabled ? COLOR_BTNFACE : COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));

@@ -260,6 +260,26 @@ void DrawTextRow(DriverContext* context, const PageItem* item, const DRAWITEMSTR
     PlaceRowPicture(context, draw->hDC, draw->rcItem, picture);
 }
 
+// A text in the area, broken into lines at word ends where it is wider,
+// centred vertically as a whole (or each line horizontally when centred),
+// clipped to the area and drawn on its background.
+void DrawWrappedRowText(HDC dc, RECT area, const std::u16string& text, COLORREF colour, COLORREF background,
+                        bool centred)
+{
+    const UINT format = DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
+    RECT measured = area;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    const int height = measured.bottom - measured.top;
+    if (height < area.bottom - area.top) area.top += (area.bottom - area.top - height) / 2;
+    const COLORREF oldText = SetTextColor(dc, colour);
+    const COLORREF oldBack = SetBkColor(dc, background);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    SetBkMode(dc, oldMode);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+}
+
 // Rows are drawn in the control's own font, whatever the DC came with; the
 // returned object goes back with RestoreRowFont.
 HGDIOBJ SelectRowFont(const DRAWITEMSTRUCT* draw)
@@ -271,6 +291,44 @@ HGDIOBJ SelectRowFont(const DRAWITEMSTRUCT* draw)
 void RestoreRowFont(const DRAWITEMSTRUCT* draw, HGDIOBJ old)
 {
     if (old != nullptr) SelectObject(draw->hDC, old);
+}
+
+// A picture row: the option's picture with the row's colour under its
+// transparent pixels, and the option's name. A row tall enough for both
+// shows the picture at its top, centred, and the name under it; otherwise
+// the picture sits at the row's left and the name beside it, on as many
+// lines as the row holds.
+void DrawPictureRow(DriverContext* context, PageDesc* page, PageItem* item, const DRAWITEMSTRUCT* draw,
+                    const std::u16string& text, int background)
+{
+    const auto option = static_cast<std::uint32_t>(draw->itemData);
+    const PictureLayoutRow* layout = FindPictureLayout(option);
+    const int pictureWidth = layout != nullptr ? layout->width : RowHeight(draw->rcItem);
+    const int pictureHeight = layout != nullptr ? layout->height : RowHeight(draw->rcItem);
+    const HGDIOBJ oldFont = SelectRowFont(draw);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(draw->hDC, &metrics);
+    const bool stacked = RowHeight(draw->rcItem) >= pictureHeight + kPictureTextGap / 2 + metrics.tmHeight;
+
+    PageEngineState& pictures = GetPictureState(context);
+    const COLORREF saved = pictures.pictureBackground;
+    pictures.pictureBackground = GetSysColor(background);
+    RECT area = draw->rcItem;
+    if (stacked) {
+        const int top = (RowHeight(area) - pictureHeight - metrics.tmHeight) / 2;
+        DrawTransparentPicture(context, page, item, draw->hDC, &area, (area.right - area.left) / 2, top, option,
+                               kPictureCentreX, 1);
+        area.top += top + pictureHeight;
+    } else {
+        DrawTransparentPicture(context, page, item, draw->hDC, &area, 2, RowHeight(area) / 2, option,
+                               kPictureMiddleY, 1);
+        area.left += 2 + pictureWidth + kPictureTextGap;
+    }
+    pictures.pictureBackground = saved;
+    if (!text.empty())
+        DrawWrappedRowText(draw->hDC, area, text, GetSysColor(RowTextColour(item, draw)), GetSysColor(background),
+                           stacked);
+    RestoreRowFont(draw, oldFont);
 }
 
 void DrawRowFocus(const DRAWITEMSTRUCT* draw)
@@ -707,24 +765,9 @@ int OwnerDrawnListMessage(DriverContext* context, PageDesc* page, PageItem* item
             DrawTextRow(context, item, draw, text, background, false);
             RestoreRowFont(draw, oldFont);
         } else {
-            // A picture row: the option's picture at the row's left, the
-            // row's colour under its transparent pixels, and the row's text,
-            // when it has one, beside the picture.
-            PageEngineState& pictures = GetPictureState(context);
-            const COLORREF saved = pictures.pictureBackground;
-            pictures.pictureBackground = GetSysColor(background);
-            DrawTransparentPicture(context, page, item, draw->hDC, &draw->rcItem, 0, RowHeight(draw->rcItem) / 2,
-                                   option, kPictureMiddleY, 1);
-            pictures.pictureBackground = saved;
-            const std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
-            const PictureLayoutRow* layout = FindPictureLayout(option);
-            if (!text.empty() && layout != nullptr) {
-                RECT area = draw->rcItem;
-                area.left += layout->width + kPictureTextGap;
-                const HGDIOBJ oldFont = SelectRowFont(draw);
-                DrawRowText(draw->hDC, area, text, GetSysColor(RowTextColour(item, draw)), GetSysColor(background));
-                RestoreRowFont(draw, oldFont);
-            }
+            std::u16string text = RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID));
+            if (text.empty()) text = LoadUiText(context, option);
+            DrawPictureRow(context, page, item, draw, text, background);
         }
     }
     DrawRowFocus(draw);

@@ -16,7 +16,9 @@ constexpr CellSize Cell(std::uint16_t id, std::int16_t width, std::int16_t heigh
 // first row of a control id is the one used, the table ends with id 0.
 constexpr auto kCellSizes = std::to_array<CellSize>({
     Cell(2001, 108, 107), Cell(2139, 108, 107),
-    Cell(2085, 77, 78), Cell(2466, 77, 78),
+    // The page order's rows hold a small picture with its name beside it, so
+    // that all five fit the layout page.
+    Cell(2085, 77, 26), Cell(2466, 77, 78),
     Cell(2087, 91, 51), Cell(2467, 91, 51),
     Cell(2134, 42, 42), Cell(2457, 42, 42),
     Cell(2100, 16, 16), Cell(2476, 16, 16), Cell(2102, 16, 16), Cell(2477, 16, 16), Cell(2164, 16, 16),

@@ -6,6 +6,7 @@
 #include "common/core/appservices.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
 #include "ui/pages/control_behavior.h"
@@ -46,6 +47,44 @@ constexpr std::uint16_t kFreeSizeDependencies[] = {
     wdmPaperFreeSizeOrient2, wdmPaperFreeSizeOrient3, wdmPrintFreeSizeOrient2, wdmPrintFreeSizeOrient3};
 constexpr std::uint16_t kTonerDensityDependencies[] = {rdmTonerSaveDensityText, rdmTonerSaveDensityLine,
                                                        rdmTonerSaveDensityImage};
+
+// The custom-size dialogs keep an edit and its arrows for a size in each
+// unit: those of the unit not chosen are hidden, and the third set, which
+// this model does not use, is never shown.
+enum class SizeUnit : std::uint8_t { Metric, Inch, Unused };
+struct UnitControl {
+    std::uint16_t pageId;
+    std::uint16_t controlId;
+    SizeUnit unit;
+};
+constexpr UnitControl kUnitControls[] = {
+    {kPageDialogFreesize, 2220, SizeUnit::Metric},      {kPageDialogFreesize, 2221, SizeUnit::Metric},
+    {kPageDialogFreesize, 2224, SizeUnit::Metric},      {kPageDialogFreesize, 2225, SizeUnit::Metric},
+    {kPageDialogFreesize, 2392, SizeUnit::Inch},        {kPageDialogFreesize, 2393, SizeUnit::Inch},
+    {kPageDialogFreesize, 2394, SizeUnit::Inch},        {kPageDialogFreesize, 2395, SizeUnit::Inch},
+    {kPageDialogFreesize, 2398, SizeUnit::Unused},      {kPageDialogFreesize, 2399, SizeUnit::Unused},
+    {kPageDialogFreesize, 2400, SizeUnit::Unused},      {kPageDialogFreesize, 2401, SizeUnit::Unused},
+    {kPageDialogFreesizeInput, 2682, SizeUnit::Metric}, {kPageDialogFreesizeInput, 2685, SizeUnit::Metric},
+    {kPageDialogFreesizeInput, 2689, SizeUnit::Metric}, {kPageDialogFreesizeInput, 2692, SizeUnit::Metric},
+    {kPageDialogFreesizeInput, 2683, SizeUnit::Inch},   {kPageDialogFreesizeInput, 2686, SizeUnit::Inch},
+    {kPageDialogFreesizeInput, 2690, SizeUnit::Inch},   {kPageDialogFreesizeInput, 2693, SizeUnit::Inch},
+    {kPageDialogFreesizeInput, 2684, SizeUnit::Unused}, {kPageDialogFreesizeInput, 2687, SizeUnit::Unused},
+    {kPageDialogFreesizeInput, 2691, SizeUnit::Unused}, {kPageDialogFreesizeInput, 2694, SizeUnit::Unused},
+};
+
+const UnitControl* FindUnitControl(const PageDesc* page, const PageItem* item)
+{
+    for (const UnitControl& row : kUnitControls)
+        if (row.pageId == page->pageId && row.controlId == item->controlId) return &row;
+    return nullptr;
+}
+
+// Whether a size control is hidden for the unit the sizes are shown in.
+bool HiddenByUnit(DriverContext* context, const UnitControl& row)
+{
+    if (row.unit == SizeUnit::Unused) return true;
+    return (row.unit == SizeUnit::Metric) != (IsMetricUnit(context) != FALSE);
+}
 
 // The record of one tab of a kind-6 tab control: the controls shown only on it.
 struct TabControlsRecord {
@@ -179,6 +218,9 @@ bool NeedsRefresh(DriverContext* context, PageDesc* page, PageItem* item, BOOL a
         ClearUiFlags(context, rebuild);
         return true;
     }
+    if (const UnitControl* unit = FindUnitControl(page, item);
+        unit != nullptr && HiddenByUnit(context, *unit) != ((item->state & kItemHiddenMask) != 0))
+        return true;
     if (NeedsDisabledRefresh(context, page, item) || NeedsHiddenRefresh(context, item)) {
         const bool list = item->controlType >= 42 && item->controlType <= 49;
         if (list && (item->flags & kFlagNoConstraintRebuild) == 0 && (item->flags2 & kFlags2SkipRebuild) == 0)
@@ -304,7 +346,10 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
 {
     item->flags2 &= ~kFlags2SkipRebuild;
     const HWND window = static_cast<HWND>(item->window);
-    std::uint32_t hidden = item->state & kItemHiddenMask;
+    // A size control of one unit is shown by the unit, not by what it
+    // showed before.
+    const UnitControl* unit = FindUnitControl(page, item);
+    std::uint32_t hidden = unit != nullptr ? 0 : item->state & kItemHiddenMask;
     const BlockOffset entry = UiEntryOf(context, item);
     if (entry != 0) {
         hidden = GetOptionHiddenState(context, entry, item->controlId) & kItemHiddenMask;
@@ -312,6 +357,7 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
     } else if (const int keyHidden = GetKeyHiddenState(context, item); keyHidden >= 0) {
         hidden = static_cast<std::uint32_t>(keyHidden) & kItemHiddenMask;
     }
+    if (unit != nullptr && HiddenByUnit(context, *unit)) hidden = 1;
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
