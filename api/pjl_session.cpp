@@ -1,6 +1,7 @@
 #include "api/pjl_session.h"
 
 #include "api/pjl_values.h"
+#include "common/core/devmode_public.h"
 #include "common/core/items.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
@@ -344,6 +345,9 @@ void DerivePjlSettings(DriverContext* context)
     if (cap != 0) SetItemValue(context, dmPrintQuality, cap);
     SetItemValue(context, dmFields, GetItemValue(context, dmFields) | DM_PRINTQUALITY);
     SyncResolutionFromPrintQuality(nullptr, context);
+    // The resolution code follows too, so the description's transactions,
+    // which set the printer's resolution from the code, keep it.
+    SettleResolutionCodeToPrintQuality(reinterpret_cast<DEVMODEW*>(GetStoreBytes(context)), context);
     SetSourcePaper(static_cast<std::uint16_t>(GetItemValue(context, dmPaperSize)), dmPaperSize, context, nullptr);
     SetOutputPaper(static_cast<std::uint16_t>(GetItemValue(context, rdmOutPaperSize)), rdmOutPaperSize, context,
                    nullptr);

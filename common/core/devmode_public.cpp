@@ -721,6 +721,12 @@ void SettleResolutionCode(DEVMODEW* dst, DriverContext* context)
 
 }  // namespace
 
+void SettleResolutionCodeToPrintQuality(DEVMODEW* dst, DriverContext* context)
+{
+    if (dst != nullptr && services::GetUiTypeOfItem(rdmDstResolutionW, context) != kUiTypeNumeric)
+        SettleResolutionCode(dst, context);
+}
+
 void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* context)
 {
     if (dst == nullptr || src == nullptr) return;
@@ -792,7 +798,7 @@ void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* contex
             SetDevmodeField16(dst, kOffPrintQuality, static_cast<std::uint16_t>(cap));
         }
     }
-    if (services::GetUiTypeOfItem(rdmDstResolutionW, context) != kUiTypeNumeric) SettleResolutionCode(dst, context);
+    SettleResolutionCodeToPrintQuality(dst, context);
     SetBit(dst, DM_PRINTQUALITY);
 }
 

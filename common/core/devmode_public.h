@@ -98,6 +98,11 @@ void InitPrivateHeaderTexts(DriverContext* context);
 // ---- merge and synchronisation ------------------------------------------------------------------------
 void MergePublicDevmode(DEVMODEW* dst, const DEVMODEW* src, DriverContext* context);
 void MergePrintQuality(DEVMODEW* dst, const DEVMODEW* src, DriverContext* context);
+// The printer's resolution code follows the DEVMODE's print quality (where
+// the printer's resolution is a list of codes): a code of the same
+// resolution stays, another gives way to the first allowed code of that
+// resolution; when none is allowed the print quality takes the code's.
+void SettleResolutionCodeToPrintQuality(DEVMODEW* dst, DriverContext* context);
 void SyncItemsAfterPublicMerge(DEVMODEW* merged, const DEVMODEW* caller, DriverContext* context);
 void SyncItemsAfterLoad(DEVMODEW* devmode, int kind, DriverContext* context);
 void SyncDevmodeAfterLoad(DEVMODEW* devmode, DriverContext* context, int kind);

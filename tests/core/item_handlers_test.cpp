@@ -78,7 +78,6 @@ TEST_F(ItemHandlerWalk, AfterAMergeAcceptableValuesStayAndOthersAreReplaced)
         {rdmMachineID, 0x12, 0x8C},
         {rdmPunchType, 9, 0},
         {rdmPunchType, 33, 33},
-        {rdmFuncSelectPunch, 1, 0},  // a switch without a UI symbol is reset by every merge
         {rdmBackCoverType, 3, 3},
         {rdmBackCoverType, 9, 0},
     };
@@ -88,6 +87,10 @@ TEST_F(ItemHandlerWalk, AfterAMergeAcceptableValuesStayAndOthersAreReplaced)
         ApplyItemHandlers(context(), kHandlerModeAfterMerge);
         EXPECT_EQ(Get(c.item), c.after) << "item " << c.item << " from " << static_cast<std::int32_t>(c.before);
     }
+    // The punch switch has its entry in the description: a merge keeps a person's choice.
+    Put(rdmFuncSelectPunch, 1);
+    ApplyItemHandlers(context(), kHandlerModeAfterMerge);
+    EXPECT_EQ(Get(rdmFuncSelectPunch), 1u);
 }
 
 // The rules of items that the model's descriptions govern still answer as
@@ -132,15 +135,13 @@ TEST_F(ItemHandlerWalk, TheOutputPaperRuleKeepsTheJobTicketsOutputPapers)
 
 TEST_F(ItemHandlerWalk, DefaultsModeWritesEveryDefault)
 {
-    for (std::uint16_t item : {rdmPaperFitType, rdmGammaC, rdmPlaneUseCMYKMagenta, rdmFuncSelectPunch}) {
+    for (std::uint16_t item : {rdmPaperFitType, rdmGammaC, rdmPlaneUseCMYKMagenta}) {
         RequireNoUiSymbol(item);
     }
     Put(rdmPaperFitType, 3);
-    Put(rdmFuncSelectPunch, 1);
     Put(rdmGammaC, 7);  // acceptable, but mode 1 writes the default
     ApplyItemHandlers(context(), kHandlerModeDefaults);
     EXPECT_EQ(Get(rdmPaperFitType), 1027u);
-    EXPECT_EQ(Get(rdmFuncSelectPunch), 0u);
     EXPECT_EQ(Get(rdmGammaC), 5u);
     // A one-bit item written with default 2 reads back as 1.
     EXPECT_EQ(Get(rdmPlaneUseCMYKMagenta), 1u);

@@ -33,10 +33,12 @@ protected:
         machine::InstallFile(VEXL_MSCMS_FILE, u"C:\\WINDOWS\\system32\\mscms.dll");
     }
 
-    // A vector-mode Pdev with a document and its first page started.
+    // A vector-mode Pdev of a colour job with a document and its first page
+    // started.
     SURFOBJ* Start()
     {
-        pdev_ = Enable();
+        const std::vector<std::uint8_t> colour = DevmodeWith({{dmColor, 2}});
+        pdev_ = Enable(&colour);
         if (!pdev_) return nullptr;
         pdev_->rasterMode = 0;
         pdev_->resolution = 600;

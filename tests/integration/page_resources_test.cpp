@@ -163,6 +163,8 @@ TEST_F(PageResourceTest, EveryPageItemIsAControlOfItsClass)
             }
             // What a person reads must not be covered: labels, boxes, lists and
             // the closed combo boxes (a combo's template height is its list's).
+            // Controls laid at the very same place are alternatives the page
+            // shows one of (the size edits of each unit and their labels).
             std::vector<RECT> shown;
             for (const windows::DialogItem& item : dialog.items) {
                 const std::u16string windowClass = Lower(ClassOf(item));
@@ -170,8 +172,10 @@ TEST_F(PageResourceTest, EveryPageItemIsAControlOfItsClass)
                 const int height = windowClass == u"combobox" ? std::min<int>(item.cy, 14) : item.cy;
                 RECT r{item.x, item.y, item.x + item.cx, item.y + height};
                 for (const RECT& other : shown) {
-                    const bool overlap =
-                        r.left < other.right && other.left < r.right && r.top < other.bottom && other.top < r.bottom;
+                    const bool alternative = r.left == other.left && r.top == other.top && r.right == other.right &&
+                                             r.bottom == other.bottom;
+                    const bool overlap = !alternative && r.left < other.right && other.left < r.right &&
+                                         r.top < other.bottom && other.top < r.bottom;
                     EXPECT_FALSE(overlap) << "control " << item.id << " of page " << page.pageId << " covers another";
                 }
                 shown.push_back(r);

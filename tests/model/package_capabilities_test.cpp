@@ -161,9 +161,10 @@ TEST_F(PackageCapabilities, SingleAnswers)
     EXPECT_EQ(GetMaxCopies(context_), 999);
     EXPECT_EQ(GetLandscapeAngle(context_), 90u);
     for (std::uint16_t item :
-         {dmCopies, dmCollate, dmDuplex, rdmFuncSelectDuplex, rdmFuncSelectNup, rdmFuncSelectStaple, dmDitherType})
+         {dmCopies, dmCollate, dmDuplex, rdmFuncSelectDuplex, rdmFuncSelectNup, rdmFuncSelectStaple, rdmFuncSelectPunch,
+          dmDitherType})
         EXPECT_EQ(HasUiEntry(context_, 0, item), 1) << item;
-    EXPECT_EQ(HasUiEntry(context_, 0, rdmFuncSelectPunch), 0);
+    EXPECT_EQ(HasUiEntry(context_, 0, rdmPunchType), 0);
 
     std::int16_t min[2] = {}, max[2] = {};
     EXPECT_EQ(GetScaleRange(context_, min, max), 1);
@@ -172,10 +173,10 @@ TEST_F(PackageCapabilities, SingleAnswers)
     POINTS smallest{};
     EXPECT_EQ(GetMinExtentPacked(context_, &smallest), (1000u << 16) | 1000u);
 
-    // The duplex unit is an installed option of the printer.
-    EXPECT_EQ(HasDuplexUnit(context_), 0);
-    SetItemValue(context_, rdmSourceOptionTypeDuplex, 1);
+    // The duplex unit is an installed option of the printer, standard on this model.
     EXPECT_EQ(HasDuplexUnit(context_), 1);
+    SetItemValue(context_, rdmSourceOptionTypeDuplex, 0);
+    EXPECT_EQ(HasDuplexUnit(context_), 0);
 }
 
 }  // namespace

@@ -75,11 +75,10 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->papers.size(), 8u);
     EXPECT_TRUE(FindOptionById(option_ids::BF_dmDefaultSource_7, source->options)->papers.empty());
 
-    // The punch switch and type have no entry: their own item rules keep them.
-    for (const auto& entry : state->uiEntries) {
-        EXPECT_NE(entry->itemId, 62) << "rdmFuncSelectPunch";
-        EXPECT_NE(entry->itemId, 120) << "rdmPunchType";
-    }
+    // The punch switch is the finishing page's check box; the punch type has
+    // no entry: its own item rule keeps it.
+    EXPECT_TRUE(Entry(*state, "KSD_rdmFuncSelectPunch"));
+    for (const auto& entry : state->uiEntries) EXPECT_NE(entry->itemId, 120) << "rdmPunchType";
 
     // Settings that later code relies on.
     EXPECT_EQ(GetModelDefaultOption(242, *state), 1u);  // rdmDriverType
@@ -110,7 +109,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 52u);
+    EXPECT_EQ(state->judges.size(), 57u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -119,10 +118,10 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                      {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
     EXPECT_EQ(state->items.size(), 7u);
-    EXPECT_EQ(state->actions.size(), 64u);  // most of them open a dialog of the pages
+    EXPECT_EQ(state->actions.size(), 67u);  // most of them open a dialog of the pages
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 62u);
+    EXPECT_EQ(state->transacts.size(), 63u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
     ASSERT_EQ(state->exclusives.size(), 94u);

@@ -311,7 +311,9 @@ class NewcomerRoad(unittest.TestCase):
                            ("grey rectangle under its clip", 1300, 4300)):
             with self.subTest(name):
                 self.assertLess(luminance(at(first, x, y)), 160, at(first, x, y))
-        self.assertGreater(at(first, 900, 900)[0], 150, "the red rectangle is red")
+        # The printer's defaults print black and white: the red rectangle is its grey.
+        red = at(first, 900, 900)
+        self.assertTrue(red[0] == red[1] == red[2], red)
         for name, x, y in (("between the rectangles", 1600, 900), ("outside the clip", 150, 4300),
                            ("right of the drawings", 4500, 2000)):
             with self.subTest(name):
