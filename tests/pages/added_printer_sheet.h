@@ -3,18 +3,43 @@
 // leaves a machine: what an application and a person meet.
 #pragma once
 
+#include "host/engine/print_job.h"
 #include "support/page_fixture.h"
 #include "support/package_printer.h"
+#include "vexl_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vexl::test {
 
 inline constexpr const WCHAR* kAnswerFile = u"C:\\WINDOWS\\system32\\VEXL.ini";
+
+// The demonstration document printed on the printer with the DEVMODE, as
+// the spooler prints it; the job the spool library wrote to `job`, decoded
+// by vexl-dump's decoder: its listing.
+inline std::string PrintDemoListing(const std::u16string& printer, const std::vector<std::uint8_t>& devmode,
+                                    const std::filesystem::path& job)
+{
+    host::JobOptions options;
+    options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
+    options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
+    options.printerName = printer;
+    options.devmode = devmode;
+    const host::JobReport report = host::PrintJob(options, host::DemoDocument());
+    EXPECT_TRUE(report.completed) << report.failure;
+    std::ifstream file(job, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
+    EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
+    return decoded.listing;
+}
 
 class AddedPrinterSheet : public SheetTest {
 protected:
@@ -59,6 +84,23 @@ protected:
         });
         return DocumentPropertiesW(nullptr, added_, addedName_.data(), AsDevmode(out), AsDevmode(in),
                                    DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+    }
+
+    // The sheet on `in`, the person's script, OK: the DEVMODE handed back. A
+    // print type other than normal asks for its details; the person takes
+    // them as they are.
+    std::vector<std::uint8_t> ChooseAndOkOn(std::vector<std::uint8_t> in, std::function<void(HWND frame)> script)
+    {
+        std::vector<std::uint8_t> out(in.size(), 0);
+        sheetOpened_ = false;
+        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            script(frame);
+            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
+        });
+        EXPECT_TRUE(sheetOpened_);
+        EXPECT_EQ(answer, IDOK);
+        return out;
     }
 
     HANDLE added_ = nullptr;

@@ -4,11 +4,7 @@
 // choice and presses OK; the job printed with the DEVMODE handed back is
 // decoded by vexl-dump's decoder, and its job-start text must carry the
 // choice.
-#include "host/engine/print_job.h"
-#include "support/page_fixture.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
-#include "vexl_dump.h"
+#include "added_printer_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -79,30 +75,10 @@ protected:
     void SetUp() override
     {
         SheetTest::SetUp();
-        const std::u16string folder = kDriverFolder;
-        machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"\\TZ16C123.DLL");
-        machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
-        for (const char* name : {"TZ16E172.ini", "TZINST.INI", "VXDEF.rsb", "VXDRAFT.rsd", "VXDUPLEX.rsd", "VXFINE.rsq"}) {
-            const std::string file = name;
-            machine::InstallFile(kPackageFolder / file, folder + u"\\" + std::u16string(file.begin(), file.end()));
-        }
         // The driver, then the printer, as an administrator installs them.
-        std::u16string driverName = kDriverName, driverFile = u"TZ16E100.DLL", dataFile = u"TZ16E1MD.VXD",
-                       configFile = u"TZ16E130.DLL", helpFile = u"TZ16E1US.HLP";
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = driverName.data();
-        driver.pDriverPath = driverFile.data();
-        driver.pDataFile = dataFile.data();
-        driver.pConfigFile = configFile.data();
-        driver.pHelpFile = helpFile.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-        std::u16string printerName = kRoadPrinter, port = u"LPT1:";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = printerName.data();
-        info.pDriverName = driverName.data();
-        info.pPortName = port.data();
-        road_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        InstallPackageFiles();
+        ASSERT_TRUE(AddPackageDriver());
+        road_ = AddPackagePrinter(kRoadPrinter);
         ASSERT_NE(road_, nullptr);
         const machine::PrinterData help = WideTextData(u"TZ16E1US.HLP");
         std::u16string helpValue = u"HelpFileName";
@@ -152,18 +128,7 @@ protected:
     // the text of all its command frames.
     std::string PrintedJobStart(const std::vector<std::uint8_t>& devmode, bool jobStartOnly = true)
     {
-        host::JobOptions options;
-        options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
-        options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
-        options.printerName = kRoadPrinter;
-        options.devmode = devmode;
-        const host::JobReport report = host::PrintJob(options, host::DemoDocument());
-        EXPECT_TRUE(report.completed) << report.failure;
-        std::ifstream file(machine_.host(kJobFile), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
-        EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        return CommandText(decoded.listing, jobStartOnly);
+        return CommandText(PrintDemoListing(kRoadPrinter, devmode, machine_.host(kJobFile)), jobStartOnly);
     }
 
     HANDLE road_ = nullptr;

@@ -58,37 +58,10 @@ protected:
         ASSERT_NE(AddSpoolerPrinter(u"Studio"), nullptr);
     }
 
-    // The sheet on `in`, the person's script, OK: the DEVMODE handed back.
-    std::vector<std::uint8_t> ChooseAndOk(std::vector<std::uint8_t> in, std::function<void(HWND frame)> script)
-    {
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        // A print type other than normal asks for its details; the person takes them as they are.
-        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
-        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
-        });
-        EXPECT_TRUE(sheetOpened_);
-        EXPECT_EQ(answer, IDOK);
-        return out;
-    }
-
     // The demonstration document printed with the DEVMODE, decoded.
     std::string PrintedListing(const std::vector<std::uint8_t>& devmode)
     {
-        host::JobOptions options;
-        options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
-        options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
-        options.printerName = addedName_;
-        options.devmode = devmode;
-        const host::JobReport report = host::PrintJob(options, host::DemoDocument());
-        EXPECT_TRUE(report.completed) << report.failure;
-        std::ifstream file(machine_.host(kJobFile), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
-        EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        return decoded.listing;
+        return PrintDemoListing(addedName_, devmode, machine_.host(kJobFile));
     }
 
     // The DEVMODE, the job's resolution command and its pages agree on `dpi`.
@@ -108,11 +81,11 @@ protected:
 TEST_F(PrintQualityRoad, EveryResolutionOfTheQualityPagePrintsAtItsResolution)
 {
     std::vector<std::u16string> rows;
-    ChooseAndOk(PrinterDevmode(), [&](HWND frame) { rows = ui_.rowTexts(Control(ShowSheetPage(frame, 1006), 2632)); });
+    ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) { rows = ui_.rowTexts(Control(ShowSheetPage(frame, 1006), 2632)); });
     ASSERT_GE(rows.size(), 3u);
     for (std::size_t row = 0; row < rows.size(); ++row) {
         SCOPED_TRACE(std::string(rows[row].begin(), rows[row].end()));
-        const std::vector<std::uint8_t> out = ChooseAndOk(
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(
             PrinterDevmode(), [&](HWND frame) { SelectRow(ShowSheetPage(frame, 1006), 2632, static_cast<int>(row)); });
         ExpectPrintedAt(out, DpiOfLabel(rows[row]));
     }
@@ -138,7 +111,7 @@ TEST_F(PrintQualityRoad, EveryListedResolutionOfAnApplicationPrintsAndShowsAsSet
         devmode->dmYResolution = static_cast<short>(dpi);
         ExpectPrintedAt(application, dpi);
         std::u16string shown;
-        const std::vector<std::uint8_t> out = ChooseAndOk(application, [&](HWND frame) {
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(application, [&](HWND frame) {
             HWND list = Control(ShowSheetPage(frame, 1006), 2632);
             const std::vector<std::u16string> rows = ui_.rowTexts(list);
             const int row = ui_.cursel(list);
@@ -188,7 +161,7 @@ TEST_F(PrintQualityRoad, TheColourModeDecidesTheColoursOfEveryPrintType)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.colour, c.colour + std::char_traits<char16_t>::length(c.colour)) + ", " +
                      std::string(c.printType, c.printType + std::char_traits<char16_t>::length(c.printType)));
-        const std::vector<std::uint8_t> out = ChooseAndOk(PrinterDevmode(), [&](HWND frame) {
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
             HWND basic = ShowSheetPage(frame, 1002);
             Select(basic, 2044, c.colour);
             Select(basic, 2041, c.printType);

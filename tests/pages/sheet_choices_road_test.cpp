@@ -34,17 +34,7 @@ protected:
     {
         std::vector<std::uint8_t> in = PrinterDevmode();
         if (prepare) prepare(in);
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        // A print type other than normal asks for its details; the person takes them as they are.
-        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
-        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
-        });
-        EXPECT_TRUE(sheetOpened_);
-        EXPECT_EQ(answer, IDOK);
-        return out;
+        return ChooseAndOkOn(std::move(in), script);
     }
 
     std::u16string Shown(HWND page, WORD controlId)
