@@ -44,6 +44,11 @@ int SetResolution(DriverContext* instance, std::uint32_t id, const void* input, 
         if (entry == nullptr) return RefuseWrite(instance, kApiErrorFailure);
         if (!IsValueAccepted(instance, rdmDstResolutionW, entry->xDpi)) return -1;
         SetItemValue(instance, rdmDstResolutionW, entry->xDpi);
+        // The code is the printer's resolution too: the description's
+        // transactions set the resolution from the code, and the job's
+        // resolution command is the code's.
+        if (IsValueAccepted(instance, rdmDstResolutionBoth, in.U16(4)))
+            SetItemValue(instance, rdmDstResolutionBoth, in.U16(4));
         SyncPrintQualityFromResolution(StoreDevmode(instance), instance);
         return 1;
     }

@@ -116,6 +116,15 @@ TEST_F(StatusWriteTest, SingleValueWritesItemAndPublicFieldBit)
     }
 }
 
+TEST_F(StatusWriteTest, AResolutionCodeIsThePrintersResolutionAfterTheTransactionsRun)
+{
+    ASSERT_EQ(Set(VEXLDRV_STATUS_RESOLUTION, MakeStructure(32, {{4, 1}})), 1);  // 300 dpi
+    EXPECT_EQ(Item(rdmDstResolutionBoth), 1u);
+    ApplyAllItemTransacts(instance_);
+    EXPECT_EQ(Item(rdmDstResolutionW), 300u);
+    EXPECT_EQ(Item(dmPrintQuality), 300u);
+}
+
 TEST_F(StatusWriteTest, SingleValueRefusalsLeaveTheItem)
 {
     struct Case {
