@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "png_picture.h"
 #include "support/test_machine.h"
 
 namespace vexl::test {
@@ -22,31 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Pixel = std::array<std::uint8_t, 3>;
 
-struct Picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Pixel At(int x, int y) const
-    {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-    bool Ink(int x, int y) const { return At(x, y) != Pixel{255, 255, 255}; }
-};
-
-Picture ReadPicture(const fs::path& file)
+// Whether the picture's pixel holds ink (anything but white paper).
+bool Ink(const Picture& picture, int x, int y)
 {
-    Picture out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-    out.width = image.width;
-    out.height = image.height;
-    return out;
+    return picture.At(x, y) != Pixel{255, 255, 255};
 }
 
 int RunProgram(const std::string& command, const fs::path& log)
@@ -95,11 +76,11 @@ TEST(FillModes, VectorAndRasterJobsPrintTheSameHatchAndChecker)
         bool repeats = true, repeatsFiner = true;
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
-                if (vector.Ink(x, y) != raster.Ink(x, y) && differing++ == 0) {
+                if (Ink(vector, x, y) != Ink(raster, x, y) && differing++ == 0) {
                     firstX = x;
                     firstY = y;
                 }
-                ink += vector.Ink(x, y) ? 1 : 0;
+                ink += Ink(vector, x, y) ? 1 : 0;
                 if (x + r.period < r.right && vector.At(x, y) != vector.At(x + r.period, y)) repeats = false;
                 if (x + r.finer < r.right && vector.At(x, y) != vector.At(x + r.finer, y)) repeatsFiner = false;
             }

@@ -10,40 +10,17 @@
 
 #include "job_bytes.h"
 #include "page_picture.h"
+#include "png_picture.h"
 #include "support/test_machine.h"
 
 namespace vexl::test {
 namespace {
 
-using Pixel = std::array<std::uint8_t, 3>;
 constexpr Pixel kWhite{255, 255, 255};
 constexpr Pixel kBlack{0, 0, 0};
 constexpr Pixel kRed{255, 0, 0};
 constexpr Pixel kBlue{0, 0, 255};
 
-struct Picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Pixel At(int x, int y) const
-    {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-};
-
-Picture ReadPicture(const std::filesystem::path& file)
-{
-    Picture out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-    out.width = image.width;
-    out.height = image.height;
-    return out;
-}
 
 // A page of 400 x 300 device pixels at 600 dpi, drawn at 600 dpi: one
 // picture pixel a device pixel.
