@@ -11,7 +11,8 @@ edit or slider gets its label above it (or left of it in a wide column), with th
 control's id plus LABEL_ID_OFFSET as the label's id, a spin sits right of the edit it is
 linked to, buttons share a row. page_layout.tsv places the controls whose
 behaviour depends on their geometry (a placed control whose style is
-"label" has its label just above it) and names the pages written by hand.
+"label" has its label just above it; a style that starts with "text |" gives
+an edit its page text as its own text) and names the pages written by hand.
 Sheet pages are child dialogs (WS_CHILD | DS_CONTROL); modal pages are
 popups with a caption and the closing buttons OK and Cancel. Texts come from
 page_texts.tsv in the language asked for.
@@ -94,6 +95,7 @@ class Page:
         self.styles = {}     # control -> style names replacing the type's
         self.heights = {}    # control -> height replacing the type's, still flowing
         self.labelled = set()  # placed controls with their label above them
+        self.own_text = set()  # edits that carry their page text as their own text
         self.flow = None     # (x, y, w) of the flow area
         self.hand = False
 
@@ -121,6 +123,9 @@ def load():
             elif r['h']:
                 page.heights[control] = int(r['h'])
             style = r['style']
+            if style.startswith('text |'):
+                page.own_text.add(control)
+                style = style[len('text |'):].strip()
             if style == 'label':
                 page.labelled.add(control)
             elif style:
@@ -135,7 +140,8 @@ def control_line(page, item, types, texts, rect):
     if style and kind['class'] == 'BUTTON':
         style = f'{style} | WS_TABSTOP'
     style = style or kind['style']
-    text = texts.get(page.id, control) if int(item['type']) not in LABELLED | SPINS else ''
+    shows_text = int(item['type']) not in LABELLED | SPINS or control in page.own_text
+    text = texts.get(page.id, control) if shows_text else ''
     x, y, w, h = rect
     return f'    CONTROL         {quote(text)}, {control}, "{kind["class"]}", {style}, {x}, {y}, {w}, {h}'
 

@@ -317,7 +317,10 @@ TEST_F(JobOptionPageTest, PastesFollowTheRulesOfTheirEdits)
         HWND page = Open(c.pageId);
         HWND edit = Control(page, c.controlId);
         ASSERT_NE(edit, nullptr);
-        SetWindowTextW(edit, u"");
+        // Emptied as a person does: all selected, then deleted.
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        ui_.type(edit, u"\b");
+        ASSERT_EQ(WindowText(edit), u"");
         ui_.paste(edit, c.clipboard);
         Pump();
         EXPECT_EQ(WindowText(edit), c.shown);

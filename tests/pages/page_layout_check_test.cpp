@@ -31,12 +31,19 @@ namespace {
 // binding of the layout page and the installed options of the options page.
 const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 
+// Combos whose field is still narrower than their longest row: the choices
+// of the basic page beside its pictures, and the file type of the file
+// dialogs, which keep the system's layout of the open dialog.
+const std::set<int> kCombosLeftNarrow = {2007, 2041, 2053, 2070, 1136};
+
 // Room a control keeps beside its text: a push button's frame and padding,
 // a check box's mark and gap, a group box's caption inset and gap.
 constexpr int kPushPadding = 8;
 constexpr int kMarkRoom = 17;
 constexpr int kGroupRoom = 18;
 constexpr int kColumnPadding = 12;
+// A combo's field: its drop button at the right and the text's inset.
+constexpr int kComboButtonRoom = 17 + 2;
 
 struct Fault {
     std::string text;
@@ -186,6 +193,26 @@ void CheckTexts(HWND control, std::vector<Fault>& faults)
             SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
             tooWide(text, tab.right - tab.left - kColumnPadding, "tab");
         }
+    } else if (name == u"combobox") {
+        // The field is wide enough for the longest of its rows.
+        const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
+        std::u16string longest;
+        LONG widest = 0;
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[256] = {};
+            if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 256) continue;
+            if (SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) <= 0)
+                continue;
+            const LONG width = TextExtent(control, text).cx;
+            if (width > widest) {
+                widest = width;
+                longest = text;
+            }
+        }
+        const LONG room = client.right - kComboButtonRoom;
+        if (widest > room && kCombosLeftNarrow.count(GetDlgCtrlID(control)) == 0)
+            faults.push_back({"combo " + Describe(control) + ": its row \"" + Narrow(longest) + "\" needs " +
+                              std::to_string(widest) + " px, has " + std::to_string(room)});
     } else if (name == u"syslistview32") {
         for (int column = 0; column < 32; ++column) {
             WCHAR text[128] = {};

@@ -629,7 +629,10 @@ void RefreshNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* ite
     const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
     const bool size = IsSizeControl(item, descriptor);
     const bool metric = IsMetricUnit(context) != FALSE;
-    const bool focus = GetFocus() == window;
+    // What a person is typing is not rewritten; an edit that has the focus
+    // but was not typed in (as the first edit of a dialog that opens) shows
+    // its value.
+    const bool typing = GetFocus() == window && SendMessageW(window, EM_GETMODIFY, 0, 0) != 0;
     std::u16string text = ReadText(window);
 
     // The value the text stands for.
@@ -649,7 +652,7 @@ void RefreshNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* ite
     const bool inchMatch = size && !metric && ShowsInch(context, item) &&
                            ParseFixedPoint(context, text.c_str(), 100) == ToDisplay(context, target);
 
-    const bool upToDate = (!text.empty() || focus) && (!IsFreshlyChanged(descriptor) || focus) &&
+    const bool upToDate = (!text.empty() || typing) && (!IsFreshlyChanged(descriptor) || typing) &&
                           (SameValue(descriptor, typed, target) || inchMatch);
     if (upToDate) return;
 

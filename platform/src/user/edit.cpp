@@ -1,6 +1,7 @@
 // The EDIT class: text with a selection and a caret, a limit, a password
 // character, read-only and number styles, the clipboard commands, and
-// EN_UPDATE / EN_CHANGE after every change.
+// EN_UPDATE / EN_CHANGE after every change. A multi-line edit with
+// WS_VSCROLL scrolls its wrapped lines with a scroll bar inside its border.
 #include "platform/clipboard.h"
 
 #include "user/windows_state.h"
@@ -21,6 +22,7 @@ struct EditState : ControlState {
     WCHAR passwordChar = 0;
     bool modified = false;
     bool focused = false;
+    int topLine = 0;  // the first wrapped line a scrolling edit shows
 };
 
 EditState& EditOf(Window& w)
@@ -171,6 +173,91 @@ void MoveCaret(HWND window, std::size_t to, bool extend)
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// ---- vertical scrolling of a multi-line edit ----
+
+constexpr UINT kMultiLineFormat = DT_WORDBREAK | DT_NOPREFIX;
+
+bool ScrollsVertically(const Window& w)
+{
+    return (w.style & ES_MULTILINE) != 0 && (w.style & WS_VSCROLL) != 0;
+}
+
+// Where the text is drawn: inside the border, left of the scroll bar.
+RECT TextArea(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT area{client.left + 2, client.top, client.right - 2, client.bottom};
+    const Window* w = Peek(window);
+    if ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) {
+        area.top += 1;
+        area.bottom -= 1;
+    }
+    if (ScrollsVertically(*w)) area.right = std::max(area.left, InnerVerticalBarRect(window).left - 1);
+    return area;
+}
+
+// The edit's wrapped lines: how many, how many fit, the first shown.
+InnerScroll LinesOf(HWND window)
+{
+    Window* w = Peek(window);
+    const RECT area = TextArea(window);
+    const TextBlock block = MeasureWindowText(window, w->text, area.right - area.left, kMultiLineFormat);
+    const int total = block.height / block.lineHeight;
+    const int visible = std::max(1, static_cast<int>((area.bottom - area.top) / block.lineHeight));
+    return {total, visible, EditOf(*w).topLine};
+}
+
+int LineHeightOf(HWND window)
+{
+    return MeasureWindowText(window, u"", 1, kMultiLineFormat).lineHeight;
+}
+
+// Shows the lines from top on (within the text); true when they moved.
+bool ScrollTo(HWND window, int top)
+{
+    Window* w = Peek(window);
+    if (!ScrollsVertically(*w)) return false;
+    EditState& s = EditOf(*w);
+    top = std::clamp(top, 0, LastTopOf(LinesOf(window)));
+    if (top == s.topLine) return false;
+    s.topLine = top;
+    InvalidateRect(window, nullptr, TRUE);
+    return true;
+}
+
+bool ScrollBy(HWND window, int lines)
+{
+    return ScrollTo(window, EditOf(*Peek(window)).topLine + lines);
+}
+
+void ScrollWithCode(HWND window, WORD code)
+{
+    const InnerScroll lines = LinesOf(window);
+    switch (code) {
+    case SB_LINEUP:
+        ScrollBy(window, -1);
+        break;
+    case SB_LINEDOWN:
+        ScrollBy(window, 1);
+        break;
+    case SB_PAGEUP:
+        ScrollBy(window, -lines.visible);
+        break;
+    case SB_PAGEDOWN:
+        ScrollBy(window, lines.visible);
+        break;
+    case SB_TOP:
+        ScrollTo(window, 0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(window, lines.total);
+        break;
+    default:
+        break;
+    }
+}
+
 void Paint(HWND window, HDC dc)
 {
     Window* w = Peek(window);
@@ -187,8 +274,26 @@ void Paint(HWND window, HDC dc)
     // No frame around the window: a bordered edit draws its edge inside.
     if ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0)
         FrameWindowRect(dc, client, COLOR_BTNSHADOW);
-    DrawWindowText(dc, window, shown, {client.left + 2, client.top, client.right - 2, client.bottom},
-                   format | DT_NOPREFIX, IsWindowEnabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    const int textColor = IsWindowEnabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT;
+    if (!ScrollsVertically(*w)) {
+        DrawWindowText(dc, window, shown, {client.left + 2, client.top, client.right - 2, client.bottom},
+                       format | DT_NOPREFIX, textColor);
+        return;
+    }
+    // The lines above the first shown are drawn above the text area, where
+    // the DC's clip keeps them off.
+    const InnerScroll lines = LinesOf(window);
+    s.topLine = std::clamp(s.topLine, 0, LastTopOf(lines));
+    const RECT area = TextArea(window);
+    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    const bool hadClip = GetClipRgn(dc, saved) == 1;
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    const LONG shift = static_cast<LONG>(s.topLine) * LineHeightOf(window);
+    DrawWindowText(dc, window, shown, {area.left, area.top - shift, area.right, area.bottom},
+                   format | DT_NOPREFIX, textColor);
+    SelectClipRgn(dc, hadClip ? saved : nullptr);
+    DeleteObject(saved);
+    PaintInnerVerticalBar(window, dc, {lines.total, lines.visible, s.topLine});
 }
 
 }  // namespace
@@ -213,6 +318,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         w->text = text != nullptr ? std::u16string(text) : std::u16string();
         s.anchor = s.caret = 0;
         s.modified = false;
+        s.topLine = 0;
         InvalidateRect(window, nullptr, TRUE);
         if ((w->style & ES_MULTILINE) == 0) NotifyChange(window);
         return TRUE;
@@ -234,6 +340,16 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case VK_END:
             MoveCaret(window, w->text.size(), shift);
+            return 0;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+            if (ScrollsVertically(*w)) {
+                const int page = LinesOf(window).visible;
+                const auto key = static_cast<int>(wParam);
+                ScrollBy(window, key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page);
+            }
             return 0;
         case VK_DELETE:
             if ((w->style & ES_READONLY) != 0) return 0;
@@ -302,7 +418,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case EM_GETLINECOUNT: {
         if ((w->style & ES_MULTILINE) == 0) return 1;
-        return 1 + static_cast<LRESULT>(std::count(w->text.begin(), w->text.end(), u'\n'));
+        return std::max(1, LinesOf(window).total);
     }
     case EM_CANUNDO:
         return FALSE;
@@ -329,10 +445,28 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Clear(window);
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (ScrollsVertically(*w) && Contains(InnerVerticalBarRect(window), point)) {
+            ScrollTo(window, ClickInnerVerticalBar(window, point, LinesOf(window)));
+            return 0;
+        }
         if (GetFocus() != window) SetFocus(window);
         if (Peek(window)) MoveCaret(window, Peek(window)->text.size(), false);
         return 0;
+    }
+    case WM_MOUSEWHEEL:
+        if (!ScrollsVertically(*w)) return DefWindowProcW(window, message, wParam, lParam);
+        ScrollBy(window, -3 * static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA);
+        return 0;
+    case WM_VSCROLL:
+        ScrollWithCode(window, LOWORD(wParam));
+        return 0;
+    case EM_LINESCROLL:
+        ScrollBy(window, static_cast<int>(lParam));
+        return TRUE;
+    case EM_GETFIRSTVISIBLELINE:
+        return ScrollsVertically(*w) ? s.topLine : 0;
     case WM_SETFOCUS:
         s.focused = true;
         InvalidateRect(window, nullptr, FALSE);

@@ -131,6 +131,23 @@ void DrawWindowText(HDC dc, HWND window, const std::u16string& text, RECT rect, 
     SelectObject(dc, oldFont);
 }
 
+TextBlock MeasureWindowText(HWND window, const std::u16string& text, LONG width, UINT format)
+{
+    TextBlock block;
+    HDC dc = AcquireWindowDC(window, nullptr);
+    if (dc == nullptr) return block;
+    const HGDIOBJ oldFont = SelectObject(dc, FontOf(window));
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0) block.lineHeight = metrics.tmHeight;
+    if (!text.empty()) {
+        RECT area{0, 0, std::max<LONG>(1, width), 0};
+        block.height = DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format | DT_CALCRECT);
+    }
+    SelectObject(dc, oldFont);
+    ReleaseWindowDC(window, dc);
+    return block;
+}
+
 void DrawFocus(HDC dc, const RECT& rect)
 {
     if (dc != nullptr) DrawFocusRect(dc, &rect);
@@ -181,6 +198,82 @@ void DrawArrowMark(HDC dc, const RECT& r, ArrowDirection direction, int sysColor
         }
         }
     }
+}
+
+int LastTopOf(const InnerScroll& scroll)
+{
+    return std::max(0, scroll.total - std::max(1, scroll.visible));
+}
+
+RECT InnerVerticalBarRect(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const Window* w = Peek(window);
+    const LONG border = w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) ? 1 : 0;
+    const LONG width = std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), client.right / 2);
+    return {client.right - border - width, border, client.right - border, client.bottom - border};
+}
+
+namespace {
+
+struct BarParts {
+    RECT up;
+    RECT down;
+    RECT thumb;
+};
+
+BarParts PartsOfBar(HWND window, const InnerScroll& scroll)
+{
+    const RECT bar = InnerVerticalBarRect(window);
+    const LONG height = bar.bottom - bar.top;
+    const LONG arrow = std::min<LONG>(bar.right - bar.left, height / 2);
+    const RECT up{bar.left, bar.top, bar.right, bar.top + arrow};
+    const RECT down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    const LONG track = std::max<LONG>(0, height - 2 * arrow);
+    const LONG total = std::max(1, scroll.total);
+    const LONG thumb = std::min<LONG>(track, std::max<LONG>(8, track * std::max(1, scroll.visible) / total));
+    const LONG travel = std::max(1, LastTopOf(scroll));
+    const LONG start = up.bottom + (track - thumb) * std::clamp<LONG>(scroll.top, 0, travel) / travel;
+    return {up, down, {bar.left, start, bar.right, start + thumb}};
+}
+
+}  // namespace
+
+void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll)
+{
+    const RECT bar = InnerVerticalBarRect(window);
+    const BarParts parts = PartsOfBar(window, scroll);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    const bool scrolls = LastTopOf(scroll) > 0;
+    FillWindowRectColor(dc, bar, COLOR_SCROLLBAR);
+    const auto arrowButton = [&](const RECT& button, ArrowDirection direction, bool on) {
+        FillWindowRectColor(dc, button, COLOR_BTNFACE);
+        DrawRaisedEdge(dc, button);
+        DrawArrowMark(dc, button, direction, on ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    };
+    arrowButton(parts.up, ArrowDirection::Up, enabled && scroll.top > 0);
+    arrowButton(parts.down, ArrowDirection::Down, enabled && scroll.top < LastTopOf(scroll));
+    if (enabled && scrolls && parts.thumb.bottom > parts.thumb.top) {
+        FillWindowRectColor(dc, parts.thumb, COLOR_BTNFACE);
+        DrawRaisedEdge(dc, parts.thumb);
+    }
+}
+
+int ClickInnerVerticalBar(HWND window, POINT point, const InnerScroll& scroll)
+{
+    const BarParts parts = PartsOfBar(window, scroll);
+    const int page = std::max(1, scroll.visible);
+    int top = scroll.top;
+    if (Contains(parts.up, point))
+        --top;
+    else if (Contains(parts.down, point))
+        ++top;
+    else if (point.y < parts.thumb.top)
+        top -= page;
+    else if (point.y >= parts.thumb.bottom)
+        top += page;
+    return std::clamp(top, 0, LastTopOf(scroll));
 }
 
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at)

@@ -188,79 +188,23 @@ bool ShowsVerticalBar(HWND window)
     return static_cast<int>(ListOf(window).list.rows.size()) > VisibleRows(window);
 }
 
-RECT VerticalBarRect(HWND window)
+InnerScroll ScrollOfList(HWND window)
 {
-    RECT client{};
-    GetClientRect(window, &client);
-    const Window* w = Peek(window);
-    const LONG border = w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) ? 1 : 0;
-    const LONG width = std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), client.right / 2);
-    return {client.right - border - width, border, client.right - border, client.bottom - border};
-}
-
-struct BarParts {
-    RECT up;
-    RECT down;
-    RECT thumb;
-};
-
-int LastTop(HWND window)
-{
-    return std::max(0, static_cast<int>(ListOf(window).list.rows.size()) - VisibleRows(window));
-}
-
-BarParts PartsOfBar(HWND window)
-{
-    const RECT bar = VerticalBarRect(window);
-    const LONG height = bar.bottom - bar.top;
-    const LONG arrow = std::min<LONG>(bar.right - bar.left, height / 2);
-    const RECT up{bar.left, bar.top, bar.right, bar.top + arrow};
-    const RECT down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
-    const LONG track = std::max<LONG>(0, height - 2 * arrow);
-    const auto rows = static_cast<LONG>(std::max<std::size_t>(1, ListOf(window).list.rows.size()));
-    const LONG thumb = std::min<LONG>(track, std::max<LONG>(8, track * VisibleRows(window) / rows));
-    const LONG travel = std::max(1, LastTop(window));
-    const LONG start = up.bottom + (track - thumb) * std::min<LONG>(ListOf(window).top, travel) / travel;
-    return {up, down, {bar.left, start, bar.right, start + thumb}};
+    const ListState& s = ListOf(window);
+    return {static_cast<int>(s.list.rows.size()), VisibleRows(window), s.top};
 }
 
 void PaintVerticalBar(HWND window, HDC dc)
 {
-    const RECT bar = VerticalBarRect(window);
-    const BarParts parts = PartsOfBar(window);
-    const ListState& s = ListOf(window);
-    const bool enabled = IsWindowEnabled(window) != FALSE;
-    FillWindowRectColor(dc, bar, COLOR_SCROLLBAR);
-    const auto arrowButton = [&](const RECT& button, ArrowDirection direction, bool on) {
-        FillWindowRectColor(dc, button, COLOR_BTNFACE);
-        DrawRaisedEdge(dc, button);
-        DrawArrowMark(dc, button, direction, on ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    };
-    arrowButton(parts.up, ArrowDirection::Up, enabled && s.top > 0);
-    arrowButton(parts.down, ArrowDirection::Down, enabled && s.top < LastTop(window));
-    if (enabled && parts.thumb.bottom > parts.thumb.top) {
-        FillWindowRectColor(dc, parts.thumb, COLOR_BTNFACE);
-        DrawRaisedEdge(dc, parts.thumb);
-    }
+    PaintInnerVerticalBar(window, dc, ScrollOfList(window));
 }
 
-// A click on the bar: an arrow moves the rows by one, the track beside the
-// thumb by a page. False when the point is not on the bar.
+// A click on the bar; false when the point is not on the bar.
 bool ClickVerticalBar(HWND window, POINT point)
 {
-    if (!ShowsVerticalBar(window) || !Contains(VerticalBarRect(window), point)) return false;
+    if (!ShowsVerticalBar(window) || !Contains(InnerVerticalBarRect(window), point)) return false;
     ListState& s = ListOf(window);
-    const BarParts parts = PartsOfBar(window);
-    int top = s.top;
-    if (Contains(parts.up, point))
-        --top;
-    else if (Contains(parts.down, point))
-        ++top;
-    else if (point.y < parts.thumb.top)
-        top -= VisibleRows(window);
-    else if (point.y >= parts.thumb.bottom)
-        top += VisibleRows(window);
-    top = std::clamp(top, 0, LastTop(window));
+    const int top = ClickInnerVerticalBar(window, point, ScrollOfList(window));
     if (top != s.top) {
         s.top = top;
         InvalidateRect(window, nullptr, TRUE);
@@ -286,7 +230,7 @@ RECT RowRect(HWND window, int row)
         return {column * width, y, column * width + width, y + height};
     }
     const LONG y = (row - s.top) * height;
-    const LONG right = ShowsVerticalBar(window) ? VerticalBarRect(window).left : client.right;
+    const LONG right = ShowsVerticalBar(window) ? InnerVerticalBarRect(window).left : client.right;
     return {0, y, right, y + height};
 }
 

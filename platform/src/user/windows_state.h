@@ -239,6 +239,13 @@ void FillWindowRectColor(HDC dc, const RECT& rect, int sysColor);
 void FrameWindowRect(HDC dc, const RECT& rect, int sysColor);
 void DrawWindowText(HDC dc, HWND window, const std::u16string& text, RECT rect, UINT format, int sysColor);
 void DrawFocus(HDC dc, const RECT& rect);
+// The height of the text drawn with the format in a rectangle of the width,
+// in the window's font, and the height of one of its lines.
+struct TextBlock {
+    int height = 0;
+    int lineHeight = 1;
+};
+TextBlock MeasureWindowText(HWND window, const std::u16string& text, LONG width, UINT format);
 // A raised 3-D edge inside the rectangle: light above and left, shadow
 // below and right, two pixels deep.
 void DrawRaisedEdge(HDC dc, const RECT& rect);
@@ -246,6 +253,20 @@ void DrawRaisedEdge(HDC dc, const RECT& rect);
 // follows the rectangle's smaller side.
 enum class ArrowDirection { Up, Down, Left, Right };
 void DrawArrowMark(HDC dc, const RECT& rect, ArrowDirection direction, int sysColor);
+// The vertical scroll bar a list box or a multi-line edit draws inside
+// itself at its right edge: two arrow buttons and a thumb as long as the
+// part of the rows shown. total rows, visible of them, top the first shown.
+struct InnerScroll {
+    int total = 0;
+    int visible = 1;
+    int top = 0;
+};
+int LastTopOf(const InnerScroll& scroll);
+RECT InnerVerticalBarRect(HWND window);
+void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll);
+// The first row shown after a click at the point (client coordinates): an
+// arrow moves the rows by one, the track beside the thumb by a page.
+int ClickInnerVerticalBar(HWND window, POINT point, const InnerScroll& scroll);
 // The bitmap at its own size with its top-left corner at the point.
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at);
 HBRUSH DefaultControlColor(UINT message, HDC dc);
