@@ -160,10 +160,9 @@ void FillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out)
     info.ulHorzSize = GdiSize(pdev, paper.printableWidthTenthMm);
     info.ulVertSize = GdiSize(pdev, paper.printableLengthTenthMm);
     // The application is told the document's page at the scale; the
-    // surfaces are the page the job prints on.
+    // surfaces cover the page the job prints on from the document's origin.
     info.ulHorzRes = static_cast<ULONG>(paper.documentPrintableWidthDots);
     info.ulVertRes = static_cast<ULONG>(paper.documentPrintableLengthDots);
-    // The surfaces cover the page from the document's origin on.
     pdev->pageWidth = std::max<LONG>(0, paper.printableWidthDots - paper.originX);
     pdev->pageHeight = std::max<LONG>(0, paper.printableLengthDots - paper.originY);
     const ColorFormat format = GdiColorFormat(pdev);
