@@ -159,10 +159,12 @@ void FillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out)
     info.ulTechnology = DT_RASPRINTER;
     info.ulHorzSize = GdiSize(pdev, paper.printableWidthTenthMm);
     info.ulVertSize = GdiSize(pdev, paper.printableLengthTenthMm);
-    info.ulHorzRes = static_cast<ULONG>(paper.printableWidthDots);
-    info.ulVertRes = static_cast<ULONG>(paper.printableLengthDots);
-    pdev->pageWidth = paper.printableWidthDots;
-    pdev->pageHeight = paper.printableLengthDots;
+    // The application is told the document's page at the scale; the
+    // surfaces cover the page the job prints on from the document's origin.
+    info.ulHorzRes = static_cast<ULONG>(paper.documentPrintableWidthDots);
+    info.ulVertRes = static_cast<ULONG>(paper.documentPrintableLengthDots);
+    pdev->pageWidth = std::max<LONG>(0, paper.printableWidthDots - paper.originX);
+    pdev->pageHeight = std::max<LONG>(0, paper.printableLengthDots - paper.originY);
     const ColorFormat format = GdiColorFormat(pdev);
     info.cBitsPixel = format.bitsPixel;
     info.cPlanes = format.planes;
@@ -182,8 +184,8 @@ void FillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out)
     info.xStyleStep = 1;
     info.yStyleStep = 1;
     info.denStyleStep = resolution / 25;
-    info.ptlPhysOffset = {paper.xOffset, paper.yOffset};
-    info.szlPhysSize = {paper.physicalWidthDots, paper.physicalLengthDots};
+    info.ptlPhysOffset = {paper.documentXOffset, paper.documentYOffset};
+    info.szlPhysSize = {paper.documentWidthDots, paper.documentLengthDots};
     info.ciDevice = kDeviceColors;
     info.ulDevicePelsDPI = 0;
     info.ulPrimaryOrder = PRIMARY_ORDER_CBA;

@@ -5,6 +5,7 @@
 // group.
 #include "graphics/document.h"
 
+#include "common/core/admin_locks.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
@@ -18,6 +19,7 @@
 #include "graphics/job_info.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace vexl {
@@ -64,6 +66,40 @@ std::uint32_t StoredPrintMethod(DriverContext* context)
     SettingItemDescriptor* item = FindItem(context, rdmPrnMethod);
     const WCHAR* key = item && item->key ? item->key : u"PrnMethod";
     return static_cast<std::uint32_t>(ReadIniInt(GetPrinterSectionName(context), key, 0, GetSettingsIniPath(context)));
+}
+
+// The print type and its actions, which the settings INI keeps for the
+// sheet. Reloading the stored settings at document start reads them from
+// the INI over what the job's DEVMODE carried.
+constexpr std::uint16_t kPrintTypeItems[] = {
+    rdmPrnMethod,   rdmActionSecurity, rdmActionProof, rdmActionStored, rdmActionStoredPrn,   rdmActionMarge,
+    rdmActionRemote, rdmActionOverlay, rdmActionPause, rdmActionSave,   rdmActionPrintAndSave,
+};
+
+struct JobPrintType {
+    bool kept = false;
+    std::uint32_t values[std::size(kPrintTypeItems)] = {};
+};
+
+// The print type of the job's DEVMODE, as its merge at DrvEnablePDEV left it.
+JobPrintType KeepJobPrintType(const Pdev* pdev)
+{
+    JobPrintType kept;
+    if (pdev->devmodeCopy == nullptr) return kept;
+    kept.kept = true;
+    for (std::size_t i = 0; i < std::size(kPrintTypeItems); ++i)
+        kept.values[i] = GetItemValue(pdev->context, kPrintTypeItems[i]);
+    return kept;
+}
+
+// A job printed with a DEVMODE prints the print type it names, not the
+// one a sheet last left in the INI; a print type the administrator locked
+// stays as the lock set it.
+void PutBackJobPrintType(Pdev* pdev, const JobPrintType& kept)
+{
+    if (!kept.kept || IsPrintTypeLocked(pdev->context)) return;
+    for (std::size_t i = 0; i < std::size(kPrintTypeItems); ++i)
+        SetItemValue(pdev->context, kPrintTypeItems[i], kept.values[i]);
 }
 
 // PATH gains the directory once: a PATH that has it anywhere stays as it is.
@@ -208,12 +244,14 @@ BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId)
     Pdev* pdev = ValidPdevOfSurface(surface);
     if (!pdev) return FALSE;
     if (jobId != 0) pdev->jobId = jobId;
+    const JobPrintType printType = KeepJobPrintType(pdev);
     ReadJobInfoAtStartDoc(pdev->context, pdev->devmodeCopy, kMergeStartDoc, pdev->printer, pdev->jobId);
     pdev->apiUseFlag = GetItemValue(pdev->context, rdmAPIUseFlag);
     if (GetItemValue(pdev->context, rdmPrnMethod) != StoredPrintMethod(pdev->context) &&
         !MergeDevmodeSettings(pdev->context, nullptr, kMergeStartDoc)) {
         return FALSE;
     }
+    PutBackJobPrintType(pdev, printType);
     const bool reset = (pdev->flags & kPdevResetInProgress) != 0;
     if (!reset && !BindSpoolLibrary(pdev, jobId)) return FALSE;
     pdev->flags |= kPdevDocumentOpen;

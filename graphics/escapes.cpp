@@ -103,10 +103,10 @@ ULONG GetDeviceUnits(const EscapeCall& call)
     const Pdev* pdev = call.pdev;
     const bool pageOpen = (pdev->flags & kPdevPageOpen) != 0;
     const float units[4] = {
-        static_cast<float>(pdev->paper.printableWidthDots),
-        static_cast<float>(pdev->paper.printableLengthDots),
-        pageOpen ? static_cast<float>(pdev->paper.xOffset) : 0.0f,
-        pageOpen ? static_cast<float>(pdev->paper.yOffset) : 0.0f,
+        static_cast<float>(pdev->paper.documentPrintableWidthDots),
+        static_cast<float>(pdev->paper.documentPrintableLengthDots),
+        pageOpen ? static_cast<float>(pdev->paper.documentXOffset) : 0.0f,
+        pageOpen ? static_cast<float>(pdev->paper.documentYOffset) : 0.0f,
     };
     for (int i = 0; i < 4; ++i) WriteLe32(call.out + 4 * i, std::bit_cast<std::uint32_t>(units[i]));
     return 1;

@@ -75,23 +75,26 @@ const BYTE* SourceRow(const ImageRecordArgs& image, const ImageLayout& layout, s
     return image.bottomUp ? image.bits - offset : image.bits + offset;
 }
 
-void WriteHeader(BYTE* record, const ImageLayout& layout, const ImageRecordArgs& image, std::uint64_t rows)
+// The image's place is moved by the stream's origin.
+void WriteHeader(BYTE* record, const OutputStream& stream, const ImageLayout& layout, const ImageRecordArgs& image,
+                 std::uint64_t rows)
 {
+    const POINTL at = MovedPoint(stream, POINTL{image.x, image.y});
     WriteLe8(record, kRecordImage);
     WriteLe8(record + 1, layout.byte1);
     WriteLe8(record + 2, layout.byte2);
     WriteLe8(record + 3, layout.byte3);
     WriteLe32(record + 4, static_cast<std::uint32_t>(RecordLength(layout, rows)));
-    WriteLe32(record + 8, static_cast<std::uint32_t>(image.x));
-    WriteLe32(record + 12, static_cast<std::uint32_t>(image.y));
-    WriteLe32(record + 16, static_cast<std::uint32_t>(image.x + image.width));
-    WriteLe32(record + 20, static_cast<std::uint32_t>(image.y + image.height));
+    WriteLe32(record + 8, static_cast<std::uint32_t>(at.x));
+    WriteLe32(record + 12, static_cast<std::uint32_t>(at.y));
+    WriteLe32(record + 16, static_cast<std::uint32_t>(at.x + image.width));
+    WriteLe32(record + 20, static_cast<std::uint32_t>(at.y + image.height));
     WriteLe32(record + 24, static_cast<std::uint32_t>(image.sourceX));
     WriteLe32(record + 28, static_cast<std::uint32_t>(image.sourceY));
     WriteLe32(record + 32, image.bitmapWidth);
     WriteLe32(record + 36, static_cast<std::uint32_t>(rows));
-    WriteLe32(record + 40, static_cast<std::uint32_t>(image.x));
-    WriteLe32(record + 44, static_cast<std::uint32_t>(image.y));
+    WriteLe32(record + 40, static_cast<std::uint32_t>(at.x));
+    WriteLe32(record + 44, static_cast<std::uint32_t>(at.y));
     WriteLe32(record + 48, static_cast<std::uint32_t>(image.width));
     WriteLe32(record + 52, static_cast<std::uint32_t>(image.height));
     if (layout.paletteBytes) std::memcpy(record + kImageHeaderBytes, image.palette, layout.paletteBytes);
@@ -195,7 +198,7 @@ Emitted EmitOneRecord(Pdev& pdev, const ImageRecordArgs& image, const ImageLayou
     RecordWriter writer(pdev.stream);
     BYTE* header = writer.Reserve(layout.headerBytes);
     if (!header) return writer.Abandon(length);
-    WriteHeader(header, layout, image, rows);
+    WriteHeader(header, pdev.stream, layout, image, rows);
     const std::uint64_t rowsPerPiece = byRows ? 1 : std::max<std::uint64_t>(1, kImagePieceBytes / layout.outRowSize);
     for (std::uint64_t row = 0; row < rows;) {
         const std::uint64_t count = std::min(rowsPerPiece, rows - row);
@@ -481,7 +484,7 @@ BOOL EmitImageRecordWhole(Pdev& pdev, const ImageRecordArgs& image)
     const std::uint64_t length = RecordLength(layout, image.rows);
     BYTE* record = ReserveRecord(pdev.stream, static_cast<std::uint32_t>(length));
     if (!record) return FALSE;
-    WriteHeader(record, layout, image, image.rows);
+    WriteHeader(record, pdev.stream, layout, image, image.rows);
     BYTE* rows = record + layout.headerBytes;
     WriteRows(layout, image, image.rows, 0, image.rows, rows);
     BYTE* end = rows + image.rows * layout.outRowSize;
@@ -551,7 +554,7 @@ BOOL EmitCroppedImage(Pdev& pdev, SURFOBJ* source, const POINTL& sourceOrigin, c
     image.height = height;
     image.bitmapWidth = static_cast<ULONG>(width);
     image.bits = record;  // only for the header's checks
-    WriteHeader(record, layout, image, static_cast<std::uint64_t>(height));
+    WriteHeader(record, pdev.stream, layout, image, static_cast<std::uint64_t>(height));
     const auto* from = static_cast<const BYTE*>(source->pvScan0) + std::ptrdiff_t{sourceOrigin.y} * source->lDelta +
                        std::ptrdiff_t{sourceOrigin.x} * 3;
     BYTE* to = record + kImageHeaderBytes;
@@ -637,7 +640,7 @@ BOOL EmitScaledImage(Pdev& pdev, XLATEOBJ* xlate, SURFOBJ* source, const RECTL& 
         writer.Abandon(length);
         return FALSE;
     }
-    WriteHeader(header, layout, image, static_cast<std::uint64_t>(height));
+    WriteHeader(header, pdev.stream, layout, image, static_cast<std::uint64_t>(height));
 
     TempSurface rowSurface;
     if (sourceFormat == BMF_32BPP) {

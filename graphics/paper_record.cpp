@@ -105,6 +105,34 @@ void ReadDocumentScale(DriverContext* context, const PageGeometryDots& document,
     paper->scaleY = static_cast<LONG>(std::clamp<std::int64_t>(y, 1, INT32_MAX));
 }
 
+// length at the scale (hundredths of a percent), rounded.
+LONG Scaled(LONG length, LONG scale)
+{
+    const std::int64_t scaled = (std::int64_t{length} * scale + kDocumentScaleWhole / 2) / kDocumentScaleWhole;
+    return static_cast<LONG>(std::clamp<std::int64_t>(scaled, INT32_MIN, INT32_MAX));
+}
+
+void ReadScaledDocument(const PageGeometryDots& document, PaperRecord* paper)
+{
+    paper->documentWidthDots = Scaled(document.width, paper->scaleX);
+    paper->documentLengthDots = Scaled(document.length, paper->scaleY);
+    paper->documentPrintableWidthDots = Scaled(document.printableWidth, paper->scaleX);
+    paper->documentPrintableLengthDots = Scaled(document.printableLength, paper->scaleY);
+    paper->documentXOffset = Scaled(document.x, paper->scaleX);
+    paper->documentYOffset = Scaled(document.y, paper->scaleY);
+}
+
+// Centring lays a document that is smaller than the page in the page's
+// middle; a larger one keeps its corner on the page's corner.
+void ReadDocumentOrigin(DriverContext* context, PaperRecord* paper)
+{
+    paper->originX = 0;
+    paper->originY = 0;
+    if (GetItemValue(context, rdmScaleCentering) == 0) return;
+    paper->originX = std::max<LONG>(0, (paper->printableWidthDots - paper->documentPrintableWidthDots) / 2);
+    paper->originY = std::max<LONG>(0, (paper->printableLengthDots - paper->documentPrintableLengthDots) / 2);
+}
+
 }  // namespace
 
 void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper)
@@ -122,13 +150,15 @@ void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper
     paper->printableWidthDots = page.printableWidth;
     paper->printableLengthDots = page.printableLength;
     if (resolution != 0) {
-        paper->printableWidthTenthMm = DotsToTenthMm(paper->printableWidthDots, resolution);
-        paper->printableLengthTenthMm = DotsToTenthMm(paper->printableLengthDots, resolution);
+        paper->printableWidthTenthMm = DotsToTenthMm(document.printableWidth, resolution);
+        paper->printableLengthTenthMm = DotsToTenthMm(document.printableLength, resolution);
     }
     paper->paperSize = ItemLong(context, dmPaperSize);
     paper->xOffset = page.x;
     paper->yOffset = page.y;
     ReadDocumentScale(context, document, ownPrintSize ? &printSize : nullptr, paper);
+    ReadScaledDocument(document, paper);
+    ReadDocumentOrigin(context, paper);
 }
 
 }  // namespace vexl

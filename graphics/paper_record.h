@@ -19,6 +19,8 @@ struct PaperRecord {
     LONG physicalLengthDots;
     LONG printableWidthDots;
     LONG printableLengthDots;
+    // The document's printable area in 0.1 mm: the size of the page the
+    // application lays out.
     LONG printableWidthTenthMm;
     LONG printableLengthTenthMm;
     LONG paperSize;  // dmPaperSize
@@ -28,6 +30,22 @@ struct PaperRecord {
     // of a percent (10000: as it is).
     LONG scaleX;
     LONG scaleY;
+    // The document's paper as the device describes it to the application,
+    // in device dots at the scale: its size, its printable area and that
+    // area's offset. An application that lays out from the page's pixels
+    // then sees the document's page, as one that lays out in inches at the
+    // logical resolution does.
+    LONG documentWidthDots;
+    LONG documentLengthDots;
+    LONG documentPrintableWidthDots;
+    LONG documentPrintableLengthDots;
+    LONG documentXOffset;
+    LONG documentYOffset;
+    // Where the document's printable corner lies on the page's printable
+    // area: 0 but when centring moves a document smaller than the page
+    // into the page's middle.
+    LONG originX;
+    LONG originY;
 };
 
 inline constexpr LONG kDocumentScaleWhole = 10000;

@@ -225,7 +225,8 @@ BYTE* EmitPathRecord(OutputStream& stream, PATHOBJ* path, BYTE mode, const PathE
         record = ReserveRecord(stream, static_cast<std::uint32_t>(reservation));
         if (!record) return nullptr;
         writer = BodyWriter{record + kPathHeaderBytes, reservation - kPathHeaderBytes};
-        if (!EncodeWholeBody(enumerator, path, writer, counts, 0, 0, PieceRule::PointlessPieceAllowed)) {
+        if (!EncodeWholeBody(enumerator, path, writer, counts, stream.origin.x * 16, stream.origin.y * 16,
+                             PieceRule::PointlessPieceAllowed)) {
             DropLastRecord(stream, record);
             return nullptr;
         }
@@ -245,7 +246,7 @@ BYTE* EmitPathRecord(OutputStream& stream, PATHOBJ* path, BYTE mode, const PathE
     BYTE flags = static_cast<BYTE>(mode & 7);
     if (counts.closed) flags |= kPathClosed;
     if (counts.subpaths > 1) flags |= kPathManySubpaths;
-    WritePathHeader(record, counts.curve, flags, length, PixelBounds(enumerator, path));
+    WritePathHeader(record, counts.curve, flags, length, MovedRect(stream, PixelBounds(enumerator, path)));
     TrimLastRecord(stream, record + length);
     return record;
 }
@@ -259,7 +260,7 @@ BYTE* EmitPathPerSubpath(OutputStream& stream, PATHOBJ* path, BYTE mode, const P
     if (exact == 0) return nullptr;
     const std::uint32_t reservation = RecordSizeFor(path, exact);
     if (reservation == 0) return nullptr;
-    const RECTL bounds = PixelBounds(enumerator, path);
+    const RECTL bounds = MovedRect(stream, PixelBounds(enumerator, path));
 
     BYTE* record = nullptr;
     BYTE* last = nullptr;
@@ -304,7 +305,8 @@ BYTE* EmitPathPerSubpath(OutputStream& stream, PATHOBJ* path, BYTE mode, const P
             if (data.count == 0) continue;
             return nullptr;
         }
-        failed = !EncodePiece(data, writer, subpath, counts, 0, 0, PieceRule::PointlessPieceAllowed) ||
+        failed = !EncodePiece(data, writer, subpath, counts, stream.origin.x * 16, stream.origin.y * 16,
+                              PieceRule::PointlessPieceAllowed) ||
                  ((data.flags & PD_ENDSUBPATH) && !finish());
     }
     // A subpath the enumeration left open is finished; a malformed piece

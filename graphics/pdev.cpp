@@ -119,6 +119,7 @@ void ReadPdevSettings(Pdev* pdev)
     pdev->states.greyColors = PrintsMonochrome(*pdev);
     pdev->printMethod = Item(pdev, rdmPrnMethod);
     ReadPaperRecord(pdev->context, pdev->resolution, &pdev->paper);
+    pdev->stream.origin = POINTL{pdev->paper.originX, pdev->paper.originY};
     pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
     const ModelRecord* model = pdev->context->modelRecord;
     pdev->spoolLibraryName = model ? model->spoolLibraryName : nullptr;

@@ -88,7 +88,7 @@ struct Pdev {
     LONG bandCount;
     BYTE* bandWhiteRows;  // per row of the band bitmap: 1 when the last band left it white (pool)
     LONG bandWhiteRowCount;
-    LONG pageWidth;  // printable size in dots, from the GDIINFO step
+    LONG pageWidth;  // the drawn part of the printable area in dots, from the GDIINFO step
     LONG pageHeight;
     const WCHAR* spoolLibraryName;       // the ModelRecord's spool library
     ColorTransformList colorTransforms;  // every transform the engine holds, with its profile

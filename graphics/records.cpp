@@ -167,13 +167,13 @@ BYTE* EmitFontRecord(OutputStream& stream, const FontSelection& font, bool downl
     return record;
 }
 
-void WriteCharHead(BYTE* record, BYTE type, BYTE kind, std::uint32_t length, const RECTL& box, LONG x, LONG y,
-                   WORD count)
+void WriteCharHead(BYTE* record, const POINTL& origin, BYTE type, BYTE kind, std::uint32_t length, const RECTL& box,
+                   LONG x, LONG y, WORD count)
 {
     WriteHeader(record, type, kind, length);
-    WriteRect(record + 8, box);
-    WriteLeI32(record + 24, x);
-    WriteLeI32(record + 28, y);
+    WriteRect(record + 8, RECTL{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y});
+    WriteLeI32(record + 24, x + origin.x);
+    WriteLeI32(record + 28, y + origin.y);
     WriteLe16(record + 32, count);
 }
 
@@ -189,13 +189,25 @@ long PatternDataBytes(const RealizedBrush& brush)
 
 }  // namespace
 
+POINTL MovedPoint(const OutputStream& stream, POINTL point)
+{
+    return {point.x + stream.origin.x, point.y + stream.origin.y};
+}
+
+RECTL MovedRect(const OutputStream& stream, const RECTL& rect)
+{
+    return {rect.left + stream.origin.x, rect.top + stream.origin.y, rect.right + stream.origin.x,
+            rect.bottom + stream.origin.y};
+}
+
 BYTE* EmitRectangleRecord(OutputStream& stream, const RECTL& rect)
 {
     BYTE* record = ReserveZeroed(stream, kRectangleBytes);
     if (!record) return nullptr;
     WriteHeader(record, kRecordRectangle, kRectangleFill, kRectangleBytes);
-    WriteRect(record + 8, rect);
-    WriteRect(record + 24, rect);
+    const RECTL moved = MovedRect(stream, rect);
+    WriteRect(record + 8, moved);
+    WriteRect(record + 24, moved);
     return record;
 }
 
@@ -204,7 +216,7 @@ BYTE* EmitClipRectangleRecord(OutputStream& stream, const RECTL& rect)
     BYTE* record = ReserveZeroed(stream, kClipRectangleBytes);
     if (!record) return nullptr;
     WriteHeader(record, kRecordRectangle, kRectangleClip, kClipRectangleBytes);
-    WriteRect(record + 8, rect);
+    WriteRect(record + 8, MovedRect(stream, rect));
     return record;
 }
 
@@ -312,7 +324,7 @@ BYTE* EmitDeviceCharRecord(OutputStream& stream, const RECTL& box, LONG x, LONG 
 {
     BYTE* record = ReserveZeroed(stream, kCharRecordBytes);
     if (!record) return nullptr;
-    WriteCharHead(record, kRecordDeviceChar, 0, kCharRecordBytes, box, x, y, code);
+    WriteCharHead(record, stream.origin, kRecordDeviceChar, 0, kCharRecordBytes, box, x, y, code);
     return record;
 }
 
@@ -323,7 +335,7 @@ BYTE* EmitOutlineCharRecord(OutputStream& stream, const RECTL& box, LONG x, LONG
     const std::uint64_t length = RoundUp4(std::uint64_t(bodySize) + kCharRecordBytes);
     BYTE* record = ReserveZeroed(stream, length);
     if (!record) return nullptr;
-    WriteCharHead(record, kRecordDeviceChar, 1, static_cast<std::uint32_t>(length), box, x, y, code);
+    WriteCharHead(record, stream.origin, kRecordDeviceChar, 1, static_cast<std::uint32_t>(length), box, x, y, code);
     if (bodySize) std::memcpy(record + kCharRecordBytes, body, bodySize);
     return record;
 }
@@ -339,7 +351,7 @@ BYTE* EmitDeviceStringRecord(OutputStream& stream, const RECTL& box, LONG x, LON
     BYTE* record = ReserveZeroed(stream, length);
     if (!record) return nullptr;
     const BYTE flags = advanceCount == count ? 0x80 : 0;
-    WriteCharHead(record, kRecordDeviceString, flags, static_cast<std::uint32_t>(length), box, x, y,
+    WriteCharHead(record, stream.origin, kRecordDeviceString, flags, static_cast<std::uint32_t>(length), box, x, y,
                   static_cast<WORD>(count));
     BYTE* p = record + kCharRecordBytes;
     for (std::uint32_t i = 0; i < advanceCount; ++i, p += 2) WriteLe16(p, static_cast<WORD>(advances[i]));
@@ -357,12 +369,14 @@ BYTE* EmitGlyphRecord(OutputStream& stream, const GlyphDraw& glyph)
     BYTE* record = ReserveZeroed(stream, length);
     if (!record) return nullptr;
     WriteHeader(record, glyph.type, glyph.flags, static_cast<std::uint32_t>(length));
-    WriteRect(record + 8, glyph.box);
-    WriteLeI32(record + 24, glyph.cellTop.x);
-    WriteLeI32(record + 28, glyph.cellTop.y);
+    WriteRect(record + 8, MovedRect(stream, glyph.box));
+    const POINTL cellTop = MovedPoint(stream, glyph.cellTop);
+    WriteLeI32(record + 24, cellTop.x);
+    WriteLeI32(record + 28, cellTop.y);
     WriteLe32(record + 32, hasBitmap ? kGlyphHeaderBytes : 0);
-    WriteLeI32(record + 36, glyph.bitmapOrigin.x);
-    WriteLeI32(record + 40, glyph.bitmapOrigin.y);
+    const POINTL bitmapOrigin = MovedPoint(stream, glyph.bitmapOrigin);
+    WriteLeI32(record + 36, bitmapOrigin.x);
+    WriteLeI32(record + 40, bitmapOrigin.y);
     WriteLeI32(record + 44, glyph.width);
     WriteLeI32(record + 48, glyph.height);
     WriteLe32(record + 52, size);
@@ -395,7 +409,7 @@ BYTE* EmitGlyphRunRecord(OutputStream& stream, BYTE flags, const RECTL& box, LON
     const std::uint64_t length = kCharRecordBytes + RoundUp4(kGlyphRunEntryBytes * std::uint64_t(count));
     BYTE* record = ReserveZeroed(stream, length);
     if (!record) return nullptr;
-    WriteCharHead(record, kRecordGlyphRun, flags, static_cast<std::uint32_t>(length), box, x, y,
+    WriteCharHead(record, stream.origin, kRecordGlyphRun, flags, static_cast<std::uint32_t>(length), box, x, y,
                   static_cast<WORD>(count));
     BYTE* p = record + kCharRecordBytes;
     for (std::uint32_t i = 0; i < count; ++i, p += kGlyphRunEntryBytes) {

@@ -169,6 +169,10 @@ BOOL SelectColor(OutputStream& stream, StateCaches& caches, const ColorState* st
 
 // Record emitters: each reserves its record, fills every byte and returns
 // it, or null when it could not be reserved (or its input is refused).
+// A position on the document moved to its place on the page (the stream's origin).
+POINTL MovedPoint(const OutputStream& stream, POINTL point);
+RECTL MovedRect(const OutputStream& stream, const RECTL& rect);
+
 BYTE* EmitRectangleRecord(OutputStream& stream, const RECTL& rect);
 BYTE* EmitClipRectangleRecord(OutputStream& stream, const RECTL& rect);
 BYTE* EmitColorRecord(OutputStream& stream, const ColorState& state);

@@ -74,6 +74,9 @@ struct OutputStream {
     std::uint32_t bufferedBytes;  // sum of all reservations since the last reset
     std::uint32_t recordCount;    // reservations since the last reset
     SpoolBinding spool;
+    // Where the document's origin lies on the page: every position a
+    // record carries is moved by it.
+    POINTL origin;
 };
 
 // Binds a zero-filled stream to its Pdev fields and resets it.

@@ -28,7 +28,7 @@ HSURF CreateBandBitmap(const Pdev* pdev)
 HSURF CreateVectorSurface(Pdev* pdev)
 {
     const bool oneBit = pdev->hiddenFunc30 != 0 && IsMonochrome(pdev);
-    const SIZEL size{pdev->paper.printableWidthDots, pdev->paper.printableLengthDots};
+    const SIZEL size{pdev->pageWidth, pdev->pageHeight};
     return EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, oneBit ? BMF_1BPP : BMF_24BPP);
 }
 

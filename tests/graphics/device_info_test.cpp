@@ -58,6 +58,13 @@ protected:
         pdev_->paper.physicalLengthDots = 7016;
         pdev_->paper.xOffset = 80;
         pdev_->paper.yOffset = 100;
+        // The document's own paper at its own size: the application is told the page.
+        pdev_->paper.documentPrintableWidthDots = 4800;
+        pdev_->paper.documentPrintableLengthDots = 6600;
+        pdev_->paper.documentWidthDots = 4960;
+        pdev_->paper.documentLengthDots = 7016;
+        pdev_->paper.documentXOffset = 80;
+        pdev_->paper.documentYOffset = 100;
         return pdev_.get();
     }
 

@@ -179,8 +179,9 @@ TEST_F(EscapeTest, SettingValuesAnswerTheirLow16Bits)
 
 TEST_F(EscapeTest, DeviceUnitsGiveTheOffsetsOnlyWhileAPageIsOpen)
 {
-    pdev_->paper.xOffset = 120;
-    pdev_->paper.yOffset = 96;
+    // The units are the document's page as the application is told it.
+    pdev_->paper.documentXOffset = 120;
+    pdev_->paper.documentYOffset = 96;
     auto units = [&] {
         const Answer answer = Escape(42, {}, 16);
         EXPECT_EQ(answer.result, 1u);
@@ -188,8 +189,8 @@ TEST_F(EscapeTest, DeviceUnitsGiveTheOffsetsOnlyWhileAPageIsOpen)
         for (int i = 0; i < 4; ++i) values.push_back(std::bit_cast<float>(ReadLe32(answer.out.data() + 4 * i)));
         return values;
     };
-    const float width = static_cast<float>(pdev_->paper.printableWidthDots);
-    const float length = static_cast<float>(pdev_->paper.printableLengthDots);
+    const float width = static_cast<float>(pdev_->paper.documentPrintableWidthDots);
+    const float length = static_cast<float>(pdev_->paper.documentPrintableLengthDots);
     EXPECT_GT(width, 0.0f);
     EXPECT_EQ(units(), (std::vector<float>{width, length, 0.0f, 0.0f}));
     pdev_->flags |= kPdevPageOpen;

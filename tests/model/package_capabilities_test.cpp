@@ -18,15 +18,17 @@ namespace {
 
 // The package description's trays and papers, in the order declared.
 const std::vector<std::uint16_t> kPackageTrays = {7, 1, 3, 2, 256, 4};
-const std::vector<std::uint16_t> kPackagePapers = {9, 1, 5, 8, 11, 13, 256, 384, 385};
+const std::vector<std::uint16_t> kPackagePapers = {9, 1, 5, 8, 11, 13, 3, 12, 514, 513, 256, 384, 385};
 // PageMMValue of the papers that are neither custom nor free sizes.
 struct DeclaredSize {
     std::uint16_t paper;
     std::int32_t width;
     std::int32_t length;
 };
-constexpr DeclaredSize kDeclaredSizes[] = {{9, 2100, 2970}, {1, 2159, 2794},  {5, 2159, 3556},
-                                           {8, 2970, 4200}, {11, 1480, 2100}, {13, 1820, 2570}};
+constexpr DeclaredSize kDeclaredSizes[] = {{9, 2100, 2970},   {1, 2159, 2794},  {5, 2159, 3556},
+                                           {8, 2970, 4200},   {11, 1480, 2100}, {13, 1820, 2570},
+                                           {3, 2794, 4318},   {12, 2570, 3640}, {514, 2100, 3300},
+                                           {513, 2032, 3302}};
 
 class PackageCapabilities : public DriverPrinterTest {
 protected:
@@ -105,14 +107,14 @@ TEST_F(PackageCapabilities, PapersAsDeclared)
     ASSERT_EQ(names.size(), kPackagePapers.size());
     EXPECT_EQ(names[0], u"A4");
     EXPECT_EQ(names[4], u"A5");
-    EXPECT_EQ(names[6], u"User defined size");
+    EXPECT_EQ(names[10], u"User defined size");
     for (int slot = 0; slot < 2; ++slot) {
         WCHAR expected[65] = {};
         char name[65] = {};
         std::memcpy(name, context_->workArea->paperTable[slot].displayName, 64);
         for (int i = 0; name[i]; ++i) expected[i] = static_cast<unsigned char>(name[i]);
-        EXPECT_FALSE(names[7 + slot].empty());
-        EXPECT_EQ(names[7 + slot], std::u16string(expected)) << "custom size " << slot + 1;
+        EXPECT_FALSE(names[11 + slot].empty());
+        EXPECT_EQ(names[11 + slot], std::u16string(expected)) << "custom size " << slot + 1;
     }
 
     // DC_PAPERSIZE in 0.1 mm.
@@ -126,10 +128,10 @@ TEST_F(PackageCapabilities, PapersAsDeclared)
         EXPECT_EQ(sizes[at].y, declared.length) << declared.paper;
     }
     const PaperSizeRow& freeSize = context_->workArea->paperTable[10];
-    EXPECT_EQ(sizes[6].x, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, freeSize.width, 1200)));
-    EXPECT_EQ(sizes[6].y, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, freeSize.length, 1200)));
+    EXPECT_EQ(sizes[10].x, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, freeSize.width, 1200)));
+    EXPECT_EQ(sizes[10].y, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, freeSize.length, 1200)));
     const PaperSizeRow& custom2 = context_->workArea->paperTable[1];
-    EXPECT_EQ(sizes[8].x, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, custom2.width, 1200)));
+    EXPECT_EQ(sizes[12].x, static_cast<std::int32_t>(DotsToUnits(kUnitTenthMm, custom2.width, 1200)));
 }
 
 TEST_F(PackageCapabilities, ResolutionsAndOptionValuesAsDeclared)

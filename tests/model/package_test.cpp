@@ -54,7 +54,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     ASSERT_TRUE(paper);
     EXPECT_EQ(paper->type, kUiPickPage);
     EXPECT_EQ(GetModelDefaultOption(8, *state), 9u);
-    ASSERT_EQ(paper->options->size(), 9u);
+    ASSERT_EQ(paper->options->size(), 13u);
     for (const UiOption& option : *paper->options) {
         EXPECT_TRUE(option.invocation) << option.optionId;
         EXPECT_GT(option.width, 0) << option.optionId;

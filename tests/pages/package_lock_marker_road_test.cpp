@@ -113,6 +113,41 @@ TEST_F(PackageLockMarkerRoad, ARefusedTrayChoiceSaysWhy)
     ClosePage(page);
 }
 
+// The rows of a combo box as the person sees them.
+std::vector<std::u16string> ComboRows(HWND combo)
+{
+    std::vector<std::u16string> rows;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, row, 0)), u'\0');
+        SendMessageW(combo, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The resolution lock offers every resolution the quality page offers, 300
+// dpi among them, and locks the one the administrator picks.
+TEST_F(PackageLockMarkerRoad, TheResolutionLockCoversEveryResolutionOffered)
+{
+    HWND quality = OpenSheetPage(1006);
+    ASSERT_NE(quality, nullptr);
+    const std::vector<std::u16string> offered = ComboRows(Control(quality, 2632));
+    ClosePage(quality);
+    ASSERT_FALSE(offered.empty());
+
+    std::vector<std::u16string> lockable;
+    RunModalPage(4031, [&](HWND lock) {
+        Click(lock, 3147);
+        lockable = ComboRows(Control(lock, 3148));
+        Select(lock, 3148, u"300 dpi");
+        ui_.pressButton(lock, IDOK);
+    });
+    EXPECT_EQ(lockable, offered);
+    EXPECT_EQ(GetItemValue(context_, rdmLock000InfoBitResolution), 1u);
+    EXPECT_EQ(GetItemValue(context_, rdmLockDstResolutionBoth), 1u);
+}
+
 // A person resting the pointer on the copies a second is told what they do.
 TEST_F(PackageLockMarkerRoad, RestingOnAControlASecondExplainsIt)
 {
