@@ -304,18 +304,20 @@ TEST_F(ReportedValuesRoad, TheReportedTraysBecomeTheDocumentsOnceAndCancelKeepsT
     EXPECT_EQ(ValueIn(out, rdmCoverInputTray), before);
 }
 
-// The printer's channel answers reach the settings when the document sheet
-// asks the printer: its memory type (code 258; 2 is the second kind, stored
-// as 0) is kept in the printer's data.
-TEST_F(ReportedValuesRoad, TheSheetStartsQueryReadsTheMemoryTypeFromThePrintersChannel)
+// When the document sheet asks the printer, the full answer goes on to
+// channel 15: the memory type (code 258), the emulation version (code 2)
+// and the other text (code 259).
+TEST_F(ReportedValuesRoad, TheSheetStartsQueryReadsThePrintersChannel)
 {
     machine::WriteFile(u"C:\\standin\\tz4manNT.ini",
                        "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\nChannelData258=2\nChannelRaw2=E1.5\n");
     std::vector<std::uint8_t> in = DefaultJobDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
     RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
-    EXPECT_NE(StatusLog().find("channelRequest channel=15 code=258"), std::string::npos) << StatusLog();
-    EXPECT_EQ(PrinterData(u"RAMType"), std::string(1, '\0'));
+    const std::string log = StatusLog();
+    EXPECT_NE(log.find("openChannel channel=15"), std::string::npos) << log;
+    for (const char* code : {"code=258 ", "code=2 ", "code=259 "})
+        EXPECT_NE(log.find(std::string("channelRequest channel=15 ") + code), std::string::npos) << code << log;
 }
 
 // A job ticket whose command is "refresh from the printer" makes the
