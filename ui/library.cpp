@@ -11,13 +11,16 @@
 #include "common/storage/module_locks.h"
 #include "common/storage/module_small.h"
 #include "common/storage/module_watermark.h"
+#include "common/storage/bidi_answer.h"
 #include "common/storage/bidi_config.h"
 #include "common/storage/devmode_settings_merge.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/settings_files.h"
 #include "common/wiring.h"
 #include "ui/base/job_strings.h"
 #include "ui/base/job_ticket.h"
 #include "ui/base/library_state.h"
+#include "ui/base/printer_values.h"
 #include "ui/base/ui_context.h"
 #include "ui/features/module_chapters.h"
 #include "ui/features/module_color_profiles.h"
@@ -88,6 +91,8 @@ void UseInterfaceLibraryServices()
     SetRequiredOptionsRunner(RunRequiredOptionsPage);
     SetSettingsFileChecks(GetInterfaceSettingsFileChecks());
     SetBidiQueryRunner(RunBidiQueryWithBusyWindow);
+    SetFontTableWriter(WriteFontTables);
+    SetBidiChannelReaders({QueryMemoryType, QueryEmulationVersion});
     SetProfileFileDialogHook(ProfileFileDialogProc);
     SetSettingsFilePackageSteps({MakeScenarioPath, ExportInstallScenario, DeleteScenarioFolder, DeleteScenarioPackage,
                                  ExportSettingsText});
@@ -104,6 +109,8 @@ void UseCommonServices()
     SetRequiredOptionsRunner(nullptr);
     SetSettingsFileChecks(GetDefaultSettingsFileChecks());
     SetBidiQueryRunner(nullptr);
+    SetFontTableWriter(nullptr);
+    SetBidiChannelReaders({});
     SetProfileFileDialogHook(nullptr);
     SetSettingsFilePackageSteps({});
 }

@@ -432,11 +432,39 @@ BOOL ReadEmulationVersion(const BidiQuery& channelQuery, DriverContext* context)
         ReportBidiError(context);
         return TRUE;
     }
+    return ReadEmulationVersionOnChannel(query, context);
+}
+
+BOOL ReadEmulationVersionOnChannel(const BidiQuery& query, DriverContext* context)
+{
     BidiAnswer text;
     if (!ReadBidiChannelData(query, kBidiChannelEmulationVersion, ItemLengthOf(context, rdmEmulationVersion), &text))
         return FALSE;
     if (!text.bytes.empty()) SetItemAnswerText(context, rdmEmulationVersion, AnswerText(text));
     return TRUE;
+}
+
+namespace {
+
+BOOL ReadChannelInfoCommon(const BidiLibraryInterface* library, HANDLE printer, HANDLE query, DriverContext* context)
+{
+    return ReadChannelInfo(BidiQuery{library, printer, query}, context);
+}
+BOOL ReadEmulationVersionCommon(const BidiLibraryInterface* library, HANDLE printer, HANDLE query,
+                                DriverContext* context)
+{
+    return ReadEmulationVersion(BidiQuery{library, printer, query}, context);
+}
+
+BidiChannelReaders g_channelReaders{ReadChannelInfoCommon, ReadEmulationVersionCommon};
+
+}  // namespace
+
+void SetBidiChannelReaders(const BidiChannelReaders& readers)
+{
+    g_channelReaders.readChannelInfo = readers.readChannelInfo ? readers.readChannelInfo : ReadChannelInfoCommon;
+    g_channelReaders.readEmulationVersion =
+        readers.readEmulationVersion ? readers.readEmulationVersion : ReadEmulationVersionCommon;
 }
 
 BOOL IsBidiCustomMediaWanted(DriverContext* context)
@@ -457,14 +485,17 @@ BOOL ReadPrinterConfigFull(const BidiQuery& query, DriverContext* context)
         return FALSE;
     }
     NotifySettingsModules(context, kModuleEventDeviceAnswerRead, nullptr);
-    ReadChannelInfo(query, context);
+    g_channelReaders.readChannelInfo(query.table, query.printer, query.query, context);
     StoreItemsPass(context->printer, context, kAreaPrinter, kStorePrinterSide);
     return TRUE;
 }
 
 BOOL ReadPrinterConfigStatus(const BidiQuery& query, DriverContext* context)
 {
-    return ReadSystemVersion(query, context) && ReadEmulationVersion(query, context) ? TRUE : FALSE;
+    return ReadSystemVersion(query, context) &&
+                   g_channelReaders.readEmulationVersion(query.table, query.printer, query.query, context)
+               ? TRUE
+               : FALSE;
 }
 
 }  // namespace vexl

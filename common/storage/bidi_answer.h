@@ -96,6 +96,20 @@ BOOL ReadCustomMediaNames(const BidiQuery& query, DriverContext* context);
 // Always 1.
 BOOL ReadChannelInfo(const BidiQuery& query, DriverContext* context);
 BOOL ReadEmulationVersion(const BidiQuery& query, DriverContext* context);
+// Code 2 of channel 15, already opened, into rdmEmulationVersion; FALSE when
+// the answer cannot be read or held.
+BOOL ReadEmulationVersionOnChannel(const BidiQuery& query, DriverContext* context);
+
+// The channel-15 steps of the two answers: after a full answer the channel
+// information, after a status answer the emulation version. A library may
+// give its own forms; a null entry puts the common reader back.
+using BidiChannelReader = BOOL (*)(const BidiLibraryInterface* library, HANDLE printer, HANDLE query,
+                                   DriverContext* context);
+struct BidiChannelReaders {
+    BidiChannelReader readChannelInfo;
+    BidiChannelReader readEmulationVersion;
+};
+void SetBidiChannelReaders(const BidiChannelReaders& readers);
 
 // Whether the query asks for custom media names.
 BOOL IsBidiCustomMediaWanted(DriverContext* context);

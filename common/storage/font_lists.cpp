@@ -32,6 +32,8 @@ constexpr FontListPlace kDeviceFontPlace = {u"DeviceFontNum", u"DeviceFont", rdm
 constexpr FontListPlace kOptionFontPlace = {u"OptionFontNum", u"OptionFont", rdmOptionFontNum, rdmOptionFont,
                                             CopyCartridgeFontList};
 
+FontTableWriter g_fontTableWriter = WriteFontSubstPairs;
+
 }  // namespace
 
 // ---- font lists ----------------------------------------------------------------------------------------
@@ -155,6 +157,11 @@ BOOL WriteFontSubstPairs(HANDLE printer, const FontSubstPair* pairs, std::uint32
     return result;
 }
 
+void SetFontTableWriter(FontTableWriter writer)
+{
+    g_fontTableWriter = writer != nullptr ? writer : WriteFontSubstPairs;
+}
+
 DWORD ReadFontSubstTable(HANDLE printer, FontSubstPair* pairs, std::uint32_t count, std::uint32_t flags)
 {
     if (pairs == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
@@ -212,7 +219,7 @@ BOOL StoreFontSubstTable(HANDLE printer, DriverContext* context, std::uint32_t f
     BOOL result = TRUE;
     if (count > 0) {
         if (!WriteBinary(printer, FontTableCountName(flags), countBytes, 2)) result = FALSE;
-        if (!WriteFontSubstPairs(printer, pairs, count, flags)) result = FALSE;
+        if (!g_fontTableWriter(printer, pairs, count, flags)) result = FALSE;
     }
     if (!WriteBinary(printer, LastFontTableCountName(flags), countBytes, 2)) result = FALSE;
     // The first-load road finds the table by its count value.

@@ -25,6 +25,12 @@ BOOL StoreDeviceFonts(HANDLE printer, DriverContext* context, std::uint32_t flag
 BOOL StoreOptionFonts(HANDLE printer, DriverContext* context, std::uint32_t flags);
 BOOL StoreFontSubstTable(HANDLE printer, DriverContext* context, std::uint32_t flags);
 BOOL WriteFontSubstPairs(HANDLE printer, const FontSubstPair* pairs, std::uint32_t count, std::uint32_t flags);
+// The writer `StoreFontSubstTable` hands a table's pairs to: a library may
+// give its own form (which may also keep the table's counts); null puts
+// `WriteFontSubstPairs` back.
+using FontTableWriter = BOOL (*)(HANDLE printer, const FontSubstPair* pairs, std::uint32_t count,
+                                 std::uint32_t flags);
+void SetFontTableWriter(FontTableWriter writer);
 // 0, ERROR_NOT_ENOUGH_MEMORY for a missing buffer, or the error of a missing pair.
 DWORD ReadFontSubstTable(HANDLE printer, FontSubstPair* pairs, std::uint32_t count, std::uint32_t flags);
 BOOL FreeFontListItems(DriverContext* context);

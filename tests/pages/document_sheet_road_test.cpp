@@ -304,6 +304,45 @@ TEST_F(ReportedValuesRoad, TheReportedTraysBecomeTheDocumentsOnceAndCancelKeepsT
     EXPECT_EQ(ValueIn(out, rdmCoverInputTray), before);
 }
 
+// When the document sheet asks the printer, the full answer goes on to
+// channel 15: the memory type (code 258), the emulation version (code 2)
+// and the other text (code 259).
+TEST_F(ReportedValuesRoad, TheSheetStartsQueryReadsThePrintersChannel)
+{
+    machine::WriteFile(u"C:\\standin\\tz4manNT.ini",
+                       "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\nChannelData258=2\nChannelRaw2=E1.5\n");
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
+    const std::string log = StatusLog();
+    EXPECT_NE(log.find("openChannel channel=15"), std::string::npos) << log;
+    for (const char* code : {"code=258 ", "code=2 ", "code=259 "})
+        EXPECT_NE(log.find(std::string("channelRequest channel=15 ") + code), std::string::npos) << code << log;
+}
+
+// A job ticket whose command is "refresh from the printer" makes the
+// merge of DocumentPropertiesW ask the printer; a DEVMODE without a ticket
+// does not.
+TEST_F(ReportedValuesRoad, AJobTicketRefreshAsksThePrinterThroughTheMerge)
+{
+    constexpr std::size_t kTicket = 285;
+    for (const bool ticketed : {false, true}) {
+        machine::WriteFile(u"C:\\standin\\tz4manNT.log", "");
+        std::vector<std::uint8_t> in = DefaultJobDevmode();
+        if (ticketed) {
+            in[kTicket] = 3;
+            in[kTicket + 1] = 1;
+        }
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::u16string name = kPrinterName;
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(out), AsDevmode(in),
+                                      DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        EXPECT_EQ(StatusLog().find("open ") != std::string::npos, ticketed) << StatusLog();
+        EXPECT_EQ(PrinterData(u"BidiFlag") == std::string("\x01\0\0\0", 4), ticketed) << ticketed;
+    }
+}
+
 // With device setup saving on, OK on the device sheet writes the printer's
 // items into the model's default settings file.
 TEST_F(DocumentSheetRoad, SavingDeviceSetupWritesThePrintersItemsIntoTheDefaultSettingsFile)

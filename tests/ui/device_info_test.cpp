@@ -121,6 +121,13 @@ TEST_F(DeviceInfoTest, TheButtonFillsTheVersionsBehindTheBusyWindowAndClearsThem
     EXPECT_EQ(ItemTextOf(context_, rdmEmulationVersion), u"");
     EXPECT_TRUE(driver_.topWindows().empty());
 
+    // A printer whose channel 15 cannot be opened gave no emulation version:
+    // the query fails, and both versions go.
+    Answer("Model=VEXL 4500\nText8=V1.23\nOpenChannelError=5\nChannelText2=E4.5\n");
+    EXPECT_FALSE(QueryDeviceInfoWithProgress(context_, nullptr));
+    EXPECT_EQ(ItemTextOf(context_, rdmSystemVersion), u"");
+    EXPECT_EQ(ItemTextOf(context_, rdmEmulationVersion), u"");
+
     // A model without bidirectional support answers 1 at once, asking nothing.
     const std::u16string language = CopyLanguageCode(context_);
     WritePrivateProfileStringW(language.c_str(), u"bIsBIDISupportForVEXL", u"0", kSettingsIni);

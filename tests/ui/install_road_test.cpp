@@ -744,5 +744,38 @@ TEST_F(InstallRoadTest, AConnectionKilledAtAnyPointLeavesWholeFiles)
     ClosePrinter(printer);
 }
 
+// Adding a printer stores the model's font substitution table as both the
+// current and the default table, in the value names and 64-byte UTF-16 name
+// fields (zero after the name) that stored printers and the graphics
+// library read.
+TEST_F(InstallRoadTest, AddingAPrinterStoresTheModelsFontTableInItsStoredLayout)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    const auto value = [](const char16_t* name) {
+        const auto data = machine::ReadPrinterData(kAdded, name);
+        return data ? data->bytes : std::string("<absent>");
+    };
+    const auto field = [](std::u16string_view name) {
+        std::string bytes(64, '\0');
+        for (std::size_t i = 0; i < name.size(); ++i) bytes[2 * i] = static_cast<char>(name[i]);
+        return bytes;
+    };
+    const std::string three("\x03\0", 2);
+    for (const char16_t* count : {u"FontTableNum", u"LastFontTableNum", u"DefFontTableNum"})
+        EXPECT_EQ(value(count), three) << std::u16string_view(count).size();
+    const std::u16string_view pairs[3][2] = {
+        {u"Arial", u"Helvetica"}, {u"Times New Roman", u"Times"}, {u"Courier New", u"Courier"}};
+    for (int n = 1; n <= 3; ++n) {
+        const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
+        for (const std::u16string table : {u"FontTable", u"FontDefTable"}) {
+            EXPECT_EQ(value((u"TT" + table + digit).c_str()), field(pairs[n - 1][0])) << n;
+            EXPECT_EQ(value((u"Dev" + table + digit).c_str()), field(pairs[n - 1][1])) << n;
+        }
+    }
+    EXPECT_EQ(value(u"TTFontTable4"), "<absent>");
+    ClosePrinter(printer);
+}
+
 }  // namespace
 }  // namespace vexl::test

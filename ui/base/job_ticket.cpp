@@ -24,6 +24,8 @@ namespace vexl::ui {
 namespace {
 
 constexpr std::uint16_t kNone = 0xFFFF;
+// The query flag of the ticket's configuration request.
+constexpr std::uint32_t kBidiQueryTicket = 4;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFF;  // -1: the validation decides
 constexpr char kTicketMark[8] = {'R', 'C', 'O', 'M', 'M', 'O', 'N', 0};
 
@@ -200,6 +202,11 @@ void InitPrivateHeader(DriverContext* context)
     SetItemValue(context, rdmRcomVersion, kTicketVersion);
 }
 
+BOOL QueryPrinterConfigForTicket(DriverContext* context)
+{
+    return QueryPrinterConfig(context, nullptr, kBidiQueryTicket);
+}
+
 BOOL ApplyJobTicket(DriverContext* context, DEVMODEW* in)
 {
     if (context == nullptr || in == nullptr || GetStoreBytes(context) == nullptr) return FALSE;
@@ -218,7 +225,7 @@ BOOL ApplyJobTicket(DriverContext* context, DEVMODEW* in)
         CopyStoreInto(context, in);
         [[fallthrough]];
     case 3:
-        if (!QueryPrinterConfig(context, nullptr, 4)) return FALSE;
+        if (!QueryPrinterConfigForTicket(context)) return FALSE;
         CopyStoreInto(context, in);
         return TRUE;
     default:

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kMergeTicketApplied = 0x40000000;
 // version texts, the mark "RCOMMON", version 5, empty ticket and capabilities.
 void InitPrivateHeader(DriverContext* context);
 
+// The ticket's refresh from the printer: the printer's configuration asked
+// with no page and the ticket's query flag (4).
+BOOL QueryPrinterConfigForTicket(DriverContext* context);
+
 // Applies the ticket of in (the driver's whole DEVMODE) through the model's
 // settings and transactions and rewrites in; TRUE also when the ticket is
 // not valid (byte 1 not 1: nothing changes).

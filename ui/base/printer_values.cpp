@@ -9,6 +9,7 @@
 #include "common/storage/directories.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/persistence.h"
+#include "platform/inifile.h"
 #include "platform/spooler.h"
 
 #include <algorithm>
@@ -405,6 +406,9 @@ BOOL WriteFontTables(HANDLE printer, const FontSubstPair* pairs, std::uint32_t c
 {
     if (pairs == nullptr) count = 0;
     const bool defaultTable = (flags & kFontsDefaultTable) != 0;
+    // The table, its counts and the removal of a longer table's pairs reach
+    // the printer file in one atomic write.
+    const bool batched = printer && BeginPrinterDataBatch(printer) == ERROR_SUCCESS;
     if (!defaultTable)
         DeleteStalePairs(printer, 1, std::min(ReadCount(printer, u"LastFontTableNum"), kMaxFontSubstPairs));
     std::uint8_t countBytes[2] = {};
@@ -429,6 +433,8 @@ BOOL WriteFontTables(HANDLE printer, const FontSubstPair* pairs, std::uint32_t c
         const std::u16string device = NumberedName(defaultTable ? u"DevFontDefTable" : u"DevFontTable", n);
         if (SetData(printer, device.c_str(), REG_BINARY, name, kFontNameBytes) != ERROR_SUCCESS) result = FALSE;
     }
+    if (batched && EndPrinterDataBatch(printer) != ERROR_SUCCESS) result = FALSE;
+    RemoveReplacedFiles();
     return result;
 }
 

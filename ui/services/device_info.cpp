@@ -23,8 +23,6 @@ namespace vexl::ui {
 namespace {
 
 constexpr int kMissingIniFlag = 7;
-// The query flag of the job ticket's configuration request.
-constexpr std::uint32_t kBidiQueryTicket = 4;
 constexpr DWORD kTrayDefaultsApplied = 1;
 // The bidirectional INI file starts as one empty line.
 constexpr char kEmptyIniText[] = "\r\n";
@@ -147,11 +145,6 @@ void ShowDeviceInfoMessage(DriverContext* context, HWND owner)
     ShowWarningOk(context, owner, kDeviceInfoAppliedString);
 }
 
-BOOL QueryPrinterConfigForTicket(DriverContext* context)
-{
-    return QueryPrinterConfig(context, nullptr, kBidiQueryTicket);
-}
-
 BOOL QueryMemoryType(const BidiLibraryInterface* library, HANDLE printer, HANDLE query, DriverContext* context)
 {
     if (library == nullptr || !HasWork(context)) return TRUE;
@@ -166,11 +159,11 @@ BOOL QueryEmulationVersion(const BidiLibraryInterface* library, HANDLE printer, 
     QuietBidiErrors quiet(context);
     // A channel that cannot be opened gave no version: that is a failure,
     // not an answer.
-    HANDLE channel = query;
-    if (!library->openChannel(printer, &channel, kBidiChannel, kBidiChannelOpenArgument) &&
+    BidiQuery channel{library, printer, query};
+    if (!library->openChannel(printer, &channel.query, kBidiChannel, kBidiChannelOpenArgument) &&
         GetLastError() != kBidiErrorTreatedAsDone)
         return FALSE;
-    return ReadEmulationVersion(BidiQuery{library, printer, query}, context);
+    return ReadEmulationVersionOnChannel(channel, context);
 }
 
 // ---- document-sheet start --------------------------------------------------------------------

@@ -37,7 +37,6 @@ BOOL QueryDeviceInfoWithProgress(DriverContext* context, HWND owner);
 HWND ShowDeviceQueryBusy(DriverContext* context, HWND owner);
 BOOL CloseDeviceQueryBusy(HWND busy);
 void ShowDeviceInfoMessage(DriverContext* context, HWND owner);
-BOOL QueryPrinterConfigForTicket(DriverContext* context);
 
 // Channel 15 of a started query: memory type (code 258; no answer or any
 // answer but 2 is 1, 2 is 0), then the emulation version (code 2) and the
