@@ -47,6 +47,7 @@ protected:
             HWND page = ShowSheetPage(frame, 1011);
             for (std::uint32_t key : keys) ClickOption(page, key);
             trays = TrayRows(Control(page, kTrayView));
+            WritePng(page, "installed-options-1011");
             PressSheetButton(frame, PSBTN_OK);
         });
         EXPECT_TRUE(PrinterPropertiesW(nullptr, added_));
