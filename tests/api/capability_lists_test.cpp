@@ -154,6 +154,9 @@ TEST_F(CapabilityListsTest, AllowedValueNamesPairTheModelsNamesAndNameTheOthers)
 
 TEST_F(CapabilityListsTest, ModelNamesTakeSlotsOfAsManyBytesAsTheListersCharacters)
 {
+    // Every tray is installed.
+    SetItemValue(instance_, rdmSourceOptionType1Step, 1);
+    SetItemValue(instance_, rdm1StepOptionNum, 3);
     int answer = 0;
     const std::vector<std::string> names =
         Names([&](char* out) { return api::ListModelNamesAnsi(instance_, out, 24, 0, TrayNames); }, 24, &answer);

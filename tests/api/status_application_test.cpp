@@ -118,7 +118,8 @@ const std::vector<StatusChange>& StatusChanges()
          Refused(VEXLDRV_ERROR_PRESET_LOAD),
          "the package printer has no such file; the test printer's file keeps its settings under another section "
          "than the printer's"},
-        {2, {U32(4, 3)}, {}, kWritten, kWritten},
+        // Tray 1: the package printer has no tray unit for trays 2 to 4.
+        {2, {U32(4, 1)}, {}, kWritten, kWritten},
         {3, {U32(4, 272)}, {}, kWritten, kWritten},
         {4, {U32(4, 1)}, {}, kWritten, kWritten},
         {5, {U32(4, 2)}, {}, kWritten, kWritten},

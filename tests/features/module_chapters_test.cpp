@@ -366,8 +366,10 @@ TEST_F(ChapterDialog, RowsShowFiveColumnsAndThePicture)
 TEST_F(ChapterDialog, TrayCombosMarkThePrintersDefaultTrays)
 {
     // The printer reports tray value 3 as its cover tray and chapter tray 1;
-    // the tray class of Tray 5 is its second separator set.
+    // the tray class of Tray 5 is its second separator set. Tray 2 is
+    // installed.
     SetBidiFuncBits(context_, 0x01 | 0x04);
+    SetItemValue(context_, rdm1StepOptionNum, 1);
     SetItemValue(context_, rdmCoverDefTray, 3);
     SetItemValue(context_, rdmChapterDefTray1, 3);
     SetItemValue(context_, rdmTrayChapterSep2, 1u << MapTrayClass(13260));

@@ -103,9 +103,9 @@ TEST_F(OptionsPageTest, TheRuleTableSwitchesOptionsOnAndOff)
         {447, {{rdm1StepOptionNum, 4}, {rdmSourceOptionType1Step, 1}}, {{rdm1StepOptionNum, 0}, {rdmSourceOptionType1Step, 1}}},
         {8, {{rdmSourceOptionTypeMulti, 0}}, {{rdmSourceOptionTypeMulti, 1}}},
         {8, {{rdmSourceOptionTypeMulti, 1}}, {{rdmSourceOptionTypeMulti, 0}}},
-        {348, {{rdmPrinterMemory, 32}, {rdmMemoryType, 0}}, {{rdmPrinterMemory, 604}, {rdmMemoryType, 0}}},
-        {348, {{rdmPrinterMemory, 604}, {rdmMemoryType, 0}}, {{rdmPrinterMemory, 32}, {rdmMemoryType, 1}}},
-        {344, {{rdmPrinterMemory, 604}, {rdmMemoryType, 1}}, {{rdmPrinterMemory, 602}, {rdmMemoryType, 1}}},
+        {348, {{rdmPrinterMemory, 32}, {rdmMemoryType, 0}}, {{rdmPrinterMemory, 96}, {rdmMemoryType, 0}}},
+        {348, {{rdmPrinterMemory, 96}, {rdmMemoryType, 0}}, {{rdmPrinterMemory, 32}, {rdmMemoryType, 1}}},
+        {344, {{rdmPrinterMemory, 96}, {rdmMemoryType, 1}}, {{rdmPrinterMemory, 32}, {rdmMemoryType, 1}}},
     };
     for (const ToggleCase& c : cases) {
         for (const auto& [item, value] : c.before) SetItemOption(context_, item, value);

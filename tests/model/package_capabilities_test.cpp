@@ -85,10 +85,17 @@ protected:
 
 TEST_F(PackageCapabilities, TraysAsDeclared)
 {
+    // Without tray units the printer feeds from Tray 1 and the bypass tray.
+    EXPECT_EQ(BothPasses<std::uint16_t>([&](std::uint16_t* out) { return ListTrayIds(context_, out, 0); }),
+              (std::vector<std::uint16_t>{7, 1, 4}));
+    EXPECT_EQ(Names([&](WCHAR* out) { return ListTrayNames(context_, out, 24, 0); }, 24),
+              (std::vector<std::u16string>{u"Automatic selection", u"Tray 1", u"Bypass tray"}));
+    // With three one-step tray units, every tray. DC_BINNAMES: 24 characters
+    // a name, each the UI string of its option; every tray has a name of its
+    // own, none a paper's.
+    SetItemValue(context_, rdm1StepOptionNum, 3);
     EXPECT_EQ(BothPasses<std::uint16_t>([&](std::uint16_t* out) { return ListTrayIds(context_, out, 0); }),
               kPackageTrays);
-    // DC_BINNAMES: 24 characters a name, each the UI string of its option;
-    // every tray has a name of its own, none a paper's.
     const std::vector<std::u16string> names =
         Names([&](WCHAR* out) { return ListTrayNames(context_, out, 24, 0); }, 24);
     const std::vector<std::u16string> expected = {u"Automatic selection", u"Tray 1", u"Tray 2",
@@ -152,7 +159,11 @@ TEST_F(PackageCapabilities, ResolutionsAndOptionValuesAsDeclared)
     EXPECT_EQ(
         BothPasses<std::uint16_t>([&](std::uint16_t* out) { return ListPaperIds(context_, out, rdmOutPaperSize); }),
         (std::vector<std::uint16_t>{1024, 8, 9, 11, 12, 3, 1, 5, 514, 513}));
-    // The trays a chapter may name, by their tray values.
+    // The trays a chapter may name, by their tray values: those installed.
+    EXPECT_EQ(
+        BothPasses<std::int32_t>([&](std::int32_t* out) { return ListPickOneValues(context_, out, wdmChapterTray); }),
+        (std::vector<std::int32_t>{1, 4}));
+    SetItemValue(context_, rdm1StepOptionNum, 3);
     EXPECT_EQ(
         BothPasses<std::int32_t>([&](std::int32_t* out) { return ListPickOneValues(context_, out, wdmChapterTray); }),
         (std::vector<std::int32_t>{1, 3, 2, 256, 4}));

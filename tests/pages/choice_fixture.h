@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         UiContextTest::SetUp();
+        // The printer has its three one-step tray units: every tray is offered.
+        SetItemValue(context_, rdm1StepOptionNum, 3);
         driver_.setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         driver_.answerMessageBoxesByDefault(true);
         savedPages_ = context_->pageTable;

@@ -25,6 +25,8 @@ class ChoicePageEngineTest : public PageTest {
 protected:
     void InstallChoicePage()
     {
+        // The printer has its three one-step tray units: every tray is offered.
+        SetItemValue(context_, rdm1StepOptionNum, 3);
         InstallPages({{1002, kSheetDocument,
                        {{2007, 43, "KSD_dmDefaultSource", 10, 10, 110, 80, u"", 0, 0, 0, 7001, 0, 0, kMarker},
                         {2100, 48, "KSD_dmMediaType", 10, 30, 110, 80},

@@ -20,6 +20,12 @@ constexpr std::uint16_t kSheetGroupMask = 0x1 | 0x2 | 0x10 | 0x20;
 
 class OptionTextsTest : public PageTest {
 protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        // The printer has its three one-step tray units: every tray is offered.
+        SetItemValue(context_, rdm1StepOptionNum, 3);
+    }
     // A page of a sheet opens in a sheet frame, a dialog on its own.
     HWND Open(WORD pageId)
     {

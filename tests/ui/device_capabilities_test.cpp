@@ -41,13 +41,13 @@ TEST_F(CapabilityTest, EveryIndexInBothPasses)
     const std::map<WORD, DWORD> fixed = {
         {DC_PAPERS, 9},
         {DC_PAPERSIZE, 9},
-        {DC_BINS, 6},
+        {DC_BINS, 3},
         {DC_DUPLEX, kNone},
         {DC_SIZE, 220},
         {DC_EXTRA, 1016},
         {DC_VERSION, 0x401},
         {DC_DRIVER, 0x400},
-        {DC_BINNAMES, 6},
+        {DC_BINNAMES, 3},
         {DC_FILEDEPENDENCIES, 0},
         {DC_PAPERNAMES, 9},
         {DC_ORIENTATION, 90},
@@ -89,12 +89,13 @@ TEST_F(CapabilityTest, ListsAsThePackageDeclaresThem)
     std::vector<WCHAR> names(9 * 64);
     ASSERT_EQ(Ask(DC_PAPERNAMES, names.data()), 9u);
     EXPECT_EQ(std::u16string(names.data()), u"A4");
-    std::vector<std::uint16_t> bins(6);
-    ASSERT_EQ(Ask(DC_BINS, bins.data()), 6u);
-    EXPECT_EQ(bins, (std::vector<std::uint16_t>{7, 1, 3, 2, 256, 4}));
-    std::vector<WCHAR> binNames(6 * 24);
-    ASSERT_EQ(Ask(DC_BINNAMES, binNames.data()), 6u);
-    EXPECT_EQ(std::u16string(binNames.data() + 2 * 24), u"Tray 2");
+    // No tray unit is installed: Tray 1 and the bypass tray.
+    std::vector<std::uint16_t> bins(3);
+    ASSERT_EQ(Ask(DC_BINS, bins.data()), 3u);
+    EXPECT_EQ(bins, (std::vector<std::uint16_t>{7, 1, 4}));
+    std::vector<WCHAR> binNames(3 * 24);
+    ASSERT_EQ(Ask(DC_BINNAMES, binNames.data()), 3u);
+    EXPECT_EQ(std::u16string(binNames.data() + 1 * 24), u"Tray 1");
     const DWORD resolutions = Ask(DC_ENUMRESOLUTIONS, nullptr);
     ASSERT_NE(resolutions, kNone);
     std::vector<std::int32_t> pairs(2 * resolutions);

@@ -44,8 +44,8 @@ TEST_F(SpoolerRoadTest, AnAddedPrinterGetsItsDefaultDevmodeFromTheLibrary)
 
     // The spooler asks the library for the printer's capabilities.
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_PAPERS, nullptr, nullptr), 9);
-    std::vector<WORD> bins(6);
-    EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_BINS, reinterpret_cast<LPWSTR>(bins.data()), nullptr), 6);
+    std::vector<WORD> bins(3);
+    EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_BINS, reinterpret_cast<LPWSTR>(bins.data()), nullptr), 3);
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_COPIES, nullptr, nullptr), 999);
     EXPECT_EQ(DeviceCapabilitiesW(u"Nobody", nullptr, DC_COPIES, nullptr, nullptr), -1);
 

@@ -39,8 +39,10 @@ constexpr OptionSetting kOneStepOff[] = {{rdm1StepOptionNum, 0}, {0, 0}};
 constexpr OptionSetting kMemoryOff[] = {{rdmMemoryType, 1}, {rdmPrinterMemory, 32}, {0, 0}};
 constexpr OptionSetting kNone[] = {{0, 0}};
 
-constexpr std::uint32_t kMemory32Option = 602;
-constexpr std::uint32_t kMemory96Option = 604;
+// The memory rows store the installed memory in megabytes, the unit the
+// standard memory of the off-list and the collate test read.
+constexpr std::uint32_t kMemory32Option = 32;
+constexpr std::uint32_t kMemory96Option = 96;
 
 constexpr OptionRule kOptionRules[] = {
     {143, rdm1StepOptionNum, 1, rdmSourceOptionType1Step, 1, nullptr, nullptr, kNone, kOneStepOff, 1, 1},
