@@ -6,6 +6,7 @@
 #include "common/model/ui_entries.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -93,9 +94,9 @@ namespace {
 
 // The first UI entry of each symbol key of one model, by key: a page's
 // refresh looks up the entry of every control of the page on every change.
-// Each thread keeps the index of the model it last asked about, in memory
-// only; a model freed since may have left its address to another, so the
-// index stands only while no model was freed.
+// The process keeps the index of the model last asked about, in memory
+// only, under its own lock; a model freed since may have left its address
+// to another, so the index stands only while no model was freed.
 struct UiKeyIndex {
     const CompiledModel* model = nullptr;
     const std::uint8_t* block = nullptr;
@@ -103,11 +104,13 @@ struct UiKeyIndex {
     std::vector<std::pair<std::uint16_t, BlockOffset>> entries;  // sorted by key, then by list order
 };
 
-thread_local UiKeyIndex t_uiKeyIndex;
+std::mutex g_uiKeyIndexLock;
+UiKeyIndex g_uiKeyIndex;
 
+// Called under g_uiKeyIndexLock.
 const UiKeyIndex& KeyIndexOf(const CompiledModel* model)
 {
-    UiKeyIndex& index = t_uiKeyIndex;
+    UiKeyIndex& index = g_uiKeyIndex;
     const std::uint64_t freed = CountFreedCompiledModels();
     if (index.model == model && index.block == model->block && index.freedModels == freed) return index;
     index.model = model;
@@ -136,6 +139,7 @@ BlockOffset FindUiEntryByKey(std::uint16_t symbolKey, DriverContext* context)
 {
     const CompiledModel* model = ModelOf(context);
     if (!model || !model->block) return 0;
+    const std::lock_guard guard(g_uiKeyIndexLock);
     const auto& entries = KeyIndexOf(model).entries;
     const auto found = std::lower_bound(entries.begin(), entries.end(), symbolKey,
                                         [](const auto& entry, std::uint16_t key) { return entry.first < key; });
