@@ -57,7 +57,7 @@ bool IsWideCode(std::uint32_t code)
 // The item's bytes inside a store block, or NULL. The bases are those of the
 // size functions; an item that would not lie wholly inside the block has no
 // address.
-std::uint8_t* AddressIn(std::uint8_t* store, const SettingItemDescriptor* item)
+inline std::uint8_t* AddressIn(std::uint8_t* store, const SettingItemDescriptor* item)
 {
     if (store == nullptr || item == nullptr) return nullptr;
     const std::uint32_t area = ItemArea(*item);
@@ -91,7 +91,7 @@ BitPlace PlaceOfBit(std::uint8_t* address, std::uint32_t code)
     return {address + bit / 8, static_cast<std::uint8_t>(1u << (bit % 8))};
 }
 
-std::uint32_t DecodeValue(const std::uint8_t* address, const SettingItemDescriptor& item)
+inline std::uint32_t DecodeValue(const std::uint8_t* address, const SettingItemDescriptor& item)
 {
     std::uint32_t code = ItemTypeCode(item);
     if (IsBitCode(code)) {
@@ -319,9 +319,16 @@ BOOL HasOptionForValue(DriverContext* context, const SettingItemDescriptor* item
     return FindStoredRow(context, item, stored) ? 1 : 0;
 }
 
+// The judges read settings by option many times a second: the address, the
+// number and the value map are taken here in one go.
 std::uint32_t ReadItemOption(DriverContext* context, const SettingItemDescriptor* item)
 {
-    return OptionFromStoredValue(context, item, ReadItemValue(context, item));
+    const std::uint8_t* address = AddressIn(context && context->store ? context->store->bytes : nullptr, item);
+    const std::uint32_t stored = address ? DecodeValue(address, *item) : 0;
+    // Most items have no value map: their option is the stored value.
+    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return stored;
+    const ValueMapEntry* row = FindStoredRow(context, item, stored);
+    return row ? row->optionId : stored;
 }
 
 std::uint32_t GetItemOption(DriverContext* context, std::uint16_t id, SettingItemDescriptor** out)

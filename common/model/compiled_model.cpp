@@ -6,6 +6,7 @@
 #include "common/model/judges.h"
 #include "common/model/ui_entries.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -434,9 +435,19 @@ CompiledModel* MakeCompiledModel(const std::uint8_t* bytes, std::uint32_t size)
     return model;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_freedModels{0};
+}  // namespace
+
+std::uint64_t CountFreedCompiledModels()
+{
+    return g_freedModels.load(std::memory_order_acquire);
+}
+
 void FreeCompiledModel(CompiledModel* model)
 {
     if (!model) return;
+    g_freedModels.fetch_add(1, std::memory_order_acq_rel);
     FreeIfNotNull(model->block);
     FreeIfNotNull(model);
 }

@@ -483,6 +483,10 @@ CompiledModel* LayoutCompiledModel(const CompileState& state);
 // zero-filled: the caller fills all of it (a loaded cache file).
 CompiledModel* MakeCompiledModel(const std::uint8_t* bytes, std::uint32_t size);
 void FreeCompiledModel(CompiledModel* model);
+// How many models this process has freed: a lookup kept in memory for a
+// model is good only while this count stands (a new model may take a freed
+// one's address).
+std::uint64_t CountFreedCompiledModels();
 
 // True when every reference of the block stays inside it and fits its
 // record, texts end inside it, lists end, judges are well formed and the

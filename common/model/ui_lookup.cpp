@@ -5,6 +5,11 @@
 #include "common/model/constraints.h"
 #include "common/model/ui_entries.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace vexl {
 
 using namespace model;
@@ -85,11 +90,60 @@ BlockOffset FindAvailableUiEntry(std::uint16_t itemId, DriverContext* context, s
     return 0;
 }
 
+namespace {
+
+// The first UI entry of each symbol key of one model, by key: a page's
+// refresh looks up the entry of every control of the page on every change.
+// The process keeps the index of the model last asked about, in memory
+// only, under its own lock; a model freed since may have left its address
+// to another, so the index stands only while no model was freed.
+struct UiKeyIndex {
+    const CompiledModel* model = nullptr;
+    const std::uint8_t* block = nullptr;
+    std::uint64_t freedModels = 0;
+    std::vector<std::pair<std::uint16_t, BlockOffset>> entries;  // sorted by key, then by list order
+};
+
+std::mutex g_uiKeyIndexLock;
+UiKeyIndex g_uiKeyIndex;
+
+// Called under g_uiKeyIndexLock.
+const UiKeyIndex& KeyIndexOf(const CompiledModel* model)
+{
+    UiKeyIndex& index = g_uiKeyIndex;
+    const std::uint64_t freed = CountFreedCompiledModels();
+    if (index.model == model && index.block == model->block && index.freedModels == freed) return index;
+    index.model = model;
+    index.block = model->block;
+    index.freedModels = freed;
+    index.entries.clear();
+    // A list longer than the block could hold is walked no further.
+    const std::size_t most = model->totalSize / kUiEntrySize;
+    for (BlockOffset at = GetFirstUiEntry(model); at != 0 && index.entries.size() <= most;) {
+        const UiEntryRecord entry = ReadUiEntry(model, at);
+        index.entries.emplace_back(entry.symbolKey, at);
+        at = entry.next;
+    }
+    // The first entry of a key in the list answers for it.
+    std::stable_sort(index.entries.begin(), index.entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    index.entries.erase(std::unique(index.entries.begin(), index.entries.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        index.entries.end());
+    return index;
+}
+
+}  // namespace
+
 BlockOffset FindUiEntryByKey(std::uint16_t symbolKey, DriverContext* context)
 {
     const CompiledModel* model = ModelOf(context);
-    if (!model) return 0;
-    return FindInUiList(model, [symbolKey](const UiEntryRecord& e) { return e.symbolKey == symbolKey; });
+    if (!model || !model->block) return 0;
+    const std::lock_guard guard(g_uiKeyIndexLock);
+    const auto& entries = KeyIndexOf(model).entries;
+    const auto found = std::lower_bound(entries.begin(), entries.end(), symbolKey,
+                                        [](const auto& entry, std::uint16_t key) { return entry.first < key; });
+    return found != entries.end() && found->first == symbolKey ? found->second : 0;
 }
 
 BlockOffset GetUiEntryByKey(std::uint16_t symbolKey, DriverContext* context)

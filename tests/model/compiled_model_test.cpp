@@ -438,6 +438,21 @@ TEST_F(CompiledUiPart, VariantAndIdentityEntriesGoFirstAndShareOptions)
 
 // A symbol, a record number or a symbolic name given twice: every line and
 // reference that names it reaches its first definition.
+// A lookup by symbol key answers from the model the context holds now: the
+// model before it was freed, and the next one may sit at its address.
+TEST_F(CompiledUiPart, KeyLookupFollowsTheModelOfTheContext)
+{
+    test::FixtureNames names = test::SmallModelNames();
+    UseDescription("*FileVersion: 7.60\n*OpenUI *KSD_SW: Boolean\n*CloseUI: *KSD_SW\n", names);
+    EXPECT_EQ(FindUiEntryByKey(503, context()), GetFirstUiEntry(model()));
+    EXPECT_EQ(FindUiEntryByKey(501, context()), 0u);
+    FreeCompiledModel(context()->compiledModel);
+    context()->compiledModel = nullptr;
+    UseDescription("*FileVersion: 7.60\n*OpenUI *KSD_A: Boolean\n*CloseUI: *KSD_A\n", names);
+    EXPECT_EQ(FindUiEntryByKey(503, context()), 0u);
+    EXPECT_EQ(FindUiEntryByKey(501, context()), GetFirstUiEntry(model()));
+}
+
 TEST_F(CompiledUiPart, WhatIsDefinedTwiceIsFoundAsItsFirstDefinition)
 {
     test::FixtureNames names = test::SmallModelNames();

@@ -17,7 +17,10 @@
 #include "ui/services/stored_presets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -261,30 +264,56 @@ BlockOffset UiEntryOf(DriverContext* context, const PageItem* item)
     return bound != 0 ? bound : GetControlUiEntry(context, item);
 }
 
-HWND FindLockMarker(PageDesc* page, PageItem* item)
+// The lock markers of a page, each with the control it stands beside, in
+// the order of the page's children: taken with one walk of the children
+// when a refresh begins, and kept as the refresh adds and removes markers.
+using PageMarkers = std::vector<std::pair<const PageItem*, HWND>>;
+
+// The item a child of the page stands beside when it is a marker: its
+// user data names an item of the page and it is not that item's control.
+const PageItem* ItemOfMarker(PageDesc* page, HWND child)
 {
-    const HWND window = static_cast<HWND>(page->window);
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child != static_cast<HWND>(item->window) &&
-            GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(item))
-            return child;
+    if (page->items == nullptr || page->itemCount <= 0) return nullptr;
+    const auto data = static_cast<std::uintptr_t>(GetWindowLongPtrW(child, GWLP_USERDATA));
+    const auto first = reinterpret_cast<std::uintptr_t>(page->items);
+    const std::uintptr_t bytes = static_cast<std::uintptr_t>(page->itemCount) * sizeof(PageItem);
+    if (data < first || data - first >= bytes || (data - first) % sizeof(PageItem) != 0) return nullptr;
+    const PageItem* item = &page->items[(data - first) / sizeof(PageItem)];
+    return child != static_cast<HWND>(item->window) ? item : nullptr;
+}
+
+struct MarkerWalk {
+    PageDesc* page;
+    PageMarkers* markers;
+};
+
+BOOL CollectMarker(HWND child, LPARAM param)
+{
+    const auto* walk = reinterpret_cast<const MarkerWalk*>(param);
+    if (GetParent(child) != static_cast<HWND>(walk->page->window)) return TRUE;
+    if (const PageItem* item = ItemOfMarker(walk->page, child)) walk->markers->emplace_back(item, child);
+    return TRUE;
+}
+
+PageMarkers CollectMarkers(PageDesc* page)
+{
+    PageMarkers markers;
+    MarkerWalk walk{page, &markers};
+    EnumChildWindows(static_cast<HWND>(page->window), &CollectMarker, reinterpret_cast<LPARAM>(&walk));
+    return markers;
+}
+
+HWND FindLockMarker(const PageMarkers& markers, const PageItem* item)
+{
+    for (const auto& [owner, marker] : markers) {
+        if (owner == item && IsWindow(marker)) return marker;
     }
     return nullptr;
 }
 
-bool IsMarker(PageDesc* page, HWND child)
-{
-    const LONG_PTR data = GetWindowLongPtrW(child, GWLP_USERDATA);
-    for (int i = 0; data != 0 && page->items != nullptr && i < page->itemCount; ++i) {
-        if (data == reinterpret_cast<LONG_PTR>(&page->items[i]) && child != static_cast<HWND>(page->items[i].window))
-            return true;
-    }
-    return false;
-}
-
 // A 20 x 20 marker left of the control, bottom-aligned beside a short
 // control, just behind it in the z-order.
-void CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
+HWND CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
 {
     const HWND window = static_cast<HWND>(item->window);
     RECT area{};
@@ -296,10 +325,11 @@ void CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
     const HWND marker = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP,
                                         at.x, at.y, kMarkerSize, kMarkerSize, static_cast<HWND>(page->window),
                                         nullptr, LoadUiResourceLibrary(context), nullptr);
-    if (marker == nullptr) return;
+    if (marker == nullptr) return nullptr;
     SetWindowPos(marker, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrW(marker, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LockMarkerProc));
     SetWindowLongPtrW(marker, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(item));
+    return marker;
 }
 
 // Markers are never shown to a user of the settings interface who may not
@@ -311,9 +341,9 @@ bool MarkersSuppressed(DriverContext* context)
 }
 
 void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t hidden,
-                      std::uint32_t disabled)
+                      std::uint32_t disabled, PageMarkers& markers)
 {
-    const HWND marker = FindLockMarker(page, item);
+    const HWND marker = FindLockMarker(markers, item);
     bool wanted = false;
     if (hidden == 0 && (item->restrictionMessageId != 0 || item->lockMessageId != 0)) {
         if (MarkersSuppressed(context)) {
@@ -326,8 +356,13 @@ void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, st
             wanted = restricted || IsControlAdminLocked(context, item);
         }
     }
-    if (wanted && marker == nullptr) CreateLockMarker(context, page, item);
-    if (!wanted && marker != nullptr) DestroyWindow(marker);
+    if (wanted && marker == nullptr) {
+        if (const HWND created = CreateLockMarker(context, page, item)) markers.emplace_back(item, created);
+    }
+    if (!wanted && marker != nullptr) {
+        DestroyWindow(marker);
+        std::erase_if(markers, [marker](const auto& entry) { return entry.second == marker; });
+    }
 }
 
 // The label of the control, when its page gives it one, takes the
@@ -342,7 +377,7 @@ void UpdateControlLabel(PageDesc* page, HWND control, std::uint16_t controlId)
     if (enabled != (IsWindowEnabled(label) != 0)) EnableWindow(label, enabled);
 }
 
-void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
+void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, PageMarkers& markers)
 {
     item->flags2 &= ~kFlags2SkipRebuild;
     const HWND window = static_cast<HWND>(item->window);
@@ -370,7 +405,7 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item)
         if (item->controlType == 23) EnableScrollBar(window, SB_CTL, disabled == 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
         if (item->controlType == 47 || item->controlType == 50) InvalidateRect(window, nullptr, TRUE);
     }
-    UpdateLockMarker(context, page, item, hidden, disabled);
+    UpdateLockMarker(context, page, item, hidden, disabled, markers);
 
     // The window's own visible style, not its parent's: a page that is not
     // shown yet still has its controls shown and hidden.
@@ -390,11 +425,10 @@ void ClearChangeMarksOfItems(DriverContext* context)
     });
 }
 
-void InvalidateMarkers(PageDesc* page)
+void InvalidateMarkers(const PageMarkers& markers)
 {
-    const HWND window = static_cast<HWND>(page->window);
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsMarker(page, child)) InvalidateRect(child, nullptr, TRUE);
+    for (const auto& entry : markers) {
+        if (IsWindow(entry.second)) InvalidateRect(entry.second, nullptr, TRUE);
     }
 }
 
@@ -438,6 +472,7 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
         });
     }
     const HWND pageWindow = static_cast<HWND>(page->window);
+    PageMarkers markers = CollectMarkers(page);
     for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
         PageItem* item = &page->items[i];
         if (item->window == nullptr) item->window = GetDlgItem(pageWindow, item->controlId);
@@ -446,10 +481,10 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
         if ((all || modified) && item->controlType == 50 && IsWindowVisible(window))
             InvalidateRect(window, nullptr, FALSE);
         if (!NeedsRefresh(context, page, item, all)) continue;
-        RefreshItemState(context, page, item);
+        RefreshItemState(context, page, item, markers);
     }
     ClearChangeMarksOfItems(context);
-    InvalidateMarkers(page);
+    InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;
 }

@@ -61,7 +61,8 @@ struct DataBatch {
     HANDLE handle = nullptr;
     int depth = 0;
     std::vector<DataChange> changes;
-    std::shared_ptr<const StoredPrinter> view;
+    // The printer as the batch's changes leave it: the batch's own copy.
+    std::shared_ptr<StoredPrinter> view;
     std::optional<PreparedData> prepared;
 };
 
@@ -551,6 +552,13 @@ template <typename Change> DWORD ChangePrinterData(HANDLE handle, std::string_vi
     if (!batch) return ChangeHandlePrinter(handle, function, change);
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(handle, function, stored); error != ERROR_SUCCESS) return error;
+    // The batch's own copy that no reader holds takes the change in place: a
+    // pass of a few hundred values copies the printer once, not once a value.
+    // A change that fails does so before it changes anything.
+    if (batch->view && stored == batch->view && batch->view.use_count() == 2) {
+        stored.reset();
+        return change(batch->view->setup);
+    }
     auto printer = std::make_shared<StoredPrinter>(*stored);
     if (const DWORD error = change(printer->setup); error != ERROR_SUCCESS) return error;
     batch->view = std::move(printer);
