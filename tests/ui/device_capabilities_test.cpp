@@ -39,8 +39,8 @@ TEST_F(CapabilityTest, EveryIndexInBothPasses)
 {
     // Fixed answers of the package's printer; lists are checked for their counts.
     const std::map<WORD, DWORD> fixed = {
-        {DC_PAPERS, 9},
-        {DC_PAPERSIZE, 9},
+        {DC_PAPERS, 13},
+        {DC_PAPERSIZE, 13},
         {DC_BINS, 3},
         {DC_DUPLEX, kNone},
         {DC_SIZE, 220},
@@ -49,7 +49,7 @@ TEST_F(CapabilityTest, EveryIndexInBothPasses)
         {DC_DRIVER, 0x400},
         {DC_BINNAMES, 3},
         {DC_FILEDEPENDENCIES, 0},
-        {DC_PAPERNAMES, 9},
+        {DC_PAPERNAMES, 13},
         {DC_ORIENTATION, 90},
         {DC_COPIES, 999},
         {DC_BINADJUST, kNone},
@@ -79,16 +79,20 @@ TEST_F(CapabilityTest, EveryIndexInBothPasses)
 
 TEST_F(CapabilityTest, ListsAsThePackageDeclaresThem)
 {
-    std::vector<std::uint16_t> papers(9);
-    ASSERT_EQ(Ask(DC_PAPERS, papers.data()), 9u);
-    EXPECT_EQ(papers, (std::vector<std::uint16_t>{9, 1, 5, 8, 11, 13, 256, 384, 385}));
-    std::vector<POINT> sizes(9);
-    ASSERT_EQ(Ask(DC_PAPERSIZE, sizes.data()), 9u);
+    std::vector<std::uint16_t> papers(13);
+    ASSERT_EQ(Ask(DC_PAPERS, papers.data()), 13u);
+    EXPECT_EQ(papers, (std::vector<std::uint16_t>{9, 1, 5, 8, 11, 13, 3, 12, 514, 513, 256, 384, 385}));
+    std::vector<POINT> sizes(13);
+    ASSERT_EQ(Ask(DC_PAPERSIZE, sizes.data()), 13u);
     EXPECT_EQ(sizes[0].x, 2100);
     EXPECT_EQ(sizes[0].y, 2970);
-    std::vector<WCHAR> names(9 * 64);
-    ASSERT_EQ(Ask(DC_PAPERNAMES, names.data()), 9u);
+    EXPECT_EQ(sizes[6].x, 2794);
+    EXPECT_EQ(sizes[6].y, 4318);
+    std::vector<WCHAR> names(13 * 64);
+    ASSERT_EQ(Ask(DC_PAPERNAMES, names.data()), 13u);
     EXPECT_EQ(std::u16string(names.data()), u"A4");
+    EXPECT_EQ(std::u16string(names.data() + 6 * 64), u"Tabloid");
+    EXPECT_EQ(std::u16string(names.data() + 8 * 64), u"F");
     // No tray unit is installed: Tray 1 and the bypass tray.
     std::vector<std::uint16_t> bins(3);
     ASSERT_EQ(Ask(DC_BINS, bins.data()), 3u);

@@ -43,7 +43,7 @@ TEST_F(SpoolerRoadTest, AnAddedPrinterGetsItsDefaultDevmodeFromTheLibrary)
     ClosePrinter(printer);
 
     // The spooler asks the library for the printer's capabilities.
-    EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_PAPERS, nullptr, nullptr), 9);
+    EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_PAPERS, nullptr, nullptr), 13);
     std::vector<WORD> bins(3);
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_BINS, reinterpret_cast<LPWSTR>(bins.data()), nullptr), 3);
     EXPECT_EQ(DeviceCapabilitiesW(added.c_str(), nullptr, DC_COPIES, nullptr, nullptr), 999);
