@@ -70,7 +70,7 @@ TEST_F(Constraints, OptionsNotOfferedAndRefusedFollowTheSettings)
     EXPECT_EQ(IsKeyOptionRestricted(501, 3, context()), 0);
     EXPECT_EQ(IsKeyOptionRestricted(502, 0, context()), 0);
     Set(58, 1);
-    Set(8, 12);
+    Set(8, 14);
     EXPECT_EQ(IsKeyOptionUnavailable(501, 2, context()), 1);  // A2 while the switch is on
     EXPECT_EQ(IsUiOptionUnavailable(EntryA(), 3, context()), 0u);
     EXPECT_EQ(IsUiOptionRestricted(EntryA(), 3, context()), 1u);   // A3 refused while B is B2
@@ -104,7 +104,7 @@ TEST_F(Constraints, TransactionsSetDependentSettingsUntilAPageAction)
     Set(58, 1);
     // Action 1 sets B to B2; Action 2 opens the finishing page before its B1.
     EXPECT_EQ(RunUiTransacts(EntryA(), context()), 1004);
-    EXPECT_EQ(GetItemOption(context(), 8), 12u);
+    EXPECT_EQ(GetItemOption(context(), 8), 14u);
     EXPECT_EQ(RunKeyTransacts(501, 0, context()), 1004);
     EXPECT_EQ(RunKeyTransacts(503, 0, context()), 0);
 }

@@ -64,7 +64,7 @@ private:
 // A few settings of a small model: symbols KSD_A (item 7), KSD_B (item 8),
 // KSD_SW (item 58), KSD_NUM (item 11), KSD_STR (item 202), KSD_PAGE (item
 // 13 as a paper list), KSD_TRAY (item 14), KSD_FONT (item 180), KSD_FAR
-// (item 1600, no slot); constants A1..A3 (1..3), B1, B2 (11, 12), P_A4 (9),
+// (item 1600, no slot); constants A1..A3 (1..3), B1, B2 (11, 14), P_A4 (9),
 // P_LTR (1), T1 (21), T2 (22), RES600 (600), PORTRAIT (1), LANDSCAPE (2),
 // F1, F2 (31, 32), S_DEF (40).
 inline FixtureNames SmallModelNames()
@@ -74,7 +74,7 @@ inline FixtureNames SmallModelNames()
                      {"KSD_NUM", {11, 504}},  {"KSD_STR", {202, 505}},  {"KSD_PAGE", {13, 506}},
                      {"KSD_TRAY", {14, 507}}, {"KSD_FONT", {180, 508}}, {"KSD_FAR", {1600, 509}},
                      {"IDOKBUTTON", {0, 1}}};
-    names.constants = {{"A1", 1},       {"A2", 2},        {"A3", 3},  {"B1", 11}, {"B2", 12},
+    names.constants = {{"A1", 1},       {"A2", 2},        {"A3", 3},  {"B1", 11}, {"B2", 14},
                        {"P_A4", 9},     {"P_LTR", 1},     {"T1", 21}, {"T2", 22}, {"RES600", 600},
                        {"PORTRAIT", 1}, {"LANDSCAPE", 2}, {"F1", 31}, {"F2", 32}, {"S_DEF", 40}};
     names.messages = {{"KSD_DuplexOnMessage", 242}};

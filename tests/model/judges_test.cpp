@@ -148,7 +148,7 @@ TEST_F(Judges, RecordLinesReadEntriesByFields)
     const auto& set = state->actions[0].entries;
     ASSERT_EQ(set.size(), 4u);
     EXPECT_EQ(set[0].target, 8);
-    EXPECT_EQ(set[0].value, 12u);
+    EXPECT_EQ(set[0].value, 14u);
     EXPECT_EQ(set[1].value, 0u);  // the entry of KSD_A comes later
     EXPECT_EQ(set[2].value, 1u);
     EXPECT_EQ(set[3].target, 0);

@@ -72,7 +72,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
 
     const UiEntry* source = Entry(*state, "KSD_dmDefaultSource");
     EXPECT_EQ(GetModelDefaultOption(13, *state), option_ids::BF_dmDefaultSource_7);
-    EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->papers.size(), 8u);
+    EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->papers.size(), 12u);
     EXPECT_TRUE(FindOptionById(option_ids::BF_dmDefaultSource_7, source->options)->papers.empty());
 
     // The punch switch is the finishing page's check box; the punch type has
