@@ -113,19 +113,6 @@ TEST_F(PackageLockMarkerRoad, ARefusedTrayChoiceSaysWhy)
     ClosePage(page);
 }
 
-// The rows of a combo box as the person sees them.
-std::vector<std::u16string> ComboRows(HWND combo)
-{
-    std::vector<std::u16string> rows;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT row = 0; row < count; ++row) {
-        std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, row, 0)), u'\0');
-        SendMessageW(combo, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // The resolution lock offers every resolution the quality page offers, 300
 // dpi among them, and locks the one the administrator picks.
 TEST_F(PackageLockMarkerRoad, TheResolutionLockCoversEveryResolutionOffered)

@@ -182,19 +182,6 @@ TEST_F(PaperScalingRoad, AZoomScalesTheDrawing)
     EXPECT_EQ(Print(zoomed), (PrintedPage{"LETTER", "4900 x 6400", "(300,300,600,600)"}));
 }
 
-// The rows of a combo box as the person sees them.
-std::vector<std::u16string> ComboRows(HWND combo)
-{
-    std::vector<std::u16string> rows;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT row = 0; row < count; ++row) {
-        std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, row, 0)), u'\0');
-        SendMessageW(combo, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // The standard papers by the name the sheet shows: the PAPER the job names
 // and the size in 0.1 mm.
 struct StandardPaper {

@@ -66,6 +66,19 @@ struct ControlClass {
 };
 ControlClass ControlClassOfType(WORD controlType);
 
+// The rows of a combo box as the person sees them.
+inline std::vector<std::u16string> ComboRows(HWND combo)
+{
+    std::vector<std::u16string> rows;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, row, 0)), u'\0');
+        SendMessageW(combo, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
 // The page area of a property sheet of the package's pages, in dialog units.
 inline constexpr SIZE kSheetPageSize{252, 218};
 
