@@ -377,6 +377,26 @@ TEST(GdiRaster, RegionsCombineAndClipDrawing)
     DeleteObject(r);
 }
 
+// A blit reaches every pixel of a clip of several rectangles once, and
+// none that its source rectangle has off the source bitmap.
+TEST(GdiRaster, ABlitInvertsEachPixelOfItsClipOnceAndNoneOffItsSource)
+{
+    MemoryCanvas source(4, 6), target(6, 6);
+    source.Fill(RGB(255, 255, 255));
+    target.Fill(RGB(0, 0, 0));
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN b = CreateRectRgn(2, 2, 6, 6);
+    CombineRgn(a, a, b, RGN_OR);
+    SelectClipRgn(target.dc(), a);
+    // Source columns -1 to 4: the target's first and last columns have none.
+    ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 6, 6, source.dc(), -1, 0, SRCINVERT));
+    SelectClipRgn(target.dc(), nullptr);
+    EXPECT_EQ(target.Rows(RGB(255, 255, 255), 6, 6),
+              (std::vector<std::string>{".###..", ".###..", ".####.", ".####.", "..###.", "..###."}));
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 TEST(GdiRaster, WindowSurfaceDcsDrawAtTheirOriginInsideTheirClip)
 {
     HBITMAP surface = gdi::CreateSurface(20, 10);

@@ -354,6 +354,62 @@ BOOL BlitToPrinter(DcObject& dc, int x, int y, int width, int height, HDC src, i
     return KeepImage(dc, {x, y, x + width, y + height}, srcWidth, srcHeight, std::move(pixels));
 }
 
+// The columns of the surface's row that the canvas's clip lets through
+// between left and right, in order and without overlaps.
+std::vector<std::pair<int, int>> ClipSpans(const Canvas& canvas, int row, int left, int right)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const RECT& r : canvas.clip) {
+        if (row < r.top || row >= r.bottom) continue;
+        const int from = std::max<int>(left, r.left), to = std::min<int>(right, r.right);
+        if (from < to) spans.emplace_back(from, to);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+// A colour blit of the source's pixels one to one (no stretch, mirror or
+// pattern): row by row over the clip's spans, the common operations
+// without the general ternary loop.
+void CopyUnscaled(Canvas& canvas, BitmapObject& from, POINT to, POINT at, SIZE size, DWORD rop)
+{
+    BitmapObject& target = *canvas.target;
+    // The target columns whose source column lies on the source.
+    const int left = std::max({to.x, 0, to.x - at.x});
+    const int right = std::min({to.x + int(size.cx), target.width, to.x - at.x + from.width});
+    if (left >= right) return;
+    const auto combine = [rop](Pixel s, Pixel d) -> Pixel {
+        switch (rop) {
+        case SRCCOPY: return s;
+        case SRCAND: return s & d;
+        case SRCPAINT: return s | d;
+        case SRCINVERT: return s ^ d;
+        default: return ApplyRop3(rop, 0, s, d);
+        }
+    };
+    for (int j = 0; j < size.cy; ++j) {
+        const int ty = to.y + j, sy = at.y + j;
+        if (ty < 0 || ty >= target.height || sy < 0 || sy >= from.height) continue;
+        Pixel* out = target.Row(ty);
+        const Pixel* in = from.Row(sy);
+        const int shift = at.x - to.x;
+        for (const auto& [first, last] : ClipSpans(canvas, ty, left, right)) {
+            if (rop == SRCCOPY) {
+                for (int tx = first; tx < last; ++tx) out[tx] = in[tx + shift] & 0xFFFFFF;
+            } else {
+                for (int tx = first; tx < last; ++tx) out[tx] = combine(in[tx + shift], out[tx]) & 0xFFFFFF;
+            }
+        }
+    }
+}
+
 BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
           DWORD rop)
 {
@@ -399,6 +455,12 @@ BOOL Blit(HDC hdc, int x, int y, int width, int height, HDC src, int xSrc, int y
     std::optional<BitmapObject> before;
     if (source && source->target == canvas->target) before = target;
     BitmapObject* from = before ? &*before : source ? source->target : nullptr;
+    if (source && !pattern && !shrinking && !mirrorX && !mirrorY && srcWidth == width && srcHeight == height &&
+        !sourceMono && !targetMono) {
+        CopyUnscaled(*canvas, *from, {x + canvas->offset.x, y + canvas->offset.y},
+                     {xSrc + source->offset.x, ySrc + source->offset.y}, {width, height}, rop);
+        return TRUE;
+    }
     for (int j = 0; j < height; ++j) {
         const int ty = y + j + canvas->offset.y;
         if (ty < 0 || ty >= target.height) continue;
