@@ -353,9 +353,11 @@ std::uint64_t ReadChangeCounter(const std::string& folder)
     return word ? __atomic_load_n(word, __ATOMIC_ACQUIRE) : 0;
 }
 
-void MoveChangeCounter()
+// Answers the counter after the move; 0 when there is none.
+std::uint64_t MoveChangeCounter()
 {
-    if (std::uint64_t* word = ChangeCounterWord(SpoolerFolderText())) __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
+    std::uint64_t* word = ChangeCounterWord(SpoolerFolderText());
+    return word ? __atomic_add_fetch(word, 1, __ATOMIC_ACQ_REL) : 0;
 }
 
 constexpr std::size_t kCountedCalls = static_cast<std::size_t>(SpoolerCall::Count);
@@ -472,21 +474,30 @@ int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace)
 {
     const fs::path file = PrinterFile(printer.setup.name);
     if (file.empty()) return EINVAL;
-    return replace.Prepare(file, FormatPrinter(printer));
+    // A printer's batches write its file on every pass: the folder is swept
+    // for dead writers' temporaries once a process.
+    return replace.Prepare(file, FormatPrinter(printer), StaleSweep::OncePerProcess);
 }
 
-bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace)
+bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace,
+                       std::shared_ptr<const StoredPrinter> printer)
 {
     const fs::path file = PrinterFile(name);
     const std::optional<FileStamp> now = file.empty() ? std::nullopt : StampOf(file);
     if (!now || !(*now == version)) return false;
     if (!replace.prepared()) return true;
+    const std::size_t bytes = replace.preparedBytes();
     const bool done = replace.Commit() == 0;
-    {
-        std::lock_guard guard(g_parsedLock);
+    // The new file is the printer it was made from: its parse is kept with
+    // the new version's stamp (a file of another size was changed by someone
+    // else meanwhile, and is read again).
+    const std::optional<FileStamp> stored = done && printer ? StampOf(file) : std::nullopt;
+    const std::uint64_t generation = MoveChangeCounter();
+    std::lock_guard guard(g_parsedLock);
+    if (stored && stored->size == static_cast<off_t>(bytes))
+        g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
+    else
         g_parsed.erase(file.native());
-    }
-    MoveChangeCounter();
     return done;
 }
 
