@@ -302,13 +302,16 @@ void ReplaceSection(IniLines& lines, std::u16string_view section, IniLines body)
 
 // --- Files ------------------------------------------------------------------
 
-// A name without a folder is a file of the Windows directory.
-fs::path IniFilePath(LPCWSTR fileName)
+// A name without a folder is a file of the Windows directory. status, when
+// given, gets what stat answered for the path.
+fs::path IniFilePath(LPCWSTR fileName, vexl::machine::HostStatus* status = nullptr)
 {
     const std::u16string_view name = fileName ? View(fileName) : std::u16string_view(u"win.ini");
     if (name.empty()) return {};
-    if (name.find_first_of(u"\\/:") != std::u16string_view::npos) return vexl::machine::HostPath(name);
-    return vexl::machine::HostPath(vexl::machine::CurrentProfile()->windowsDirectory + u"\\" + std::u16string(name));
+    if (name.find_first_of(u"\\/:") != std::u16string_view::npos)
+        return vexl::machine::HostPathWithStatus(name, status);
+    return vexl::machine::HostPathWithStatus(
+        vexl::machine::CurrentProfile()->windowsDirectory + u"\\" + std::u16string(name), status);
 }
 
 // The text of each file's last write through this process, with the stamp
@@ -415,9 +418,9 @@ struct IniBatch {
     std::u16string name;  // as the batch was begun: later calls find it by the name
     fs::path path;
     int depth = 0;
-    // The batch's first look at the file, its lines, and the lines with the
-    // batch's edits made on them.
-    IniFileText look;
+    // The batch's first look at the file, and its lines with the batch's
+    // edits made on them.
+    std::optional<IniFileText> look;
     std::optional<IniLines> lines;
     std::vector<std::function<bool(IniLines&)>> edits;
     std::optional<PreparedEdits> prepared;
@@ -468,8 +471,8 @@ bool ApplyEdits(const std::vector<std::function<bool(IniLines&)>>& edits, IniLin
 IniLines& BatchLines(IniBatch& batch)
 {
     if (!batch.lines) {
-        batch.look = LookAtIniFile(batch.path);
-        batch.lines = Parse(batch.look.text ? std::string_view(*batch.look.text) : std::string_view());
+        if (!batch.look) batch.look = LookAtIniFile(batch.path);
+        batch.lines = Parse(batch.look->text ? std::string_view(*batch.look->text) : std::string_view());
     }
     return *batch.lines;
 }
@@ -528,8 +531,9 @@ DWORD PrepareEdit(const fs::path& path, Edit& edit, StaleSweep sweep, PreparedEd
 // the batch must be made again on the file as it is now.
 bool PrepareFromBatchLines(IniBatch& batch, PreparedEdits& prepared)
 {
-    const IniFileText& look = batch.look;
-    if (!batch.lines || !look.text || WritableError(look, batch.path) != ERROR_SUCCESS) return false;
+    if (!batch.lines || !batch.look) return false;
+    const IniFileText& look = *batch.look;
+    if (!look.text || WritableError(look, batch.path) != ERROR_SUCCESS) return false;
     const bool missing = look.statError == ENOENT;
     if (!missing && !look.version) return false;
     const std::optional<FileStamp> now = StampOf(batch.path);
@@ -551,7 +555,7 @@ template <typename Edit> BOOL EditIniFile(LPCWSTR fileName, Edit edit)
     if (IniBatch* batch = FindIniBatchOf(fileName, &path)) {
         // The file's writability is looked at once a batch, by its first look.
         IniLines& lines = BatchLines(*batch);
-        if (const DWORD error = WritableError(batch->look, batch->path); error != ERROR_SUCCESS) {
+        if (const DWORD error = WritableError(*batch->look, batch->path); error != ERROR_SUCCESS) {
             SetLastError(error);
             return FALSE;
         }
@@ -624,6 +628,7 @@ void RefreshBatchLines(const fs::path& path)
     IniBatch* batch = FindIniBatch(path);
     if (!batch || !batch->lines) return;
     batch->lines.reset();
+    batch->look.reset();
     ApplyEdits(batch->edits, BatchLines(*batch));
 }
 
@@ -788,9 +793,18 @@ BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR text, LPCWSTR fileName
 
 BOOL BeginProfileBatch(LPCWSTR fileName)
 {
+    const std::u16string_view name = IniFileName(fileName);
+    vexl::machine::HostStatus status;
     fs::path path;
-    if (IniBatch* batch = FindIniBatchOf(fileName, &path)) {
-        ++batch->depth;
+    const auto named = std::find_if(t_iniBatches.begin(), t_iniBatches.end(),
+                                    [&](const IniBatch& batch) { return batch.name == name; });
+    IniBatch* open = named != t_iniBatches.end() ? &*named : nullptr;
+    if (!open) {
+        path = IniFilePath(fileName, &status);
+        open = path.empty() ? nullptr : FindIniBatch(path);
+    }
+    if (open) {
+        ++open->depth;
         return TRUE;
     }
     if (path.empty()) {
@@ -798,9 +812,16 @@ BOOL BeginProfileBatch(LPCWSTR fileName)
         return FALSE;
     }
     IniBatch batch;
-    batch.name = IniFileName(fileName);
+    batch.name = name;
     batch.path = std::move(path);
     batch.depth = 1;
+    // The look that found the file is the batch's first when the file is
+    // still what this process last wrote.
+    if (status.exists && S_ISREG(status.status.st_mode)) {
+        const FileStamp version = StampOfStatus(status.status);
+        if (std::shared_ptr<const std::string> kept = KeptTextOf(batch.path, version))
+            batch.look = IniFileText{0, status.status.st_mode, version, std::move(kept)};
+    }
     t_iniBatches.push_back(std::move(batch));
     return TRUE;
 }

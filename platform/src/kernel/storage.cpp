@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,13 +71,42 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, File
 
 namespace {
 
+// The process and thread ids, asked of the system once and asked again in
+// a forked child (the child's one thread is the one that forked).
+std::atomic<pid_t> g_processId{0};
+thread_local pid_t t_threadId = 0;
+
+void ForgetIdsInChild()
+{
+    g_processId.store(0, std::memory_order_relaxed);
+    t_threadId = 0;
+}
+
+pid_t ProcessId()
+{
+    [[maybe_unused]] static const int registered = ::pthread_atfork(nullptr, nullptr, ForgetIdsInChild);
+    pid_t pid = g_processId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        g_processId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+pid_t ThreadId()
+{
+    if (t_threadId == 0) t_threadId = ::gettid();
+    return t_threadId;
+}
+
 // A name no other writer of the file uses: the process, the thread and a
 // number of the thread's own.
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& file)
 {
     thread_local unsigned t_serial = 0;
+    const pid_t process = ProcessId();
     std::filesystem::path temporary = file;
-    temporary += ".~" + std::to_string(::getpid()) + "-" + std::to_string(::gettid()) + "-" + std::to_string(++t_serial);
+    temporary += ".~" + std::to_string(process) + "-" + std::to_string(ThreadId()) + "-" + std::to_string(++t_serial);
     return temporary;
 }
 
