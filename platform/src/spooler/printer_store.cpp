@@ -454,20 +454,49 @@ std::shared_ptr<const StoredPrinter> LoadPrinter(std::u16string_view name, std::
     return printer;
 }
 
-int SavePrinter(const StoredPrinter& printer)
+namespace {
+
+// After a change of the printer's file: the printer the new file was made
+// from (bytes long) is kept as its parse with the new version's stamp, so
+// that the next reader starts from it; with no printer, or when the file is
+// not of that size (someone else changed it meanwhile), the parse is dropped
+// and the file read again. The counter moves either way.
+void KeepParse(const fs::path& file, std::size_t bytes, std::shared_ptr<const StoredPrinter> printer)
+{
+    const std::optional<FileStamp> stored = printer ? StampOf(file) : std::nullopt;
+    const std::uint64_t generation = MoveChangeCounter();
+    std::lock_guard guard(g_parsedLock);
+    if (stored && stored->size == static_cast<off_t>(bytes))
+        g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
+    else
+        g_parsed.erase(file.native());
+}
+
+int WritePrinterFile(const StoredPrinter& printer, std::shared_ptr<const StoredPrinter> kept)
 {
     const fs::path file = PrinterFile(printer.setup.name);
     if (file.empty()) return EINVAL;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error) return error.value();
-    const int result = ReplaceFileAtomically(file, FormatPrinter(printer));
-    {
-        std::lock_guard guard(g_parsedLock);
-        g_parsed.erase(file.native());
-    }
-    MoveChangeCounter();
+    const std::string text = FormatPrinter(printer);
+    const int result = ReplaceFileAtomically(file, text);
+    KeepParse(file, text.size(), result == 0 ? std::move(kept) : nullptr);
     return result;
+}
+
+}  // namespace
+
+int SavePrinter(const StoredPrinter& printer)
+{
+    return WritePrinterFile(printer, nullptr);
+}
+
+int SavePrinter(std::shared_ptr<const StoredPrinter> printer)
+{
+    if (!printer) return EINVAL;
+    const StoredPrinter& stored = *printer;
+    return WritePrinterFile(stored, std::move(printer));
 }
 
 int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace)
@@ -488,16 +517,7 @@ bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, Prepa
     if (!replace.prepared()) return true;
     const std::size_t bytes = replace.preparedBytes();
     const bool done = replace.Commit() == 0;
-    // The new file is the printer it was made from: its parse is kept with
-    // the new version's stamp (a file of another size was changed by someone
-    // else meanwhile, and is read again).
-    const std::optional<FileStamp> stored = done && printer ? StampOf(file) : std::nullopt;
-    const std::uint64_t generation = MoveChangeCounter();
-    std::lock_guard guard(g_parsedLock);
-    if (stored && stored->size == static_cast<off_t>(bytes))
-        g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
-    else
-        g_parsed.erase(file.native());
+    KeepParse(file, bytes, done ? std::move(printer) : nullptr);
     return done;
 }
 

@@ -58,6 +58,9 @@ std::shared_ptr<const StoredPrinter> LoadPrinter(std::u16string_view name,
                                                  std::optional<FileStamp>* version = nullptr);
 // Answers 0 or the errno of the failure.
 int SavePrinter(const StoredPrinter& printer);
+// The same, with the printer kept as its file's parse for the next reader;
+// the caller holds the spooler lock.
+int SavePrinter(std::shared_ptr<const StoredPrinter> printer);
 // Writes the printer's new file beside its file and flushes it to disk, for
 // CommitPrinterFile. Answers 0 or the errno of the failure.
 int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace);

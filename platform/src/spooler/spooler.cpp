@@ -104,10 +104,10 @@ template <typename Change> DWORD ChangeHandlePrinter(HANDLE handle, std::string_
     FileLock lock(SpoolerLockFile());
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(handle, function, stored); error != ERROR_SUCCESS) return error;
-    StoredPrinter printer = *stored;
-    if (const DWORD error = change(printer.setup); error != ERROR_SUCCESS)
+    auto printer = std::make_shared<StoredPrinter>(*stored);
+    if (const DWORD error = change(printer->setup); error != ERROR_SUCCESS)
         return error == kNothingChanged ? ERROR_SUCCESS : error;
-    const int error = SavePrinter(printer);
+    const int error = SavePrinter(std::shared_ptr<const StoredPrinter>(std::move(printer)));
     return error == 0 ? ERROR_SUCCESS : ErrorOfStoreFailure(error);
 }
 
