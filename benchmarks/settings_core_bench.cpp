@@ -18,6 +18,7 @@
 #include "common/storage/persistence.h"
 #include "common/wiring.h"
 #include "platform/machine.h"
+#include "store_floor.h"
 #include "support/integration_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -529,6 +530,9 @@ BENCHMARK(BM_StoreAllSettings)->Unit(benchmark::kMillisecond);
 // The same pass when the stored values differ from the context's: before
 // each pass (not timed) one printer-data value is deleted and one INI value
 // changed, so that the pass replaces the printer's file and rewrites the INI.
+// Beside it, its floor in the same run: the bytes the pass wrote to the same
+// two files written, flushed and renamed by bare system calls, in turn with
+// the passes (the median of each, and the pass against 1.5 times the floor).
 void BM_StoreChangedSettings(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
@@ -544,28 +548,45 @@ void BM_StoreChangedSettings(benchmark::State& state)
     WCHAR section[256] = {}, key[256] = {};
     if (iniPath) GetPrivateProfileSectionNamesW(section, 256, iniPath);
     if (iniPath) GetPrivateProfileStringW(section, nullptr, u"", key, 256, iniPath);
-    if (!dataItem || !section[0] || !key[0]) {
+    const std::filesystem::path printerFile = StoredPrinterFile(machine::Root());
+    if (!dataItem || !section[0] || !key[0] || printerFile.empty()) {
         state.SkipWithError("the context stores no printer-data or INI value");
         return;
     }
+    const std::vector<std::filesystem::path> files = {printerFile, machine::HostPath(iniPath)};
     std::u16string dataName = dataItem->key;
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, rewrites = 0;
     Clock::duration spent{};
+    std::vector<double> passes, floors;
+    StoredFiles floorFiles;
+    bool floorFirst = false;
     for (auto _ : state) {
+        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
         rewrites += DeletePrinterDataW(bench.printer(), dataName.data()) == ERROR_SUCCESS;
         WritePrivateProfileStringW(section, key, u"changed", iniPath);
         const Clock::time_point start = Clock::now();
         StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
-        spent += Clock::now() - start;
+        const Clock::duration pass = Clock::now() - start;
+        spent += pass;
+        passes.push_back(std::chrono::duration<double, std::micro>(pass).count());
+        floorFiles = ReadStoredFiles(files);
+        if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
+        floorFirst = !floorFirst;
         ++iterations;
     }
     ReportStorePasses(state, spent, iterations);
     // A pass that writes files waits for the disk: its goal is against the
-    // same files written and flushed by bare system calls, in store_bench.
+    // same files written and flushed by bare system calls.
+    const double passMedian = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
     state.counters.erase("x_goal");
-    state.SetLabel("goal: store_bench's pass_x_goal, against its floor");
+    state.counters["pass_median_us"] = passMedian;
+    state.counters["floor_us"] = floor;
+    state.counters["pass_x_floor"] = passMedian / floor;
+    state.counters["pass_x_goal"] = passMedian / floor / 1.5;
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
+    if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
+        state.SkipWithError("the floor's system calls failed");
 }
 BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "common/storage/directories.h"
 #include "common/storage/persistence.h"
 #include "common/wiring.h"
+#include "store_floor.h"
 #include "support/integration_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -109,44 +110,6 @@ private:
     pid_t pid_ = -1;
 };
 
-std::string ReadBytes(const std::filesystem::path& file)
-{
-    std::string bytes;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
-// The floor of a pass: the bytes of each file written to a new file beside
-// it, flushed, and renamed onto a file of the floor's own; µs, or negative
-// when a call failed.
-double FloorMicros(const std::vector<std::pair<std::filesystem::path, std::string>>& files)
-{
-    const Clock::time_point start = Clock::now();
-    for (const auto& [file, bytes] : files) {
-        const std::string temporary = file.string() + ".floor-new";
-        const std::string target = file.string() + ".floor";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return -1;
-        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        const bool flushed = ::fsync(fd) == 0;
-        ::close(fd);
-        if (!written || !flushed || ::rename(temporary.c_str(), target.c_str()) != 0) return -1;
-    }
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double Percentile(std::vector<double> samples, double fraction)
-{
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
-    return samples[std::min(at, samples.size() - 1)];
-}
-
 // Store passes that each change one printer-data value and one value of
 // the settings INI, so that each pass replaces both files; the floor in
 // turn with them, in alternating order.
@@ -158,13 +121,10 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         state.SkipWithError("the package's printer has no context");
         return;
     }
-    const std::filesystem::path printerFolder = bench.root() / "spooler" / "printers";
     const WCHAR* iniPath = GetSettingsIniPath(context);
     const std::filesystem::path iniFile = iniPath ? machine::HostPath(iniPath) : std::filesystem::path();
     StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
-    std::filesystem::path printerFile;
-    for (const auto& entry : std::filesystem::directory_iterator(printerFolder))
-        if (entry.path().extension() == ".printer") printerFile = entry.path();
+    const std::filesystem::path printerFile = StoredPrinterFile(bench.root());
 
     std::unique_ptr<DiskWriter> writer;
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
@@ -172,7 +132,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     std::int64_t iterations = 0, replaced = 0, failed = 0;
     std::vector<double> passes, floors, holds;
     bool floorFirst = false;
-    std::vector<std::pair<std::filesystem::path, std::string>> floorFiles;
+    StoredFiles floorFiles;
     for (auto _ : state) {
         if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
         const auto n = static_cast<std::uint32_t>(iterations);
@@ -187,7 +147,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
-        floorFiles = {{printerFile, ReadBytes(printerFile)}, {iniFile, ReadBytes(iniFile)}};
+        floorFiles = ReadStoredFiles({printerFile, iniFile});
         if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
         floorFirst = !floorFirst;
         ++iterations;

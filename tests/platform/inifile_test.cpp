@@ -1,12 +1,18 @@
 #include "platform/win32.h"
 
+#include "support/child_process.h"
 #include "support/test_machine.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
+#include <functional>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexl::test {
 namespace {
@@ -369,6 +375,110 @@ TEST_F(IniFileTest, ABatchEndedOnlyFromItsTextWrittenAheadIsRedoneWhenOvertaken)
     EXPECT_FALSE(AbandonProfileBatch(kIni)) << "the batch has ended";
     EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Copies", 0, kIni), 3u);
     EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Other", 0, kIni), 7u);
+}
+
+// A batch as a store pass makes it: written ahead, then put in place.
+void StoreInBatch(const std::function<void()>& writes)
+{
+    ASSERT_TRUE(BeginProfileBatch(kIni));
+    writes();
+    EXPECT_TRUE(PrepareProfileBatch(kIni));
+    EXPECT_TRUE(EndPreparedProfileBatch(kIni));
+    RemoveReplacedFiles();
+}
+
+// Overwrites the bytes at the file's offset in place: the same inode and
+// size. Its write time is then set one nanosecond past the old one, so that
+// only the time's nanoseconds tell the versions apart.
+void OverwriteInPlace(const std::filesystem::path& file, off_t offset, std::string_view bytes)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    EXPECT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+// A batch starts from the text the batch before it wrote, unless the file
+// changed between them: what another writer wrote meanwhile, in any way, is
+// seen by the next batch and kept by its write.
+TEST_F(IniFileTest, ABatchAfterAnotherSeesWhatChangedTheFileBetweenThem)
+{
+    const std::filesystem::path file = machine::HostPath(kIni);
+    const struct Writer {
+        const char* name;
+        std::function<void()> changeTrayTo2;
+    } writers[] = {
+        {"another process through the profile calls",
+         [] {
+             EXPECT_EQ(RunInChildProcess([] { return WritePrivateProfileStringW(u"S", u"Tray", u"2", kIni) ? 0 : 1; }),
+                       0);
+         }},
+        {"another thread through the profile calls",
+         [] { std::thread([] { WritePrivateProfileStringW(u"S", u"Tray", u"2", kIni); }).join(); }},
+        {"a new file renamed into place",
+         [&] {
+             const std::string text = Bytes();
+             std::string changed = text.substr(0, text.find("Tray=1")) + "Tray=2" + text.substr(text.find("Tray=1") + 6);
+             const std::filesystem::path temporary = file.string() + ".other";
+             std::ofstream(temporary, std::ios::binary) << changed;
+             std::filesystem::rename(temporary, file);
+         }},
+        {"the file truncated and written again, a line longer",
+         [&] {
+             std::string text = Bytes();
+             text.replace(text.find("Tray=1"), 6, "Tray=2");
+             machine::WriteFile(kIni, text + "; by hand\r\n");
+         }},
+        {"one byte overwritten in place",
+         [&] { OverwriteInPlace(file, static_cast<off_t>(Bytes().find("Tray=1") + 5), "2"); }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        std::filesystem::remove(file);
+        StoreInBatch([] {
+            EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"Copies", u"1", kIni));
+            EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"Tray", u"1", kIni));
+        });
+        ASSERT_NE(Bytes().find("Tray=1"), std::string::npos);
+        writer.changeTrayTo2();
+        ASSERT_NE(Bytes().find("Tray=2"), std::string::npos);
+
+        StoreInBatch([] {
+            EXPECT_EQ(GetPrivateProfileIntW(u"S", u"Tray", 0, kIni), 2u) << "the batch reads the file as changed";
+            EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"Copies", u"3", kIni));
+        });
+        const std::string text = Bytes();
+        EXPECT_EQ(text.rfind("[S]\r\nCopies=3\r\nTray=2\r\n", 0), 0u) << text << "nothing is lost";
+        EXPECT_EQ(GetPrivateProfileIntW(u"S", u"Tray", 0, kIni), 2u);
+    }
+}
+
+// A batch looks at its file once: reads and writes within it, named in the
+// batch's spelling or another, see the batch's lines, and a file that may
+// not be written refuses the batch's writes.
+TEST_F(IniFileTest, ABatchIsFoundByAnySpellingOfItsFileAndRefusesAReadOnlyFile)
+{
+    constexpr const char16_t* kOtherSpelling = u"c:\\_VEXL\\tz16e172.INI";
+    machine::WriteFile(kIni, "[S]\r\nCopies=1\r\n");
+    ASSERT_TRUE(BeginProfileBatch(kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"Copies", u"2", kOtherSpelling));
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"Copies", 0, kIni), 2u);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"Copies", 0, kOtherSpelling), 2u);
+    EXPECT_TRUE(EndProfileBatch(kOtherSpelling));
+    EXPECT_EQ(Bytes(), "[S]\r\nCopies=2\r\n");
+
+    ASSERT_EQ(::chmod(machine::HostPath(kIni).c_str(), 0444), 0);
+    ASSERT_TRUE(BeginProfileBatch(kIni));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"Copies", u"3", kIni));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(EndProfileBatch(kIni));
+    EXPECT_EQ(Bytes(), "[S]\r\nCopies=2\r\n");
 }
 
 }  // namespace

@@ -493,6 +493,80 @@ TEST_F(SpoolerTest, ABatchEndedOnlyFromItsFileWrittenAheadIsRedoneWhenOvertaken)
     ClosePrinter(printer);
 }
 
+// A batch as a store pass makes it: written ahead, then put in place.
+void StoreInBatch(HANDLE printer, const std::function<void()>& changes)
+{
+    ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
+    changes();
+    EXPECT_EQ(PreparePrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(EndPreparedPrinterDataBatch(printer), ERROR_SUCCESS);
+    RemoveReplacedFiles();
+}
+
+BYTE ReadByte(HANDLE printer, std::u16string name)
+{
+    BYTE value = 0;
+    DWORD needed = 0;
+    return GetPrinterDataW(printer, name.data(), nullptr, &value, 1, &needed) == ERROR_SUCCESS ? value : 0;
+}
+
+// The next batch starts from the printer as the batch before it stored it,
+// and sees what another writer changed between them; nothing is lost.
+TEST_F(SpoolerTest, ABatchAfterAnotherStartsFromThePrinterAsStored)
+{
+    static std::u16string copies = u"Copies", tray = u"Tray", foreign = u"Foreign";
+    static BYTE two = 2, three = 3, seven = 7;
+    const struct Writer {
+        const char* name;
+        std::function<void(HANDLE other)> writeForeign;
+    } writers[] = {
+        {"nobody", [](HANDLE) {}},
+        {"another handle",
+         [](HANDLE other) { EXPECT_EQ(SetPrinterDataW(other, foreign.data(), REG_BINARY, &seven, 1), ERROR_SUCCESS); }},
+        {"another process",
+         [](HANDLE) {
+             EXPECT_EQ(RunInChildProcess([] {
+                           HANDLE printer = nullptr;
+                           std::u16string name = u"VEXL Color 4500";
+                           if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
+                           const DWORD error = SetPrinterDataW(printer, foreign.data(), REG_BINARY, &seven, 1);
+                           ClosePrinter(printer);
+                           return error == ERROR_SUCCESS ? 0 : 2;
+                       }),
+                       0);
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        HANDLE printer = Open();
+        HANDLE other = Open();
+        DeletePrinterDataW(printer, tray.data());  // left by the case before, or none
+        DeletePrinterDataW(printer, foreign.data());
+        StoreInBatch(printer, [&] { EXPECT_EQ(SetPrinterDataW(printer, copies.data(), REG_BINARY, &three, 1), 0u); });
+        writer.writeForeign(other);
+        const bool written = std::string(writer.name) != "nobody";
+
+        StoreInBatch(printer, [&] {
+            EXPECT_EQ(ReadByte(printer, copies), 3);
+            EXPECT_EQ(ReadByte(printer, foreign), written ? 7 : 0);
+            EXPECT_EQ(SetPrinterDataW(printer, tray.data(), REG_BINARY, &two, 1), ERROR_SUCCESS);
+        });
+        for (HANDLE handle : {printer, other}) {
+            EXPECT_EQ(ReadByte(handle, copies), 3);
+            EXPECT_EQ(ReadByte(handle, tray), 2);
+            EXPECT_EQ(ReadByte(handle, foreign), written ? 7 : 0);
+        }
+        // The file itself holds what the reads saw.
+        const std::vector<std::uint8_t> bytes =
+            ReadHostFileBytes(machine::Root() / "spooler" / "printers" / "VEXL%20COLOR%204500.printer");
+        const std::string file(bytes.begin(), bytes.end());
+        for (const char* name : {"\tCopies\t", "\tTray\t"}) EXPECT_NE(file.find(name), std::string::npos) << name;
+        EXPECT_EQ(file.find("\tForeign\t") != std::string::npos, written);
+        ClosePrinter(other);
+        ClosePrinter(printer);
+    }
+}
+
 TEST_F(SpoolerTest, ChangesAreSeenByAnotherProcess)
 {
     // The parent has read the printer (and keeps its parse); the child writes

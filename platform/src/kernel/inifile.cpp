@@ -22,7 +22,9 @@
 #include <cctype>
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,13 +302,103 @@ void ReplaceSection(IniLines& lines, std::u16string_view section, IniLines body)
 
 // --- Files ------------------------------------------------------------------
 
-// A name without a folder is a file of the Windows directory.
-fs::path IniFilePath(LPCWSTR fileName)
+// A name without a folder is a file of the Windows directory. status, when
+// given, gets what stat answered for the path.
+fs::path IniFilePath(LPCWSTR fileName, vexl::machine::HostStatus* status = nullptr)
 {
     const std::u16string_view name = fileName ? View(fileName) : std::u16string_view(u"win.ini");
     if (name.empty()) return {};
-    if (name.find_first_of(u"\\/:") != std::u16string_view::npos) return vexl::machine::HostPath(name);
-    return vexl::machine::HostPath(vexl::machine::CurrentProfile()->windowsDirectory + u"\\" + std::u16string(name));
+    if (name.find_first_of(u"\\/:") != std::u16string_view::npos)
+        return vexl::machine::HostPathWithStatus(name, status);
+    return vexl::machine::HostPathWithStatus(
+        vexl::machine::CurrentProfile()->windowsDirectory + u"\\" + std::u16string(name), status);
+}
+
+// The text of each file's last write through this process, with the stamp
+// of the version that write made: a read that finds the file still at that
+// version takes the text without reading the file. Larger files are read
+// each time.
+constexpr std::size_t kMostKeptTextBytes = 256 * 1024;
+constexpr std::size_t kMostKeptTexts = 16;
+
+struct KeptText {
+    FileStamp version;
+    std::shared_ptr<const std::string> text;
+};
+
+std::mutex g_keptLock;
+std::map<std::string, KeptText, std::less<>> g_kept;
+
+std::shared_ptr<const std::string> KeptTextOf(const fs::path& path, const FileStamp& version)
+{
+    std::lock_guard guard(g_keptLock);
+    const auto found = g_kept.find(path.native());
+    return found != g_kept.end() && found->second.version == version ? found->second.text : nullptr;
+}
+
+// Keeps the text just put in place as the file's, with the file's stamp now;
+// the caller holds the lock of the file's writers. A file whose size is not
+// the text's was changed by someone else meanwhile and is not kept.
+void KeepText(const fs::path& path, std::shared_ptr<const std::string> text)
+{
+    const std::optional<FileStamp> version =
+        text && text->size() <= kMostKeptTextBytes ? StampOf(path) : std::nullopt;
+    std::lock_guard guard(g_keptLock);
+    if (!version || version->size != static_cast<off_t>(text->size())) {
+        g_kept.erase(path.native());
+        return;
+    }
+    if (g_kept.size() >= kMostKeptTexts && !g_kept.contains(path.native())) g_kept.clear();
+    g_kept[path.native()] = {*version, std::move(text)};
+}
+
+std::shared_ptr<const std::string> EmptyText()
+{
+    static const auto empty = std::make_shared<const std::string>();
+    return empty;
+}
+
+// One look at an INI file: what stat answered and the file's text.
+struct IniFileText {
+    int statError = 0;  // 0 when the file exists
+    mode_t mode = 0;
+    std::optional<FileStamp> version;         // of the text; none when missing or unknown
+    std::shared_ptr<const std::string> text;  // empty when missing; null when it cannot be read
+};
+
+IniFileText LookAtIniFile(const fs::path& path)
+{
+    IniFileText look;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        look.statError = errno;
+        look.text = EmptyText();
+        return look;
+    }
+    look.mode = status.st_mode;
+    if (!S_ISREG(status.st_mode)) return look;
+    const FileStamp now = StampOfStatus(status);
+    if (std::shared_ptr<const std::string> kept = KeptTextOf(path, now)) {
+        look.version = now;
+        look.text = std::move(kept);
+        return look;
+    }
+    FileStamp read;
+    std::optional<std::string> bytes = ReadWholeFile(path, read);
+    if (!bytes) return look;
+    look.version = read;
+    look.text = std::make_shared<const std::string>(std::move(*bytes));
+    return look;
+}
+
+// A file may be written when it is missing from an existing folder, or is
+// neither a folder nor read-only.
+DWORD WritableError(const IniFileText& look, const fs::path& path)
+{
+    if (look.statError == 0)
+        return S_ISDIR(look.mode) || IsReadOnlyMode(look.mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    const DWORD error = ErrorFromErrno(look.statError, path);
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
 // A batch of changes that a thread makes to one file: made on the lines it
@@ -319,17 +411,27 @@ struct PreparedEdits {
     std::optional<FileStamp> version;
     std::size_t editCount = 0;
     PreparedReplace replace;  // nothing prepared: the edits change nothing
+    std::shared_ptr<const std::string> text;
 };
 
 struct IniBatch {
+    std::u16string name;  // as the batch was begun: later calls find it by the name
     fs::path path;
     int depth = 0;
+    // The batch's first look at the file, and its lines with the batch's
+    // edits made on them.
+    std::optional<IniFileText> look;
     std::optional<IniLines> lines;
     std::vector<std::function<bool(IniLines&)>> edits;
     std::optional<PreparedEdits> prepared;
 };
 
 thread_local std::vector<IniBatch> t_iniBatches;
+
+std::u16string_view IniFileName(LPCWSTR fileName)
+{
+    return fileName ? View(fileName) : std::u16string_view(u"win.ini");
+}
 
 IniBatch* FindIniBatch(const fs::path& path)
 {
@@ -339,12 +441,40 @@ IniBatch* FindIniBatch(const fs::path& path)
     return nullptr;
 }
 
+// The thread's open batch of the file: found by the name it was begun with,
+// without building a path, else by the file's path. path gets the file's
+// path when it was built.
+IniBatch* FindIniBatchOf(LPCWSTR fileName, fs::path* path = nullptr)
+{
+    const std::u16string_view name = IniFileName(fileName);
+    for (IniBatch& batch : t_iniBatches) {
+        if (batch.name == name) {
+            if (path) *path = batch.path;
+            return &batch;
+        }
+    }
+    fs::path found = IniFilePath(fileName);
+    IniBatch* batch = found.empty() ? nullptr : FindIniBatch(found);
+    if (path) *path = std::move(found);
+    return batch;
+}
+
 // Makes a batch's edits on the lines; answers whether any changed them.
 bool ApplyEdits(const std::vector<std::function<bool(IniLines&)>>& edits, IniLines& lines)
 {
     bool changed = false;
     for (const auto& edit : edits) changed = edit(lines) || changed;
     return changed;
+}
+
+// The batch's lines, read by its first read or change and kept.
+IniLines& BatchLines(IniBatch& batch)
+{
+    if (!batch.lines) {
+        if (!batch.look) batch.look = LookAtIniFile(batch.path);
+        batch.lines = Parse(batch.look->text ? std::string_view(*batch.look->text) : std::string_view());
+    }
+    return *batch.lines;
 }
 
 // The lines a read sees: those of the thread's open batch of the file
@@ -363,24 +493,11 @@ private:
 
 ReadLines ReadIniFile(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
+    fs::path path;
+    if (IniBatch* batch = FindIniBatchOf(fileName, &path)) return ReadLines(&BatchLines(*batch));
     if (path.empty()) return ReadLines(IniLines{});
-    if (IniBatch* batch = FindIniBatch(path)) {
-        if (!batch->lines) batch->lines = Parse(ReadWholeFile(path).value_or(std::string()));
-        return ReadLines(&*batch->lines);
-    }
-    return ReadLines(Parse(ReadWholeFile(path).value_or(std::string())));
-}
-
-// A file may be written when it is missing from an existing folder, or is
-// neither a folder nor read-only.
-DWORD CheckWritable(const fs::path& path, bool& exists)
-{
-    struct stat status {};
-    exists = ::stat(path.c_str(), &status) == 0;
-    if (exists) return S_ISDIR(status.st_mode) || IsReadOnlyMode(status.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    const DWORD error = ErrorFromErrno(errno, path);
-    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    const IniFileText look = LookAtIniFile(path);
+    return ReadLines(Parse(look.text ? std::string_view(*look.text) : std::string_view()));
 }
 
 // The lock of every writer of profile files on the machine.
@@ -390,20 +507,43 @@ fs::path IniLockFile()
 }
 
 // Reads the file, lets edit change its lines (edit answers whether anything
-// changed) and writes the new text beside it, flushed, for replace to put in
-// place; a text that the file has already is not written.
-template <typename Edit> DWORD PrepareEdit(const fs::path& path, Edit& edit, PreparedReplace& replace)
+// changed) and writes the new text beside it, flushed, for the prepared
+// replace to put in place; a text that the file has already is not written.
+// prepared.version gets the version of the file the text was made from.
+template <typename Edit>
+DWORD PrepareEdit(const fs::path& path, Edit& edit, StaleSweep sweep, PreparedEdits& prepared)
 {
-    bool exists = false;
-    if (const DWORD error = CheckWritable(path, exists); error != ERROR_SUCCESS) return error;
-    const std::optional<std::string> bytes = exists ? ReadWholeFile(path) : std::string();
-    if (!bytes) return ERROR_ACCESS_DENIED;
-    IniLines lines = Parse(*bytes);
+    const IniFileText look = LookAtIniFile(path);
+    if (const DWORD error = WritableError(look, path); error != ERROR_SUCCESS) return error;
+    if (!look.text) return ERROR_ACCESS_DENIED;
+    prepared.version = look.version;
+    IniLines lines = Parse(*look.text);
     if (!edit(lines)) return ERROR_SUCCESS;
-    const std::string text = Serialize(lines);
-    if (exists && text == *bytes) return ERROR_SUCCESS;
-    const int failure = replace.Prepare(path, text);
-    return failure ? ErrorFromErrno(failure, path) : ERROR_SUCCESS;
+    auto text = std::make_shared<const std::string>(Serialize(lines));
+    if (look.statError == 0 && *text == *look.text) return ERROR_SUCCESS;
+    if (const int failure = prepared.replace.Prepare(path, *text, sweep)) return ErrorFromErrno(failure, path);
+    prepared.text = std::move(text);
+    return ERROR_SUCCESS;
+}
+
+// The batch's new text made from its own lines, when the file is still the
+// version they were read from and may be written: no read again. False when
+// the batch must be made again on the file as it is now.
+bool PrepareFromBatchLines(IniBatch& batch, PreparedEdits& prepared)
+{
+    if (!batch.lines || !batch.look) return false;
+    const IniFileText& look = *batch.look;
+    if (!look.text || WritableError(look, batch.path) != ERROR_SUCCESS) return false;
+    const bool missing = look.statError == ENOENT;
+    if (!missing && !look.version) return false;
+    const std::optional<FileStamp> now = StampOf(batch.path);
+    if (now != look.version) return false;
+    prepared.version = now;
+    auto text = std::make_shared<const std::string>(Serialize(*batch.lines));
+    if (!missing && *text == *look.text) return true;
+    if (prepared.replace.Prepare(batch.path, *text, StaleSweep::OncePerProcess) != 0) return false;
+    prepared.text = std::move(text);
+    return true;
 }
 
 // Reads the file, lets edit change its lines (edit answers whether anything
@@ -411,32 +551,33 @@ template <typename Edit> DWORD PrepareEdit(const fs::path& path, Edit& edit, Pre
 // writers from losing each other's changes.
 template <typename Edit> BOOL EditIniFile(LPCWSTR fileName, Edit edit)
 {
-    const fs::path path = IniFilePath(fileName);
+    fs::path path;
+    if (IniBatch* batch = FindIniBatchOf(fileName, &path)) {
+        // The file's writability is looked at once a batch, by its first look.
+        IniLines& lines = BatchLines(*batch);
+        if (const DWORD error = WritableError(*batch->look, batch->path); error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return FALSE;
+        }
+        if (edit(lines)) batch->edits.push_back(edit);
+        return TRUE;
+    }
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (IniBatch* batch = FindIniBatch(path)) {
-        bool exists = false;
-        if (const DWORD error = CheckWritable(path, exists); error != ERROR_SUCCESS) {
-            SetLastError(error);
-            return FALSE;
-        }
-        if (!batch->lines) batch->lines = Parse(ReadWholeFile(path).value_or(std::string()));
-        if (edit(*batch->lines)) batch->edits.push_back(edit);
-        return TRUE;
-    }
     FileLock lock(IniLockFile());
-    PreparedReplace replace;
-    if (const DWORD error = PrepareEdit(path, edit, replace); error != ERROR_SUCCESS) {
+    PreparedEdits prepared;
+    if (const DWORD error = PrepareEdit(path, edit, StaleSweep::EveryTime, prepared); error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;
     }
-    if (!replace.prepared()) return TRUE;
-    if (const int failure = replace.Commit()) {
+    if (!prepared.replace.prepared()) return TRUE;
+    if (const int failure = prepared.replace.Commit()) {
         SetLastError(ErrorFromErrno(failure, path));
         return FALSE;
     }
+    KeepText(path, std::move(prepared.text));
     return TRUE;
 }
 
@@ -447,7 +588,10 @@ bool CommitPreparedEdits(IniBatch& batch)
     if (!batch.prepared || batch.prepared->editCount != batch.edits.size()) return false;
     FileLock lock(IniLockFile());
     if (StampOf(batch.path) != batch.prepared->version) return false;
-    return !batch.prepared->replace.prepared() || batch.prepared->replace.Commit() == 0;
+    if (!batch.prepared->replace.prepared()) return true;
+    if (batch.prepared->replace.Commit() != 0) return false;
+    KeepText(batch.path, std::move(batch.prepared->text));
+    return true;
 }
 
 // How often a whole-file rewrite writes its new text ahead, outside the lock,
@@ -461,14 +605,14 @@ constexpr int kRewriteTriesAhead = 3;
 DWORD PrepareRewrite(const fs::path& path, ProfileRewriter rewrite, void* state, std::optional<FileStamp>& version,
                      PreparedReplace& replace)
 {
-    bool exists = false;
-    if (const DWORD error = CheckWritable(path, exists); error != ERROR_SUCCESS) return error;
-    version = StampOf(path);
-    const std::optional<std::string> bytes = version ? ReadWholeFile(path) : std::string();
-    if (!bytes) return ERROR_ACCESS_DENIED;
+    const IniFileText look = LookAtIniFile(path);
+    if (const DWORD error = WritableError(look, path); error != ERROR_SUCCESS) return error;
+    if (!look.text) return ERROR_ACCESS_DENIED;
+    version = look.version;
+    const std::string& bytes = *look.text;
     const char* text = nullptr;
     DWORD length = 0;
-    if (!rewrite(state, bytes->data(), static_cast<DWORD>(bytes->size()), &text, &length)) {
+    if (!rewrite(state, bytes.data(), static_cast<DWORD>(bytes.size()), &text, &length)) {
         const DWORD error = GetLastError();
         return error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA;
     }
@@ -483,8 +627,9 @@ void RefreshBatchLines(const fs::path& path)
 {
     IniBatch* batch = FindIniBatch(path);
     if (!batch || !batch->lines) return;
-    batch->lines = Parse(ReadWholeFile(path).value_or(std::string()));
-    ApplyEdits(batch->edits, *batch->lines);
+    batch->lines.reset();
+    batch->look.reset();
+    ApplyEdits(batch->edits, BatchLines(*batch));
 }
 
 // --- Copying out ------------------------------------------------------------
@@ -648,23 +793,42 @@ BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR text, LPCWSTR fileName
 
 BOOL BeginProfileBatch(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
+    const std::u16string_view name = IniFileName(fileName);
+    vexl::machine::HostStatus status;
+    fs::path path;
+    const auto named = std::find_if(t_iniBatches.begin(), t_iniBatches.end(),
+                                    [&](const IniBatch& batch) { return batch.name == name; });
+    IniBatch* open = named != t_iniBatches.end() ? &*named : nullptr;
+    if (!open) {
+        path = IniFilePath(fileName, &status);
+        open = path.empty() ? nullptr : FindIniBatch(path);
+    }
+    if (open) {
+        ++open->depth;
+        return TRUE;
+    }
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (IniBatch* batch = FindIniBatch(path)) {
-        ++batch->depth;
-        return TRUE;
+    IniBatch batch;
+    batch.name = name;
+    batch.path = std::move(path);
+    batch.depth = 1;
+    // The look that found the file is the batch's first when the file is
+    // still what this process last wrote.
+    if (status.exists && S_ISREG(status.status.st_mode)) {
+        const FileStamp version = StampOfStatus(status.status);
+        if (std::shared_ptr<const std::string> kept = KeptTextOf(batch.path, version))
+            batch.look = IniFileText{0, status.status.st_mode, version, std::move(kept)};
     }
-    t_iniBatches.push_back({path, 1, std::nullopt, {}, std::nullopt});
+    t_iniBatches.push_back(std::move(batch));
     return TRUE;
 }
 
 BOOL PrepareProfileBatch(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
-    IniBatch* batch = path.empty() ? nullptr : FindIniBatch(path);
+    IniBatch* batch = FindIniBatchOf(fileName);
     if (!batch) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -672,32 +836,52 @@ BOOL PrepareProfileBatch(LPCWSTR fileName)
     batch->prepared.reset();
     if (batch->depth > 1 || batch->edits.empty()) return TRUE;
     // Whatever stands in the way here is met again, and answered, at the end.
-    PreparedEdits prepared{StampOf(path), batch->edits.size(), {}};
+    PreparedEdits prepared;
+    prepared.editCount = batch->edits.size();
+    if (PrepareFromBatchLines(*batch, prepared)) {
+        batch->prepared = std::move(prepared);
+        return TRUE;
+    }
     auto edit = [&](IniLines& lines) { return ApplyEdits(batch->edits, lines); };
-    if (PrepareEdit(path, edit, prepared.replace) == ERROR_SUCCESS) batch->prepared = std::move(prepared);
+    if (PrepareEdit(batch->path, edit, StaleSweep::OncePerProcess, prepared) == ERROR_SUCCESS)
+        batch->prepared = std::move(prepared);
     return TRUE;
 }
 
+namespace {
+
+// Writes the batch's own lines under the lock, when the file is still the
+// version they were read from.
+bool CommitBatchLines(IniBatch& batch)
+{
+    FileLock lock(IniLockFile());
+    PreparedEdits prepared;
+    if (!PrepareFromBatchLines(batch, prepared)) return false;
+    if (!prepared.replace.prepared()) return true;
+    if (prepared.replace.Commit() != 0) return false;
+    KeepText(batch.path, std::move(prepared.text));
+    return true;
+}
+
+}  // namespace
+
 BOOL EndProfileBatch(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
-    const auto at = std::find_if(t_iniBatches.begin(), t_iniBatches.end(),
-                                 [&](const IniBatch& batch) { return batch.path == path; });
-    if (path.empty() || at == t_iniBatches.end()) {
+    IniBatch* found = FindIniBatchOf(fileName);
+    if (!found) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (--at->depth > 0) return TRUE;
-    IniBatch batch = std::move(*at);
-    t_iniBatches.erase(at);
-    if (batch.edits.empty() || CommitPreparedEdits(batch)) return TRUE;
+    if (--found->depth > 0) return TRUE;
+    IniBatch batch = std::move(*found);
+    t_iniBatches.erase(t_iniBatches.begin() + (found - t_iniBatches.data()));
+    if (batch.edits.empty() || CommitPreparedEdits(batch) || CommitBatchLines(batch)) return TRUE;
     return EditIniFile(fileName, [&](IniLines& lines) { return ApplyEdits(batch.edits, lines); });
 }
 
 BOOL EndPreparedProfileBatch(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
-    IniBatch* batch = path.empty() ? nullptr : FindIniBatch(path);
+    IniBatch* batch = FindIniBatchOf(fileName);
     if (!batch || batch->depth > 1 || batch->edits.empty() || !batch->prepared) return EndProfileBatch(fileName);
     if (!CommitPreparedEdits(*batch)) {
         SetLastError(ERROR_RETRY);
@@ -709,14 +893,12 @@ BOOL EndPreparedProfileBatch(LPCWSTR fileName)
 
 BOOL AbandonProfileBatch(LPCWSTR fileName)
 {
-    const fs::path path = IniFilePath(fileName);
-    const auto at = std::find_if(t_iniBatches.begin(), t_iniBatches.end(),
-                                 [&](const IniBatch& batch) { return batch.path == path; });
-    if (path.empty() || at == t_iniBatches.end()) {
+    IniBatch* batch = FindIniBatchOf(fileName);
+    if (!batch) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (--at->depth == 0) t_iniBatches.erase(at);
+    if (--batch->depth == 0) t_iniBatches.erase(t_iniBatches.begin() + (batch - t_iniBatches.data()));
     return TRUE;
 }
 
@@ -815,8 +997,7 @@ BOOL RewriteProfileSection(LPCWSTR fileName, LPCSTR section, LPCSTR text, DWORD 
         return FALSE;
     }
     auto block = std::make_shared<SectionBlock>(SectionBlock{section, std::string(text ? text : "", length), {}});
-    const fs::path path = IniFilePath(fileName);
-    if (path.empty() || !FindIniBatch(path)) return RewriteProfileFile(fileName, ComposeSectionBlock, block.get());
+    if (!FindIniBatchOf(fileName)) return RewriteProfileFile(fileName, ComposeSectionBlock, block.get());
     return EditIniFile(fileName, [block](IniLines& lines) {
         const std::string old = Serialize(lines);
         const std::string_view composed = block->Compose(old);

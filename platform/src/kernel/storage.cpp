@@ -6,12 +6,16 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,12 @@ int FlushToDisk(int fd, const std::filesystem::path& file)
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
 {
+    FileStamp ignored;
+    return ReadWholeFile(file, ignored);
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, FileStamp& version)
+{
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat status {};
@@ -38,6 +48,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
         ::close(fd);
         return std::nullopt;
     }
+    version = StampOfStatus(status);
     // Read straight into the text, sized by the file and grown should the
     // file grow meanwhile; one read more sees its end.
     std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
@@ -60,13 +71,42 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
 
 namespace {
 
+// The process and thread ids, asked of the system once and asked again in
+// a forked child (the child's one thread is the one that forked).
+std::atomic<pid_t> g_processId{0};
+thread_local pid_t t_threadId = 0;
+
+void ForgetIdsInChild()
+{
+    g_processId.store(0, std::memory_order_relaxed);
+    t_threadId = 0;
+}
+
+pid_t ProcessId()
+{
+    [[maybe_unused]] static const int registered = ::pthread_atfork(nullptr, nullptr, ForgetIdsInChild);
+    pid_t pid = g_processId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        g_processId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+pid_t ThreadId()
+{
+    if (t_threadId == 0) t_threadId = ::gettid();
+    return t_threadId;
+}
+
 // A name no other writer of the file uses: the process, the thread and a
 // number of the thread's own.
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& file)
 {
     thread_local unsigned t_serial = 0;
+    const pid_t process = ProcessId();
     std::filesystem::path temporary = file;
-    temporary += ".~" + std::to_string(::getpid()) + "-" + std::to_string(::gettid()) + "-" + std::to_string(++t_serial);
+    temporary += ".~" + std::to_string(process) + "-" + std::to_string(ThreadId()) + "-" + std::to_string(++t_serial);
     return temporary;
 }
 
@@ -114,6 +154,17 @@ void RemoveStaleTemporaries(const std::filesystem::path& file)
 
 namespace {
 
+// The files whose folder this process has swept for stale temporaries.
+std::mutex g_sweptLock;
+std::unordered_set<std::string> g_swept;
+
+// True the first time the process asks for the file.
+bool IsFirstSweepOf(const std::filesystem::path& file)
+{
+    std::lock_guard guard(g_sweptLock);
+    return g_swept.insert(file.native()).second;
+}
+
 // The old versions of files that this thread's commits replaced, kept under
 // their temporary names until ReleaseReplacedFiles removes them.
 thread_local std::vector<std::filesystem::path> t_replaced;
@@ -141,7 +192,7 @@ PreparedReplace::~PreparedReplace()
 }
 
 PreparedReplace::PreparedReplace(PreparedReplace&& other) noexcept
-    : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {}))
+    : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})), bytes_(other.bytes_)
 {
 }
 
@@ -151,15 +202,16 @@ PreparedReplace& PreparedReplace::operator=(PreparedReplace&& other) noexcept
         Discard();
         file_ = std::move(other.file_);
         temporary_ = std::exchange(other.temporary_, {});
+        bytes_ = other.bytes_;
     }
     return *this;
 }
 
-int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view bytes)
+int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view bytes, StaleSweep sweep)
 {
     Discard();
     ReleaseReplacedFiles();
-    RemoveStaleTemporaries(file);
+    if (sweep == StaleSweep::EveryTime || IsFirstSweepOf(file)) RemoveStaleTemporaries(file);
     std::filesystem::path temporary = TemporaryNameFor(file);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
@@ -182,6 +234,7 @@ int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view
     }
     file_ = file;
     temporary_ = std::move(temporary);
+    bytes_ = bytes.size();
     return 0;
 }
 
@@ -219,11 +272,16 @@ bool FileStamp::operator==(const FileStamp& other) const
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
 }
 
+FileStamp StampOfStatus(const struct stat& status)
+{
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
 std::optional<FileStamp> StampOf(const char* file)
 {
     struct stat status {};
     if (::stat(file, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return StampOfStatus(status);
 }
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& file)

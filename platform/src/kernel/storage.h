@@ -2,6 +2,7 @@
 // whole-file reads, atomic replacement and a cross-process lock.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,8 +27,14 @@ int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view by
 
 // Removes the temporary files of the file that writers which died left
 // beside it: those whose process no longer exists. A live writer's, of this
-// process or another, stays. Every replacement runs this first.
+// process or another, stays. Every replacement runs this first, or the first
+// of the process's replacements of the file (StaleSweep::OncePerProcess).
 void RemoveStaleTemporaries(const std::filesystem::path& file);
+
+// When a replacement looks for the temporaries of dead writers: before each
+// write, or before the process's first write of the file only (a writer that
+// replaces the file on every pass lists its folder once, not once a pass).
+enum class StaleSweep { EveryTime, OncePerProcess };
 
 // Removes the old versions that this thread's commits left beside their
 // files. Every Prepare runs it first.
@@ -47,17 +54,21 @@ public:
     PreparedReplace& operator=(const PreparedReplace&) = delete;
 
     // Answers 0 or the errno of the failure (nothing is then prepared).
-    int Prepare(const std::filesystem::path& file, std::string_view bytes);
+    int Prepare(const std::filesystem::path& file, std::string_view bytes,
+                StaleSweep sweep = StaleSweep::EveryTime);
     // Answers 0 or the errno of the failure; the target is then unchanged.
     // The target's old version stays beside it, under the temporary name,
     // until this thread calls ReleaseReplacedFiles.
     int Commit();
     void Discard();
     bool prepared() const { return !temporary_.empty(); }
+    // The size of the bytes last prepared.
+    std::size_t preparedBytes() const { return bytes_; }
 
 private:
     std::filesystem::path file_;
     std::filesystem::path temporary_;
+    std::size_t bytes_ = 0;
 };
 
 // What tells one version of a file from another. Every change through this
@@ -73,9 +84,17 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const;
 };
 
+// The stamp of what stat or fstat answered.
+FileStamp StampOfStatus(const struct stat& status);
+
 // The stamp of a regular file; none when it is missing or not a regular file.
 std::optional<FileStamp> StampOf(const char* file);
 std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
+// ReadWholeFile that also answers the stamp of the version it read (from
+// the open file, before the read: a change made during the read changes the
+// file's stamp from it).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, FileStamp& version);
 
 // An exclusive lock on a lock file (created when missing), held for the
 // lifetime of the object; processes that use one machine exclude each other.

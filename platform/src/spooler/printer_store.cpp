@@ -353,9 +353,11 @@ std::uint64_t ReadChangeCounter(const std::string& folder)
     return word ? __atomic_load_n(word, __ATOMIC_ACQUIRE) : 0;
 }
 
-void MoveChangeCounter()
+// Answers the counter after the move; 0 when there is none.
+std::uint64_t MoveChangeCounter()
 {
-    if (std::uint64_t* word = ChangeCounterWord(SpoolerFolderText())) __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
+    std::uint64_t* word = ChangeCounterWord(SpoolerFolderText());
+    return word ? __atomic_add_fetch(word, 1, __ATOMIC_ACQ_REL) : 0;
 }
 
 constexpr std::size_t kCountedCalls = static_cast<std::size_t>(SpoolerCall::Count);
@@ -452,41 +454,70 @@ std::shared_ptr<const StoredPrinter> LoadPrinter(std::u16string_view name, std::
     return printer;
 }
 
-int SavePrinter(const StoredPrinter& printer)
+namespace {
+
+// After a change of the printer's file: the printer the new file was made
+// from (bytes long) is kept as its parse with the new version's stamp, so
+// that the next reader starts from it; with no printer, or when the file is
+// not of that size (someone else changed it meanwhile), the parse is dropped
+// and the file read again. The counter moves either way.
+void KeepParse(const fs::path& file, std::size_t bytes, std::shared_ptr<const StoredPrinter> printer)
+{
+    const std::optional<FileStamp> stored = printer ? StampOf(file) : std::nullopt;
+    const std::uint64_t generation = MoveChangeCounter();
+    std::lock_guard guard(g_parsedLock);
+    if (stored && stored->size == static_cast<off_t>(bytes))
+        g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
+    else
+        g_parsed.erase(file.native());
+}
+
+int WritePrinterFile(const StoredPrinter& printer, std::shared_ptr<const StoredPrinter> kept)
 {
     const fs::path file = PrinterFile(printer.setup.name);
     if (file.empty()) return EINVAL;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error) return error.value();
-    const int result = ReplaceFileAtomically(file, FormatPrinter(printer));
-    {
-        std::lock_guard guard(g_parsedLock);
-        g_parsed.erase(file.native());
-    }
-    MoveChangeCounter();
+    const std::string text = FormatPrinter(printer);
+    const int result = ReplaceFileAtomically(file, text);
+    KeepParse(file, text.size(), result == 0 ? std::move(kept) : nullptr);
     return result;
+}
+
+}  // namespace
+
+int SavePrinter(const StoredPrinter& printer)
+{
+    return WritePrinterFile(printer, nullptr);
+}
+
+int SavePrinter(std::shared_ptr<const StoredPrinter> printer)
+{
+    if (!printer) return EINVAL;
+    const StoredPrinter& stored = *printer;
+    return WritePrinterFile(stored, std::move(printer));
 }
 
 int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace)
 {
     const fs::path file = PrinterFile(printer.setup.name);
     if (file.empty()) return EINVAL;
-    return replace.Prepare(file, FormatPrinter(printer));
+    // A printer's batches write its file on every pass: the folder is swept
+    // for dead writers' temporaries once a process.
+    return replace.Prepare(file, FormatPrinter(printer), StaleSweep::OncePerProcess);
 }
 
-bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace)
+bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace,
+                       std::shared_ptr<const StoredPrinter> printer)
 {
     const fs::path file = PrinterFile(name);
     const std::optional<FileStamp> now = file.empty() ? std::nullopt : StampOf(file);
     if (!now || !(*now == version)) return false;
     if (!replace.prepared()) return true;
+    const std::size_t bytes = replace.preparedBytes();
     const bool done = replace.Commit() == 0;
-    {
-        std::lock_guard guard(g_parsedLock);
-        g_parsed.erase(file.native());
-    }
-    MoveChangeCounter();
+    KeepParse(file, bytes, done ? std::move(printer) : nullptr);
     return done;
 }
 

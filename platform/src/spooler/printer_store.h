@@ -58,6 +58,9 @@ std::shared_ptr<const StoredPrinter> LoadPrinter(std::u16string_view name,
                                                  std::optional<FileStamp>* version = nullptr);
 // Answers 0 or the errno of the failure.
 int SavePrinter(const StoredPrinter& printer);
+// The same, with the printer kept as its file's parse for the next reader;
+// the caller holds the spooler lock.
+int SavePrinter(std::shared_ptr<const StoredPrinter> printer);
 // Writes the printer's new file beside its file and flushes it to disk, for
 // CommitPrinterFile. Answers 0 or the errno of the failure.
 int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace);
@@ -65,8 +68,10 @@ int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace);
 // the file's version of the given stamp, when that is still the file's; one
 // prepared with nothing (the change changed nothing) leaves the file as it
 // is. The caller holds the spooler lock. False when the file changed since or
-// the rename failed: then nothing is done.
-bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace);
+// the rename failed: then nothing is done. The printer the file was prepared
+// from is kept as the file's parse, so the next reader starts from it.
+bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace,
+                       std::shared_ptr<const StoredPrinter> printer);
 // Removes the printer's file; false when there was none. Every change of a
 // printer file goes through SavePrinter or this, so that the other
 // processes' parses are dropped.

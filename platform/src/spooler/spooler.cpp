@@ -55,6 +55,7 @@ struct PreparedData {
     FileStamp version;
     std::size_t changeCount = 0;
     PreparedReplace replace;  // nothing prepared: the changes change nothing
+    std::shared_ptr<const StoredPrinter> printer;  // what the new file holds
 };
 
 struct DataBatch {
@@ -103,10 +104,10 @@ template <typename Change> DWORD ChangeHandlePrinter(HANDLE handle, std::string_
     FileLock lock(SpoolerLockFile());
     std::shared_ptr<const StoredPrinter> stored;
     if (const DWORD error = LoadHandlePrinter(handle, function, stored); error != ERROR_SUCCESS) return error;
-    StoredPrinter printer = *stored;
-    if (const DWORD error = change(printer.setup); error != ERROR_SUCCESS)
+    auto printer = std::make_shared<StoredPrinter>(*stored);
+    if (const DWORD error = change(printer->setup); error != ERROR_SUCCESS)
         return error == kNothingChanged ? ERROR_SUCCESS : error;
-    const int error = SavePrinter(printer);
+    const int error = SavePrinter(std::shared_ptr<const StoredPrinter>(std::move(printer)));
     return error == 0 ? ERROR_SUCCESS : ErrorOfStoreFailure(error);
 }
 
@@ -628,7 +629,8 @@ bool CommitPreparedData(HANDLE printer, DataBatch& batch)
     const auto object = FindHandle<PrinterObject>(printer);
     if (!object) return false;
     FileLock lock(SpoolerLockFile());
-    return CommitPrinterFile(object->name, batch.prepared->version, batch.prepared->replace);
+    return CommitPrinterFile(object->name, batch.prepared->version, batch.prepared->replace,
+                             std::move(batch.prepared->printer));
 }
 
 }  // namespace
@@ -655,11 +657,12 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
     std::optional<FileStamp> version;
     const std::shared_ptr<const StoredPrinter> stored = LoadPrinter(object->name, &version);
     if (!stored || !version || InjectedFailure(*stored, "SetPrinterDataW")) return ERROR_SUCCESS;
-    StoredPrinter printerNow = *stored;
-    PreparedData prepared{*version, batch->changes.size(), {}};
-    const DWORD error = ApplyDataChanges(printerNow.setup, batch->changes);
+    auto printerNow = std::make_shared<StoredPrinter>(*stored);
+    PreparedData prepared{*version, batch->changes.size(), {}, nullptr};
+    const DWORD error = ApplyDataChanges(printerNow->setup, batch->changes);
     if (error != ERROR_SUCCESS && error != kNothingChanged) return ERROR_SUCCESS;
-    if (error == ERROR_SUCCESS && PreparePrinterFile(printerNow, prepared.replace) != 0) return ERROR_SUCCESS;
+    if (error == ERROR_SUCCESS && PreparePrinterFile(*printerNow, prepared.replace) != 0) return ERROR_SUCCESS;
+    prepared.printer = std::move(printerNow);
     batch->prepared = std::move(prepared);
     return ERROR_SUCCESS;
 }

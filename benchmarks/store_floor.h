@@ -1,0 +1,78 @@
+// The floor of a store pass: the same bytes of the same files written to new
+// files, flushed and renamed into place by bare system calls. The store rows
+// run it in turn with their passes and print each pass beside it.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vexl::bench {
+
+using StoredFiles = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// The whole file by bare system calls; empty when it cannot be read.
+inline std::string ReadStoredBytes(const std::filesystem::path& file)
+{
+    std::string bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// The files with their bytes as they are now (read untimed, after a pass).
+inline StoredFiles ReadStoredFiles(const std::vector<std::filesystem::path>& files)
+{
+    StoredFiles stored;
+    for (const std::filesystem::path& file : files) stored.emplace_back(file, ReadStoredBytes(file));
+    return stored;
+}
+
+// The floor: the bytes of each file written to a new file beside it,
+// flushed, and renamed onto a file of the floor's own; µs, or negative when
+// a call failed.
+inline double FloorMicros(const StoredFiles& files)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [file, bytes] : files) {
+        const std::string temporary = file.string() + ".floor-new";
+        const std::string target = file.string() + ".floor";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        const bool flushed = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written || !flushed || ::rename(temporary.c_str(), target.c_str()) != 0) return -1;
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
+    return samples[std::min(at, samples.size() - 1)];
+}
+
+// The printer's file in the machine's spooler folder (the machine holds one
+// printer); empty when there is none.
+inline std::filesystem::path StoredPrinterFile(const std::filesystem::path& machineRoot)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(machineRoot / "spooler" / "printers", error))
+        if (entry.path().extension() == ".printer") return entry.path();
+    return {};
+}
+
+}  // namespace vexl::bench
