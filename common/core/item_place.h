@@ -30,32 +30,36 @@ struct ItemPlace {
 
 namespace item_place_detail {
 
+// How the number of a type code sits in the word at its field.
 struct NumberShape {
     std::uint8_t width;  // the bytes the number occupies (a bit item: up to the byte of its bit)
-    std::uint8_t bits;   // the bits of the number
-    std::uint8_t shift;  // the number's first bit inside the word at its field
-    bool isSigned;
+    std::uint8_t shift;  // the number's first bit
+    std::uint32_t mask;
+    std::uint32_t signBit;
 };
 
+constexpr NumberShape ShapeOfNumber(std::uint8_t width, std::uint8_t bits, std::uint8_t shift, bool isSigned)
+{
+    const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    return {width, shift, mask, isSigned ? 1u << (bits - 1) : 0};
+}
+
+// Text and raw items have no number: width 0, mask 0. A signed 32-bit number
+// needs no widening, so it keeps no sign bit.
 constexpr std::array<NumberShape, kTypeCodeMask + 1> kNumberShapes = [] {
     std::array<NumberShape, kTypeCodeMask + 1> shapes{};
-    shapes[kValueInt8] = {1, 8, 0, true};
-    shapes[kValueUInt8] = {1, 8, 0, false};
-    shapes[kValueInt16] = {2, 16, 0, true};
-    shapes[kValueUInt16] = {2, 16, 0, false};
-    shapes[kValueInt32] = {4, 32, 0, false};  // all 32 bits: nothing to widen
-    shapes[kValueUInt32] = {4, 32, 0, false};
+    shapes[kValueInt8] = ShapeOfNumber(1, 8, 0, true);
+    shapes[kValueUInt8] = ShapeOfNumber(1, 8, 0, false);
+    shapes[kValueInt16] = ShapeOfNumber(2, 16, 0, true);
+    shapes[kValueUInt16] = ShapeOfNumber(2, 16, 0, false);
+    shapes[kValueInt32] = ShapeOfNumber(4, 32, 0, false);
+    shapes[kValueUInt32] = ShapeOfNumber(4, 32, 0, false);
     for (std::uint32_t code = kValueBit0; code <= kValueBitLast; ++code) {
         const std::uint32_t bit = code - kValueBit0;
-        shapes[code] = {static_cast<std::uint8_t>(bit / 8 + 1), 1, static_cast<std::uint8_t>(bit), false};
+        shapes[code] = ShapeOfNumber(static_cast<std::uint8_t>(bit / 8 + 1), 1, static_cast<std::uint8_t>(bit), false);
     }
     return shapes;
 }();
-
-constexpr std::uint32_t MaskOfBits(std::uint32_t bits)
-{
-    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-}
 
 }  // namespace item_place_detail
 
@@ -69,21 +73,18 @@ constexpr std::uint32_t ItemNumberWidth(std::uint32_t code)
 // or a field that would not lie wholly inside the store.
 inline bool FindItemPlace(const SettingItemDescriptor* item, const StoreLayout& layout, ItemPlace* place)
 {
-    using namespace item_place_detail;
+    static_assert(kNtStoreLayout.size >= 4 && k9xStoreLayout.size >= 4);
     if (item == nullptr) return false;
     const std::uint32_t area = ItemArea(*item);
     if (area == kAreaNone) return false;
-    const std::uint32_t code = ItemTypeCode(*item);
-    const NumberShape shape = kNumberShapes[code];
+    const item_place_detail::NumberShape& shape = item_place_detail::kNumberShapes[ItemTypeCode(*item)];
     const std::uint32_t start = layout.areaBase[area] + item->offset;
     if (start + std::max<std::uint32_t>(ItemLength(*item), shape.width) > layout.size) return false;
-    static_assert(kNtStoreLayout.size >= 4 && k9xStoreLayout.size >= 4);
     const std::uint32_t wordStart = std::min(start, layout.size - 4);
     place->start = start;
     place->wordStart = wordStart;
-    place->mask = MaskOfBits(shape.bits);
-    if (shape.width == 0) place->mask = 0;
-    place->signBit = shape.isSigned ? 1u << (shape.bits - 1) : 0;
+    place->mask = shape.mask;
+    place->signBit = shape.signBit;
     place->shift = static_cast<std::uint8_t>(8 * (start - wordStart) + shape.shift);
     return true;
 }

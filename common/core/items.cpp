@@ -135,29 +135,9 @@ void RaiseItemEvents(DriverContext* context, const SettingItemDescriptor* item)
     if (events) RaiseUiFlags(context, events);
 }
 
-// The item's value map for the present orientation: the second list applies
-// to rdmNUPType and rdmDuplexType in landscape, and to rdmPunchType and
-// rdmStapleType while finishing positions are read in landscape terms.
-const ValueMapEntry* SelectValueMap(DriverContext* context, const SettingItemDescriptor* item)
+// The row of a stored value in a value map, or NULL.
+const ValueMapEntry* FindRowIn(const ValueMapEntry* list, std::uint32_t stored)
 {
-    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
-    const ValueMapEntry* list = item->side->valueMap;
-    bool second = false;
-    if (item->id == rdmNUPType || item->id == rdmDuplexType) {
-        second = GetItemValue(context, dmOrientation) == kLandscape;
-    } else if (item->id == rdmPunchType || item->id == rdmStapleType) {
-        second = g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
-    }
-    if (second) {
-        while (list->optionId != 0) ++list;
-        ++list;
-    }
-    return list;
-}
-
-const ValueMapEntry* FindStoredRow(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
-{
-    const ValueMapEntry* list = SelectValueMap(context, item);
     if (list == nullptr) return nullptr;
     for (; list->optionId != 0; ++list) {
         if (list->storedValue == stored && list->optionId != kNoOption) return list;
@@ -264,15 +244,40 @@ std::uint32_t GetDefaultItemValue(DriverContext* context, std::uint16_t id, Sett
 
 // ---- value maps --------------------------------------------------------------------------
 
+// The second list applies to rdmNUPType and rdmDuplexType in landscape, and to
+// rdmPunchType and rdmStapleType while finishing positions are read in
+// landscape terms.
+const ValueMapEntry* SelectItemValueMap(DriverContext* context, const SettingItemDescriptor* item)
+{
+    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
+    const ValueMapEntry* list = item->side->valueMap;
+    bool second = false;
+    if (item->id == rdmNUPType || item->id == rdmDuplexType) {
+        second = GetItemValue(context, dmOrientation) == kLandscape;
+    } else if (item->id == rdmPunchType || item->id == rdmStapleType) {
+        second = g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
+    }
+    if (second) {
+        while (list->optionId != 0) ++list;
+        ++list;
+    }
+    return list;
+}
+
+std::uint32_t OptionInValueMap(const ValueMapEntry* list, std::uint32_t stored)
+{
+    const ValueMapEntry* row = FindRowIn(list, stored);
+    return row ? row->optionId : stored;
+}
+
 std::uint32_t OptionFromStoredValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
 {
-    const ValueMapEntry* row = FindStoredRow(context, item, stored);
-    return row ? row->optionId : stored;
+    return OptionInValueMap(SelectItemValueMap(context, item), stored);
 }
 
 std::uint32_t StoredValueFromOption(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t option)
 {
-    const ValueMapEntry* list = SelectValueMap(context, item);
+    const ValueMapEntry* list = SelectItemValueMap(context, item);
     if (list == nullptr) return option;
     for (; list->optionId != 0; ++list) {
         if (list->optionId == static_cast<std::uint16_t>(option)) return list->storedValue;
@@ -282,18 +287,15 @@ std::uint32_t StoredValueFromOption(DriverContext* context, const SettingItemDes
 
 BOOL HasOptionForValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
 {
-    return FindStoredRow(context, item, stored) ? 1 : 0;
+    return FindRowIn(SelectItemValueMap(context, item), stored) ? 1 : 0;
 }
 
-// The judges read settings by option many times a second: the address, the
-// number and the value map are taken here in one go.
 std::uint32_t ReadItemOption(DriverContext* context, const SettingItemDescriptor* item)
 {
     const std::uint32_t stored = ReadNumberIn(CurrentStoreOf(context), item);
     // Most items have no value map: their option is the stored value.
     if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return stored;
-    const ValueMapEntry* row = FindStoredRow(context, item, stored);
-    return row ? row->optionId : stored;
+    return OptionInValueMap(SelectItemValueMap(context, item), stored);
 }
 
 std::uint32_t GetItemOption(DriverContext* context, std::uint16_t id, SettingItemDescriptor** out)

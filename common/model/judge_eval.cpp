@@ -60,13 +60,15 @@ std::uint32_t TextItemLength(DriverContext* context, const SettingItemDescriptor
     return length;
 }
 
-// How a judge reads a setting: a number straight from the store, or through
-// the item's value map, a computation of its own or the length of its text.
+// How a judge reads a setting: a number straight from the store or through
+// the item's value map; a computation of its own, the length of its text, or
+// (an item without a place in the store) the option the typed reads give it.
 enum class ReadRoute : std::uint8_t {
     kStoreNumber,
     kMappedNumber,
     kComputed,
     kText,
+    kItemOption,
 };
 
 ReadRoute RouteOf(const SettingItemDescriptor* item, bool placed)
@@ -76,7 +78,8 @@ ReadRoute RouteOf(const SettingItemDescriptor* item, bool placed)
         kCoreJudgeItems.Holds(id))
         return ReadRoute::kComputed;
     if (IsTextValueType(ItemTypeCode(*item))) return ReadRoute::kText;
-    if (!placed || (item->side != nullptr && item->side->valueMap != nullptr)) return ReadRoute::kMappedNumber;
+    if (!placed) return ReadRoute::kItemOption;
+    if (item->side != nullptr && item->side->valueMap != nullptr) return ReadRoute::kMappedNumber;
     return ReadRoute::kStoreNumber;
 }
 
@@ -93,7 +96,9 @@ std::uint32_t ComputedItemValue(DriverContext* context, std::uint16_t itemId)
 }  // namespace
 
 // A setting as the judges resolved it: its descriptor with the type word and
-// offset it had then, its route and its place in the store.
+// offset it had then, its route and its place in the store. A mapped number
+// also keeps its last lookup: the value map it used, the stored value and the
+// option the map gave it.
 struct ResolvedRead {
     const SettingItemDescriptor* item;  // null: the slot is empty
     std::uint32_t typeWord;
@@ -101,6 +106,9 @@ struct ResolvedRead {
     std::uint16_t itemId;
     ReadRoute route;
     ItemPlace place;
+    const ValueMapEntry* lastMap;
+    std::uint32_t lastStored;
+    std::uint32_t lastOption;
 };
 
 // The judges' resolved reads of a context, one slot per item id mod 256. It
@@ -142,7 +150,7 @@ bool IsSlotFor(const ResolvedRead& slot, std::uint16_t itemId)
 
 // The slot of a setting, resolved now when it is not yet; null when the item
 // is unknown.
-const ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, std::uint16_t itemId)
+ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, std::uint16_t itemId)
 {
     ResolvedRead& slot = cache.slots[itemId % JudgeReadCache::kSlots];
     if (IsSlotFor(slot, itemId)) return &slot;
@@ -150,8 +158,22 @@ const ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, s
     if (!item) return nullptr;
     ItemPlace place{};
     const bool placed = FindItemPlace(item, *cache.layout, &place);
-    slot = {item, item->typeWord, item->offset, itemId, RouteOf(item, placed), place};
+    slot = {item, item->typeWord, item->offset, itemId, RouteOf(item, placed), place, nullptr, 0, 0};
     return &slot;
+}
+
+// The option of a mapped number: the stored value through the map in force,
+// looked up again only when the map or the stored value is another.
+std::uint32_t ReadMappedNumber(DriverContext* context, const std::uint8_t* store, ResolvedRead& read)
+{
+    const std::uint32_t stored = store ? ReadItemAtPlace(store, read.place) : 0;
+    const ValueMapEntry* map = SelectItemValueMap(context, read.item);
+    if (map != read.lastMap || stored != read.lastStored) {
+        read.lastMap = map;
+        read.lastStored = stored;
+        read.lastOption = OptionInValueMap(map, stored);
+    }
+    return read.lastOption;
 }
 
 // The value of a resolved setting that is not a plain number of the store.
@@ -277,10 +299,13 @@ std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
         if (kind == kJudgeConstant) {
             value = operand;
         } else if (kind == kJudgeItem) {
-            const ResolvedRead* read = ResolveRead(cache, context, operand);
+            ResolvedRead* read = ResolveRead(cache, context, operand);
             if (!read) return finish(0);
+            const std::uint8_t* store = context->store ? context->store->bytes : nullptr;
             if (read->route == ReadRoute::kStoreNumber) {
-                value = context->store ? ReadItemAtPlace(context->store->bytes, read->place) : 0;
+                value = store ? ReadItemAtPlace(store, read->place) : 0;
+            } else if (read->route == ReadRoute::kMappedNumber) {
+                value = ReadMappedNumber(context, store, *read);
             } else if (const std::uint32_t* seen = known.Find(operand)) {
                 value = *seen;
             } else {
