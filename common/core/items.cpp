@@ -246,22 +246,26 @@ std::uint32_t GetDefaultItemValue(DriverContext* context, std::uint16_t id, Sett
 
 // The second list applies to rdmNUPType and rdmDuplexType in landscape, and to
 // rdmPunchType and rdmStapleType while finishing positions are read in
-// landscape terms.
+// landscape terms; it follows the terminator of the first.
+ItemValueMaps GetItemValueMaps(const SettingItemDescriptor* item)
+{
+    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return {};
+    const ValueMapEntry* first = item->side->valueMap;
+    if (item->id != rdmNUPType && item->id != rdmDuplexType && item->id != rdmPunchType && item->id != rdmStapleType)
+        return {first, nullptr};
+    const ValueMapEntry* second = first;
+    while (second->optionId != 0) ++second;
+    return {first, second + 1};
+}
+
 const ValueMapEntry* SelectItemValueMap(DriverContext* context, const SettingItemDescriptor* item)
 {
-    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
-    const ValueMapEntry* list = item->side->valueMap;
-    bool second = false;
-    if (item->id == rdmNUPType || item->id == rdmDuplexType) {
-        second = GetItemValue(context, dmOrientation) == kLandscape;
-    } else if (item->id == rdmPunchType || item->id == rdmStapleType) {
-        second = g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
-    }
-    if (second) {
-        while (list->optionId != 0) ++list;
-        ++list;
-    }
-    return list;
+    const ItemValueMaps maps = GetItemValueMaps(item);
+    if (maps.landscape == nullptr) return maps.portrait;
+    const bool landscape = item->id == rdmNUPType || item->id == rdmDuplexType
+                               ? GetItemValue(context, dmOrientation) == kLandscape
+                               : g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
+    return landscape ? maps.landscape : maps.portrait;
 }
 
 std::uint32_t OptionInValueMap(const ValueMapEntry* list, std::uint32_t stored)

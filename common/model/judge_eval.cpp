@@ -95,10 +95,19 @@ std::uint32_t ComputedItemValue(DriverContext* context, std::uint16_t itemId)
 
 }  // namespace
 
+// The options a stored value of a mapped number reads as: in portrait and in
+// landscape terms, and whether those are one (always so for an item with a
+// single list), so that the orientation need not be asked.
+struct MappedValue {
+    std::uint32_t stored;
+    std::uint32_t portraitOption;
+    std::uint32_t landscapeOption;
+    bool sameInBoth;
+};
+
 // A setting as the judges resolved it: its descriptor with the type word and
 // offset it had then, its route and its place in the store. A mapped number
-// also keeps its last lookup: the value map it used, the stored value and the
-// option the map gave it.
+// also keeps its value maps and the options of the stored value it last had.
 struct ResolvedRead {
     const SettingItemDescriptor* item;  // null: the slot is empty
     std::uint32_t typeWord;
@@ -106,9 +115,8 @@ struct ResolvedRead {
     std::uint16_t itemId;
     ReadRoute route;
     ItemPlace place;
-    const ValueMapEntry* lastMap;
-    std::uint32_t lastStored;
-    std::uint32_t lastOption;
+    ItemValueMaps maps;
+    MappedValue last;
 };
 
 // The judges' resolved reads of a context, one slot per item id mod 256. It
@@ -148,6 +156,13 @@ bool IsSlotFor(const ResolvedRead& slot, std::uint16_t itemId)
            slot.item->offset == slot.offset;
 }
 
+MappedValue MapStoredValue(const ItemValueMaps& maps, std::uint32_t stored)
+{
+    const std::uint32_t portrait = OptionInValueMap(maps.portrait, stored);
+    const std::uint32_t landscape = maps.landscape ? OptionInValueMap(maps.landscape, stored) : portrait;
+    return {stored, portrait, landscape, portrait == landscape};
+}
+
 // The slot of a setting, resolved now when it is not yet; null when the item
 // is unknown.
 ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, std::uint16_t itemId)
@@ -158,22 +173,21 @@ ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, std::ui
     if (!item) return nullptr;
     ItemPlace place{};
     const bool placed = FindItemPlace(item, *cache.layout, &place);
-    slot = {item, item->typeWord, item->offset, itemId, RouteOf(item, placed), place, nullptr, 0, 0};
+    const ItemValueMaps maps = GetItemValueMaps(item);
+    slot = {item, item->typeWord, item->offset, itemId, RouteOf(item, placed), place, maps, MapStoredValue(maps, 0)};
     return &slot;
 }
 
-// The option of a mapped number: the stored value through the map in force,
-// looked up again only when the map or the stored value is another.
+// The option of a mapped number: its stored value through the list in force.
+// The maps are looked up again only when the stored value is another, and
+// the orientation is asked only when the two lists differ for it.
 std::uint32_t ReadMappedNumber(DriverContext* context, const std::uint8_t* store, ResolvedRead& read)
 {
     const std::uint32_t stored = store ? ReadItemAtPlace(store, read.place) : 0;
-    const ValueMapEntry* map = SelectItemValueMap(context, read.item);
-    if (map != read.lastMap || stored != read.lastStored) {
-        read.lastMap = map;
-        read.lastStored = stored;
-        read.lastOption = OptionInValueMap(map, stored);
-    }
-    return read.lastOption;
+    if (stored != read.last.stored) read.last = MapStoredValue(read.maps, stored);
+    if (read.last.sameInBoth) return read.last.portraitOption;
+    return SelectItemValueMap(context, read.item) == read.maps.landscape ? read.last.landscapeOption
+                                                                         : read.last.portraitOption;
 }
 
 // The value of a resolved setting that is not a plain number of the store.
