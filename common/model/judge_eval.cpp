@@ -93,8 +93,6 @@ std::uint32_t ComputedItemValue(DriverContext* context, std::uint16_t itemId)
     return EvaluateCoreJudge(context, itemId);
 }
 
-}  // namespace
-
 // The options a stored value of a mapped number reads as: in portrait and in
 // landscape terms, and whether those are one (always so for an item with a
 // single list), so that the orientation need not be asked.
@@ -118,6 +116,8 @@ struct ResolvedRead {
     ItemValueMaps maps;
     MappedValue last;
 };
+
+}  // namespace
 
 // The judges' resolved reads of a context, one slot per item id mod 256. It
 // keeps where each setting lives, never its value: every read takes the store
@@ -227,9 +227,9 @@ std::uint32_t Compare(std::uint16_t op, std::uint32_t left, std::uint32_t right)
     }
 }
 
-// The settings one evaluation has read, each read once however often the
-// code refers to it: the first eight distinct settings keep their values,
-// a ninth and later take the last place in turn.
+// The computed, text and unplaced settings one evaluation has read, each
+// read once however often the code refers to it: the first eight distinct
+// settings keep their values, a ninth and later take the last place in turn.
 class KnownItems {
 public:
     const std::uint32_t* Find(std::uint16_t id) const
