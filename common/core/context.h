@@ -21,6 +21,7 @@ struct ChapterRecord;
 struct SettingsModuleTable;
 struct ModelNameEntry;
 struct JobControlInterface;
+struct JudgeReadCache;
 
 // Per-context copy of the item table.
 struct ItemTable {
@@ -222,6 +223,7 @@ struct ContextWorkArea {
     std::uint32_t documentPropertiesMode;
     std::uint16_t judgeStackIndex;
     std::uint32_t* judgeStack;
+    JudgeReadCache* judgeReadCache;  // the judges' resolved reads, beside their stack
     std::uint32_t applyInProgress;
     std::uint32_t settingsModified;
     std::uint16_t creationMode;

@@ -1,6 +1,7 @@
 // Typed item access, value maps, text items and change marks.
 #include "common/core/items.h"
 
+#include "common/core/item_place.h"
 #include "common/core/le.h"
 #include "common/core/store.h"
 #include "common/core/store_layout.h"
@@ -30,21 +31,6 @@ bool IsNumericCode(std::uint32_t code)
 {
     return (code >= kValueInt8 && code <= kValueUInt32) || IsBitCode(code);
 }
-// The bytes a number of the type code occupies: a bit item reads the byte of
-// its bit. Text and raw items have no width of their own.
-constexpr std::array<std::uint8_t, kTypeCodeMask + 1> kValueWidths = [] {
-    std::array<std::uint8_t, kTypeCodeMask + 1> widths{};
-    widths[kValueInt8] = widths[kValueUInt8] = 1;
-    widths[kValueInt16] = widths[kValueUInt16] = 2;
-    widths[kValueInt32] = widths[kValueUInt32] = 4;
-    for (std::uint32_t code = kValueBit0; code <= kValueBitLast; ++code)
-        widths[code] = static_cast<std::uint8_t>((code - kValueBit0) / 8 + 1);
-    return widths;
-}();
-std::uint32_t ValueWidth(std::uint32_t code)
-{
-    return code <= kTypeCodeMask ? kValueWidths[code] : 0;
-}
 bool IsAnsiCode(std::uint32_t code)
 {
     return code == kValueAnsiText || code == kValueAnsiText2;
@@ -54,18 +40,26 @@ bool IsWideCode(std::uint32_t code)
     return code == kValueWideText || code == kValueWideText2;
 }
 
-// The item's bytes inside a store block, or NULL. The bases are those of the
-// size functions; an item that would not lie wholly inside the block has no
-// address.
+// The item's bytes inside a store block, or NULL: an item that would not lie
+// wholly inside the block has no address.
 inline std::uint8_t* AddressIn(std::uint8_t* store, const SettingItemDescriptor* item)
 {
-    if (store == nullptr || item == nullptr) return nullptr;
-    const std::uint32_t area = ItemArea(*item);
-    if (area == kAreaNone) return nullptr;
-    const StoreLayout& layout = GetStoreLayout();
-    const std::uint32_t start = layout.areaBase[area] + item->offset;
-    if (start + std::max(ItemLength(*item), ValueWidth(ItemTypeCode(*item))) > layout.size) return nullptr;
-    return store + start;
+    ItemPlace place;
+    if (store == nullptr || !FindItemPlace(item, GetStoreLayout(), &place)) return nullptr;
+    return store + place.start;
+}
+
+// The number of the item inside a store block; 0 without a place.
+inline std::uint32_t ReadNumberIn(const std::uint8_t* store, const SettingItemDescriptor* item)
+{
+    ItemPlace place;
+    if (store == nullptr || !FindItemPlace(item, GetStoreLayout(), &place)) return 0;
+    return ReadItemAtPlace(store, place);
+}
+
+const std::uint8_t* CurrentStoreOf(DriverContext* context)
+{
+    return context && context->store ? context->store->bytes : nullptr;
 }
 
 std::uint8_t* SavedStoreOf(DriverContext* context)
@@ -89,30 +83,6 @@ BitPlace PlaceOfBit(std::uint8_t* address, std::uint32_t code)
 {
     std::uint32_t bit = code - kValueBit0;
     return {address + bit / 8, static_cast<std::uint8_t>(1u << (bit % 8))};
-}
-
-inline std::uint32_t DecodeValue(const std::uint8_t* address, const SettingItemDescriptor& item)
-{
-    std::uint32_t code = ItemTypeCode(item);
-    if (IsBitCode(code)) {
-        std::uint32_t bit = code - kValueBit0;
-        return (address[bit / 8] >> (bit % 8)) & 1u;
-    }
-    switch (code) {
-    case kValueInt8:
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(address[0])));
-    case kValueInt16:
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(ReadLe16(address))));
-    case kValueInt32:
-    case kValueUInt32:
-        return ReadLe32(address);
-    case kValueUInt8:
-        return address[0];
-    case kValueUInt16:
-        return ReadLe16(address);
-    default:
-        return 0;
-    }
 }
 
 void EncodeValue(std::uint8_t* address, const SettingItemDescriptor& item, std::uint32_t value)
@@ -165,29 +135,9 @@ void RaiseItemEvents(DriverContext* context, const SettingItemDescriptor* item)
     if (events) RaiseUiFlags(context, events);
 }
 
-// The item's value map for the present orientation: the second list applies
-// to rdmNUPType and rdmDuplexType in landscape, and to rdmPunchType and
-// rdmStapleType while finishing positions are read in landscape terms.
-const ValueMapEntry* SelectValueMap(DriverContext* context, const SettingItemDescriptor* item)
+// The row of a stored value in a value map, or NULL.
+const ValueMapEntry* FindRowIn(const ValueMapEntry* list, std::uint32_t stored)
 {
-    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
-    const ValueMapEntry* list = item->side->valueMap;
-    bool second = false;
-    if (item->id == rdmNUPType || item->id == rdmDuplexType) {
-        second = GetItemValue(context, dmOrientation) == kLandscape;
-    } else if (item->id == rdmPunchType || item->id == rdmStapleType) {
-        second = g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
-    }
-    if (second) {
-        while (list->optionId != 0) ++list;
-        ++list;
-    }
-    return list;
-}
-
-const ValueMapEntry* FindStoredRow(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
-{
-    const ValueMapEntry* list = SelectValueMap(context, item);
     if (list == nullptr) return nullptr;
     for (; list->optionId != 0; ++list) {
         if (list->storedValue == stored && list->optionId != kNoOption) return list;
@@ -248,8 +198,7 @@ std::uint8_t* GetDefaultItemAddress(DriverContext* context, const SettingItemDes
 
 std::uint32_t ReadItemValue(DriverContext* context, const SettingItemDescriptor* item)
 {
-    std::uint8_t* address = GetItemAddress(context, item);
-    return address ? DecodeValue(address, *item) : 0;
+    return ReadNumberIn(CurrentStoreOf(context), item);
 }
 
 const std::uint8_t* GetItemAddressInStore(const std::uint8_t* store, const SettingItemDescriptor* item)
@@ -259,20 +208,17 @@ const std::uint8_t* GetItemAddressInStore(const std::uint8_t* store, const Setti
 
 std::uint32_t ReadItemValueInStore(const std::uint8_t* store, const SettingItemDescriptor* item)
 {
-    const std::uint8_t* address = GetItemAddressInStore(store, item);
-    return address ? DecodeValue(address, *item) : 0;
+    return ReadNumberIn(store, item);
 }
 
 std::uint32_t ReadSavedItemValue(DriverContext* context, const SettingItemDescriptor* item)
 {
-    std::uint8_t* address = GetSavedItemAddress(context, item);
-    return address ? DecodeValue(address, *item) : 0;
+    return ReadNumberIn(SavedStoreOf(context), item);
 }
 
 std::uint32_t ReadDefaultItemValue(DriverContext* context, const SettingItemDescriptor* item)
 {
-    std::uint8_t* address = GetDefaultItemAddress(context, item);
-    return address ? DecodeValue(address, *item) : 0;
+    return ReadNumberIn(DefaultStoreOf(context), item);
 }
 
 std::uint32_t GetItemValue(DriverContext* context, std::uint16_t id, SettingItemDescriptor** out)
@@ -298,15 +244,44 @@ std::uint32_t GetDefaultItemValue(DriverContext* context, std::uint16_t id, Sett
 
 // ---- value maps --------------------------------------------------------------------------
 
+// The second list applies to rdmNUPType and rdmDuplexType in landscape, and to
+// rdmPunchType and rdmStapleType while finishing positions are read in
+// landscape terms; it follows the terminator of the first.
+ItemValueMaps GetItemValueMaps(const SettingItemDescriptor* item)
+{
+    if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return {};
+    const ValueMapEntry* first = item->side->valueMap;
+    if (item->id != rdmNUPType && item->id != rdmDuplexType && item->id != rdmPunchType && item->id != rdmStapleType)
+        return {first, nullptr};
+    const ValueMapEntry* second = first;
+    while (second->optionId != 0) ++second;
+    return {first, second + 1};
+}
+
+const ValueMapEntry* SelectItemValueMap(DriverContext* context, const SettingItemDescriptor* item)
+{
+    const ItemValueMaps maps = GetItemValueMaps(item);
+    if (maps.landscape == nullptr) return maps.portrait;
+    const bool landscape = item->id == rdmNUPType || item->id == rdmDuplexType
+                               ? GetItemValue(context, dmOrientation) == kLandscape
+                               : g_services.isFinishingLandscape && g_services.isFinishingLandscape(context);
+    return landscape ? maps.landscape : maps.portrait;
+}
+
+std::uint32_t OptionInValueMap(const ValueMapEntry* list, std::uint32_t stored)
+{
+    const ValueMapEntry* row = FindRowIn(list, stored);
+    return row ? row->optionId : stored;
+}
+
 std::uint32_t OptionFromStoredValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
 {
-    const ValueMapEntry* row = FindStoredRow(context, item, stored);
-    return row ? row->optionId : stored;
+    return OptionInValueMap(SelectItemValueMap(context, item), stored);
 }
 
 std::uint32_t StoredValueFromOption(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t option)
 {
-    const ValueMapEntry* list = SelectValueMap(context, item);
+    const ValueMapEntry* list = SelectItemValueMap(context, item);
     if (list == nullptr) return option;
     for (; list->optionId != 0; ++list) {
         if (list->optionId == static_cast<std::uint16_t>(option)) return list->storedValue;
@@ -316,19 +291,15 @@ std::uint32_t StoredValueFromOption(DriverContext* context, const SettingItemDes
 
 BOOL HasOptionForValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored)
 {
-    return FindStoredRow(context, item, stored) ? 1 : 0;
+    return FindRowIn(SelectItemValueMap(context, item), stored) ? 1 : 0;
 }
 
-// The judges read settings by option many times a second: the address, the
-// number and the value map are taken here in one go.
 std::uint32_t ReadItemOption(DriverContext* context, const SettingItemDescriptor* item)
 {
-    const std::uint8_t* address = AddressIn(context && context->store ? context->store->bytes : nullptr, item);
-    const std::uint32_t stored = address ? DecodeValue(address, *item) : 0;
+    const std::uint32_t stored = ReadNumberIn(CurrentStoreOf(context), item);
     // Most items have no value map: their option is the stored value.
     if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return stored;
-    const ValueMapEntry* row = FindStoredRow(context, item, stored);
-    return row ? row->optionId : stored;
+    return OptionInValueMap(SelectItemValueMap(context, item), stored);
 }
 
 std::uint32_t GetItemOption(DriverContext* context, std::uint16_t id, SettingItemDescriptor** out)

@@ -54,6 +54,19 @@ std::uint32_t GetDefaultItemValue(DriverContext* context, std::uint16_t id, Sett
 std::uint32_t ReadItemOption(DriverContext* context, const SettingItemDescriptor* item);
 std::uint32_t GetItemOption(DriverContext* context, std::uint16_t id, SettingItemDescriptor** out = nullptr);
 std::uint32_t OptionFromStoredValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored);
+// The value maps of an item: the list in portrait terms, and for the items
+// whose stored values read otherwise in landscape (rdmNUPType, rdmDuplexType,
+// rdmPunchType, rdmStapleType) the list in landscape terms; NULL for none.
+struct ItemValueMaps {
+    const ValueMapEntry* portrait;
+    const ValueMapEntry* landscape;
+};
+ItemValueMaps GetItemValueMaps(const SettingItemDescriptor* item);
+// The item's value map for the present orientation, NULL for an item without one.
+const ValueMapEntry* SelectItemValueMap(DriverContext* context, const SettingItemDescriptor* item);
+// The option of a stored value in a value map: the stored value itself when
+// the map has no row for it, or there is no map.
+std::uint32_t OptionInValueMap(const ValueMapEntry* list, std::uint32_t stored);
 std::uint32_t StoredValueFromOption(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t option);
 BOOL HasOptionForValue(DriverContext* context, const SettingItemDescriptor* item, std::uint32_t stored);
 

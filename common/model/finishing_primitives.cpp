@@ -99,11 +99,23 @@ constexpr std::uint16_t kCachedItems[] = {
 };
 static_assert(std::size(kCachedItems) <= kJudgeDescriptorCacheSize);
 
+// The cache slot of each item id up to the largest cached one: -1 for an item
+// read without one. The finishing judges and the landscape test behind every
+// punch and staple read look slots up far too often for a search.
+constexpr std::uint16_t kLargestCachedItem = std::ranges::max(kCachedItems);
+constexpr std::array<std::int8_t, kLargestCachedItem + 1> kCacheSlots = [] {
+    std::array<std::int8_t, kLargestCachedItem + 1> slots{};
+    slots.fill(-1);
+    for (std::size_t slot = 0; slot < std::size(kCachedItems); ++slot)
+        if (slots[kCachedItems[slot]] < 0) slots[kCachedItems[slot]] = static_cast<std::int8_t>(slot);
+    return slots;
+}();
+static_assert(kJudgeDescriptorCacheSize <= 127, "slots are kept as 8-bit numbers");
+
 // The cache slot of an item; -1 for an item read without one.
 int FindCacheSlot(std::uint16_t itemId)
 {
-    const auto* found = std::find(std::begin(kCachedItems), std::end(kCachedItems), itemId);
-    return found == std::end(kCachedItems) ? -1 : static_cast<int>(found - std::begin(kCachedItems));
+    return itemId <= kLargestCachedItem ? kCacheSlots[itemId] : -1;
 }
 
 // ---- finisher groups ------------------------------------------------------------------------------

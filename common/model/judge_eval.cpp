@@ -1,13 +1,16 @@
 #include "common/model/judge_eval.h"
 
+#include "common/core/item_place.h"
 #include "common/core/items.h"
 #include "common/core/memory.h"
 #include "common/core/modeldb.h"
 #include "common/model/finishing_judges.h"
 #include "common/core/item_layout.h"
 #include "common/core/le.h"
+#include "common/core/store.h"
+#include "common/core/store_layout.h"
 
-#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace vexl {
@@ -57,18 +60,147 @@ std::uint32_t TextItemLength(DriverContext* context, const SettingItemDescriptor
     return length;
 }
 
-// The value of a setting as a judge sees it; none when the item is unknown.
-std::optional<std::uint32_t> JudgeItemValue(DriverContext* context, std::uint16_t itemId)
+// How a judge reads a setting: a number straight from the store or through
+// the item's value map; a computation of its own, the length of its text, or
+// (an item without a place in the store) the option the typed reads give it.
+enum class ReadRoute : std::uint8_t {
+    kStoreNumber,
+    kMappedNumber,
+    kComputed,
+    kText,
+    kItemOption,
+};
+
+ReadRoute RouteOf(const SettingItemDescriptor* item, bool placed)
 {
-    SettingItemDescriptor* item = FindItem(context, itemId);
-    if (!item) return std::nullopt;
+    const std::uint16_t id = item->id;
+    if ((id >= kFirstFinishingJudge && id <= kLastFinishingJudge) || kModuleJudgeItems.Holds(id) ||
+        kCoreJudgeItems.Holds(id))
+        return ReadRoute::kComputed;
+    if (IsTextValueType(ItemTypeCode(*item))) return ReadRoute::kText;
+    if (!placed) return ReadRoute::kItemOption;
+    if (item->side != nullptr && item->side->valueMap != nullptr) return ReadRoute::kMappedNumber;
+    return ReadRoute::kStoreNumber;
+}
+
+// The value of a computed item as a judge sees it.
+std::uint32_t ComputedItemValue(DriverContext* context, std::uint16_t itemId)
+{
     if (itemId >= kFirstFinishingJudge && itemId <= kLastFinishingJudge)
         return g_judgeHooks.computeFinishingJudge ? g_judgeHooks.computeFinishingJudge(context, itemId) : 0;
     if (kModuleJudgeItems.Holds(itemId))
         return g_judgeHooks.evaluateModuleJudge ? g_judgeHooks.evaluateModuleJudge(context, itemId) : 0;
-    if (kCoreJudgeItems.Holds(itemId)) return EvaluateCoreJudge(context, itemId);
-    if (IsTextValueType(ItemTypeCode(*item))) return TextItemLength(context, item);
-    return ReadItemOption(context, item);
+    return EvaluateCoreJudge(context, itemId);
+}
+
+// The options a stored value of a mapped number reads as: in portrait and in
+// landscape terms, and whether those are one (always so for an item with a
+// single list), so that the orientation need not be asked.
+struct MappedValue {
+    std::uint32_t stored;
+    std::uint32_t portraitOption;
+    std::uint32_t landscapeOption;
+    bool sameInBoth;
+};
+
+// A setting as the judges resolved it: its descriptor with the type word and
+// offset it had then, its route and its place in the store. A mapped number
+// also keeps its value maps and the options of the stored value it last had.
+struct ResolvedRead {
+    const SettingItemDescriptor* item;  // null: the slot is empty
+    std::uint32_t typeWord;
+    std::uint16_t offset;
+    std::uint16_t itemId;
+    ReadRoute route;
+    ItemPlace place;
+    ItemValueMaps maps;
+    MappedValue last;
+};
+
+}  // namespace
+
+// The judges' resolved reads of a context, one slot per item id mod 256. It
+// keeps where each setting lives, never its value: every read takes the store
+// as it is. A slot answers for its item only while the descriptor keeps the
+// type word and offset it was resolved with, and the whole cache is emptied
+// when the context's item table or the store layout is another.
+struct JudgeReadCache {
+    static constexpr int kSlots = 256;
+    const ItemTable* table;
+    const SettingItemDescriptor* items;
+    const StoreLayout* layout;
+    ResolvedRead slots[kSlots];
+};
+// The cache comes zero-filled from the heap and goes back to it as it is.
+static_assert(std::is_trivially_default_constructible_v<JudgeReadCache> &&
+              std::is_trivially_destructible_v<JudgeReadCache>);
+
+namespace {
+
+// Empties the cache when what its slots were resolved against has changed.
+void KeepCacheCurrent(JudgeReadCache& cache, const DriverContext* context)
+{
+    const ItemTable* table = context->itemTable;
+    const SettingItemDescriptor* items = table ? table->items : nullptr;
+    const StoreLayout* layout = &GetStoreLayout();
+    if (cache.table == table && cache.items == items && cache.layout == layout) return;
+    for (ResolvedRead& slot : cache.slots) slot = ResolvedRead{};
+    cache.table = table;
+    cache.items = items;
+    cache.layout = layout;
+}
+
+bool IsSlotFor(const ResolvedRead& slot, std::uint16_t itemId)
+{
+    return slot.itemId == itemId && slot.item != nullptr && slot.item->typeWord == slot.typeWord &&
+           slot.item->offset == slot.offset;
+}
+
+MappedValue MapStoredValue(const ItemValueMaps& maps, std::uint32_t stored)
+{
+    const std::uint32_t portrait = OptionInValueMap(maps.portrait, stored);
+    const std::uint32_t landscape = maps.landscape ? OptionInValueMap(maps.landscape, stored) : portrait;
+    return {stored, portrait, landscape, portrait == landscape};
+}
+
+// The slot of a setting, resolved now when it is not yet; null when the item
+// is unknown.
+ResolvedRead* ResolveRead(JudgeReadCache& cache, DriverContext* context, std::uint16_t itemId)
+{
+    ResolvedRead& slot = cache.slots[itemId % JudgeReadCache::kSlots];
+    if (IsSlotFor(slot, itemId)) return &slot;
+    const SettingItemDescriptor* item = FindItem(context, itemId);
+    if (!item) return nullptr;
+    ItemPlace place{};
+    const bool placed = FindItemPlace(item, *cache.layout, &place);
+    const ItemValueMaps maps = GetItemValueMaps(item);
+    slot = {item, item->typeWord, item->offset, itemId, RouteOf(item, placed), place, maps, MapStoredValue(maps, 0)};
+    return &slot;
+}
+
+// The option of a mapped number: its stored value through the list in force.
+// The maps are looked up again only when the stored value is another, and
+// the orientation is asked only when the two lists differ for it.
+std::uint32_t ReadMappedNumber(DriverContext* context, const std::uint8_t* store, ResolvedRead& read)
+{
+    const std::uint32_t stored = store ? ReadItemAtPlace(store, read.place) : 0;
+    if (stored != read.last.stored) read.last = MapStoredValue(read.maps, stored);
+    if (read.last.sameInBoth) return read.last.portraitOption;
+    return SelectItemValueMap(context, read.item) == read.maps.landscape ? read.last.landscapeOption
+                                                                         : read.last.portraitOption;
+}
+
+// The value of a resolved setting that is not a plain number of the store.
+std::uint32_t ReadByRoute(DriverContext* context, const ResolvedRead& read)
+{
+    switch (read.route) {
+    case ReadRoute::kComputed:
+        return ComputedItemValue(context, read.itemId);
+    case ReadRoute::kText:
+        return TextItemLength(context, read.item);
+    default:
+        return ReadItemOption(context, read.item);
+    }
 }
 
 std::uint32_t Compare(std::uint16_t op, std::uint32_t left, std::uint32_t right)
@@ -95,9 +227,9 @@ std::uint32_t Compare(std::uint16_t op, std::uint32_t left, std::uint32_t right)
     }
 }
 
-// The settings one evaluation has read, each read once however often the
-// code refers to it: the first eight distinct settings keep their values,
-// a ninth and later take the last place in turn.
+// The computed, text and unplaced settings one evaluation has read, each
+// read once however often the code refers to it: the first eight distinct
+// settings keep their values, a ninth and later take the last place in turn.
 class KnownItems {
 public:
     const std::uint32_t* Find(std::uint16_t id) const
@@ -134,18 +266,22 @@ void SetJudgeHooks(const JudgeHooks& hooks)
 // The code runs on the context's stack from the index at which the
 // evaluation begins, the index kept in a local while it runs. A push past the
 // end of the stack or a pop below the start fails the evaluation instead of
-// touching memory outside it. The index is written back before a setting is
-// read (a computed judge item may evaluate judges of its own above it) and
-// when the evaluation ends, as it was found.
+// touching memory outside it. A plain number of the store is read through the
+// context's resolved reads; any other setting goes its own way, once per
+// evaluation, with the index written back first (a computed judge item may
+// evaluate judges of its own above it). The index is left as it was found.
 std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
 {
     using namespace model;
-    if (code == 0 || !context || !context->compiledModel || !context->workArea || !context->workArea->judgeStack)
+    if (code == 0 || !context || !context->compiledModel || !context->workArea || !context->workArea->judgeStack ||
+        !context->workArea->judgeReadCache)
         return 0;
     const CompiledModel* block = context->compiledModel;
     if (!block->block) return 0;
     ContextWorkArea* const work = context->workArea;
     std::uint32_t* const values = work->judgeStack;
+    JudgeReadCache& cache = *work->judgeReadCache;
+    KeepCacheCurrent(cache, context);
     const std::uint32_t base = work->judgeStackIndex;
     std::uint32_t index = base;
     const auto finish = [&](std::uint32_t answer) {
@@ -177,13 +313,18 @@ std::uint32_t EvaluateJudge(model::BlockOffset code, DriverContext* context)
         if (kind == kJudgeConstant) {
             value = operand;
         } else if (kind == kJudgeItem) {
-            if (const std::uint32_t* seen = known.Find(operand)) {
+            ResolvedRead* read = ResolveRead(cache, context, operand);
+            if (!read) return finish(0);
+            const std::uint8_t* store = context->store ? context->store->bytes : nullptr;
+            if (read->route == ReadRoute::kStoreNumber) {
+                value = store ? ReadItemAtPlace(store, read->place) : 0;
+            } else if (read->route == ReadRoute::kMappedNumber) {
+                value = ReadMappedNumber(context, store, *read);
+            } else if (const std::uint32_t* seen = known.Find(operand)) {
                 value = *seen;
             } else {
                 work->judgeStackIndex = static_cast<std::uint16_t>(index);
-                const std::optional<std::uint32_t> read = JudgeItemValue(context, operand);
-                if (!read) return finish(0);
-                value = *read;
+                value = ReadByRoute(context, *read);
                 known.Add(operand, value);
             }
         } else {
@@ -209,15 +350,19 @@ int AllocJudgeStack(DriverContext* context)
     ContextWorkArea* work = context->workArea;
     work->judgeStackIndex = 0;
     work->judgeStack = static_cast<std::uint32_t*>(AllocZeroed(kJudgeStackSize * sizeof(std::uint32_t)));
-    return work->judgeStack ? 0 : -1;
+    work->judgeReadCache = static_cast<JudgeReadCache*>(AllocZeroed(sizeof(JudgeReadCache)));
+    return work->judgeStack && work->judgeReadCache ? 0 : -1;
 }
 
 void FreeJudgeStack(DriverContext* context)
 {
     if (!context || !context->workArea) return;
-    FreeIfNotNull(context->workArea->judgeStack);
-    context->workArea->judgeStack = nullptr;
-    context->workArea->judgeStackIndex = 0;
+    ContextWorkArea* work = context->workArea;
+    FreeIfNotNull(work->judgeStack);
+    FreeIfNotNull(work->judgeReadCache);
+    work->judgeStack = nullptr;
+    work->judgeReadCache = nullptr;
+    work->judgeStackIndex = 0;
 }
 
 }  // namespace vexl

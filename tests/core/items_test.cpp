@@ -4,6 +4,7 @@
 
 #include "common/core/appservices.h"
 #include "common/core/le.h"
+#include "common/core/store_layout.h"
 #include "common/wiring.h"
 #include "support/model_context.h"
 #include "support/scoped_services.h"
@@ -87,6 +88,40 @@ TEST_F(ItemAccessTest, BitItemTouchesOnlyItsBit)
     ExpectUnchangedOutside(at, 4, "bit");
     SetItemValue(context(), rdmFuncSelectBack, 7);  // any non-zero sets it
     EXPECT_EQ(ReadLe32(ctx_.bytes() + at), 0xFFFFFFFFu);
+}
+
+// A number in the last bytes of the store is read whole, and no read reaches
+// past the store's end: a field that would not fit there has no address.
+TEST(ItemPlaces, NumbersAtTheEndOfTheStoreReadWhole)
+{
+    const StoreLayout& layout = GetStoreLayout();
+    std::vector<std::uint8_t> store(layout.size, 0);
+    const std::uint8_t last[] = {0x11, 0x82, 0x7F, 0xF0};
+    std::memcpy(store.data() + layout.size - 4, last, 4);
+    struct Case {
+        std::uint32_t code;
+        std::uint32_t width;
+        std::uint32_t fromEnd;  // the field starts this many bytes before the end
+        std::uint32_t expected;
+        bool placed;
+    } cases[] = {
+        {kValueInt8, 1, 1, 0xFFFFFFF0, true},      {kValueUInt8, 1, 1, 0xF0, true},
+        {kValueInt8, 1, 3, 0xFFFFFF82, true},      {kValueUInt8, 1, 3, 0x82, true},
+        {kValueInt16, 2, 2, 0xFFFFF07F, true},     {kValueUInt16, 2, 3, 0x7F82, true},
+        {kValueUInt32, 4, 4, 0xF07F8211, true},    {kValueInt32, 4, 4, 0xF07F8211, true},
+        {kValueBit0 + 7, 1, 1, 1, true},           {kValueBit0 + 3, 1, 1, 0, true},
+        {kValueBit0 + 15, 2, 2, 1, true},          {kValueBit0 + 8, 2, 2, 0, true},
+        {kValueBit0 + 9, 2, 3, 1, true},           // bit 1 of the byte before the last
+        {kValueInt16, 2, 1, 0, false},             {kValueUInt32, 4, 3, 0, false},
+        {kValueBit0 + 8, 1, 1, 0, false},          // its bit lies in the byte after the end
+    };
+    for (const Case& c : cases) {
+        SettingItemDescriptor item{};
+        item.typeWord = (kAreaWork << kTypeAreaShift) | (c.code << kTypeCodeShift) | c.width;
+        item.offset = static_cast<std::uint16_t>(layout.size - c.fromEnd - layout.areaBase[kAreaWork]);
+        EXPECT_EQ(ReadItemValueInStore(store.data(), &item), c.expected) << c.code << " at end - " << c.fromEnd;
+        EXPECT_EQ(GetItemAddressInStore(store.data(), &item) != nullptr, c.placed) << c.code;
+    }
 }
 
 TEST_F(ItemAccessTest, TextWritesStayInsideTheirField)

@@ -219,6 +219,66 @@ TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
     EXPECT_EQ(context()->workArea->judgeStackIndex, kJudgeStackSize - 1);
 }
 
+// Evaluations keep where each setting lives, never its value: a setting
+// written between two evaluations is read as written, a value map follows the
+// orientation of the moment, and two settings whose ids share a place in the
+// kept reads each give their own value.
+TEST_F(JudgeValues, ASettingIsReadAsItIsAtEachEvaluation)
+{
+    test::FixtureNames names = SmallNames();
+    names.symbols["KSD_NUP"] = {rdmNUPType, 540};  // stored 1 and 2 swap their options in landscape
+    names.symbols["KSD_BACK"] = {rdmFuncSelectBack, 541};  // a bit item
+    names.symbols["KSD_Z"] = {rdmCopyProtectAngle, 542};  // item 528: 16 + 2 * 256
+    const char* const judges[] = {
+        "KSD_A == 2",
+        "KSD_NUP == 13848",
+        "KSD_NUP == 13849",
+        "KSD_BACK == 1",
+        "(KSD_A == 2) && (KSD_Z == 7) && (KSD_A != 3) && (KSD_Z != 8)",
+    };
+    std::string text = "*FileVersion: 7.60\n*OpenUI *KSD_A: PickOne\n*KSD_A A1: \"a\"\n*CloseUI: *KSD_A\n";
+    std::string rules;
+    for (std::size_t i = 0; i < std::size(judges); ++i) {
+        const std::string name = "J" + std::to_string(i + 1);
+        names.constants[name] = static_cast<std::uint16_t>(100 + i);
+        text += "*Judge " + std::to_string(i + 1) + ": " + judges[i] + "\n";
+        rules += " {" + name + " Judge" + std::to_string(i + 1) + " NULL NULL}";
+    }
+    text += "*Item 1: {" + rules + " }\n*Exclusive: { {KSD_A NULL NULL Item1 NULL NULL NULL NULL} }\n";
+    UseDescription(text, names);
+
+    struct Step {
+        const char* what;
+        std::uint16_t item;
+        std::uint32_t stored;
+        int expected[std::size(judges)];
+    };
+    constexpr std::uint32_t kPortrait = 1, kLandscape = 2;
+    const Step steps[] = {
+        {"the start", kItemA, 1, {0, 0, 0, 0, 0}},
+        {"A set", kItemA, 2, {1, 0, 0, 0, 0}},
+        {"N-up stored 1", rdmNUPType, 1, {1, 1, 0, 0, 0}},
+        {"landscape", dmOrientation, kLandscape, {1, 0, 1, 0, 0}},
+        {"N-up stored 2", rdmNUPType, 2, {1, 1, 0, 0, 0}},
+        {"portrait again", dmOrientation, kPortrait, {1, 0, 1, 0, 0}},
+        {"the bit set", rdmFuncSelectBack, 1, {1, 0, 1, 1, 0}},
+        {"Z set", rdmCopyProtectAngle, 7, {1, 0, 1, 1, 1}},
+        {"A changed", kItemA, 3, {0, 0, 1, 1, 0}},
+        {"the bit cleared", rdmFuncSelectBack, 0, {0, 0, 1, 0, 0}},
+    };
+    SetItemValue(context(), rdmNUPType, 0);
+    SetItemValue(context(), dmOrientation, kPortrait);
+    SetItemValue(context(), rdmFuncSelectBack, 0);
+    SetItemValue(context(), rdmCopyProtectAngle, 0);
+    for (const Step& step : steps) {
+        SetItemValue(context(), step.item, step.stored);
+        for (std::size_t i = 0; i < std::size(judges); ++i) {
+            EXPECT_EQ(IsKeyOptionUnavailable(501, static_cast<std::uint16_t>(100 + i), context()), step.expected[i])
+                << step.what << ": " << judges[i];
+        }
+    }
+}
+
 TEST_F(JudgeValues, TheCoreJudgeNeedsEveryCondition)
 {
     auto set = [&](std::uint16_t item, std::uint32_t value) { SetItemValue(context(), item, value); };
