@@ -405,7 +405,8 @@ void BM_RasterRectanglePage(benchmark::State& state)
 }
 void BM_RasterImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterImagePage", Image(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterImagePage", Image(), {1, 6}, true, "pgmraw", 1.0,
+                "the band records have no compression: their 8-bit grey rows travel as they are");
 }
 
 BENCHMARK(BM_PrintTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);

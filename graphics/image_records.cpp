@@ -427,10 +427,6 @@ void GreysOf(const BYTE* __restrict row, std::size_t pixels, BYTE* __restrict gr
 
 constexpr std::size_t kBlockPixels = 8;  // 24 bytes: three 64-bit words
 constexpr std::size_t kBlockBytes = 3 * kBlockPixels;
-// White blocks fewer than this in a row, between drawn ones, are worked out
-// with them: a long pass keeps the vector form of GreysOf busy, where short
-// passes would each end in its one-pixel tail.
-constexpr std::size_t kWhiteGapBlocks = 4;
 
 std::uint64_t WordAt(const BYTE* bytes)
 {
@@ -444,39 +440,23 @@ bool WhiteBlock(const BYTE* block)
     return (WordAt(block) & WordAt(block + 8) & WordAt(block + 16)) == ~std::uint64_t{0};
 }
 
-// The first block at or after `b` that starts kWhiteGapBlocks white blocks
-// (or `blocks` when there is none): where a drawn stretch ends.
-std::size_t EndOfDrawn(const BYTE* row, std::size_t b, std::size_t blocks)
-{
-    std::size_t white = 0;
-    for (; b < blocks; ++b) {
-        white = WhiteBlock(row + b * kBlockBytes) ? white + 1 : 0;
-        if (white == kWhiteGapBlocks) return b + 1 - kWhiteGapBlocks;
-    }
-    return blocks - std::min(white, blocks);
-}
-
 }  // namespace
 
 bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
 {
-    // Blocks of eight pixels. White stretches become white greys at once;
-    // each drawn stretch, short white gaps and all, is worked out in one pass.
-    bool white = true;
+    // Blocks of eight pixels. The white blocks at either end of the row
+    // become white greys at once; everything between them, white gaps and
+    // all, is worked out in one pass, which keeps the vector form of GreysOf
+    // busy (short passes would each end in its one-pixel tail).
     const std::size_t blocks = pixels / kBlockPixels;
-    for (std::size_t b = 0; b < blocks;) {
-        if (WhiteBlock(row + b * kBlockBytes)) {
-            std::size_t end = b + 1;
-            while (end < blocks && WhiteBlock(row + end * kBlockBytes)) ++end;
-            std::memset(grey + b * kBlockPixels, 0xFF, (end - b) * kBlockPixels);
-            b = end;
-            continue;
-        }
-        const std::size_t end = EndOfDrawn(row, b + 1, blocks);
-        GreysOf(row + b * kBlockBytes, (end - b) * kBlockPixels, grey + b * kBlockPixels);
-        white = false;
-        b = end;
-    }
+    std::size_t first = 0;
+    while (first < blocks && WhiteBlock(row + first * kBlockBytes)) ++first;
+    std::size_t end = blocks;
+    while (end > first && WhiteBlock(row + (end - 1) * kBlockBytes)) --end;
+    std::memset(grey, 0xFF, first * kBlockPixels);
+    GreysOf(row + first * kBlockBytes, (end - first) * kBlockPixels, grey + first * kBlockPixels);
+    std::memset(grey + end * kBlockPixels, 0xFF, (blocks - end) * kBlockPixels);
+    bool white = first == blocks;
     for (std::size_t i = blocks * kBlockPixels; i < pixels; ++i) {
         const BYTE* pixel = row + 3 * i;
         grey[i] = GreyOf(pixel);
