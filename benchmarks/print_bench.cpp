@@ -19,6 +19,10 @@
 // an em of 100 pixels, rendered by FreeType for the driver and loaded from
 // the same font file by Ghostscript. The engine's synthetic placeholder font
 // (five glyphs of 8 x 12 pixels) stays as rows of its own, labelled so.
+//
+// With VEXL_BENCH_JOBS naming a folder, each row leaves there its driver job
+// of one page (<row>.bin, for vexl-dump) and Ghostscript's output of the same
+// page (<row>.<device>), so that both sides' pages can be looked at.
 #include "demo_machine.h"
 #include "print_job.h"
 
@@ -194,6 +198,23 @@ double FileBytes(const fs::path& file)
     return error ? 0 : static_cast<double>(size);
 }
 
+// The folder VEXL_BENCH_JOBS names, or empty.
+fs::path KeptJobsFolder()
+{
+    const char* folder = std::getenv("VEXL_BENCH_JOBS");
+    return folder && *folder ? fs::path(folder) : fs::path();
+}
+
+// Copies a job or output file to the kept jobs' folder under the name.
+void KeepFile(const fs::path& file, const std::string& name)
+{
+    const fs::path folder = KeptJobsFolder();
+    if (folder.empty()) return;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    fs::copy_file(file, folder / name, fs::copy_options::overwrite_existing, ignored);
+}
+
 // Prints a job of `pages` pages through the driver.
 JobRun PrintThroughDriver(const Workload& workload, int pages, bool raster)
 {
@@ -273,8 +294,8 @@ struct Slope {
 // One row: each iteration prints the short and the long job through the
 // driver and renders them with Ghostscript, interleaved. The note, when
 // there is one, is shown beside the row.
-void RunPrintRow(benchmark::State& state, const Workload& workload, PageCounts counts, bool raster,
-                 const char* peerDevice, double goal, const std::string& note = "")
+void RunPrintRow(benchmark::State& state, const std::string& row, const Workload& workload, PageCounts counts,
+                 bool raster, const char* peerDevice, double goal, const std::string& note = "")
 {
     if (!Machine().ready) {
         state.SkipWithError("the demonstration printer could not be set up");
@@ -284,6 +305,7 @@ void RunPrintRow(benchmark::State& state, const Workload& workload, PageCounts c
     Slope driver, ghostscript;
     for (auto _ : state) {
         const JobRun driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
+        KeepFile(machine::HostPath(u"C:\\standin\\spool\\job-1.bin"), row + ".bin");
         const JobRun driverLong = PrintThroughDriver(workload, counts.longPages, raster);
         if (driverShort.seconds < 0 || driverLong.seconds < 0) {
             state.SkipWithError("the driver did not print the job");
@@ -292,6 +314,7 @@ void RunPrintRow(benchmark::State& state, const Workload& workload, PageCounts c
         driver.Add(driverShort, driverLong);
         if (!peer) continue;
         const JobRun peerShort = RenderWithGhostscript(workload, counts.shortPages, peerDevice);
+        KeepFile(Machine().peerFolder / "out.bin", row + "." + peerDevice);
         const JobRun peerLong = RenderWithGhostscript(workload, counts.longPages, peerDevice);
         if (peerShort.seconds < 0 || peerLong.seconds < 0) {
             state.SkipWithError("Ghostscript did not render the document");
@@ -340,24 +363,25 @@ const Workload& Image()
     return workload;
 }
 
+constexpr char kSameFontNote[] = "12-point, 60 distinct glyphs, same font both sides";
 constexpr char kSyntheticNote[] =
     "synthetic: the engine's 5 placeholder glyphs of 8x12 pixels against 12-point Helvetica, not the same page";
 
 void BM_PrintTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, Text(), {1, 81}, false, "pxlmono", 0.5, "12-point, 60 distinct glyphs, same font both sides");
+    RunPrintRow(state, "PrintTextPage", Text(), {1, 81}, false, "pxlmono", 0.5, kSameFontNote);
 }
 void BM_PrintSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, SyntheticText(), {1, 81}, false, "pxlmono", 0.5, kSyntheticNote);
+    RunPrintRow(state, "PrintSyntheticTextPage", SyntheticText(), {1, 81}, false, "pxlmono", 0.5, kSyntheticNote);
 }
 void BM_PrintRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, Rectangles(), {1, 21}, false, "pxlmono", 1.0);
+    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21}, false, "pxlmono", 1.0);
 }
 void BM_PrintImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, Image(), {1, 11}, false, "pxlmono", 1.0,
+    RunPrintRow(state, "PrintImagePage", Image(), {1, 11}, false, "pxlmono", 1.0,
                 "the image record has no compression: its pixels travel as they are");
 }
 // The floor under the raster rows: a page with nothing on it, its bands
@@ -365,23 +389,24 @@ void BM_PrintImagePage(benchmark::State& state)
 void BM_RasterEmptyPage(benchmark::State& state)
 {
     static const Workload empty;
-    RunPrintRow(state, empty, {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6}, true, "pgmraw", 1.0);
 }
 void BM_RasterTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, Text(), {1, 6}, true, "pgmraw", 1.0, "12-point, 60 distinct glyphs, same font both sides");
+    RunPrintRow(state, "RasterTextPage", Text(), {1, 6}, true, "pgmraw", 1.0, kSameFontNote);
 }
 void BM_RasterSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, SyntheticText(), {1, 6}, true, "pgmraw", 1.0, kSyntheticNote);
+    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6}, true, "pgmraw", 1.0, kSyntheticNote);
 }
 void BM_RasterRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, Rectangles(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6}, true, "pgmraw", 1.0);
 }
 void BM_RasterImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, Image(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterImagePage", Image(), {1, 6}, true, "pgmraw", 1.0,
+                "the band records have no compression: their 8-bit grey rows travel as they are");
 }
 
 BENCHMARK(BM_PrintTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -406,57 +406,57 @@ BYTE GreyOf(const BYTE* pixel)
     return static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
 }
 
-// The greys of `pixels` pixels in one plain pass. On processors with 256-bit
-// integer vectors the compiler makes a second form of it that works out 32
+// The greys of `pixels` pixels in one plain pass, the same greys as GreyOf
+// worked out in 16 bits: with 306 = 256 + 50 and 601 = 512 + 89,
+// (306 r + 601 g + 117 b) >> 10 is (r + 2 g + ((50 r + 89 g + 117 b) >> 8)) >> 2,
+// whose parts stay below 65,536 (the weights below 256 sum to at most 65,280,
+// and what the last shift drops cannot carry). On processors with 256-bit
+// integer vectors the compiler makes a second form of it that works out many
 // pixels at a time, chosen once when the library is loaded.
 #if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void GreysOf(const BYTE* __restrict row, std::size_t pixels, BYTE* __restrict grey)
 {
-    for (std::size_t i = 0; i < pixels; ++i)
-        grey[i] = static_cast<BYTE>((306u * row[3 * i + 2] + 601u * row[3 * i + 1] + 117u * row[3 * i]) >> 10);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint16_t b = row[3 * i], g = row[3 * i + 1], r = row[3 * i + 2];
+        const auto low = static_cast<std::uint16_t>(50 * r + 89 * g + 117 * b);
+        grey[i] = static_cast<BYTE>((r + 2 * g + (low >> 8)) >> 2);
+    }
 }
 
 constexpr std::size_t kBlockPixels = 8;  // 24 bytes: three 64-bit words
 constexpr std::size_t kBlockBytes = 3 * kBlockPixels;
 
-bool SameBlock(const BYTE* a, const BYTE* b)
+std::uint64_t WordAt(const BYTE* bytes)
 {
-    return std::memcmp(a, b, kBlockBytes) == 0;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool WhiteBlock(const BYTE* block)
+{
+    return (WordAt(block) & WordAt(block + 8) & WordAt(block + 16)) == ~std::uint64_t{0};
 }
 
 }  // namespace
 
 bool ReduceRowToGrey(const BYTE* row, std::size_t pixels, BYTE* grey)
 {
-    // Blocks of eight pixels. A block the same as the one before it - a run
-    // of white or of one colour - takes the greys of that one; a run of
-    // blocks that differ from their neighbours is worked out in one pass.
-    // The row starts as if after a white block.
-    static constexpr BYTE kWhiteBlock[kBlockBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const BYTE* last = kWhiteBlock;
-    BYTE lastGreys[kBlockPixels];
-    std::memset(lastGreys, 0xFF, sizeof lastGreys);
-    bool white = true;
+    // Blocks of eight pixels. The white blocks at either end of the row
+    // become white greys at once; everything between them, white gaps and
+    // all, is worked out in one pass, which keeps the vector form of GreysOf
+    // busy (short passes would each end in its one-pixel tail).
     const std::size_t blocks = pixels / kBlockPixels;
-    for (std::size_t b = 0; b < blocks;) {
-        const BYTE* block = row + b * kBlockBytes;
-        if (SameBlock(block, last)) {
-            std::memcpy(grey + b * kBlockPixels, lastGreys, kBlockPixels);
-            ++b;
-            continue;
-        }
-        std::size_t end = b + 1;
-        while (end < blocks && !SameBlock(row + end * kBlockBytes, row + (end - 1) * kBlockBytes)) ++end;
-        GreysOf(block, (end - b) * kBlockPixels, grey + b * kBlockPixels);
-        last = row + (end - 1) * kBlockBytes;
-        std::memcpy(lastGreys, grey + (end - 1) * kBlockPixels, kBlockPixels);
-        white = false;
-        b = end;
-    }
+    std::size_t first = 0;
+    while (first < blocks && WhiteBlock(row + first * kBlockBytes)) ++first;
+    std::size_t end = blocks;
+    while (end > first && WhiteBlock(row + (end - 1) * kBlockBytes)) --end;
+    std::memset(grey, 0xFF, first * kBlockPixels);
+    GreysOf(row + first * kBlockBytes, (end - first) * kBlockPixels, grey + first * kBlockPixels);
+    std::memset(grey + end * kBlockPixels, 0xFF, (blocks - end) * kBlockPixels);
+    bool white = first == blocks;
     for (std::size_t i = blocks * kBlockPixels; i < pixels; ++i) {
         const BYTE* pixel = row + 3 * i;
         grey[i] = GreyOf(pixel);

@@ -313,6 +313,42 @@ TEST_F(ImageRecordTest, GreyRowsOfRunsAndTheirWhiteness)
     }
 }
 
+// Every colour gets the grey of the weighed sum, and ink with white gaps of
+// every width between (as text leaves them) gets each pixel's own grey.
+TEST_F(ImageRecordTest, GreyOfEveryColourAndOfInkBetweenWhiteGaps)
+{
+    auto greyOf = [](const BYTE* pixel) {
+        return static_cast<BYTE>((306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
+    };
+    std::vector<BYTE> row(3 * 65536);
+    std::vector<BYTE> grey(65536);
+    for (unsigned red = 0; red < 256; ++red) {
+        for (std::size_t i = 0; i < 65536; ++i) {
+            row[3 * i] = static_cast<BYTE>(i & 0xFF);
+            row[3 * i + 1] = static_cast<BYTE>(i >> 8);
+            row[3 * i + 2] = static_cast<BYTE>(red);
+        }
+        ReduceRowToGrey(row.data(), 65536, grey.data());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < 65536; ++i) wrong += grey[i] != greyOf(&row[3 * i]) ? 1 : 0;
+        ASSERT_EQ(wrong, 0u) << "red " << red;
+    }
+
+    // Dark pixels with 1 to 60 white pixels between them: gaps within a
+    // block, of whole blocks, and straddling block edges.
+    std::vector<BYTE> ink(3 * 2000, 0xFF);
+    std::size_t at = 5;
+    for (std::size_t gap = 1; at < 2000; at += gap + 1, gap = gap % 60 + 1) {
+        ink[3 * at] = 0x10;
+        ink[3 * at + 1] = 0x80;
+        ink[3 * at + 2] = 0x40;
+    }
+    std::vector<BYTE> inkGrey(2001, 0xAB);
+    EXPECT_FALSE(ReduceRowToGrey(ink.data(), 2000, inkGrey.data()));
+    for (std::size_t i = 0; i < 2000; ++i) ASSERT_EQ(inkGrey[i], greyOf(&ink[3 * i])) << "pixel " << i;
+    EXPECT_EQ(inkGrey[2000], 0xAB);
+}
+
 TEST_F(ImageRecordTest, BottomUpRowsAndTheRowByRowFormGiveTheSameRows)
 {
     std::vector<BYTE> bits(4 * 8);

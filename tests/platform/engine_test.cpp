@@ -557,15 +557,13 @@ TEST(EngineFont, TextIsDrawnIntoABitmapInTheForegroundColour)
 // bytes and across byte edges, gaps of one pixel and a row without ink,
 // drawn twice (two glyphs, the second overlapping the first's end) under a
 // clip that cuts through both: every pixel of each format is what the bits
-// say inside the clip, untouched outside it.
+// say inside the clip, untouched outside it, in a colour and in a grey (whose
+// runs a 24-bit band takes as whole fills).
 TEST(EngineFont, TextPaintsEveryBitOfEachGlyphInsideTheClipOnly)
 {
     const std::vector<std::string> rows = {
-        "#.#.#..########..##",
-        "...................",
-        "#######.#######.###",
-        "..###########......",
-        "##.##.##.##.##.##.#",
+        "#.#.#..########..##", "...................", "#######.#######.###",
+        "..###########......", "##.##.##.##.##.##.#",
     };
     engine::Glyph glyph;
     glyph.hg = 7;
@@ -580,27 +578,32 @@ TEST(EngineFont, TextPaintsEveryBitOfEachGlyphInsideTheClipOnly)
     engine::String string = engine::LayOutString(font, u"ab", {7, 7}, POINTL{3, 7});
     const RECTL cut{5, 3, 30, 7};  // leaves out the first two columns and the top row
     engine::Clip clip = engine::Clip::Rect(cut, 4);
-    engine::Brush ink = engine::Brush::Solid(0x000001);
-
-    for (const ULONG format : {BMF_1BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP}) {
-        SCOPED_TRACE(format);
-        Bitmap band(40, 9, format);
-        ASSERT_NE(band.so, nullptr);
-        ASSERT_TRUE(EngTextOut(band.so, string.get(), font.get(), clip.get(), nullptr, nullptr, ink.get(), nullptr,
-                               nullptr, 0x0D0D));
-        for (LONG y = 0; y < 9; ++y) {
-            for (LONG x = 0; x < 40; ++x) {
-                bool on = false;
-                for (const LONG left : {3L, 18L}) {
-                    const LONG gx = x - left, gy = y - 2;
-                    if (gx >= 0 && gx < 19 && gy >= 0 && gy < 5 && rows[std::size_t(gy)][std::size_t(gx)] == '#')
-                        on = true;
+    struct Format {
+        ULONG format;
+        ULONG bits;  // of the colour the pixel keeps
+    };
+    constexpr Format kFormats[] = {{BMF_1BPP, 0x1}, {BMF_8BPP, 0xFF}, {BMF_24BPP, 0xFFFFFF}, {BMF_32BPP, 0xFFFFFFFF}};
+    for (const ULONG colour : {0x000001u, 0x555555u})
+        for (const auto [format, bits] : kFormats) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", colour " << colour);
+            engine::Brush ink = engine::Brush::Solid(colour);
+            Bitmap band(40, 9, format);
+            ASSERT_NE(band.so, nullptr);
+            ASSERT_TRUE(EngTextOut(band.so, string.get(), font.get(), clip.get(), nullptr, nullptr, ink.get(), nullptr,
+                                   nullptr, 0x0D0D));
+            for (LONG y = 0; y < 9; ++y) {
+                for (LONG x = 0; x < 40; ++x) {
+                    bool on = false;
+                    for (const LONG left : {3L, 18L}) {
+                        const LONG gx = x - left, gy = y - 2;
+                        if (gx >= 0 && gx < 19 && gy >= 0 && gy < 5 && rows[std::size_t(gy)][std::size_t(gx)] == '#')
+                            on = true;
+                    }
+                    const bool inside = x >= cut.left && x < cut.right && y >= cut.top && y < cut.bottom;
+                    EXPECT_EQ(engine::GetPixel(band.so, x, y), on && inside ? colour & bits : 0u) << x << "," << y;
                 }
-                const bool inside = x >= cut.left && x < cut.right && y >= cut.top && y < cut.bottom;
-                EXPECT_EQ(engine::GetPixel(band.so, x, y), on && inside ? 1u : 0u) << x << "," << y;
             }
         }
-    }
 }
 
 class EngineServices : public MachineTest {};

@@ -410,6 +410,11 @@ void FillRun(SURFOBJ* pso, LONG y, LONG x0, LONG x1, ULONG color)
         }
         return;
     case BMF_24BPP:
+        // A grey (black and white among them) has three equal bytes: the run is one fill.
+        if ((color & 0xFF) == ((color >> 8) & 0xFF) && (color & 0xFF) == ((color >> 16) & 0xFF)) {
+            std::memset(row + 3 * std::ptrdiff_t(x0), static_cast<int>(color & 0xFF), 3 * std::size_t(x1 - x0));
+            return;
+        }
         for (LONG x = x0; x < x1; ++x) {
             row[3 * x] = static_cast<std::uint8_t>(color);
             row[3 * x + 1] = static_cast<std::uint8_t>(color >> 8);
