@@ -136,6 +136,15 @@ struct PageEngineState {
     void* paintDc;                        // the DC of the control painting at the moment, else NULL
     std::int32_t fileActionCode;          // 0, or the button 5001-5003 whose action follows the file dialog
 
+    // What each picture control showed when it was last painted (see
+    // OptionPictureRecipe): a refresh that would show the same leaves it.
+    struct PaintedPicture {
+        void* window;
+        std::uint64_t recipe;
+    };
+    PaintedPicture paintedPictures[16];
+    std::uint32_t nextPaintedPicture;
+
     // Choices, buttons and tray labels.
     std::uint16_t buttonCaptionId;  // the caption of the button being set up or drawn: 0 none ("..."), 65535 empty
     WCHAR lastFilePath[1025];       // the last file a file dialog gave, and the offset of its name

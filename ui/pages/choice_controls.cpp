@@ -596,9 +596,16 @@ void RefreshStaticText(DriverContext* context, PageDesc*, PageItem* item)
     if (formatted) SetWindowTextW(ItemWindow(item), shown.c_str());
 }
 
-void RefreshOptionPicture(DriverContext*, PageDesc*, PageItem* item)
+// A picture is drawn again only when what it shows may have changed: a
+// change that leaves its layers, their brightness and its size as they were
+// when it was last painted leaves it as it is.
+void RefreshOptionPicture(DriverContext* context, PageDesc* page, PageItem* item)
 {
-    if (const HWND window = ItemWindow(item)) InvalidateRect(window, nullptr, TRUE);
+    const HWND window = ItemWindow(item);
+    if (window == nullptr) return;
+    const std::uint64_t recipe = OptionPictureRecipe(context, page, item);
+    if (recipe != 0 && recipe == PaintedPictureRecipe(context, window)) return;
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 // The icons of the options, the option id as icon id, at the control's

@@ -593,6 +593,12 @@ LRESULT PaintPicture(DriverContext* context, PageDesc* page, PageItem* item, HWN
     Engine(context).paintDc = dc;
     DrawOptionPicture(context, page, item, nullptr, nullptr);
     Engine(context).paintDc = nullptr;
+    // Only a paint of the whole picture shows one recipe throughout.
+    RECT client{};
+    GetClientRect(control, &client);
+    const bool whole = paint.rcPaint.left <= 0 && paint.rcPaint.top <= 0 && paint.rcPaint.right >= client.right &&
+                       paint.rcPaint.bottom >= client.bottom;
+    RememberPaintedPicture(context, control, whole ? OptionPictureRecipe(context, page, item) : 0);
     EndPaint(control, &paint);
     return 0;
 }

@@ -732,6 +732,102 @@ void DrawOptionPicture(DriverContext* context, PageDesc* page, PageItem* item, H
     SetPictureBackground(context, background);
 }
 
+namespace {
+
+// A running FNV-1a hash of the words of a recipe.
+class RecipeHash {
+public:
+    void Add(std::uint64_t word)
+    {
+        for (int i = 0; i < 8; ++i) {
+            value_ ^= (word >> (8 * i)) & 0xFF;
+            value_ *= 0x100000001B3ull;
+        }
+    }
+    std::uint64_t Value() const { return value_ != 0 ? value_ : 1; }
+
+private:
+    std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+// The brightness a module answers for the picture, as AskPictureBrightness
+// asks it, without drawing.
+std::uint32_t AnsweredBrightness(DriverContext* context, PageItem* item, std::uint16_t picture)
+{
+    ControlPictureEvent event{item, picture, kNoPictureAnswer};
+    NotifySettingsModules(context, kModuleEventPictureIndex, &event);
+    return event.pictureIndex;
+}
+
+}  // namespace
+
+std::uint64_t OptionPictureRecipe(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    if (context == nullptr || context->workArea == nullptr || item == nullptr) return 0;
+    const HWND window = ItemWindow(item);
+    if (window == nullptr || item->controlId == kCopyProtectPreview || item->controlId == kCopyProtectTextPreview)
+        return 0;
+    // A watermark on the page picture follows the paper and many settings
+    // of its own; without it the picture shows its layers alone.
+    const bool watermarked = ExtraOfKind(item, kExtraWatermark) != nullptr;
+    if (watermarked && GetItemValue(context, rdmFuncSelectWaterMark) != 0) return 0;
+    RecipeHash hash;
+    hash.Add(watermarked ? 1 : 0);
+    RECT client{};
+    GetClientRect(window, &client);
+    hash.Add((std::uint64_t(std::uint32_t(client.right)) << 32) | std::uint32_t(client.bottom));
+    hash.Add(PictureBackground(context));
+    hash.Add(page != nullptr ? page->modalRunning : 0);
+    Adjustment adjustment = kNeutralValues;
+    hash.Add(ReadItemAdjustment(context, item, &adjustment) ? 1 : 0);
+    for (const int value : adjustment) hash.Add(std::uint32_t(value));
+
+    const BlockOffset entry = GetControlUiEntry(context, item);
+    hash.Add(entry);
+    if (entry == 0) return hash.Value();
+    const model::UiEntryRecord record = ReadContextUiEntry(context, entry);
+    const bool pickOne = (record.type & 0xFF) == model::kUiPickOne;
+    hash.Add(record.type);
+    if ((!pickOne && (record.type & 0xFF) != model::kUiPickMany) || record.options == 0) return hash.Value();
+    std::uint32_t selected = 0;
+    if (pickOne && item->linkedControlId == 0 && record.itemId != 0) selected = GetItemOption(context, record.itemId);
+    hash.Add(selected);
+    if (pickOne && item->linkedControlId == 0 && record.itemId != 0 && selected == 0) return hash.Value();
+    // The layers as DrawOptionLayers draws them.
+    for (BlockOffset option = record.options; option != 0; option = NextPickOption(context, entry, option)) {
+        BlockOffset rule = 0;
+        const std::uint16_t picture = GetOptionEntryValue(context, entry, option, &rule);
+        if (picture == 0) break;
+        if (selected != 0 && picture != selected) continue;
+        const bool offered = rule == 0 || IsUiOptionUnavailable(entry, picture, context) == 0;
+        hash.Add((std::uint64_t(picture) << 32) | (offered ? 1u : 0u));
+        hash.Add(AnsweredBrightness(context, item, picture));
+        if (offered && pickOne) break;
+    }
+    return hash.Value();
+}
+
+std::uint64_t PaintedPictureRecipe(DriverContext* context, void* window)
+{
+    if (context == nullptr || context->workArea == nullptr || window == nullptr) return 0;
+    for (const auto& painted : Engine(context).paintedPictures)
+        if (painted.window == window) return painted.recipe;
+    return 0;
+}
+
+void RememberPaintedPicture(DriverContext* context, void* window, std::uint64_t recipe)
+{
+    if (context == nullptr || context->workArea == nullptr || window == nullptr) return;
+    PageEngineState& state = Engine(context);
+    for (auto& painted : state.paintedPictures) {
+        if (painted.window != window) continue;
+        painted.recipe = recipe;
+        return;
+    }
+    auto& slot = state.paintedPictures[state.nextPaintedPicture++ % std::size(state.paintedPictures)];
+    slot = {window, recipe};
+}
+
 void DrawWatermarkPreview(DriverContext* context, PageItem* item, int pictureWidth, int pictureHeight, HDC,
                           const RECT* area)
 {

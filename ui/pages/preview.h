@@ -16,6 +16,18 @@ namespace vexl::ui {
 // into the item's window.
 void DrawOptionPicture(DriverContext* context, PageDesc* page, PageItem* item, HDC dc, const RECT* area);
 
+// What the item's window would show if drawn now, as a number: the layers
+// it draws with their brightness, the adjustment, the background and the
+// window's size. 0 for a picture with an overlay shown (the watermark or
+// the copy-protect pattern), which reads many more settings, and for a
+// picture without a window: such a picture is always drawn again.
+std::uint64_t OptionPictureRecipe(DriverContext* context, PageDesc* page, PageItem* item);
+
+// The recipe of what the window showed when it was last painted (0: not
+// known), and the one it shows now.
+std::uint64_t PaintedPictureRecipe(DriverContext* context, void* window);
+void RememberPaintedPicture(DriverContext* context, void* window, std::uint64_t recipe);
+
 // The overlays on a page picture of the given size, drawn into the buffer.
 void DrawWatermarkPreview(DriverContext* context, PageItem* item, int pictureWidth, int pictureHeight, HDC dc,
                           const RECT* area);
