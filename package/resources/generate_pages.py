@@ -41,6 +41,7 @@ SIDE_LABELS = 150      # a column this wide puts a label left of its control
 # Closing buttons of modal pages, right to left at the bottom.
 CLOSING = {1007: (9, 8), 1020: (1,), 1028: (7, 6), 1032: (9, 2, 1), 1024: (9, 2, 1)}
 DEFAULT_CLOSING = (2, 1)
+CLOSING_WIDTH = 50
 LABELLED = {42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 104, 105, 106}
 SPINS = {23, 81}
 BUTTONS = {21, 24}
@@ -66,8 +67,9 @@ def label_width_of(text):
 
 
 def text_width(text):
-    """A generous estimate of a text's width in dialog units."""
-    return 5 * len(text) + 4
+    """A generous estimate of the width of a push button for the text, in dialog units: the
+    text and a margin beside it on each side."""
+    return (47 * len(text)) // 10 + 12
 
 
 class Texts:
@@ -263,8 +265,11 @@ def page_template(page, types, texts):
     limit = SHEET_SIZE[1] - MARGIN - (0 if page.is_sheet else BUTTON_HEIGHT + MARGIN)
     if bottom > limit and area[2] >= 200:
         placed, bottom = layout_flow(page, cells, area, 2)
+    classes = {int(item['control']): types[int(item['type'])]['class'] for item in page.items}
     for control, rect in page.placed.items():
-        bottom = max(bottom, rect[1] + rect[3] + ROW_GAP)
+        # A combo's height holds its drop-down list; its field is a row high.
+        shown = min(rect[3], BUTTON_HEIGHT) if classes.get(control) == 'COMBOBOX' else rect[3]
+        bottom = max(bottom, rect[1] + shown + ROW_GAP)
     lines = []
     for part, item, rect in placed:
         if part == 'label':
@@ -291,11 +296,14 @@ def page_template(page, types, texts):
     else:
         height = bottom + MARGIN + BUTTON_HEIGHT + MARGIN - ROW_GAP
         x = width - MARGIN
-        for control in CLOSING.get(page.id, DEFAULT_CLOSING):
-            x -= 50
+        closing = CLOSING.get(page.id, DEFAULT_CLOSING)
+        # The closing buttons are as wide as one another, with room for the longest caption.
+        button_width = max([CLOSING_WIDTH] + [text_width(texts.get(page.id, c)) for c in closing])
+        for control in closing:
+            x -= button_width
             statement = 'DEFPUSHBUTTON' if control in (1, 6) else 'PUSHBUTTON'
             lines.append(f'    {statement:<15} {quote(texts.get(page.id, control))}, {control}, '
-                         f'{x}, {height - MARGIN - BUTTON_HEIGHT}, 46, {BUTTON_HEIGHT}')
+                         f'{x}, {height - MARGIN - BUTTON_HEIGHT}, {button_width}, {BUTTON_HEIGHT}')
             x -= 4
         head = [f'{page.id} DIALOG 0, 0, {width}, {height}',
                 'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU']

@@ -3,7 +3,9 @@
 // page), a dialog at its own.
 // No control lies outside its page or over another, every list shows a
 // whole row and the lists a page shows in full show all their rows, and no
-// text is wider than its control as the window layer measures it. Each page
+// text is wider than its control as the window layer measures it (a push
+// button keeps a margin beside its caption), and the headings of a list
+// stand just over it. Each page
 // is written as a picture (layout-<language>-<page>.png).
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
@@ -36,9 +38,19 @@ const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 // dialogs, which keep the system's layout of the open dialog.
 const std::set<int> kCombosLeftNarrow = {2007, 2041, 2053, 2070, 1136};
 
-// Room a control keeps beside its text: a push button's frame and padding,
-// a check box's mark and gap, a group box's caption inset and gap.
-constexpr int kPushPadding = 8;
+// The headings of a list's columns: each stands just over its list, within
+// the list's width, so that it names what lies under it.
+struct ListHeading {
+    int heading;
+    int list;
+};
+constexpr ListHeading kListHeadings[] = {{2380, 2385}, {2382, 2385}, {2289, 2385}, {2290, 2385}};
+constexpr int kHeadingGap = 4;
+
+// Room a control keeps beside its text: a push button's frame and a margin
+// of 6 on each side, a check box's mark and gap, a group box's caption inset
+// and gap.
+constexpr int kPushPadding = 2 * (2 + 6);
 constexpr int kMarkRoom = 17;
 constexpr int kGroupRoom = 18;
 constexpr int kColumnPadding = 12;
@@ -260,6 +272,23 @@ void CheckRows(HWND control, std::vector<Fault>& faults)
                           std::to_string(rows) + " rows"});
 }
 
+// The faults of the page's list headings: one that stands elsewhere than
+// just over its list heads nothing.
+void CheckHeadings(HWND page, std::vector<Fault>& faults)
+{
+    for (const ListHeading& row : kListHeadings) {
+        const HWND heading = GetDlgItem(page, row.heading);
+        if (heading == nullptr || (GetWindowLongPtrW(heading, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        const HWND list = GetDlgItem(page, row.list);
+        const RECT over = RectIn(page, heading);
+        const RECT under = list != nullptr ? RectIn(page, list) : RECT{};
+        const bool heads = list != nullptr && (GetWindowLongPtrW(list, GWL_STYLE) & WS_VISIBLE) != 0 &&
+                           over.bottom <= under.top && over.bottom >= under.top - kHeadingGap &&
+                           over.left >= under.left && over.right <= under.right;
+        if (!heads) faults.push_back({"heading " + Describe(heading) + " stands over no list"});
+    }
+}
+
 std::vector<Fault> LayoutFaults(HWND page)
 {
     std::vector<Fault> faults;
@@ -276,6 +305,7 @@ std::vector<Fault> LayoutFaults(HWND page)
         CheckTexts(child, faults);
         CheckRows(child, faults);
     }
+    CheckHeadings(page, faults);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const RECT a = RectIn(page, shown[i]);
