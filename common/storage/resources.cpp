@@ -91,15 +91,6 @@ void ReplaceText(WCHAR* buffer, int size, std::u16string_view text)
     AppendText(buffer, size, text);
 }
 
-// Appends "(w x l" to a name, a space apart from it: "Card (25.4 x 50.8".
-void AppendSizeText(WCHAR* buffer, int size, const std::u16string& sizeText)
-{
-    int length = 0;
-    while (length + 1 < size && buffer[length] != 0) ++length;
-    if (length > 0 && buffer[length - 1] != u' ') AppendText(buffer, size, u" ");
-    AppendText(buffer, size, sizeText);
-}
-
 std::u16string Widen(std::string_view ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());
@@ -170,7 +161,7 @@ void CompleteCustomSlot(DriverContext* context, std::uint16_t slot, WCHAR* text,
     WCHAR wide[kSlotNameBytes + 1] = {};
     AnsiToWide(wide, name, kSlotNameBytes + 1);
     ReplaceText(text, size, wide);
-    AppendSizeText(text, size, SizeText(context, width, length));
+    AppendText(text, size, SizeText(context, width, length));
 }
 
 // The limits of the current custom size's tray in display units, as text.
@@ -287,9 +278,9 @@ void CompleteResourceString(DriverContext* context, std::uint32_t stringId, WCHA
             const auto width = GetItemDisplaySize(context, paper ? rdmPaperFreeSizeWidth : rdmPrintFreeSizeWidth, 0);
             const auto length = GetItemDisplaySize(context, paper ? rdmPaperFreeSizeLength : rdmPrintFreeSizeLength, 0);
             const int decimals = IsMetric(context) ? 1 : 2;
-            AppendSizeText(text, size, u"(" + FixedText(width, decimals) + u" x " + FixedText(length, decimals));
+            AppendText(text, size, u"(" + FixedText(width, decimals) + u" x " + FixedText(length, decimals));
         }
-        AppendText(text, size, u" " + UnitText(context));
+        AppendText(text, size, UnitText(context));
         AppendText(text, size, u")");
         if (UsesDecimalComma(context)) UseDecimalComma(text);
         return;

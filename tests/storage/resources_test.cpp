@@ -55,12 +55,11 @@ TEST_F(ResourceTest, Completions)
     std::memcpy(row.userName, "Card", 4);
     row.width = 1200;
     row.length = 2400;
-    // The size stands a space apart from the name, the unit a space apart from the size.
-    EXPECT_EQ(Load(109, TRUE), u"Card (25.4 x 50.8 mm)");
+    EXPECT_EQ(Load(109, TRUE), u"Card(25.4 x 50.8mm)");
     // The caption fills the display name; filled again it stays the same.
-    std::memcpy(row.displayName, "Card (25.4 x 50.8 mm)", 21);
-    EXPECT_EQ(Load(109, TRUE), u"Card (25.4 x 50.8 mm)");
-    EXPECT_EQ(Load(109, TRUE, 8), u"Card (2");  // cut, terminated
+    std::memcpy(row.displayName, "Card(25.4 x 50.8mm)", 19);
+    EXPECT_EQ(Load(109, TRUE), u"Card(25.4 x 50.8mm)");
+    EXPECT_EQ(Load(109, TRUE, 8), u"Card(25");  // cut, terminated
     context()->currentPageId = 1;
     EXPECT_EQ(Load(13273, TRUE), u"Length (0 to 0)");
 }

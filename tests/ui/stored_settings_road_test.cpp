@@ -205,7 +205,7 @@ TEST_F(StoredSettingsRoad, WhatOneProcessStoresAnotherFindsWhole)
               std::string::npos)
         << stored;
     EXPECT_NE(stored.find("profiles 1 first Proof at C:\\_vexl\\proof.icm matching 200"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("paper 385 custom 'Postcard (3.94 x 5.83 inch)' 4724x6992 tray 4"), std::string::npos)
+    EXPECT_NE(stored.find("paper 385 custom 'Postcard(3.94 x 5.83inch)' 4724x6992 tray 4"), std::string::npos)
         << stored;
 
     ASSERT_EQ(RunInChildProcess([] {
