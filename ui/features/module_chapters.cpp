@@ -59,6 +59,7 @@ struct DefaultTrayCombo {
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
     {2440, rdmCoverDefTray, 0x01, 916},         // front cover
     {2752, rdmCoverDefTray, 0x01, 916},         // back cover
+    {2781, rdmCoverDefTray, 0x01, 916},         // back cover dialog
     {2443, rdmMPDefTray, 0x02, 911},            // mark sheet
     {2846, rdmReverseCoverDefTray, 0x40, 919},  // reverse cover
 };
@@ -77,18 +78,25 @@ constexpr ChapterTrayMark kChapterTrayMarks[] = {
     {rdmChapterDefTray3, 0x10, rdmTrayChapterSep3, 914},
 };
 
-// The tray labels of the cover and chapter pages: how each is painted and
-// the tray it names.
+// The tray labels of the cover and chapter pages: how each is painted, the
+// tray it names (by its tray class: Tray 1 is class 1, Tray 4 class 4) and
+// the one-step tray units its tray needs; a label of a tray that is not
+// installed is hidden.
 struct TrayLabel {
     std::int16_t controlId;
     TrayLabelVariant variant;
     int trayIndex;
+    std::uint32_t trayUnits = 0;
 };
 constexpr TrayLabel kTrayLabels[] = {
-    {2458, kTrayLabelFull, 0},    {2462, kTrayLabelFull, 0},    {2518, kTrayLabelFull, 0},
-    {2754, kTrayLabelFull, 0},    {2847, kTrayLabelFull, 0},    {2772, kTrayLabelFull, 0},
-    {2459, kTrayLabelNoMedia, 1}, {2519, kTrayLabelNoMedia, 1}, {2760, kTrayLabelNoMedia, 1},
-    {2848, kTrayLabelNoMedia, 1}, {2782, kTrayLabelNoMedia, 1}, {2463, kTrayLabelNameOnly, 1},
+    {2458, kTrayLabelFull, 0},       {2462, kTrayLabelFull, 0},       {2518, kTrayLabelFull, 0},
+    {2847, kTrayLabelFull, 0},       {2772, kTrayLabelFull, 0},       {2459, kTrayLabelNoMedia, 1},
+    {2519, kTrayLabelNoMedia, 1},    {2848, kTrayLabelNoMedia, 1},    {2782, kTrayLabelNoMedia, 1},
+    {2463, kTrayLabelNameOnly, 1},
+    // The back cover dialog's trays and the overview page's.
+    {2754, kTrayLabelFull, 1, 0},    {2760, kTrayLabelFull, 2, 1},    {2761, kTrayLabelFull, 3, 2},
+    {2764, kTrayLabelFull, 4, 3},    {2717, kTrayLabelFull, 1, 0},    {2718, kTrayLabelFull, 2, 1},
+    {2719, kTrayLabelFull, 3, 2},    {2720, kTrayLabelFull, 4, 3},
 };
 
 // Row texts: the kinds 0 to 3 and the print sides 0 to 2.
@@ -379,10 +387,21 @@ void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* comb
     });
 }
 
+// Hides the label of a tray whose tray unit is not installed.
+void HideUninstalledTray(DriverContext* context, PageItem* item, const TrayLabel& label)
+{
+    if (GetItemValue(context, rdm1StepOptionNum) >= label.trayUnits) return;
+    if (HWND window = ItemWindow(item)) ShowWindow(window, SW_HIDE);
+}
+
 int PaintLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT message)
 {
     for (const TrayLabel& label : kTrayLabels) {
         if (label.controlId != item->controlId) continue;
+        if (message == WM_INITDIALOG) {
+            HideUninstalledTray(context, item, label);
+            return 0;
+        }
         // A label bound to a tray setting names that tray.
         SettingItemDescriptor* descriptor = nullptr;
         const std::uint32_t value =
