@@ -387,10 +387,12 @@ void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* comb
     });
 }
 
-// Hides the label of a tray whose tray unit is not installed.
+// Hides the label of a tray whose tray unit is not installed; its hidden
+// state keeps it hidden through the page's refreshes.
 void HideUninstalledTray(DriverContext* context, PageItem* item, const TrayLabel& label)
 {
     if (GetItemValue(context, rdm1StepOptionNum) >= label.trayUnits) return;
+    item->state = static_cast<std::uint16_t>((item->state & ~kItemHiddenMask) | 1);
     if (HWND window = ItemWindow(item)) ShowWindow(window, SW_HIDE);
 }
 

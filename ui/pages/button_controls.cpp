@@ -119,7 +119,7 @@ std::u16string StoredValueText(DriverContext* context, const PageItem* control, 
     const SettingItemDescriptor* descriptor = ItemDescriptor(context, control);
     if (descriptor == nullptr) return {};
     std::uint32_t option = OptionFromStoredValue(context, descriptor, GetItemValue(context, valueItem));
-    if (option == 0) option = GetUiDefaultValue(descriptor->id, context);
+    if (option == 0) option = services::GetUiDefaultValue(descriptor->id, context);
     return option != 0 ? LoadUiText(context, option) : std::u16string();
 }
 
