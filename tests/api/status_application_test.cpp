@@ -459,6 +459,10 @@ TEST_F(PackageStatusApplicationTest, FoldingIsWrittenOnceThePrinterHasAFoldingUn
         ASSERT_EQ(SetPrinterDataW(printer, const_cast<WCHAR*>(option), REG_BINARY, on, 4), ERROR_SUCCESS);
     }
     ClosePrinter(printer);
+    // The printer's installed options are read when an instance opens.
+    library_.disable(instance_);
+    instance_ = library_.enable(printerName_);
+    ASSERT_NE(instance_, nullptr);
 
     Structure bytes = Read(instance_, VEXLDRV_STATUS_FOLDING);
     for (const Field& field : {U32(4, 1), U32(12, 1)}) WriteField(bytes, field);  // Z-fold, punched
