@@ -95,6 +95,18 @@ protected:
         }
     }
 
+    // The label's pixels that are not its background.
+    int Ink(HWND label) const
+    {
+        RECT client{};
+        GetClientRect(label, &client);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        int ink = 0;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) ink += ui_.pixel(label, x, y) != face ? 1 : 0;
+        return ink;
+    }
+
     // The texts the label painted.
     std::vector<std::u16string> Painted(HWND label) const
     {
@@ -142,6 +154,7 @@ TEST_F(CoverAndFoldingRoad, TheBackCoverDialogNamesTheInstalledTraysWithTheirPap
                 SCOPED_TRACE(kTrayLabels[i]);
                 EXPECT_EQ(ui_.visible(Control(dialog, kTrayLabels[i])), installed[i]);
             }
+            EXPECT_GT(Ink(Control(dialog, 2754)), 20) << "a blank label";
             const std::vector<std::u16string> tray1 = Painted(Control(dialog, 2754));
             EXPECT_TRUE(Holds(tray1, u"Tray 1: ")) << testing::PrintToString(tray1);
             EXPECT_TRUE(Holds(tray1, u"A4")) << testing::PrintToString(tray1);
@@ -160,6 +173,7 @@ TEST_F(CoverAndFoldingRoad, TheBackCoverDialogNamesTheInstalledTraysWithTheirPap
                 SCOPED_TRACE(kOverviewLabels[i]);
                 EXPECT_EQ(ui_.visible(Control(covers, kOverviewLabels[i])), installed[i]);
             }
+            Pump();
             EXPECT_TRUE(Holds(Painted(Control(covers, 2718)), u"Letter"));
             WritePng(sheet, "cover-and-folding-1042");
             Click(covers, kBackCoverButton);

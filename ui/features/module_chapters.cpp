@@ -416,6 +416,16 @@ int PaintLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT mess
     return 0;
 }
 
+// The page paints its background over its labels: each shown label paints
+// itself again once the page is done, as its own erase has it do.
+void RepaintTrayLabelsAfterPage(PageDesc* page)
+{
+    for (const TrayLabel& label : kTrayLabels) {
+        const HWND window = ControlWindow(page, label.controlId);
+        if (window != nullptr && IsWindowVisible(window)) PostMessageW(window, WM_PAINT, 0, 0);
+    }
+}
+
 // The tray combos and labels of every page of the module.
 int HandleTrayControls(DriverContext* context, PageDesc* page, PageItem* item, UINT message)
 {
@@ -735,7 +745,11 @@ int ChapterModuleCommandUi(DriverContext* context, std::uint16_t command, void* 
 int ChapterModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
                           LPARAM lParam, void*)
 {
-    if (context == nullptr || context->workArea == nullptr || page == nullptr || item == nullptr) return 0;
+    if (context == nullptr || context->workArea == nullptr || page == nullptr) return 0;
+    if (item == nullptr) {
+        if (message == WM_PAINT) RepaintTrayLabelsAfterPage(page);
+        return 0;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) != item->controlId) return 0;
     switch (page->pageId) {
     case kPageDialogCover:
