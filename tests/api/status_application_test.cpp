@@ -229,7 +229,7 @@ const std::vector<StatusChange>& StatusChanges()
         {76, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {77, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {78, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
-        {79, {U32(4, 1)}, {}, Refused(2), Refused(2), "no page of the model offers folding"},
+        {79, {U32(4, 1)}, {}, Refused(2), Refused(2), "the printer has no folding unit"},
         {257, {U32(4, 1)}, {}, Refused(7), Refused(7), "no colour-adjustment object in the model"},
         {263, {U32(4, 1)}, {}, Refused(2), Refused(2), "the eco-colour status is not enabled in this build"},
         {264, {U32(4, 1), U32(28, 1)}, {}, Refused(7), Refused(7), "no toner-save level setting in the model"},
@@ -445,6 +445,32 @@ TEST_F(PackageStatusApplicationTest, ForbiddenCombinationsAreRefusedAndChangeNot
 TEST_F(PackageStatusApplicationTest, EveryWritableStatusIsChangedOnce)
 {
     ChangeEveryStatus(&StatusChange::onPackage);
+}
+
+// Once the printer keeps a folding unit among its installed options, the
+// folding status is offered and written as the folding dialog writes it.
+TEST_F(PackageStatusApplicationTest, FoldingIsWrittenOnceThePrinterHasAFoldingUnit)
+{
+    std::u16string name(kPrinterNameAnsi, kPrinterNameAnsi + std::strlen(kPrinterNameAnsi));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    for (const WCHAR* option : {u"FoldingUnit", u"FoldingFolder"}) {
+        BYTE on[4] = {1, 0, 0, 0};
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<WCHAR*>(option), REG_BINARY, on, 4), ERROR_SUCCESS);
+    }
+    ClosePrinter(printer);
+    // The printer's installed options are read when an instance opens.
+    library_.disable(instance_);
+    instance_ = library_.enable(printerName_);
+    ASSERT_NE(instance_, nullptr);
+
+    Structure bytes = Read(instance_, VEXLDRV_STATUS_FOLDING);
+    for (const Field& field : {U32(4, 1), U32(12, 1)}) WriteField(bytes, field);  // Z-fold, punched
+    ASSERT_EQ(library_.setStatus(instance_, VEXLDRV_STATUS_FOLDING, bytes.data(), nullptr, 0), 0)
+        << "code " << library_.getLastError(instance_);
+    const Structure after = Read(instance_, VEXLDRV_STATUS_FOLDING);
+    EXPECT_TRUE(FieldHolds(after, U32(4, 1)));
+    EXPECT_TRUE(FieldHolds(after, U32(12, 1)));
 }
 
 TEST_F(InterfaceStatusApplicationTest, EveryWritableStatusIsChangedOnce)

@@ -379,6 +379,10 @@ TEST_F(ChapterDialog, TrayCombosMarkThePrintersDefaultTrays)
     EXPECT_EQ(std::count_if(coverRows.begin(), coverRows.end(),
                             [&](const std::u16string& row) { return row.find(Text(916)) != std::u16string::npos; }),
               1);
+    // The back cover dialog's tray is a cover tray too.
+    HWND backCover = OpenPage(kPageDialogBackcover);
+    const std::vector<std::u16string> backRows = ui_.rowTexts(Control(backCover, 2781));
+    EXPECT_NE(std::find(backRows.begin(), backRows.end(), Text(13625) + u"   " + Text(916)), backRows.end());
     HWND dialog = OpenPage(kPageDialogChapter);
     const std::vector<std::u16string> trays = ui_.rowTexts(Control(dialog, 2771));
     EXPECT_NE(std::find(trays.begin(), trays.end(), Text(13625) + u"   " + Text(912)), trays.end());

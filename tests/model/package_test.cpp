@@ -109,7 +109,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 59u);
+    EXPECT_EQ(state->judges.size(), 62u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
                                                      {kJudgeConstant, 1},
@@ -124,7 +124,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->transacts.size(), 63u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 101u);
+    ASSERT_EQ(state->exclusives.size(), 105u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

@@ -148,8 +148,10 @@ TEST_F(TrayLabelTest, TheVariantsShowNamePaperAndMedia)
     const std::size_t leaks = driver_.gdiLeaks();
     const std::u16string name = Text(13624);
     const std::u16string separator = Text(854);
-    std::vector<std::u16string> full{name + separator, Text(9), u"/", Media()};
-    std::erase(full, u"");
+    // The printer has not reported the tray's media: the label shows the
+    // paper type a tray is set up with by default rather than nothing.
+    ASSERT_EQ(Media(), u"");
+    const std::vector<std::u16string> full{name + separator, Text(9), u"/", u"Plain paper"};
     EXPECT_EQ(Paint(2410, ui::kTrayLabelFull, 0), full);
     std::vector<std::u16string> noMedia{name + separator, Text(9)};
     EXPECT_EQ(Paint(2410, ui::kTrayLabelNoMedia, 0), noMedia);

@@ -112,7 +112,8 @@ TEST_F(DialogLaunchersRoad, TheDeviceSheetOpensTheLockTheVersionAndAuthenticatio
 }
 
 // The buttons the document sheet's pages carry for their other dialogs, and
-// the dialogs behind those, each opened as a person opens it.
+// the dialogs behind those, each opened as a person opens it. The folding
+// dialog waits for a folding unit (cover_and_folding_road_test.cpp).
 TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
 {
     struct Launcher {
@@ -124,7 +125,7 @@ TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
     };
     const Launcher launchers[] = {
         {1002, 3327, 1018},        {1002, 3328, 4013},        {1003, 3339, 4026},
-        {1004, 3336, 1014},        {1004, 3337, 4034},        {1004, 3338, 4028},
+        {1004, 3336, 1014},        {1004, 3338, 4028},
         {1005, 3316, 1012},        {1005, 3317, 1016},        {1005, 3318, 1034},
         {1005, 3319, 1035},        {1005, 3320, 1040},        {1005, 3321, 4033},
         {1005, 3322, 4015},        {1005, 3324, 4025},        {1005, 3325, 4018},

@@ -59,6 +59,7 @@ struct DefaultTrayCombo {
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
     {2440, rdmCoverDefTray, 0x01, 916},         // front cover
     {2752, rdmCoverDefTray, 0x01, 916},         // back cover
+    {2781, rdmCoverDefTray, 0x01, 916},         // back cover dialog
     {2443, rdmMPDefTray, 0x02, 911},            // mark sheet
     {2846, rdmReverseCoverDefTray, 0x40, 919},  // reverse cover
 };
@@ -77,18 +78,25 @@ constexpr ChapterTrayMark kChapterTrayMarks[] = {
     {rdmChapterDefTray3, 0x10, rdmTrayChapterSep3, 914},
 };
 
-// The tray labels of the cover and chapter pages: how each is painted and
-// the tray it names.
+// The tray labels of the cover and chapter pages: how each is painted, the
+// tray it names (by its tray class: Tray 1 is class 1, Tray 4 class 4) and
+// the one-step tray units its tray needs; a label of a tray that is not
+// installed is hidden.
 struct TrayLabel {
     std::int16_t controlId;
     TrayLabelVariant variant;
     int trayIndex;
+    std::uint32_t trayUnits = 0;
 };
 constexpr TrayLabel kTrayLabels[] = {
-    {2458, kTrayLabelFull, 0},    {2462, kTrayLabelFull, 0},    {2518, kTrayLabelFull, 0},
-    {2754, kTrayLabelFull, 0},    {2847, kTrayLabelFull, 0},    {2772, kTrayLabelFull, 0},
-    {2459, kTrayLabelNoMedia, 1}, {2519, kTrayLabelNoMedia, 1}, {2760, kTrayLabelNoMedia, 1},
-    {2848, kTrayLabelNoMedia, 1}, {2782, kTrayLabelNoMedia, 1}, {2463, kTrayLabelNameOnly, 1},
+    {2458, kTrayLabelFull, 0},       {2462, kTrayLabelFull, 0},       {2518, kTrayLabelFull, 0},
+    {2847, kTrayLabelFull, 0},       {2772, kTrayLabelFull, 0},       {2459, kTrayLabelNoMedia, 1},
+    {2519, kTrayLabelNoMedia, 1},    {2848, kTrayLabelNoMedia, 1},    {2782, kTrayLabelNoMedia, 1},
+    {2463, kTrayLabelNameOnly, 1},
+    // The back cover dialog's trays and the overview page's.
+    {2754, kTrayLabelFull, 1, 0},    {2760, kTrayLabelFull, 2, 1},    {2761, kTrayLabelFull, 3, 2},
+    {2764, kTrayLabelFull, 4, 3},    {2717, kTrayLabelFull, 1, 0},    {2718, kTrayLabelFull, 2, 1},
+    {2719, kTrayLabelFull, 3, 2},    {2720, kTrayLabelFull, 4, 3},
 };
 
 // Row texts: the kinds 0 to 3 and the print sides 0 to 2.
@@ -379,10 +387,23 @@ void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* comb
     });
 }
 
+// Hides the label of a tray whose tray unit is not installed; its hidden
+// state keeps it hidden through the page's refreshes.
+void HideUninstalledTray(DriverContext* context, PageItem* item, const TrayLabel& label)
+{
+    if (GetItemValue(context, rdm1StepOptionNum) >= label.trayUnits) return;
+    item->state = static_cast<std::uint16_t>((item->state & ~kItemHiddenMask) | 1);
+    if (HWND window = ItemWindow(item)) ShowWindow(window, SW_HIDE);
+}
+
 int PaintLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT message)
 {
     for (const TrayLabel& label : kTrayLabels) {
         if (label.controlId != item->controlId) continue;
+        if (message == WM_INITDIALOG) {
+            HideUninstalledTray(context, item, label);
+            return 0;
+        }
         // A label bound to a tray setting names that tray.
         SettingItemDescriptor* descriptor = nullptr;
         const std::uint32_t value =
@@ -393,6 +414,16 @@ int PaintLabel(DriverContext* context, PageDesc* page, PageItem* item, UINT mess
         return PaintTrayLabel(context, page, item, message, tray, label.variant);
     }
     return 0;
+}
+
+// The page paints its background over its labels: each shown label paints
+// itself again once the page is done, as its own erase has it do.
+void RepaintTrayLabelsAfterPage(PageDesc* page)
+{
+    for (const TrayLabel& label : kTrayLabels) {
+        const HWND window = ControlWindow(page, label.controlId);
+        if (window != nullptr && IsWindowVisible(window)) PostMessageW(window, WM_PAINT, 0, 0);
+    }
 }
 
 // The tray combos and labels of every page of the module.
@@ -714,7 +745,11 @@ int ChapterModuleCommandUi(DriverContext* context, std::uint16_t command, void* 
 int ChapterModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
                           LPARAM lParam, void*)
 {
-    if (context == nullptr || context->workArea == nullptr || page == nullptr || item == nullptr) return 0;
+    if (context == nullptr || context->workArea == nullptr || page == nullptr) return 0;
+    if (item == nullptr) {
+        if (message == WM_PAINT) RepaintTrayLabelsAfterPage(page);
+        return 0;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) != item->controlId) return 0;
     switch (page->pageId) {
     case kPageDialogCover:

@@ -2,6 +2,7 @@
 // the icons and tips of owner-drawn combo rows.
 #include "ui/pages/button_controls.h"
 
+#include "common/core/devmode_services.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "platform/gdi.h"
@@ -110,12 +111,15 @@ int TextWidth(HDC dc, const std::u16string& text)
 }
 
 // The UI string of the option that a control's setting maps the stored
-// value of another item to, as a tray's paper or media is shown.
+// value of another item to, as a tray's paper or media is shown. A tray the
+// printer has not reported holds no value the setting maps: it is shown with
+// the setting's default, as the options page fills such a tray.
 std::u16string StoredValueText(DriverContext* context, const PageItem* control, std::uint16_t valueItem)
 {
     const SettingItemDescriptor* descriptor = ItemDescriptor(context, control);
     if (descriptor == nullptr) return {};
-    const std::uint32_t option = OptionFromStoredValue(context, descriptor, GetItemValue(context, valueItem));
+    std::uint32_t option = OptionFromStoredValue(context, descriptor, GetItemValue(context, valueItem));
+    if (option == 0) option = services::GetUiDefaultValue(descriptor->id, context);
     return option != 0 ? LoadUiText(context, option) : std::u16string();
 }
 
@@ -129,18 +133,23 @@ int DrawLabelPart(HDC dc, RECT area, const std::u16string& text, UINT extra = 0)
     return std::min(TextWidth(dc, text), static_cast<int>(area.right - area.left));
 }
 
+std::u16string TemplateText(const PageItem* item)
+{
+    WCHAR text[1025] = {};
+    GetWindowTextW(ItemWindow(item), text, 1025);
+    return text;
+}
+
 // The label's text: the template's on the tray page, else the name of the
-// tray the label setting holds, with the separator unless only the name is
-// shown.
+// tray the label setting holds, or the template's for a label bound to no
+// setting (a label that names one tray), with the separator unless only the
+// name is shown.
 std::u16string TrayLabelName(DriverContext* context, const PageDesc* page, const PageItem* item,
                              TrayLabelVariant variant)
 {
-    if (page != nullptr && page->pageId == kPageTrayLabelsOwnText) {
-        WCHAR text[1025] = {};
-        GetWindowTextW(ItemWindow(item), text, 1025);
-        return text;
-    }
-    std::u16string name = LoadUiText(context, ItemOptionValue(context, item));
+    if (page != nullptr && page->pageId == kPageTrayLabelsOwnText) return TemplateText(item);
+    std::u16string name =
+        ItemDescriptor(context, item) != nullptr ? LoadUiText(context, ItemOptionValue(context, item)) : TemplateText(item);
     if (variant != kTrayLabelNameOnly) name += LoadUiText(context, kTraySeparatorString);
     return name;
 }
