@@ -150,9 +150,11 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     ASSERT_TRUE(chapterTray);
     ASSERT_EQ(chapterTray->options->size(), 5u);
     EXPECT_TRUE(FindOptionById(13260, chapterTray->options));
-    const ExclusiveRecord& chapter = state->exclusives.back();
-    EXPECT_EQ(chapter.symbolKey, names_.FindSymbol("KSD_wdmChapterTray")->key);
-    EXPECT_EQ(chapter.transact1, 5u);
+    const std::uint16_t chapterKey = names_.FindSymbol("KSD_wdmChapterTray")->key;
+    const auto chapter = std::find_if(state->exclusives.begin(), state->exclusives.end(),
+                                      [&](const ExclusiveRecord& record) { return record.symbolKey == chapterKey; });
+    ASSERT_NE(chapter, state->exclusives.end());
+    EXPECT_EQ(chapter->transact1, 5u);
 
     // Commands and fonts.
     EXPECT_EQ(state->commandStrings.size(), 17u);
@@ -162,16 +164,16 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 26u);
+    ASSERT_EQ(job.size(), 27u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[22].block);
-    EXPECT_EQ(job[22].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[22].block->elseList.empty());
+    ASSERT_TRUE(job[23].block);
+    EXPECT_EQ(job[23].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[23].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;
@@ -179,6 +181,10 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(staple.thenList[0].symbolKey, names_.FindSymbol("KSD_rdmStapleType")->key);
     EXPECT_TRUE(staple.elseList.empty());
     EXPECT_EQ(job[13].stringNumber, 6);
+    // The folding lines are written only while folding is on with its unit.
+    ASSERT_TRUE(job[15].block);
+    EXPECT_EQ(job[15].block->thenList.size(), 4u);
+    EXPECT_TRUE(job[15].block->elseList.empty());
     EXPECT_EQ(state->header.deviceFonts.size(), 5u);
     EXPECT_EQ(state->header.fontCartridges.size(), 2u);
     EXPECT_EQ(state->header.fontCartridges[0].fontId, 101);

@@ -201,6 +201,10 @@ TEST_F(TrayLabelTest, OnTheTrayPageALabelShowsItsTemplateText)
     page_.pageId = 1010;
     SetWindowTextW(Control(2410), u"Upper tray");
     EXPECT_EQ(Paint(2410, ui::kTrayLabelNameOnly, 0), std::vector<std::u16string>{u"Upper tray"});
+    // The paper that follows stands apart from the name, as on every page.
+    const std::vector<std::u16string> full = Paint(2410, ui::kTrayLabelFull, 0);
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full.front(), u"Upper tray" + Text(854));
 }
 
 }  // namespace

@@ -147,9 +147,10 @@ std::u16string TemplateText(const PageItem* item)
 std::u16string TrayLabelName(DriverContext* context, const PageDesc* page, const PageItem* item,
                              TrayLabelVariant variant)
 {
-    if (page != nullptr && page->pageId == kPageTrayLabelsOwnText) return TemplateText(item);
-    std::u16string name =
-        ItemDescriptor(context, item) != nullptr ? LoadUiText(context, ItemOptionValue(context, item)) : TemplateText(item);
+    const bool ownText = page != nullptr && page->pageId == kPageTrayLabelsOwnText;
+    std::u16string name = !ownText && ItemDescriptor(context, item) != nullptr
+                              ? LoadUiText(context, ItemOptionValue(context, item))
+                              : TemplateText(item);
     if (variant != kTrayLabelNameOnly) name += LoadUiText(context, kTraySeparatorString);
     return name;
 }

@@ -511,7 +511,7 @@ fs::path IniLockFile()
 // replace to put in place; a text that the file has already is not written.
 // prepared.version gets the version of the file the text was made from.
 template <typename Edit>
-DWORD PrepareEdit(const fs::path& path, Edit& edit, StaleSweep sweep, PreparedEdits& prepared)
+DWORD PrepareEdit(const fs::path& path, Edit& edit, PreparedEdits& prepared)
 {
     const IniFileText look = LookAtIniFile(path);
     if (const DWORD error = WritableError(look, path); error != ERROR_SUCCESS) return error;
@@ -521,7 +521,7 @@ DWORD PrepareEdit(const fs::path& path, Edit& edit, StaleSweep sweep, PreparedEd
     if (!edit(lines)) return ERROR_SUCCESS;
     auto text = std::make_shared<const std::string>(Serialize(lines));
     if (look.statError == 0 && *text == *look.text) return ERROR_SUCCESS;
-    if (const int failure = prepared.replace.Prepare(path, *text, sweep)) return ErrorFromErrno(failure, path);
+    if (const int failure = prepared.replace.Prepare(path, *text)) return ErrorFromErrno(failure, path);
     prepared.text = std::move(text);
     return ERROR_SUCCESS;
 }
@@ -541,7 +541,7 @@ bool PrepareFromBatchLines(IniBatch& batch, PreparedEdits& prepared)
     prepared.version = now;
     auto text = std::make_shared<const std::string>(Serialize(*batch.lines));
     if (!missing && *text == *look.text) return true;
-    if (prepared.replace.Prepare(batch.path, *text, StaleSweep::OncePerProcess) != 0) return false;
+    if (prepared.replace.Prepare(batch.path, *text) != 0) return false;
     prepared.text = std::move(text);
     return true;
 }
@@ -568,7 +568,7 @@ template <typename Edit> BOOL EditIniFile(LPCWSTR fileName, Edit edit)
     }
     FileLock lock(IniLockFile());
     PreparedEdits prepared;
-    if (const DWORD error = PrepareEdit(path, edit, StaleSweep::EveryTime, prepared); error != ERROR_SUCCESS) {
+    if (const DWORD error = PrepareEdit(path, edit, prepared); error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;
     }
@@ -843,7 +843,7 @@ BOOL PrepareProfileBatch(LPCWSTR fileName)
         return TRUE;
     }
     auto edit = [&](IniLines& lines) { return ApplyEdits(batch->edits, lines); };
-    if (PrepareEdit(batch->path, edit, StaleSweep::OncePerProcess, prepared) == ERROR_SUCCESS)
+    if (PrepareEdit(batch->path, edit, prepared) == ERROR_SUCCESS)
         batch->prepared = std::move(prepared);
     return TRUE;
 }

@@ -13,9 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -154,17 +152,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& file)
 
 namespace {
 
-// The files whose folder this process has swept for stale temporaries.
-std::mutex g_sweptLock;
-std::unordered_set<std::string> g_swept;
-
-// True the first time the process asks for the file.
-bool IsFirstSweepOf(const std::filesystem::path& file)
-{
-    std::lock_guard guard(g_sweptLock);
-    return g_swept.insert(file.native()).second;
-}
-
 // The old versions of files that this thread's commits replaced, kept under
 // their temporary names until ReleaseReplacedFiles removes them.
 thread_local std::vector<std::filesystem::path> t_replaced;
@@ -207,11 +194,11 @@ PreparedReplace& PreparedReplace::operator=(PreparedReplace&& other) noexcept
     return *this;
 }
 
-int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view bytes, StaleSweep sweep)
+int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view bytes)
 {
     Discard();
     ReleaseReplacedFiles();
-    if (sweep == StaleSweep::EveryTime || IsFirstSweepOf(file)) RemoveStaleTemporaries(file);
+    RemoveStaleTemporaries(file);
     std::filesystem::path temporary = TemporaryNameFor(file);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;

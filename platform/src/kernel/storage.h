@@ -27,14 +27,9 @@ int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view by
 
 // Removes the temporary files of the file that writers which died left
 // beside it: those whose process no longer exists. A live writer's, of this
-// process or another, stays. Every replacement runs this first, or the first
-// of the process's replacements of the file (StaleSweep::OncePerProcess).
+// process or another, stays. Every replacement runs this first, so that a
+// writer killed at any point leaves nothing behind past the next write.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
-
-// When a replacement looks for the temporaries of dead writers: before each
-// write, or before the process's first write of the file only (a writer that
-// replaces the file on every pass lists its folder once, not once a pass).
-enum class StaleSweep { EveryTime, OncePerProcess };
 
 // Removes the old versions that this thread's commits left beside their
 // files. Every Prepare runs it first.
@@ -54,8 +49,7 @@ public:
     PreparedReplace& operator=(const PreparedReplace&) = delete;
 
     // Answers 0 or the errno of the failure (nothing is then prepared).
-    int Prepare(const std::filesystem::path& file, std::string_view bytes,
-                StaleSweep sweep = StaleSweep::EveryTime);
+    int Prepare(const std::filesystem::path& file, std::string_view bytes);
     // Answers 0 or the errno of the failure; the target is then unchanged.
     // The target's old version stays beside it, under the temporary name,
     // until this thread calls ReleaseReplacedFiles.

@@ -505,7 +505,7 @@ int PreparePrinterFile(const StoredPrinter& printer, PreparedReplace& replace)
     if (file.empty()) return EINVAL;
     // A printer's batches write its file on every pass: the folder is swept
     // for dead writers' temporaries once a process.
-    return replace.Prepare(file, FormatPrinter(printer), StaleSweep::OncePerProcess);
+    return replace.Prepare(file, FormatPrinter(printer));
 }
 
 bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, PreparedReplace& replace,
