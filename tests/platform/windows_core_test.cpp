@@ -315,6 +315,13 @@ TEST_F(WindowCore, WindowsPaintIntoTheirTopLevelSurfaceAtTheirOrigin)
     InvalidateRect(top, nullptr, TRUE);
     driver.pumpUntilIdle();
     EXPECT_EQ(driver.pixel(inner, 5, 5), blue);
+    // A child that paints while its parent's paint is still due paints
+    // again after the parent has painted over it.
+    InvalidateRect(top, nullptr, TRUE);
+    UpdateWindow(inner);
+    driver.pumpUntilIdle();
+    EXPECT_EQ(driver.pixel(inner, 5, 5), blue);
+    EXPECT_EQ(driver.pixel(top, 0, 0), red);
     // A hidden child leaves its place to be painted by the parent.
     ShowWindow(inner, SW_HIDE);
     driver.pumpUntilIdle();

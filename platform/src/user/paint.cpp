@@ -14,17 +14,13 @@ RECT ClientRectOf(const Window& w)
     return {0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
 }
 
-// Adds the rectangle (client coordinates) to the window's update region and
-// to those of the children it covers, unless the window clips them.
-void AddUpdate(HWND window, const RECT& rect, bool erase)
+void AddUpdate(HWND window, const RECT& rect, bool erase);
+
+// Adds the area (the window's client coordinates) to the update regions of
+// the visible children under it.
+void AddChildrenUpdate(const Window& w, const RECT& area, bool erase)
 {
-    Window* w = Peek(window);
-    if (w == nullptr) return;
-    const RECT area = Intersect(rect, ClientRectOf(*w));
-    if (IsEmpty(area)) return;
-    w->update = Union(w->update, area);
-    w->erase = w->erase || erase;
-    for (HWND child : w->children) {
+    for (HWND child : std::vector<HWND>(w.children)) {
         Window* c = Peek(child);
         if (c == nullptr || (c->style & WS_VISIBLE) == 0) continue;
         RECT inChild = Intersect(area, c->rect);
@@ -33,6 +29,19 @@ void AddUpdate(HWND window, const RECT& rect, bool erase)
                    inChild.bottom - c->rect.top};
         AddUpdate(child, inChild, erase);
     }
+}
+
+// Adds the rectangle (client coordinates) to the window's update region and
+// to those of the children it covers.
+void AddUpdate(HWND window, const RECT& rect, bool erase)
+{
+    Window* w = Peek(window);
+    if (w == nullptr) return;
+    const RECT area = Intersect(rect, ClientRectOf(*w));
+    if (IsEmpty(area)) return;
+    w->update = Union(w->update, area);
+    w->erase = w->erase || erase;
+    AddChildrenUpdate(*w, area, erase);
 }
 
 }  // namespace
@@ -103,6 +112,11 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     const bool erase = w->erase;
     w->update = {};
     w->erase = false;
+    // The window's DC does not clip its children: what it paints now covers
+    // any child that painted itself before it (a child updated while its
+    // parent's paint was still due), so the children under the update paint
+    // again after it, as the parent's own paint is followed by theirs.
+    AddChildrenUpdate(*w, update, erase);
     // Nothing invalid (a posted WM_PAINT): an empty rcPaint and a DC that
     // draws nowhere.
     HDC dc = AcquireWindowDC(window, &update);
