@@ -74,14 +74,9 @@ protected:
     // The row of the tray view whose tray is the option.
     static int TrayRow(HWND view, LPARAM tray)
     {
-        const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            LVITEMW item{};
-            item.mask = LVIF_PARAM;
-            item.iItem = row;
-            SendMessageW(view, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            if (item.lParam == tray) return row;
-        }
+        const std::vector<LPARAM> rows = ListViewRowData(view);
+        const auto found = std::find(rows.begin(), rows.end(), tray);
+        if (found != rows.end()) return static_cast<int>(found - rows.begin());
         ADD_FAILURE() << "no row for tray " << tray;
         return 0;
     }
@@ -115,14 +110,6 @@ protected:
         return texts;
     }
 
-    std::uint32_t ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id)
-    {
-        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
-        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
-        const std::uint32_t value = GetItemValue(context_, id);
-        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
-        return value;
-    }
 
     std::string JobListing(const std::vector<std::uint8_t>& devmode)
     {

@@ -243,15 +243,6 @@ protected:
         return value ? value->bytes : "<absent>";
     }
     static std::string StatusLog() { return HostText(u"C:\\standin\\tz4manNT.log"); }
-    // The value of an item in a DEVMODE the sheet handed back.
-    std::uint32_t ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id)
-    {
-        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
-        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
-        const std::uint32_t value = GetItemValue(context_, id);
-        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
-        return value;
-    }
 };
 
 // The device information the printer gave once is not asked again when the

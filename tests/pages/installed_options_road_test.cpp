@@ -46,7 +46,7 @@ protected:
             opened = true;
             HWND page = ShowSheetPage(frame, 1011);
             for (std::uint32_t key : keys) ClickOption(page, key);
-            trays = TrayRows(Control(page, kTrayView));
+            trays = ListViewRowData(Control(page, kTrayView));
             WritePng(page, "installed-options-1011");
             PressSheetButton(frame, PSBTN_OK);
         });
@@ -55,19 +55,6 @@ protected:
         return trays;
     }
 
-    static std::vector<LPARAM> TrayRows(HWND view)
-    {
-        std::vector<LPARAM> rows;
-        const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            LVITEMW item{};
-            item.mask = LVIF_PARAM;
-            item.iItem = row;
-            SendMessageW(view, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            rows.push_back(item.lParam);
-        }
-        return rows;
-    }
 
     void ClickOption(HWND page, std::uint32_t key)
     {

@@ -2,6 +2,7 @@
 #include "support/page_fixture.h"
 
 #include "common/core/items.h"
+#include "common/core/store.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
 #include "platform/spooler.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vexl::test {
@@ -569,6 +571,29 @@ BOOL SheetTest::RunDeviceSheet(std::function<void(HWND frame)> script)
         script(frame);
     });
     return PrinterPropertiesW(nullptr, printer_);
+}
+
+std::uint32_t SheetTest::ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id)
+{
+    std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
+    std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
+    const std::uint32_t value = GetItemValue(context_, id);
+    std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
+    return value;
+}
+
+std::vector<LPARAM> SheetTest::ListViewRowData(HWND view)
+{
+    std::vector<LPARAM> rows;
+    const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageW(view, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        rows.push_back(item.lParam);
+    }
+    return rows;
 }
 
 std::vector<std::uint8_t> SheetTest::DefaultJobDevmode()

@@ -186,6 +186,10 @@ protected:
     BOOL RunDeviceSheet(std::function<void(HWND frame)> script);
     // The printer's DEVMODE as the library gives it without a sheet.
     std::vector<std::uint8_t> DefaultJobDevmode();
+    // The value of an item in a DEVMODE a sheet handed back.
+    std::uint32_t ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id);
+    // The item data (lParam) of each row of a list view, in row order.
+    static std::vector<LPARAM> ListViewRowData(HWND view);
 
     // Activates the sheet's page of that dialog id, as a click on its tab
     // does; its window (the test fails when the sheet has no such page).
