@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexl::test {
@@ -265,6 +266,33 @@ TEST_F(IniFileTest, WritingTheValuesTheFileHasLeavesTheFileAlone)
     EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Tray", u"2", kIni));
     EXPECT_TRUE(EndProfileBatch(kIni));
     EXPECT_EQ(identity(), written) << "nothing changed: no rewrite";
+
+    // What a writer killed after it put its text in place left beside the
+    // file goes with the next write, even one that finds the file as asked;
+    // a live writer's temporary stays.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::filesystem::path file = machine::HostPath(kIni);
+    const std::filesystem::path left = file.string() + ".~" + std::to_string(dead) + "-1-1";
+    const std::filesystem::path live = file.string() + ".~" + std::to_string(::getpid()) + "-1-99";
+    const std::function<void()> unchangedWrites[] = {
+        [] { WritePrivateProfileStringW(u"Printer", u"Copies", u"3", kIni); },
+        [] {
+            BeginProfileBatch(kIni);
+            WritePrivateProfileStringW(u"Printer", u"Tray", u"2", kIni);
+            EndProfileBatch(kIni);
+        },
+    };
+    for (const auto& write : unchangedWrites) {
+        std::ofstream(left) << "[Printer]\r\nCopies=1\r\n";
+        std::ofstream(live) << "[Printer]\r\n";
+        write();
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(std::filesystem::exists(live));
+        std::filesystem::remove(live);
+    }
     EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Tray", u"5", kIni));
     EXPECT_NE(identity(), written);
     EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Tray", 0, kIni), 5u);

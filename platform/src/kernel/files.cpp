@@ -226,6 +226,7 @@ int CopyHostFile(const fs::path& from, const struct stat& source, const fs::path
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
+    RemoveStaleTemporaries(to);
     const std::string temporary = TemporaryName(to);
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {

@@ -423,6 +423,7 @@ struct IniBatch {
     std::optional<IniFileText> look;
     std::optional<IniLines> lines;
     std::vector<std::function<bool(IniLines&)>> edits;
+    bool writeAsked = false;  // also by writes that found their values in place
     std::optional<PreparedEdits> prepared;
 };
 
@@ -506,6 +507,16 @@ fs::path IniLockFile()
     return vexl::machine::Root() / "inifile.lock";
 }
 
+// A write that finds the file already as it asks leaves it; like every
+// replacement, it still removes what writers that died left beside it (a
+// writer killed after it put its text in place leaves the old version under
+// its temporary name, and the next writes may all find the file as asked).
+DWORD LeaveFileAsItIs(const fs::path& path)
+{
+    RemoveStaleTemporaries(path);
+    return ERROR_SUCCESS;
+}
+
 // Reads the file, lets edit change its lines (edit answers whether anything
 // changed) and writes the new text beside it, flushed, for the prepared
 // replace to put in place; a text that the file has already is not written.
@@ -518,9 +529,9 @@ DWORD PrepareEdit(const fs::path& path, Edit& edit, PreparedEdits& prepared)
     if (!look.text) return ERROR_ACCESS_DENIED;
     prepared.version = look.version;
     IniLines lines = Parse(*look.text);
-    if (!edit(lines)) return ERROR_SUCCESS;
+    if (!edit(lines)) return LeaveFileAsItIs(path);
     auto text = std::make_shared<const std::string>(Serialize(lines));
-    if (look.statError == 0 && *text == *look.text) return ERROR_SUCCESS;
+    if (look.statError == 0 && *text == *look.text) return LeaveFileAsItIs(path);
     if (const int failure = prepared.replace.Prepare(path, *text)) return ErrorFromErrno(failure, path);
     prepared.text = std::move(text);
     return ERROR_SUCCESS;
@@ -540,7 +551,10 @@ bool PrepareFromBatchLines(IniBatch& batch, PreparedEdits& prepared)
     if (now != look.version) return false;
     prepared.version = now;
     auto text = std::make_shared<const std::string>(Serialize(*batch.lines));
-    if (!missing && *text == *look.text) return true;
+    if (!missing && *text == *look.text) {
+        LeaveFileAsItIs(batch.path);
+        return true;
+    }
     if (prepared.replace.Prepare(batch.path, *text) != 0) return false;
     prepared.text = std::move(text);
     return true;
@@ -559,6 +573,7 @@ template <typename Edit> BOOL EditIniFile(LPCWSTR fileName, Edit edit)
             SetLastError(error);
             return FALSE;
         }
+        batch->writeAsked = true;
         if (edit(lines)) batch->edits.push_back(edit);
         return TRUE;
     }
@@ -875,7 +890,11 @@ BOOL EndProfileBatch(LPCWSTR fileName)
     if (--found->depth > 0) return TRUE;
     IniBatch batch = std::move(*found);
     t_iniBatches.erase(t_iniBatches.begin() + (found - t_iniBatches.data()));
-    if (batch.edits.empty() || CommitPreparedEdits(batch) || CommitBatchLines(batch)) return TRUE;
+    if (batch.edits.empty()) {
+        if (batch.writeAsked) LeaveFileAsItIs(batch.path);
+        return TRUE;
+    }
+    if (CommitPreparedEdits(batch) || CommitBatchLines(batch)) return TRUE;
     return EditIniFile(fileName, [&](IniLines& lines) { return ApplyEdits(batch.edits, lines); });
 }
 

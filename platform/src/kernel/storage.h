@@ -27,8 +27,9 @@ int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view by
 
 // Removes the temporary files of the file that writers which died left
 // beside it: those whose process no longer exists. A live writer's, of this
-// process or another, stays. Every replacement runs this first, so that a
-// writer killed at any point leaves nothing behind past the next write.
+// process or another, stays. Every replacement and copy runs this first, and
+// every profile write that finds its file already as asked, so that a writer
+// killed at any point leaves nothing behind past the next write.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 // Removes the old versions that this thread's commits left beside their
