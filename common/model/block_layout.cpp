@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace vexl::model {
@@ -102,6 +101,40 @@ std::uint16_t SharedKey(const UiEntry& entry)
     return (entry.type & kUiIdentity) ? entry.variant : entry.symbolKey;
 }
 
+// The position of the first record of each key in a list: the keys and
+// positions in one array sorted by key, made in one allocation.
+template <typename Key> class FirstOfKey {
+public:
+    template <typename RecordList, typename KeyOf> FirstOfKey(const RecordList& records, KeyOf keyOf)
+    {
+        slots_.reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) slots_.push_back({keyOf(records[i]), i});
+        // Sorted by key, positions rising within a key: the first of each stays.
+        std::sort(slots_.begin(), slots_.end());
+        slots_.erase(std::unique(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.key == b.key; }),
+                     slots_.end());
+    }
+
+    // The position, or -1 when no record has the key.
+    int Find(Key key) const
+    {
+        const auto found = std::lower_bound(slots_.begin(), slots_.end(), key,
+                                            [](const Slot& slot, Key wanted) { return slot.key < wanted; });
+        return found == slots_.end() || found->key != key ? -1 : static_cast<int>(found->position);
+    }
+
+private:
+    struct Slot {
+        Key key;
+        std::size_t position;
+        bool operator<(const Slot& other) const
+        {
+            return key != other.key ? key < other.key : position < other.position;
+        }
+    };
+    std::vector<Slot> slots_;
+};
+
 class ModelLayout {
 public:
     ModelLayout(const CompileState& state, BlockWriter& writer) : state_(state), w_(writer) {}
@@ -119,12 +152,10 @@ private:
     // ---------------------------------------------------- constraint part
 
     // The position of the first record of each number in a list.
-    using RecordIndex = std::unordered_map<std::int32_t, std::size_t>;
+    using RecordIndex = FirstOfKey<std::int32_t>;
     template <typename RecordList> static RecordIndex IndexRecords(const RecordList& records)
     {
-        RecordIndex index;
-        for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(records[i].number, i);
-        return index;
+        return RecordIndex(records, [](const auto& record) { return record.number; });
     }
 
     // A reference by number: the first record of the kind with the low 16
@@ -132,9 +163,7 @@ private:
     static int FindRecord(const RecordIndex& index, std::uint32_t reference)
     {
         const std::int32_t number = static_cast<std::int32_t>(reference & 0xFFFF);
-        if (number == 0) return -1;
-        const auto found = index.find(number);
-        return found == index.end() ? -1 : static_cast<int>(found->second);
+        return number == 0 ? -1 : index.Find(number);
     }
 
     BlockOffset JudgeAt(std::uint32_t reference) const
@@ -237,14 +266,8 @@ private:
     // The first Exclusive record of a symbol key.
     BlockOffset ExclusiveOf(std::uint16_t symbolKey) const
     {
-        const auto found = firstExclusiveOfKey_.find(symbolKey);
-        return found == firstExclusiveOfKey_.end() ? 0 : exclusives_[found->second];
-    }
-    static std::unordered_map<std::uint16_t, std::size_t> IndexExclusives(const CompileState::BuildList<ExclusiveRecord>& records)
-    {
-        std::unordered_map<std::uint16_t, std::size_t> index;
-        for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(records[i].symbolKey, i);
-        return index;
+        const int found = firstExclusiveOfKey_.Find(symbolKey);
+        return found < 0 ? 0 : exclusives_[static_cast<std::size_t>(found)];
     }
 
     // ------------------------------------------------------------ UI part
@@ -308,26 +331,27 @@ private:
         BlockOffset next = 0;
         for (auto it = options.rbegin(); it != options.rend(); ++it) {
             const UiOption& option = *it;
+            const UiOptionDetail& detail = option.Detail();
             const BlockOffset invocation = WriteText(option.invocation);
             BlockOffset a = 0, b = 0;
             std::int32_t count = 0;
             switch (UiKind(type)) {
             case kUiPickPage:
-                a = WritePageValues(option.pageValues);
+                a = WritePageValues(detail.pageValues);
                 break;
             case kUiPickSlot:
-                count = static_cast<std::int32_t>(option.papers.size());
+                count = static_cast<std::int32_t>(detail.papers.size());
                 if (count > 0) {
                     a = w_.Reserve(static_cast<std::uint32_t>(2 * count));
                     for (std::int32_t i = 0; i < count; ++i)
-                        w_.Put16(a + 2u * static_cast<std::uint32_t>(i), option.papers[static_cast<std::size_t>(i)]);
+                        w_.Put16(a + 2u * static_cast<std::uint32_t>(i), detail.papers[static_cast<std::size_t>(i)]);
                 }
                 break;
             case kUiFontTbl:
-                count = static_cast<std::int32_t>(std::min(option.faceNames.size(), option.deviceFontNames.size()));
+                count = static_cast<std::int32_t>(std::min(detail.faceNames.size(), detail.deviceFontNames.size()));
                 if (count > 0) {
-                    a = WriteTextArray(option.faceNames, static_cast<std::size_t>(count));
-                    b = WriteTextArray(option.deviceFontNames, static_cast<std::size_t>(count));
+                    a = WriteTextArray(detail.faceNames, static_cast<std::size_t>(count));
+                    b = WriteTextArray(detail.deviceFontNames, static_cast<std::size_t>(count));
                 }
                 break;
             default:
@@ -339,8 +363,8 @@ private:
             w_.Put32(at + ui_option::kInvocation, invocation);
             switch (UiKind(type)) {
             case kUiPickPage:
-                w_.Put32(at + ui_option::kWidth, static_cast<std::uint32_t>(option.width));
-                w_.Put32(at + ui_option::kLength, static_cast<std::uint32_t>(option.length));
+                w_.Put32(at + ui_option::kWidth, static_cast<std::uint32_t>(detail.width));
+                w_.Put32(at + ui_option::kLength, static_cast<std::uint32_t>(detail.length));
                 w_.Put32(at + ui_option::kPageValues, a);
                 break;
             case kUiPickSlot:
@@ -562,7 +586,8 @@ private:
     const RecordIndex transactsIndex_ = IndexRecords(state_.transacts);
     const RecordIndex alertActionsIndex_ = IndexRecords(state_.alertActions);
     const RecordIndex alertsIndex_ = IndexRecords(state_.alerts);
-    const std::unordered_map<std::uint16_t, std::size_t> firstExclusiveOfKey_ = IndexExclusives(state_.exclusives);
+    const FirstOfKey<std::uint16_t> firstExclusiveOfKey_{state_.exclusives,
+                                                         [](const ExclusiveRecord& record) { return record.symbolKey; }};
     BlockWriter& w_;
     std::vector<BlockOffset> judges_, itemLists_, actionLists_, transactLists_, alertActionLists_, alertLists_;
     std::vector<BlockOffset> exclusives_, commandStrings_;

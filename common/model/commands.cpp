@@ -11,7 +11,7 @@ namespace vexl::model {
 namespace {
 
 constexpr WordValue CommandGroupWords[] = {
-    {"JobStart", 1}, {"JobEnd", 2}, {"PageStart", 3}, {"PageEnd", 4}, {"DocReset", 5}, {nullptr, 0},
+    {"JobStart", 1}, {"JobEnd", 2}, {"PageStart", 3}, {"PageEnd", 4}, {"DocReset", 5}, {{}, 0},
 };
 
 // Header slot of each group word (1 to 5).
@@ -19,13 +19,13 @@ constexpr CommandGroup GroupSlots[] = {kJobStart, kJobStart, kJobEnd, kPageStart
 
 enum Statement { kNoStatement = 0, kCommandStatement = 1, kTypeStatement = 2 };
 
-constexpr WordValue StatementWords[] = {{"Command", kCommandStatement}, {"Type", kTypeStatement}, {nullptr, 0}};
+constexpr WordValue StatementWords[] = {{"Command", kCommandStatement}, {"Type", kTypeStatement}, {{}, 0}};
 
 constexpr WordValue StatementKindWords[] = {
     {"GroupType", kNodeGroupType},
     {"StringType", kNodeStringType},
     {"FontType", kNodeFontType},
-    {nullptr, 0},
+    {{}, 0},
 };
 
 // The statement word and the colon after it. The word's own terminating byte
@@ -202,8 +202,8 @@ std::optional<std::vector<FontIdEntry>> ParseFontIdList(TokenBuffer& value)
 
 const CommandStringRecord* FindCommandString(const CompileState& state, std::int32_t number)
 {
-    const auto found = state.firstCommandStringOfNumber.find(number & 0xFFFF);
-    return found == state.firstCommandStringOfNumber.end() ? nullptr : &state.commandStrings[found->second];
+    const std::size_t* found = state.firstCommandStringOfNumber.Find(number & 0xFFFF);
+    return found ? &state.commandStrings[*found] : nullptr;
 }
 
 LineAnswer HandleCommandString(CompileState& state, DescriptionLine& line)
@@ -215,7 +215,7 @@ LineAnswer HandleCommandString(CompileState& state, DescriptionLine& line)
     CommandStringRecord record;
     record.number = ParseLooseNumber(line.option.View());
     record.bytes = bytes->substr(0, bytes->find('\0'));
-    state.firstCommandStringOfNumber.try_emplace(record.number, state.commandStrings.size());
+    state.firstCommandStringOfNumber.Add(record.number, state.commandStrings.size());
     state.commandStrings.push_back(std::move(record));
     return LineAnswer::kLineTaken;
 }
@@ -261,8 +261,9 @@ LineAnswer HandleTtfs(CompileState& state, DescriptionLine& line)
         deviceFonts.push_back(std::move(*deviceFont));
         if (!SkipPastChar(value, '}')) break;
     }
-    option->faceNames = std::move(faces);
-    option->deviceFontNames = std::move(deviceFonts);
+    UiOptionDetail& detail = DetailOf(state, *option);
+    detail.faceNames = std::move(faces);
+    detail.deviceFontNames = std::move(deviceFonts);
     return LineAnswer::kLineTaken;
 }
 

@@ -7,6 +7,7 @@
 #include "common/core/item_layout.h"
 #include "platform/types.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -16,7 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 namespace vexl::model {
@@ -141,9 +142,10 @@ struct PageValueRecord {
 // carries follows the entry's kind (UiRecordSize): paper options their size
 // and geometry, tray options their papers, font-table options their
 // substitutions.
-struct UiOption {
-    std::uint16_t optionId = 0;
-    std::optional<std::string_view> invocation;  // the printer command that selects the option (in the arena)
+// What an option of a page, slot or font-table entry carries besides its id
+// and invocation. It is kept apart, in the compilation's arena, so that the
+// option lists, which every later step walks, stay small.
+struct UiOptionDetail {
     // PickPage
     std::int32_t width = 0;
     std::int32_t length = 0;
@@ -153,6 +155,19 @@ struct UiOption {
     // FontTbl
     std::vector<std::string> faceNames;
     std::vector<std::string> deviceFontNames;
+};
+
+struct UiOption {
+    std::uint16_t optionId = 0;
+    std::optional<std::string_view> invocation;  // the printer command that selects the option (in the arena)
+    UiOptionDetail* detail = nullptr;            // none until a line gives the option more
+
+    // The option's detail; an empty one when no line gave it any.
+    const UiOptionDetail& Detail() const
+    {
+        static const UiOptionDetail none;
+        return detail ? *detail : none;
+    }
 };
 
 struct BooleanValueRecord {
@@ -216,9 +231,12 @@ inline constexpr std::uint16_t kJudgeOperator = 3;
 inline constexpr std::uint16_t kJudgeGroupEnd = 4;
 inline constexpr std::uint16_t kJudgeEndCode = 10;  // operand of the end operation
 
+// Judge code and record entries live in the compilation's arena.
+using JudgeCode = std::pmr::vector<JudgeOp>;
+
 struct JudgeRecord {
     std::int32_t number = 0;
-    std::vector<JudgeOp> code;  // the end operation included
+    JudgeCode code;  // the end operation included
     std::int32_t CodeLength() const { return static_cast<std::int32_t>(code.size() * 4); }
 };
 
@@ -284,7 +302,7 @@ struct ExclusiveRecord {
 // A numbered record line and its entries.
 template <typename Entry> struct ConstraintRecord {
     std::int32_t number = 0;
-    std::vector<Entry> entries;
+    std::pmr::vector<Entry> entries;
 };
 
 using ItemRecord = ConstraintRecord<ExclusiveOptionRule>;
@@ -375,6 +393,70 @@ private:
     bool kept_ = false;      // the process's kept block, given back at the end
 };
 
+// The first value stored under each key, by open addressing in the
+// compilation's arena. The slots are one array of plain records, so that
+// the table goes with its compilation without a walk over what it holds.
+template <typename Key, typename Value> class ArenaTable {
+public:
+    explicit ArenaTable(std::pmr::memory_resource* arena) : slots_(arena) {}
+
+    // Room for `count` keys without growing.
+    void Reserve(std::size_t count)
+    {
+        if (count * 2 > slots_.size()) Rehash(count * 2);
+    }
+
+    // Keeps the value unless the key has one already.
+    void Add(Key key, Value value)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(kFirstSlots, slots_.size() * 2));
+        Slot& slot = slots_[IndexOf(key)];
+        if (slot.used) return;
+        slot = Slot{key, value, true};
+        ++used_;
+    }
+
+    const Value* Find(Key key) const
+    {
+        if (slots_.empty()) return nullptr;
+        const Slot& slot = slots_[IndexOf(key)];
+        return slot.used ? &slot.value : nullptr;
+    }
+
+private:
+    static_assert(std::is_trivially_destructible_v<Key> && std::is_trivially_destructible_v<Value>);
+    static constexpr std::size_t kFirstSlots = 64;
+
+    struct Slot {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+
+    // The slot of the key, or the free slot where it would go.
+    std::size_t IndexOf(Key key) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint64_t hash = static_cast<std::uint64_t>(std::hash<Key>{}(key)) * 0x9E3779B97F4A7C15ull;
+        for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask)
+            if (!slots_[at].used || slots_[at].key == key) return at;
+    }
+
+    // Moves the keys to a table of at least `wanted` slots, a power of two.
+    void Rehash(std::size_t wanted)
+    {
+        std::size_t size = kFirstSlots;
+        while (size < wanted) size *= 2;
+        std::pmr::vector<Slot> old(size, slots_.get_allocator());
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.used) slots_[IndexOf(slot.key)] = slot;
+    }
+
+    std::pmr::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::size_t used_ = 0;
+};
+
 // What the header of the compiled model receives during the parse.
 struct CompileHeader {
     WCHAR fileVersion[16] = {};
@@ -418,9 +500,10 @@ struct CompileState {
     // The first entry of each symbol key, and of each symbol key and variant
     // (the key in the high half), so that a line finds its entry without
     // walking the list.
-    std::pmr::unordered_map<std::uint16_t, UiEntry*> firstUiEntryOfKey{&arena};
-    std::pmr::unordered_map<std::uint32_t, UiEntry*> firstUiEntryOfVariant{&arena};
+    ArenaTable<std::uint16_t, UiEntry*> firstUiEntryOfKey{&arena};
+    ArenaTable<std::uint32_t, UiEntry*> firstUiEntryOfVariant{&arena};
     RecordPool<UiOptionList> optionLists{&arena};
+    RecordPool<UiOptionDetail> optionDetails{&arena};
     RecordPool<BooleanValueRecord> booleanRecords{&arena};
     RecordPool<NumericRange> numericRecords{&arena};
     RecordPool<StringValueRecord> stringRecords{&arena};
@@ -441,11 +524,11 @@ struct CompileState {
     BuildList<AlertRecord> alerts{&arena};
     BuildList<ExclusiveRecord> exclusives{&arena};
 
-    std::pmr::unordered_map<std::int32_t, std::size_t> firstJudgeOfNumber{&arena};
-    std::pmr::unordered_map<std::int32_t, std::size_t> firstCommandStringOfNumber{&arena};
+    ArenaTable<std::int32_t, std::size_t> firstJudgeOfNumber{&arena};
+    ArenaTable<std::int32_t, std::size_t> firstCommandStringOfNumber{&arena};
 
-    std::array<std::pmr::unordered_map<std::string_view, std::int32_t>, 6> symbolicNumbers{
-        MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap(), MakeNameMap()};
+    std::array<ArenaTable<std::string_view, std::int32_t>, 6> symbolicNumbers{
+        MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable()};
 
     // The buffer of quoted texts being decoded, used again by every line.
     DecodedText decodedText;
@@ -460,9 +543,9 @@ struct CompileState {
     }
 
 private:
-    std::pmr::unordered_map<std::string_view, std::int32_t> MakeNameMap()
+    ArenaTable<std::string_view, std::int32_t> MakeNameTable()
     {
-        return std::pmr::unordered_map<std::string_view, std::int32_t>(&arena);
+        return ArenaTable<std::string_view, std::int32_t>(&arena);
     }
 };
 

@@ -10,7 +10,7 @@ namespace vexl::model {
 namespace {
 
 constexpr WordValue OperatorWords[] = {
-    {"==", 1}, {"!=", 2}, {"&&", 3}, {"||", 4}, {"!", 5}, {">", 6}, {"<", 7}, {">=", 8}, {"<=", 9}, {nullptr, 0},
+    {"==", 1}, {"!=", 2}, {"&&", 3}, {"||", 4}, {"!", 5}, {">", 6}, {"<", 7}, {">=", 8}, {"<=", 9}, {{}, 0},
 };
 
 constexpr WordValue ReferenceWords[] = {
@@ -21,19 +21,19 @@ constexpr WordValue ReferenceWords[] = {
     {"AlertAction", kRefAlertAction},
     {"Alert", kRefAlert},
     {"NULL", 0},
-    {nullptr, kRefSymbolicName},
+    {{}, kRefSymbolicName},
 };
 
 constexpr WordValue AlertIconWords[] = {
     {"MB_ICONSTOP", 0x10},        {"MB_ICONQUESTION", 0x20}, {"MB_ICONEXCLAMATION", 0x30},
-    {"MB_ICONINFORMATION", 0x40}, {nullptr, 0xFFFF},
+    {"MB_ICONINFORMATION", 0x40}, {{}, 0xFFFF},
 };
 constexpr WordValue AlertButtonWords[] = {
     {"MB_OK", 0},    {"MB_OKCANCEL", 1},    {"MB_ABORTRETRYIGNORE", 2}, {"MB_YESNOCANCEL", 3},
-    {"MB_YESNO", 4}, {"MB_RETRYCANCEL", 5}, {nullptr, 0xFFFF},
+    {"MB_YESNO", 4}, {"MB_RETRYCANCEL", 5}, {{}, 0xFFFF},
 };
 constexpr WordValue AlertTimingWords[] = {
-    {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFF},
+    {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {{}, 0xFFFF},
 };
 
 bool IsOperatorByte(char c)
@@ -52,7 +52,7 @@ enum class LevelEnd { Closed, EndOfCode, Failed };
 
 // Compiles one bracket level, strictly left to right: an operator is
 // appended after the operand that follows it.
-LevelEnd CompileLevel(const CompileState& state, TokenBuffer& value, std::vector<JudgeOp>& code)
+LevelEnd CompileLevel(const CompileState& state, TokenBuffer& value, JudgeCode& code)
 {
     std::uint16_t pending = 0;
     const auto flushPending = [&] {
@@ -292,8 +292,7 @@ LineAnswer HandleRecordLine(CompileState& state, DescriptionLine& line, Symbolic
     AddSymbolicName(state, TextAfterEquals(option), number, list);
     // Room for the entries of most record lines at once.
     constexpr std::size_t kUsualEntries = 4;
-    ConstraintRecord<Entry> record;
-    record.number = number;
+    ConstraintRecord<Entry> record{number, std::pmr::vector<Entry>(&state.arena)};
     record.entries.reserve(kUsualEntries);
     if (!ReadRecordEntries(state, line.value, record.entries)) return LineAnswer::kLineRefused;
     records.push_back(std::move(record));
@@ -309,8 +308,11 @@ JudgeToken ScanJudgeToken(TokenBuffer& value, std::string_view& token)
     const char c = value.Current();
     if (c == '\0') return kTokenOther;
     const std::size_t start = value.cursor;
+    // The text ends in a NUL (a NUL inside it ends the run too).
     const auto takeRun = [&](auto belongs) {
-        while (!value.AtEnd() && belongs(value.Current())) ++value.cursor;
+        const char* at = value.text.c_str() + value.cursor;
+        while (*at != '\0' && belongs(*at)) ++at;
+        value.cursor = static_cast<std::size_t>(at - value.text.c_str());
         token = std::string_view(value.text).substr(start, value.cursor - start);
     };
     if (IsDigit(c)) {
@@ -332,11 +334,11 @@ JudgeToken ScanJudgeToken(TokenBuffer& value, std::string_view& token)
     return IsBracket(c) ? kTokenBracket : kTokenOther;
 }
 
-std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value)
+JudgeCode CompileJudge(CompileState& state, TokenBuffer& value)
 {
     // Room for the code of most judges at once.
     constexpr std::size_t kUsualJudgeCode = 32;
-    std::vector<JudgeOp> code;
+    JudgeCode code(&state.arena);
     code.reserve(kUsualJudgeCode);
     switch (CompileLevel(state, value, code)) {
     case LevelEnd::EndOfCode:
@@ -350,7 +352,7 @@ std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value)
     return {};
 }
 
-bool ValidateJudgeCode(const std::vector<JudgeOp>& code)
+bool ValidateJudgeCode(std::span<const JudgeOp> code)
 {
     JudgeCodeCheck check;
     for (const JudgeOp& op : code) {
@@ -367,8 +369,10 @@ std::uint16_t LookupOperator(std::string_view word)
 
 std::uint32_t ParseReference(std::string_view word)
 {
-    for (const WordValue* row = ReferenceWords; row->word; ++row) {
-        if (word.starts_with(row->word))
+    if (word == "NULL") return 0;  // most fields of a record name nothing
+    // Most other words are symbolic names: the first letter turns most rows away.
+    for (const WordValue* row = ReferenceWords; !row->word.empty(); ++row) {
+        if (!word.empty() && word.front() == row->word.front() && word.starts_with(row->word))
             return row->value | (static_cast<std::uint32_t>(ParseLooseNumber(word)) & 0xFFFF);
     }
     return kRefSymbolicName;
@@ -379,21 +383,20 @@ void AddSymbolicName(CompileState& state, std::string_view name, std::int32_t nu
     if (name.empty()) return;
     // The first entry of a name wins.
     auto& numbers = state.symbolicNumbers[list];
-    if (numbers.contains(name)) return;
-    numbers.emplace(state.KeepText(name), number);
+    if (numbers.Find(name)) return;
+    numbers.Add(state.KeepText(name), number);
 }
 
 std::int32_t FindSymbolicName(const CompileState& state, std::string_view name, SymbolicNameList list)
 {
-    const auto& numbers = state.symbolicNumbers[list];
-    const auto found = numbers.find(name);
-    return found == numbers.end() ? 0 : found->second;
+    const std::int32_t* found = state.symbolicNumbers[list].Find(name);
+    return found ? *found : 0;
 }
 
 const JudgeRecord* FindJudgeByNumber(const CompileState& state, std::int32_t number)
 {
-    const auto found = state.firstJudgeOfNumber.find(number);
-    return found == state.firstJudgeOfNumber.end() ? nullptr : &state.judges[found->second];
+    const std::size_t* found = state.firstJudgeOfNumber.Find(number);
+    return found ? &state.judges[*found] : nullptr;
 }
 
 const JudgeRecord* FindJudgeByName(const CompileState& state, std::string_view name)
@@ -447,9 +450,9 @@ LineAnswer HandleJudge(CompileState& state, DescriptionLine& line)
     if (number == 0) return LineAnswer::kLineRefused;
     AddSymbolicName(state, TextAfterEquals(option), number, kJudgeNames);
     line.value.cursor = 0;
-    std::vector<JudgeOp> code = CompileJudge(state, line.value);
+    JudgeCode code = CompileJudge(state, line.value);
     if (code.empty() || !ValidateJudgeCode(code)) return LineAnswer::kLineRefused;
-    state.firstJudgeOfNumber.try_emplace(number, state.judges.size());
+    state.firstJudgeOfNumber.Add(number, state.judges.size());
     state.judges.push_back({number, std::move(code)});
     return LineAnswer::kLineTaken;
 }

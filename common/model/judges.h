@@ -7,6 +7,7 @@
 #include "common/model/compile_state.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ enum JudgeToken { kTokenOther = 0, kTokenWord = 1, kTokenNumber = 2, kTokenOpera
 JudgeToken ScanJudgeToken(TokenBuffer& value, std::string_view& token);
 // The postfix code of an expression, the end operation included; empty when
 // a word names nothing.
-std::vector<JudgeOp> CompileJudge(const CompileState& state, TokenBuffer& value);
+// The code is made in the compilation's arena.
+JudgeCode CompileJudge(CompileState& state, TokenBuffer& value);
 
 // The compiler's check of judge code, one operation at a time: every item
 // or constant pushes a value (at most kMaxJudgeDepth - 1 stand), '!' takes
@@ -59,7 +61,7 @@ private:
 };
 
 // True when the code up to its first end operation passes the check.
-bool ValidateJudgeCode(const std::vector<JudgeOp>& code);
+bool ValidateJudgeCode(std::span<const JudgeOp> code);
 std::uint16_t LookupOperator(std::string_view word);
 std::uint32_t ParseReference(std::string_view word);
 

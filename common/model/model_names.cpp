@@ -3,6 +3,7 @@
 
 #include "common/core/modeldb.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,44 +15,77 @@ namespace vexl::model {
 namespace {
 
 // Names and their answers in a table of open addressing: one probe finds
-// most names. A probe walks a compact array of the names' hashes and looks
-// at a name only when its hash agrees, so that a lookup touches few cache
-// lines. Filled once, read by every compilation.
+// most names, and a slot is one cache line that holds the name's hash, its
+// length, its answer and its first bytes, so that a lookup after other work
+// touches one line, and the name's text elsewhere only when it is longer
+// than the slot holds. Filled once, read by every compilation.
 template <typename Value> class FlatNameTable {
 public:
     void Reserve(std::size_t names)
     {
         std::size_t capacity = 16;
-        while (capacity < 2 * names) capacity *= 2;
-        hashes_.assign(capacity, kFree);
-        entries_.assign(capacity, Entry{});
+        while (capacity < names + names / 2) capacity *= 2;
+        slots_.assign(capacity, Slot{});
     }
 
-    // Keeps the first value of a name; the table holds at most half its slots.
+    // Keeps the first value of a name; the name's text must outlive the
+    // table. The table grows to hold at most two thirds of its slots.
     void Add(std::string_view name, Value value)
     {
+        if (name.size() > kLongestName) return;
+        if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
         const std::uint32_t hash = HashOf(name);
-        const std::size_t at = SlotOf(name, hash);
-        if (hashes_[at] != kFree) return;
-        hashes_[at] = hash;
-        entries_[at] = Entry{name.data(), static_cast<std::uint32_t>(name.size()), value};
+        Slot& slot = slots_[SlotOf(name, hash)];
+        if (slot.hash != kFree) return;
+        slot.hash = hash;
+        slot.length = static_cast<std::uint16_t>(name.size());
+        slot.value = value;
+        std::memcpy(slot.head, name.data(), std::min(name.size(), kHeadBytes));
+        if (name.size() > kHeadBytes) slot.rest = name.data() + kHeadBytes;
+        ++used_;
     }
 
     const Value* Lookup(std::string_view name) const
     {
-        if (hashes_.empty()) return nullptr;
-        const std::size_t at = SlotOf(name, HashOf(name));
-        return hashes_[at] != kFree ? &entries_[at].value : nullptr;
+        if (slots_.empty() || name.size() > kLongestName) return nullptr;
+        const Slot& slot = slots_[SlotOf(name, HashOf(name))];
+        return slot.hash != kFree ? &slot.value : nullptr;
     }
 
 private:
-    struct Entry {
-        const char* name = nullptr;
-        std::uint32_t length = 0;
-        Value value{};
-    };
-
+    static constexpr std::size_t kHeadBytes = 40;
+    static constexpr std::size_t kLongestName = 0xFFFF;
     static constexpr std::uint32_t kFree = 0;  // no name hashes to it
+
+    struct alignas(64) Slot {
+        std::uint32_t hash = kFree;
+        std::uint16_t length = 0;
+        Value value{};
+        const char* rest = nullptr;  // the name past its head, when longer
+        char head[kHeadBytes] = {};  // the name's first bytes
+
+        bool Holds(std::string_view name) const
+        {
+            if (length != name.size()) return false;
+            const std::size_t inHead = std::min(name.size(), kHeadBytes);
+            if (std::memcmp(head, name.data(), inHead) != 0) return false;
+            return name.size() <= kHeadBytes || std::memcmp(rest, name.data() + kHeadBytes, name.size() - kHeadBytes) == 0;
+        }
+    };
+    static_assert(sizeof(Slot) == 64);
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.hash == kFree) continue;
+            const std::size_t mask = slots_.size() - 1;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].hash != kFree) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
 
     // Mixes the name eight bytes at a time; never answers kFree.
     static std::uint32_t HashOf(std::string_view name)
@@ -78,18 +112,15 @@ private:
     // The slot that holds the name, or the free slot where it would go.
     std::size_t SlotOf(std::string_view name, std::uint32_t hash) const
     {
-        const std::size_t mask = hashes_.size() - 1;
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            if (hashes_[at] == kFree) return at;
-            if (hashes_[at] != hash) continue;
-            const Entry& entry = entries_[at];
-            if (entry.length == name.size() && (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0))
-                return at;
+            const Slot& slot = slots_[at];
+            if (slot.hash == kFree || (slot.hash == hash && slot.Holds(name))) return at;
         }
     }
 
-    std::vector<std::uint32_t> hashes_;
-    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // The symbols and constants of the database by name, for the lines of a

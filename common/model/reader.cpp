@@ -204,7 +204,11 @@ public:
     {
         if (!HasClass(current, cls)) return LineResult::kBadLine;
         const std::size_t first = at_ - 1;
+        // Four bytes a step while four are left, as the value's plain runs.
         std::size_t end = at_;
+        while (end + 4 <= size_ && (HasClass(bytes_[end], cls) & HasClass(bytes_[end + 1], cls) &
+                                    HasClass(bytes_[end + 2], cls) & HasClass(bytes_[end + 3], cls)))
+            end += 4;
         while (end < size_ && HasClass(bytes_[end], cls)) ++end;
         token.text.append(bytes_ + first, end - first);
         return MoveTo(end);
@@ -594,7 +598,11 @@ std::int32_t ParseLooseNumber(std::string_view text)
 
 void SkipBlanksAndLineEnds(TokenBuffer& value)
 {
-    while (!value.AtEnd() && (IsBlank(value.Current()) || IsLineEnd(value.Current()))) ++value.cursor;
+    if (value.cursor >= value.text.size()) return;
+    // The text ends in a NUL, which is neither.
+    const char* at = value.text.c_str() + value.cursor;
+    while (HasClass(*at, kBlank | kLineEnd)) ++at;
+    value.cursor = static_cast<std::size_t>(at - value.text.c_str());
 }
 
 std::int32_t NextNumber(TokenBuffer& value, char* stop)
@@ -735,7 +743,7 @@ bool SkipPastChar(TokenBuffer& value, char c)
 
 std::uint32_t LookupWordValue(const WordValue* table, std::string_view word)
 {
-    for (; table->word; ++table) {
+    for (; !table->word.empty(); ++table) {
         if (word == table->word) return table->value;
     }
     return table->value;
@@ -743,7 +751,7 @@ std::uint32_t LookupWordValue(const WordValue* table, std::string_view word)
 
 std::uint32_t ParseBooleanWord(std::string_view word)
 {
-    static constexpr WordValue BooleanWords[] = {{"True", 1}, {"False", 0}, {nullptr, 0}};
+    static constexpr WordValue BooleanWords[] = {{"True", 1}, {"False", 0}, {{}, 0}};
     return LookupWordValue(BooleanWords, word);
 }
 

@@ -148,7 +148,7 @@ std::optional<std::u16string> TakeQuotedWide(TokenBuffer& value, char* stop = nu
 bool SkipPastChar(TokenBuffer& value, char c);
 
 struct WordValue {
-    const char* word;  // null closes the table
+    std::string_view word;  // empty closes the table
     std::uint32_t value;
 };
 std::uint32_t LookupWordValue(const WordValue* table, std::string_view word);

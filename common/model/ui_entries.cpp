@@ -9,18 +9,18 @@ namespace {
 constexpr WordValue UiTypeWords[] = {
     {"PickOne", kUiPickOne},   {"PickMany", kUiPickMany},       {"Boolean", kUiBoolean},   {"Numeric", kUiNumeric},
     {"String", kUiString},     {"PickPage", kUiPickPage},       {"PickSlot", kUiPickSlot}, {"FontTbl", kUiFontTbl},
-    {"Identity", kUiIdentity}, {"TypeUnknown", kUiTypeUnknown}, {nullptr, kUiPickOne},
+    {"Identity", kUiIdentity}, {"TypeUnknown", kUiTypeUnknown}, {{}, kUiPickOne},
 };
 
 constexpr WordValue CharacterSetWords[] = {
-    {"MultiByte", 0x01}, {"ASCII", 0x02}, {"Numeric", 0x04}, {"Capital", 0x08}, {"Small", 0x10}, {nullptr, 0x01},
+    {"MultiByte", 0x01}, {"ASCII", 0x02}, {"Numeric", 0x04}, {"Capital", 0x08}, {"Small", 0x10}, {{}, 0x01},
 };
 
 constexpr WordValue DisplayFlagWords[] = {
     {"Password", 0x100},
     {"ShowCapital", 0x200},
     {"ShowSmall", 0x400},
-    {nullptr, 0},
+    {{}, 0},
 };
 
 // Room made in the indexes of the UI list at its first entry.
@@ -126,11 +126,11 @@ void AddUiEntry(CompileState& state, UiEntry* entry)
 {
     if (state.uiEntries.empty()) {
         state.uiEntries.reserve(kUsualEntryCount);
-        state.firstUiEntryOfKey.reserve(kUsualEntryCount);
-        state.firstUiEntryOfVariant.reserve(kUsualEntryCount);
+        state.firstUiEntryOfKey.Reserve(kUsualEntryCount);
+        state.firstUiEntryOfVariant.Reserve(kUsualEntryCount);
     }
-    state.firstUiEntryOfKey.try_emplace(entry->symbolKey, entry);
-    state.firstUiEntryOfVariant.try_emplace(VariantKey(entry->symbolKey, entry->variant), entry);
+    state.firstUiEntryOfKey.Add(entry->symbolKey, entry);
+    state.firstUiEntryOfVariant.Add(VariantKey(entry->symbolKey, entry->variant), entry);
     state.uiEntries.push_back(entry);
 }
 
@@ -138,14 +138,14 @@ void AddUiEntry(CompileState& state, UiEntry* entry)
 
 UiEntry* FindOpenUiEntry(std::uint16_t symbolKey, const CompileState& state)
 {
-    const auto found = state.firstUiEntryOfKey.find(symbolKey);
-    return found == state.firstUiEntryOfKey.end() ? nullptr : found->second;
+    UiEntry* const* found = state.firstUiEntryOfKey.Find(symbolKey);
+    return found ? *found : nullptr;
 }
 
 UiEntry* FindOpenUiEntryVariant(std::uint16_t symbolKey, std::uint16_t variant, const CompileState& state)
 {
-    const auto found = state.firstUiEntryOfVariant.find(VariantKey(symbolKey, variant));
-    return found == state.firstUiEntryOfVariant.end() ? nullptr : found->second;
+    UiEntry* const* found = state.firstUiEntryOfVariant.Find(VariantKey(symbolKey, variant));
+    return found ? *found : nullptr;
 }
 
 UiOption* FindOptionById(std::uint16_t optionId, UiOptionList* list)
@@ -170,6 +170,12 @@ UiOption* FindTranslatedOption(CompileState& state, DescriptionLine& line, std::
     std::optional<std::uint16_t> optionId = state.names.FindConstant(*name);
     if (!optionId) return nullptr;
     return FindOptionById(*optionId, entry->options);
+}
+
+UiOptionDetail& DetailOf(CompileState& state, UiOption& option)
+{
+    if (!option.detail) option.detail = KeepRecord(state.optionDetails);
+    return *option.detail;
 }
 
 void AppendUniqueOption(UiOptionList& list, UiOption option)
@@ -442,8 +448,9 @@ LineAnswer HandlePageValue(CompileState& state, DescriptionLine& line)
             if (stop == '\0' || stop == '"') break;
         }
     }
-    if (option->pageValues.empty()) option->pageValues.reserve(kUsualPageValues);
-    option->pageValues.push_back(record);
+    std::vector<PageValueRecord>& pageValues = DetailOf(state, *option).pageValues;
+    if (pageValues.empty()) pageValues.reserve(kUsualPageValues);
+    pageValues.push_back(record);
     return LineAnswer::kLineTaken;
 }
 
@@ -452,8 +459,9 @@ LineAnswer HandlePageMMValue(CompileState& state, DescriptionLine& line)
     UiOption* option = FindTranslatedOption(state, line, kUiPickPage);
     if (!option || !SkipPastChar(line.value, '"')) return LineAnswer::kLineTaken;
     char stop = 0;
-    option->width = NextNumber(line.value, &stop);
-    if (stop != '\0' && stop != '"') option->length = NextNumber(line.value, &stop);
+    UiOptionDetail& detail = DetailOf(state, *option);
+    detail.width = NextNumber(line.value, &stop);
+    if (stop != '\0' && stop != '"') detail.length = NextNumber(line.value, &stop);
     return LineAnswer::kLineTaken;
 }
 
@@ -476,7 +484,7 @@ LineAnswer HandleSlotPaper(CompileState& state, DescriptionLine& line)
         }
         if (stop == '}' || stop == '\0') break;
     }
-    if (!papers.empty()) option->papers = std::move(papers);
+    if (!papers.empty()) DetailOf(state, *option).papers = std::move(papers);
     return LineAnswer::kLineTaken;
 }
 

@@ -28,6 +28,9 @@ UiOption* FindOptionById(std::uint16_t optionId, UiOptionList* list);
 // The option of the open entry named by the line's translation, when the
 // entry is of the given kind and the line has a value.
 UiOption* FindTranslatedOption(CompileState& state, DescriptionLine& line, std::uint16_t kind);
+// The option's detail, made in the compilation's arena by the first line
+// that gives it one.
+UiOptionDetail& DetailOf(CompileState& state, UiOption& option);
 // Appends the option unless the list holds its id already (the first stays).
 void AppendUniqueOption(UiOptionList& list, UiOption option);
 // Bytes of an option record, or of the value record of a Numeric or String entry.

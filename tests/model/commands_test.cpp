@@ -121,9 +121,9 @@ TEST_F(Commands, FontListsAndSubstitutions)
     EXPECT_EQ(cartridges[1].fontId, 102);
 
     const UiOptionList& options = *state->uiEntries[0]->options;
-    EXPECT_TRUE(options[0].faceNames.empty());
-    EXPECT_EQ(options[1].faceNames, (std::vector<std::string>{"Arial", "Times New Roman"}));
-    EXPECT_EQ(options[1].deviceFontNames, (std::vector<std::string>{"Helvetica", "Times"}));
+    EXPECT_TRUE(options[0].Detail().faceNames.empty());
+    EXPECT_EQ(options[1].Detail().faceNames, (std::vector<std::string>{"Arial", "Times New Roman"}));
+    EXPECT_EQ(options[1].Detail().deviceFontNames, (std::vector<std::string>{"Helvetica", "Times"}));
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ JudgeOp Op(std::uint16_t op)
 const JudgeOp End = Op(kJudgeEndCode);
 constexpr std::uint16_t Eq = 1, And = 3, Or = 4, Not = 5;
 
+// A judge's code, comparable with expected code.
+std::vector<JudgeOp> Code(const JudgeRecord& judge)
+{
+    return {judge.code.begin(), judge.code.end()};
+}
+
 class Judges : public ::testing::Test {
 protected:
     std::unique_ptr<CompileState> Parse(const std::string& text)
@@ -68,7 +74,7 @@ TEST_F(Judges, CompileStrictlyLeftToRight)
             EXPECT_TRUE(state->judges.empty()) << c.expression;
         } else {
             ASSERT_EQ(state->judges.size(), 1u) << c.expression;
-            EXPECT_EQ(state->judges[0].code, c.code) << c.expression;
+            EXPECT_EQ(Code(state->judges[0]), c.code) << c.expression;
             EXPECT_EQ(state->judges[0].CodeLength(), static_cast<std::int32_t>(4 * c.code.size()));
         }
     }
@@ -98,7 +104,7 @@ TEST_F(Judges, NamesMustBeDefinedBeforeUse)
                        "*Judge 6: Zero\n");
     ASSERT_EQ(state->judges.size(), 3u);
     EXPECT_EQ(state->judges[1].number, 2);
-    EXPECT_EQ(state->judges[1].code, (std::vector<JudgeOp>{I(7), C(3), Op(Eq), I(58), C(1), Op(Eq), Op(And), End}));
+    EXPECT_EQ(Code(state->judges[1]), (std::vector<JudgeOp>{I(7), C(3), Op(Eq), I(58), C(1), Op(Eq), Op(And), End}));
     EXPECT_EQ(state->judges[2].number, 4);
     EXPECT_EQ(FindSymbolicName(*state, "Refused", kJudgeNames), 5);  // refused lines keep their name
     EXPECT_EQ(FindSymbolicName(*state, "Zero", kJudgeNames), 0);

@@ -57,13 +57,14 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     ASSERT_EQ(paper->options->size(), 13u);
     for (const UiOption& option : *paper->options) {
         EXPECT_TRUE(option.invocation) << option.optionId;
-        EXPECT_GT(option.width, 0) << option.optionId;
-        ASSERT_GE(option.pageValues.size(), 2u) << option.optionId;
-        EXPECT_EQ(option.pageValues[0].orientationKey, option_ids::BF_dmOrientation_1);
-        EXPECT_EQ(option.pageValues[1].orientationKey, option_ids::BF_dmOrientation_2);
-        EXPECT_EQ(option.pageValues[0].paperWidth, option.pageValues[1].paperLength);
+        const UiOptionDetail& detail = option.Detail();
+        EXPECT_GT(detail.width, 0) << option.optionId;
+        ASSERT_GE(detail.pageValues.size(), 2u) << option.optionId;
+        EXPECT_EQ(detail.pageValues[0].orientationKey, option_ids::BF_dmOrientation_1);
+        EXPECT_EQ(detail.pageValues[1].orientationKey, option_ids::BF_dmOrientation_2);
+        EXPECT_EQ(detail.pageValues[0].paperWidth, detail.pageValues[1].paperLength);
     }
-    const UiOption& a4 = *FindOptionById(9, paper->options);
+    const UiOptionDetail& a4 = FindOptionById(9, paper->options)->Detail();
     EXPECT_EQ(a4.width, 2100);
     EXPECT_EQ(a4.pageValues[0].paperWidth, 4961);
     ASSERT_EQ(a4.pageValues.size(), 7u);
@@ -72,8 +73,8 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
 
     const UiEntry* source = Entry(*state, "KSD_dmDefaultSource");
     EXPECT_EQ(GetModelDefaultOption(13, *state), option_ids::BF_dmDefaultSource_7);
-    EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->papers.size(), 12u);
-    EXPECT_TRUE(FindOptionById(option_ids::BF_dmDefaultSource_7, source->options)->papers.empty());
+    EXPECT_EQ(FindOptionById(option_ids::BF_dmDefaultSource_4, source->options)->Detail().papers.size(), 12u);
+    EXPECT_TRUE(FindOptionById(option_ids::BF_dmDefaultSource_7, source->options)->Detail().papers.empty());
 
     // The punch switch is the finishing page's check box; the punch type has
     // no entry: its own item rule keeps it.
@@ -105,17 +106,18 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     ASSERT_TRUE(tonerSave->boolean);
     EXPECT_EQ(tonerSave->boolean->trueInvocation, "@PJL SET ECONOMODE=ON\r\n");
     EXPECT_EQ(tonerSave->boolean->falseInvocation, "@PJL SET ECONOMODE=OFF\r\n");
-    const UiOption& substitution = *FindOptionById(2, Entry(*state, "KSD_rdmTTFont")->options);
+    const UiOptionDetail& substitution = FindOptionById(2, Entry(*state, "KSD_rdmTTFont")->options)->Detail();
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
     EXPECT_EQ(state->judges.size(), 62u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
-    EXPECT_EQ(staplesOff.code, (std::vector<JudgeOp>{{kJudgeItem, 63},
-                                                     {kJudgeConstant, 1},
-                                                     {kJudgeOperator, 1},
-                                                     {kJudgeOperator, 5},
-                                                     {kJudgeOperator, kJudgeEndCode}}));
+    EXPECT_EQ(std::vector<JudgeOp>(staplesOff.code.begin(), staplesOff.code.end()),
+              (std::vector<JudgeOp>{{kJudgeItem, 63},
+                                    {kJudgeConstant, 1},
+                                    {kJudgeOperator, 1},
+                                    {kJudgeOperator, 5},
+                                    {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
     EXPECT_EQ(state->items.size(), 15u);
     EXPECT_EQ(state->actions.size(), 67u);  // most of them open a dialog of the pages
@@ -231,13 +233,14 @@ TEST_F(PackageDescription, EveryPaperHasItsGeometryAtEveryOfferedResolution)
             for (std::uint16_t orientation : {option_ids::BF_dmOrientation_1, option_ids::BF_dmOrientation_2}) {
                 SCOPED_TRACE(testing::Message() << "paper " << option.optionId << " at " << dpi << " dpi, orientation "
                                                 << orientation);
-                const auto record = std::find_if(option.pageValues.begin(), option.pageValues.end(), [&](const auto& v) {
+                const UiOptionDetail& detail = option.Detail();
+                const auto record = std::find_if(detail.pageValues.begin(), detail.pageValues.end(), [&](const auto& v) {
                     return v.resolutionKey == dpi && v.orientationKey == orientation && v.conditionKey == 0;
                 });
-                ASSERT_NE(record, option.pageValues.end());
+                ASSERT_NE(record, detail.pageValues.end());
                 const bool portrait = orientation == option_ids::BF_dmOrientation_1;
-                EXPECT_EQ(record->paperWidth, dots(portrait ? option.width : option.length));
-                EXPECT_EQ(record->paperLength, dots(portrait ? option.length : option.width));
+                EXPECT_EQ(record->paperWidth, dots(portrait ? detail.width : detail.length));
+                EXPECT_EQ(record->paperLength, dots(portrait ? detail.length : detail.width));
                 EXPECT_EQ(record->xOrigin, dpi / 6);
                 EXPECT_EQ(record->width, record->paperWidth - 2 * record->xOrigin);
                 EXPECT_EQ(record->length, record->paperLength - 2 * record->yOrigin);

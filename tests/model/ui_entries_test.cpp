@@ -221,7 +221,7 @@ TEST_F(UiEntries, PaperAndTrayOptionsCarryGeometryAndPapers)
                        "*SlotPaper s T2: { P_A4 Unknown }\n"
                        "*PageMMValue p T1: \"1 2\"\n"  // not a paper list: ignored
                        "*CloseUI: *KSD_TRAY\n");
-    const UiOption& a4 = (*state->uiEntries[0]->options)[0];
+    const UiOptionDetail& a4 = (*state->uiEntries[0]->options)[0].Detail();
     EXPECT_EQ(a4.width, 2100);
     EXPECT_EQ(a4.length, 2970);
     ASSERT_EQ(a4.pageValues.size(), 3u);
@@ -243,9 +243,9 @@ TEST_F(UiEntries, PaperAndTrayOptionsCarryGeometryAndPapers)
     EXPECT_EQ(keysOnly.xOrigin, 0);
 
     const UiOptionList& trays = *state->uiEntries[1]->options;
-    EXPECT_EQ(trays[0].papers, (std::vector<std::uint16_t>{9, 1}));
-    EXPECT_EQ(trays[1].papers, (std::vector<std::uint16_t>{9, 1}));  // an unknown paper left it unchanged
-    EXPECT_EQ(trays[0].width, 0);
+    EXPECT_EQ(trays[0].Detail().papers, (std::vector<std::uint16_t>{9, 1}));
+    EXPECT_EQ(trays[1].Detail().papers, (std::vector<std::uint16_t>{9, 1}));  // an unknown paper left it unchanged
+    EXPECT_EQ(trays[0].Detail().width, 0);
 }
 
 }  // namespace
