@@ -539,6 +539,7 @@ double PeerMicros(const PpdFile&)
 // follows every other kind as often. The samples are µs of CPU time per KiB.
 struct RotationSamples {
     std::vector<double> perKiB[3];  // the description at 1, 4 and 16 times its size
+    std::vector<double> againPerKiB;  // the description at its size right after itself
     std::vector<double> peerPerKiB;
     double peerKiB = 0;
     std::size_t peerFiles = 0;
@@ -548,8 +549,10 @@ constexpr int kRotationTimes[] = {1, 4, 16};
 
 // With `databaseNames` the description at its own size compiles with the
 // model database's names, as a process compiles it, and only the larger
-// copies with the names of the scaled descriptions.
-bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databaseNames)
+// copies with the names of the scaled descriptions. With `again` the
+// description at its own size is compiled a second time right after itself:
+// the same work, with what it touches still in the caches.
+bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databaseNames, bool again = false)
 {
     Bench& bench = Bench::Get();
     const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib);
@@ -580,6 +583,7 @@ bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databas
                 return false;
             }
             samples.perKiB[step].push_back(micros / description.kib);
+            if (again && step == 0) samples.againPerKiB.push_back(CompileMicros(description) / description.kib);
         }
         ++round;
     }
@@ -588,7 +592,8 @@ bool RunRotation(benchmark::State& state, RotationSamples& samples, bool databas
 
 // The description at 1, 4 and 16 times its size, in the rotation. Goal: the
 // cost per KiB of each larger size within 1.2 times that of the first,
-// either way.
+// either way. The first size is also compiled again right after itself, to
+// show what a compile after other work pays for its cold start.
 void BM_CompileLinearInSize(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
@@ -600,7 +605,7 @@ void BM_CompileLinearInSize(benchmark::State& state)
         return;
     }
     RotationSamples samples;
-    if (!RunRotation(state, samples, false)) return;
+    if (!RunRotation(state, samples, false, true)) return;
     const double first = Median(samples.perKiB[0]);
     double worst = 0;
     for (int i = 0; i < 3; ++i) {
@@ -615,6 +620,12 @@ void BM_CompileLinearInSize(benchmark::State& state)
         }
     }
     state.counters["x_goal"] = worst / 1.2;
+    // What following other work costs the first size: the same compile right
+    // after itself, and the difference in µs per compile.
+    const double again = Median(samples.againPerKiB);
+    state.counters["us_per_KiB_x1_again"] = again;
+    state.counters["x16_over_x1_again"] = Median(samples.perKiB[2]) / again;
+    state.counters["cold_us_x1"] = (first - again) * bench.Scaled(1).kib;
     // Every copy compiles like the original: 16 times its entries and options.
     const UiCounts counts = CountUi(bench.Scaled(16));
     state.counters["entries_x16"] = static_cast<double>(counts.entries);
