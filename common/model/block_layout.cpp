@@ -101,40 +101,6 @@ std::uint16_t SharedKey(const UiEntry& entry)
     return (entry.type & kUiIdentity) ? entry.variant : entry.symbolKey;
 }
 
-// The position of the first record of each key in a list: the keys and
-// positions in one array sorted by key, made in one allocation.
-template <typename Key> class FirstOfKey {
-public:
-    template <typename RecordList, typename KeyOf> FirstOfKey(const RecordList& records, KeyOf keyOf)
-    {
-        slots_.reserve(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) slots_.push_back({keyOf(records[i]), i});
-        // Sorted by key, positions rising within a key: the first of each stays.
-        std::sort(slots_.begin(), slots_.end());
-        slots_.erase(std::unique(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.key == b.key; }),
-                     slots_.end());
-    }
-
-    // The position, or -1 when no record has the key.
-    int Find(Key key) const
-    {
-        const auto found = std::lower_bound(slots_.begin(), slots_.end(), key,
-                                            [](const Slot& slot, Key wanted) { return slot.key < wanted; });
-        return found == slots_.end() || found->key != key ? -1 : static_cast<int>(found->position);
-    }
-
-private:
-    struct Slot {
-        Key key;
-        std::size_t position;
-        bool operator<(const Slot& other) const
-        {
-            return key != other.key ? key < other.key : position < other.position;
-        }
-    };
-    std::vector<Slot> slots_;
-};
-
 class ModelLayout {
 public:
     ModelLayout(const CompileState& state, BlockWriter& writer) : state_(state), w_(writer) {}
@@ -152,10 +118,13 @@ private:
     // ---------------------------------------------------- constraint part
 
     // The position of the first record of each number in a list.
-    using RecordIndex = FirstOfKey<std::int32_t>;
+    using RecordIndex = FirstValueTable<std::int32_t, std::size_t>;
     template <typename RecordList> static RecordIndex IndexRecords(const RecordList& records)
     {
-        return RecordIndex(records, [](const auto& record) { return record.number; });
+        RecordIndex index(std::pmr::get_default_resource());
+        index.Reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) index.Add(records[i].number, i);
+        return index;
     }
 
     // A reference by number: the first record of the kind with the low 16
@@ -163,7 +132,8 @@ private:
     static int FindRecord(const RecordIndex& index, std::uint32_t reference)
     {
         const std::int32_t number = static_cast<std::int32_t>(reference & 0xFFFF);
-        return number == 0 ? -1 : index.Find(number);
+        const std::size_t* found = number == 0 ? nullptr : index.Find(number);
+        return found ? static_cast<int>(*found) : -1;
     }
 
     BlockOffset JudgeAt(std::uint32_t reference) const
@@ -266,8 +236,15 @@ private:
     // The first Exclusive record of a symbol key.
     BlockOffset ExclusiveOf(std::uint16_t symbolKey) const
     {
-        const int found = firstExclusiveOfKey_.Find(symbolKey);
-        return found < 0 ? 0 : exclusives_[static_cast<std::size_t>(found)];
+        const std::size_t* found = firstExclusiveOfKey_.Find(symbolKey);
+        return found ? exclusives_[*found] : 0;
+    }
+    static FirstValueTable<std::uint16_t, std::size_t> IndexExclusives(const CompileState::BuildList<ExclusiveRecord>& records)
+    {
+        FirstValueTable<std::uint16_t, std::size_t> index(std::pmr::get_default_resource());
+        index.Reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) index.Add(records[i].symbolKey, i);
+        return index;
     }
 
     // ------------------------------------------------------------ UI part
@@ -586,8 +563,7 @@ private:
     const RecordIndex transactsIndex_ = IndexRecords(state_.transacts);
     const RecordIndex alertActionsIndex_ = IndexRecords(state_.alertActions);
     const RecordIndex alertsIndex_ = IndexRecords(state_.alerts);
-    const FirstOfKey<std::uint16_t> firstExclusiveOfKey_{state_.exclusives,
-                                                         [](const ExclusiveRecord& record) { return record.symbolKey; }};
+    const FirstValueTable<std::uint16_t, std::size_t> firstExclusiveOfKey_ = IndexExclusives(state_.exclusives);
     BlockWriter& w_;
     std::vector<BlockOffset> judges_, itemLists_, actionLists_, transactLists_, alertActionLists_, alertLists_;
     std::vector<BlockOffset> exclusives_, commandStrings_;

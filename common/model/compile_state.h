@@ -393,12 +393,12 @@ private:
     bool kept_ = false;      // the process's kept block, given back at the end
 };
 
-// The first value stored under each key, by open addressing in the
-// compilation's arena. The slots are one array of plain records, so that
-// the table goes with its compilation without a walk over what it holds.
-template <typename Key, typename Value> class ArenaTable {
+// The first value stored under each key, by open addressing, in the memory
+// it is given (a compilation's arena). The slots are one array of plain
+// records, so that the table goes without a walk over what it holds.
+template <typename Key, typename Value> class FirstValueTable {
 public:
-    explicit ArenaTable(std::pmr::memory_resource* arena) : slots_(arena) {}
+    explicit FirstValueTable(std::pmr::memory_resource* memory) : slots_(memory) {}
 
     // Room for `count` keys without growing.
     void Reserve(std::size_t count)
@@ -500,8 +500,8 @@ struct CompileState {
     // The first entry of each symbol key, and of each symbol key and variant
     // (the key in the high half), so that a line finds its entry without
     // walking the list.
-    ArenaTable<std::uint16_t, UiEntry*> firstUiEntryOfKey{&arena};
-    ArenaTable<std::uint32_t, UiEntry*> firstUiEntryOfVariant{&arena};
+    FirstValueTable<std::uint16_t, UiEntry*> firstUiEntryOfKey{&arena};
+    FirstValueTable<std::uint32_t, UiEntry*> firstUiEntryOfVariant{&arena};
     RecordPool<UiOptionList> optionLists{&arena};
     RecordPool<UiOptionDetail> optionDetails{&arena};
     RecordPool<BooleanValueRecord> booleanRecords{&arena};
@@ -524,10 +524,10 @@ struct CompileState {
     BuildList<AlertRecord> alerts{&arena};
     BuildList<ExclusiveRecord> exclusives{&arena};
 
-    ArenaTable<std::int32_t, std::size_t> firstJudgeOfNumber{&arena};
-    ArenaTable<std::int32_t, std::size_t> firstCommandStringOfNumber{&arena};
+    FirstValueTable<std::int32_t, std::size_t> firstJudgeOfNumber{&arena};
+    FirstValueTable<std::int32_t, std::size_t> firstCommandStringOfNumber{&arena};
 
-    std::array<ArenaTable<std::string_view, std::int32_t>, 6> symbolicNumbers{
+    std::array<FirstValueTable<std::string_view, std::int32_t>, 6> symbolicNumbers{
         MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable(), MakeNameTable()};
 
     // The buffer of quoted texts being decoded, used again by every line.
@@ -543,9 +543,9 @@ struct CompileState {
     }
 
 private:
-    ArenaTable<std::string_view, std::int32_t> MakeNameTable()
+    FirstValueTable<std::string_view, std::int32_t> MakeNameTable()
     {
-        return ArenaTable<std::string_view, std::int32_t>(&arena);
+        return FirstValueTable<std::string_view, std::int32_t>(&arena);
     }
 };
 
