@@ -21,21 +21,31 @@ int HexValue(char c)
     return -1;
 }
 
-std::string EscapeField(std::string_view field)
+// Appends the field, escaped: runs of plain bytes go in whole.
+void AppendEscaped(std::string& out, std::string_view field)
 {
-    std::string out;
-    out.reserve(field.size());
-    for (char c : field) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (NeedsEscape(byte)) {
-            out += '%';
-            out += kHexDigits[byte >> 4];
-            out += kHexDigits[byte & 0xF];
-        } else {
-            out += c;
-        }
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (!NeedsEscape(byte)) continue;
+        out.append(field.data() + plain, i - plain);
+        out += '%';
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
+        plain = i + 1;
     }
-    return out;
+    out.append(field.data() + plain, field.size() - plain);
+}
+
+template <typename Fields> void AppendFields(std::string& out, const Fields& fields)
+{
+    bool first = true;
+    for (const auto& field : fields) {
+        if (!first) out += '\t';
+        first = false;
+        AppendEscaped(out, field);
+    }
+    out += '\n';
 }
 
 // A '%' that is not followed by two hex digits is kept as it stands.
@@ -63,12 +73,13 @@ std::string UnescapeField(std::string_view field)
 std::string FormatRecord(const RecordFields& fields)
 {
     std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += '\t';
-        line += EscapeField(fields[i]);
-    }
-    line += '\n';
+    AppendFields(line, fields);
     return line;
+}
+
+void AppendRecord(std::string& out, std::initializer_list<std::string_view> fields)
+{
+    AppendFields(out, fields);
 }
 
 std::vector<RecordFields> ParseRecords(std::string_view text)

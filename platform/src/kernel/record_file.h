@@ -9,6 +9,7 @@
 
 #include "platform/types.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ using RecordFields = std::vector<std::string>;
 
 // One line, with its newline.
 std::string FormatRecord(const RecordFields& fields);
+// The same line appended to `out`.
+void AppendRecord(std::string& out, std::initializer_list<std::string_view> fields);
 // Every record of a file, its fields unescaped.
 std::vector<RecordFields> ParseRecords(std::string_view text);
 

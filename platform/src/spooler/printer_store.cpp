@@ -118,9 +118,9 @@ template <typename Record>
 void FormatFields(const Record& record, std::span<const TextField<Record>> texts,
                   std::span<const NumberField<Record>> numbers, std::string& out)
 {
-    for (const TextField<Record>& field : texts) out += FormatRecord({field.key, ToUtf8(record.*field.member)});
+    for (const TextField<Record>& field : texts) AppendRecord(out, {field.key, ToUtf8(record.*field.member)});
     for (const NumberField<Record>& field : numbers)
-        out += FormatRecord({field.key, std::to_string(record.*field.member)});
+        AppendRecord(out, {field.key, std::to_string(record.*field.member)});
 }
 
 // Sets the field named by the record's key; false when no field has that key.
@@ -172,19 +172,19 @@ std::string FormatPrinter(const StoredPrinter& printer)
     const PrinterSetup& setup = printer.setup;
     std::string text = "# VEXL printer 1\n";
     FormatFields<PrinterSetup>(setup, kPrinterTexts, kPrinterNumbers, text);
-    text += FormatRecord({"administrationAllowed", setup.administrationAllowed ? "1" : "0"});
-    text += FormatRecord({"printerDataReadOnly", setup.printerDataReadOnly ? "1" : "0"});
-    for (const std::u16string& file : setup.dependentFiles) text += FormatRecord({"dependentFile", ToUtf8(file)});
-    if (!setup.devmode.empty()) text += FormatRecord({"devmode", ToHex(setup.devmode)});
+    AppendRecord(text, {"administrationAllowed", setup.administrationAllowed ? "1" : "0"});
+    AppendRecord(text, {"printerDataReadOnly", setup.printerDataReadOnly ? "1" : "0"});
+    for (const std::u16string& file : setup.dependentFiles) AppendRecord(text, {"dependentFile", ToUtf8(file)});
+    if (!setup.devmode.empty()) AppendRecord(text, {"devmode", ToHex(setup.devmode)});
     for (const auto& [name, value] : setup.printerData)
-        text += FormatRecord({"data", ToUtf8(name), std::to_string(value.type), ToHex(value.bytes)});
+        AppendRecord(text, {"data", ToUtf8(name), std::to_string(value.type), ToHex(value.bytes)});
     for (const SpoolerFailure& failure : printer.failures)
-        text += FormatRecord({"failure", failure.function, std::to_string(failure.error)});
+        AppendRecord(text, {"failure", failure.function, std::to_string(failure.error)});
     for (const JobSetup& job : printer.jobs) {
-        text += FormatRecord({"job", std::to_string(job.id)});
+        AppendRecord(text, {"job", std::to_string(job.id)});
         FormatFields<JobSetup>(job, kJobTexts, kJobNumbers, text);
-        text += FormatRecord({"job.submitted", FormatTime(job.submitted)});
-        if (!job.devmode.empty()) text += FormatRecord({"job.devmode", ToHex(job.devmode)});
+        AppendRecord(text, {"job.submitted", FormatTime(job.submitted)});
+        if (!job.devmode.empty()) AppendRecord(text, {"job.devmode", ToHex(job.devmode)});
     }
     return text;
 }
@@ -577,7 +577,7 @@ int SaveForms(const std::vector<StoredForm>& forms)
     for (const StoredForm& form : forms) {
         const RECTL& area = form.imageableArea;
         const auto number = [](LONG value) { return std::to_string(static_cast<DWORD>(value)); };
-        text += FormatRecord({"form", ToUtf8(form.name), std::to_string(form.flags), number(form.size.cx),
+        AppendRecord(text, {"form", ToUtf8(form.name), std::to_string(form.flags), number(form.size.cx),
                               number(form.size.cy), number(area.left), number(area.top), number(area.right),
                               number(area.bottom)});
     }
