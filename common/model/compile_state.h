@@ -138,13 +138,12 @@ struct PageValueRecord {
     std::int32_t paperLength = 0;
 };
 
-// The option record of a pick entry. Which of the added fields the record
-// carries follows the entry's kind (UiRecordSize): paper options their size
-// and geometry, tray options their papers, font-table options their
-// substitutions.
 // What an option of a page, slot or font-table entry carries besides its id
-// and invocation. It is kept apart, in the compilation's arena, so that the
-// option lists, which every later step walks, stay small.
+// and invocation; which of it the option's record carries follows the
+// entry's kind (UiRecordSize): paper options their size and geometry, tray
+// options their papers, font-table options their substitutions. It is kept
+// apart, in the compilation's arena, so that the option lists, which every
+// later step walks, stay small.
 struct UiOptionDetail {
     // PickPage
     std::int32_t width = 0;
@@ -157,6 +156,7 @@ struct UiOptionDetail {
     std::vector<std::string> deviceFontNames;
 };
 
+// The option record of a pick entry.
 struct UiOption {
     std::uint16_t optionId = 0;
     std::optional<std::string_view> invocation;  // the printer command that selects the option (in the arena)
