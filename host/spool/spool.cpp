@@ -49,6 +49,10 @@ struct FileCloser {
 
 struct Job {
     DWORD jobId = 0;
+    // The file's buffer: the C library takes the size of a buffer it makes
+    // itself from the file system (4 KB), so the job hands it one. It goes
+    // after the file, which is declared after it.
+    std::unique_ptr<char[]> buffer;
     std::unique_ptr<std::FILE, FileCloser> file;  // none for the counting sink
     std::uint64_t offset = 0;
     std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over every byte taken
@@ -115,7 +119,11 @@ HANDLE StartJob(const char* function, HANDLE printer, DWORD jobId)
         std::filesystem::create_directories(path.parent_path(), ignored);
         job.file.reset(std::fopen(path.c_str(), "wb"));
         // Large writes go straight through; small ones gather in a buffer of 1 MB.
-        if (job.file) std::setvbuf(job.file.get(), nullptr, _IOFBF, std::size_t{1} << 20);
+        constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+        if (job.file) {
+            job.buffer = std::make_unique<char[]>(kBufferBytes);
+            std::setvbuf(job.file.get(), job.buffer.get(), _IOFBF, kBufferBytes);
+        }
         if (!job.file) {
             Log(job.log, std::string(function) + " printer=" + HandleText(printer) + " job=" + std::to_string(jobId) +
                              " -> 0x0");
