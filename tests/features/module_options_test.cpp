@@ -41,16 +41,9 @@ protected:
     // The rows of the tray list: their option ids.
     std::vector<std::uint32_t> TrayRows(HWND page)
     {
-        HWND view = Control(page, ui::kTrayView);
         std::vector<std::uint32_t> rows;
-        const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            LVITEMW item{};
-            item.mask = LVIF_PARAM;
-            item.iItem = row;
-            SendMessageW(view, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            rows.push_back(static_cast<std::uint32_t>(item.lParam));
-        }
+        for (const LPARAM data : ListViewRowData(Control(page, ui::kTrayView)))
+            rows.push_back(static_cast<std::uint32_t>(data));
         return rows;
     }
 

@@ -582,7 +582,7 @@ std::uint32_t SheetTest::ValueIn(const std::vector<std::uint8_t>& devmode, std::
     return value;
 }
 
-std::vector<LPARAM> SheetTest::ListViewRowData(HWND view)
+std::vector<LPARAM> ListViewRowData(HWND view)
 {
     std::vector<LPARAM> rows;
     const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));

@@ -163,6 +163,9 @@ private:
     std::vector<HWND> open_;
 };
 
+// The item data (lParam) of each row of a list view, in row order.
+std::vector<LPARAM> ListViewRowData(HWND view);
+
 // The property sheets as an application opens them: the printer interface
 // library, the graphics library and the common property sheet library
 // installed on the test machine as the spooler finds them; the document
@@ -188,8 +191,6 @@ protected:
     std::vector<std::uint8_t> DefaultJobDevmode();
     // The value of an item in a DEVMODE a sheet handed back.
     std::uint32_t ValueIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id);
-    // The item data (lParam) of each row of a list view, in row order.
-    static std::vector<LPARAM> ListViewRowData(HWND view);
 
     // Activates the sheet's page of that dialog id, as a click on its tab
     // does; its window (the test fails when the sheet has no such page).
