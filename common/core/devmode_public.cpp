@@ -481,17 +481,31 @@ void SyncDuplexType(DEVMODEW* merged, DriverContext* context)
         if (GetItemValue(context, wdmCustomFunc0) == 0) SetItemValue(context, rdmFuncSelectDuplex, 0);
         return;
     }
+    // The caller's flip names the binding edge as the page is read: the
+    // short edge of a portrait page and the long edge of a landscape one are
+    // its top, the other edges its side. A type of that edge stays; another
+    // becomes the type of that edge in its own group.
     const bool landscape = ReadShort(merged, kOffOrientation) == 2;
-    const bool wasOn = GetItemValue(context, rdmFuncSelectDuplex) != 0;
-    if (!wasOn) SetItemValue(context, rdmFuncSelectDuplex, 1);
-    // A binding that already gives the caller's value stays; otherwise the
-    // long edge stands for the vertical flip and the short edge for the
-    // horizontal one.
+    const bool top = (duplex == 2 && landscape) || (duplex == 3 && !landscape);
+    if (GetItemValue(context, rdmFuncSelectDuplex) == 0) {
+        SetItemValue(context, rdmFuncSelectDuplex, 1);
+        SetItemValue(context, rdmDuplexType, top ? 1 : 3);
+        return;
+    }
     const std::uint32_t type = GetItemValue(context, rdmDuplexType);
-    if (wasOn && PublicDuplexOfBinding(context, type, landscape) == duplex) return;
-    SettingItemDescriptor* item = FindItem(context, rdmDuplexType);
-    const std::uint32_t option = duplex == 2 ? option_ids::BF_rdmDuplexType_1 : option_ids::BF_rdmDuplexType_2;
-    SetItemValue(context, rdmDuplexType, StoredValueFromOption(context, item, option));
+    if (top) {
+        if (IsValueInNumberedList(0, type)) return;
+        SetItemValue(context, rdmDuplexType,
+                     IsValueInNumberedList(9, type)    ? 17
+                     : IsValueInNumberedList(10, type) ? 20
+                                                       : 1);
+    } else {
+        if (IsValueInNumberedList(1, type)) return;
+        SetItemValue(context, rdmDuplexType,
+                     IsValueInNumberedList(11, type)   ? 19
+                     : IsValueInNumberedList(12, type) ? 22
+                                                       : 3);
+    }
 }
 
 // rdmPresentUIMode, rdmBidiSupport and rdmServerClientMode as at context

@@ -246,19 +246,15 @@ void SetSourcePaperFromPublicSize(DEVMODEW* devmode, DriverContext* context)
     StoreValue(context, rdmSrcYOffset, static_cast<std::uint32_t>(rect.top));
 }
 
-std::uint16_t PublicDuplexOfBinding(DriverContext* context, std::uint32_t type, bool landscape)
+std::uint16_t PublicDuplexOfType(std::uint32_t type, bool landscape)
 {
-    // The binding's label decides: the long edge is the vertical flip, the
-    // short edge the horizontal one, and the top edge is the short edge of a
-    // portrait page and the long edge of a landscape one.
-    const std::uint32_t option = OptionFromStoredValue(context, FindItem(context, rdmDuplexType), type);
-    if (option == option_ids::BF_rdmDuplexType_1) return DMDUP_VERTICAL;
-    if (option == option_ids::BF_rdmDuplexType_2) return DMDUP_HORIZONTAL;
-    if (option == option_ids::BF_rdmDuplexType_3) return landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
-    // A type without a label of its own: the first numbered list holds the
-    // types that turn on the short edge of a portrait page.
-    if (IsValueInNumberedList(0, type)) return landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
-    return landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
+    // The duplex type names the binding edge as the page is read: the types
+    // of the first numbered list bind at the top, the others at a side. A
+    // top binding flips on the short edge of a portrait page and on the long
+    // edge of a landscape one; a side binding the other way round.
+    if (type == 0) return DMDUP_SIMPLEX;
+    const bool top = IsValueInNumberedList(0, type);
+    return top == landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
 }
 
 void SyncPublicDuplex(DEVMODEW* devmode, DriverContext* context)
@@ -271,8 +267,7 @@ void SyncPublicDuplex(DEVMODEW* devmode, DriverContext* context)
     }
     std::uint32_t duplex = GetDevmodeShort(devmode, kOffDuplex);
     if (GetItemValue(context, wdmCustomFunc0) != 0 && duplex != 2 && duplex != 3) return;
-    SetDevmodeField16(devmode, kOffDuplex,
-                      PublicDuplexOfBinding(context, GetItemValue(context, rdmDuplexType), IsLandscape(devmode)));
+    SetDevmodeField16(devmode, kOffDuplex, PublicDuplexOfType(GetItemValue(context, rdmDuplexType), IsLandscape(devmode)));
 }
 
 void SyncResolutionFromPrintQuality(DEVMODEW*, DriverContext* context)

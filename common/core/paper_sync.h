@@ -37,9 +37,11 @@ std::uint32_t RescaleFrom1200(std::uint32_t dots, std::uint32_t dpi);
 
 // ---- resolution and duplex ------------------------------------------------------------------
 void SyncPublicDuplex(DEVMODEW* devmode, DriverContext* context);
-// The public duplex value (DMDUP_VERTICAL or DMDUP_HORIZONTAL) of a duplex
-// type with the duplex switch on.
-std::uint16_t PublicDuplexOfBinding(DriverContext* context, std::uint32_t type, bool landscape);
+// The public duplex value of a duplex type with the duplex switch on: type 0
+// binds no edge (DMDUP_SIMPLEX); a top binding is the horizontal flip of a
+// portrait page and the vertical one of a landscape page, a side binding the
+// other way round.
+std::uint16_t PublicDuplexOfType(std::uint32_t type, bool landscape);
 void SyncResolutionFromPrintQuality(DEVMODEW* devmode, DriverContext* context);
 void SyncPrintQualityFromResolution(DEVMODEW* devmode, DriverContext* context);
 

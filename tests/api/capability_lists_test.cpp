@@ -179,7 +179,7 @@ TEST_F(CapabilityListsTest, ModelNamesTakeSlotsOfAsManyBytesAsTheListersCharacte
 
 TEST_F(CapabilityListsTest, OptionValueNamesComeThroughTheValueMapAndUnnamedSlotsAreEmpty)
 {
-    // rdmDuplexType stores 0, 1, 2 for its options long, short and top edge.
+    // rdmDuplexType stores 3, 1 and 17 for its options long, short and top edge of a portrait page.
     int answer = 0;
     const std::vector<std::string> byOption = Names(
         [&](char* out) {

@@ -90,9 +90,9 @@ TEST_F(ItemHelpersTest, OptionValuesAndNamesFollowTheEntrysOptions)
     EXPECT_EQ(ListOptionValues(context_, nullptr, rdmDuplexType), 3);
     std::int16_t values[4] = {-9, -9, -9, -9};
     EXPECT_EQ(ListOptionValues(context_, values, rdmDuplexType), 3);
-    EXPECT_EQ(values[0], 0);
-    EXPECT_EQ(values[1], 1);
-    EXPECT_EQ(values[2], 2);
+    EXPECT_EQ(values[0], 3);   // long edge: the left of a portrait page
+    EXPECT_EQ(values[1], 1);   // short edge: its top
+    EXPECT_EQ(values[2], 17);  // top edge
     EXPECT_EQ(values[3], -9);
 
     EXPECT_EQ(ListOptionValues(context_, nullptr, rdmPunchType), -1);         // no entry

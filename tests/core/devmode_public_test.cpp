@@ -316,6 +316,71 @@ TEST_F(PublicMerge, FormNameIsCopiedBoundedAndOnlyOverANamedForm)
     EXPECT_FALSE(Field32(kFields) & DM_FORMNAME);
 }
 
+// The merge's duplex step: the caller's flip and orientation name the
+// binding edge (the top of the page as it is read, or its side); a duplex
+// type of that edge stays, another becomes the type of that edge in its own
+// group (1 to 3, 17 to 19, 20 to 22); duplex off is switched on with the
+// group's first type of that edge, and a one-sided caller switches it off
+// unless the custom function holds it.
+TEST_F(PublicMerge, DuplexTypeFollowsTheCallersBindingEdge)
+{
+    struct Case {
+        std::uint16_t duplex;
+        std::uint16_t orientation;
+        std::uint32_t on;
+        std::uint32_t type;
+        std::uint32_t custom;  // wdmCustomFunc0
+        std::uint32_t onAfter;
+        std::uint32_t typeAfter;
+    };
+    constexpr std::uint16_t kPortrait = 1, kLandscape = 2;
+    const Case cases[] = {
+        // The top: the short edge of a portrait page, the long edge of a landscape one.
+        {3, kPortrait, 1, 1, 0, 1, 1},
+        {3, kPortrait, 1, 17, 0, 1, 17},
+        {2, kLandscape, 1, 20, 0, 1, 20},
+        {3, kPortrait, 1, 18, 0, 1, 17},
+        {2, kLandscape, 1, 19, 0, 1, 17},
+        {3, kPortrait, 1, 21, 0, 1, 20},
+        {2, kLandscape, 1, 22, 0, 1, 20},
+        {3, kPortrait, 1, 3, 0, 1, 1},
+        {2, kLandscape, 1, 2, 0, 1, 1},
+        {3, kPortrait, 1, 0, 0, 1, 1},
+        {3, kPortrait, 0, 22, 0, 1, 1},
+        {2, kLandscape, 0, 3, 0, 1, 1},
+        // The side: the long edge of a portrait page, the short edge of a landscape one.
+        {2, kPortrait, 1, 3, 0, 1, 3},
+        {2, kPortrait, 1, 2, 0, 1, 2},
+        {3, kLandscape, 1, 18, 0, 1, 18},
+        {3, kLandscape, 1, 21, 0, 1, 21},
+        {2, kPortrait, 1, 17, 0, 1, 19},
+        {3, kLandscape, 1, 20, 0, 1, 22},
+        {2, kPortrait, 1, 1, 0, 1, 3},
+        {3, kLandscape, 1, 0, 0, 1, 3},
+        {2, kPortrait, 0, 17, 0, 1, 3},
+        {3, kLandscape, 0, 1, 0, 1, 3},
+        // One-sided.
+        {1, kPortrait, 1, 17, 0, 0, 17},
+        {1, kLandscape, 1, 3, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetItemValue(context(), rdmFuncSelectDuplex, c.on);
+        SetItemValue(context(), rdmDuplexType, c.type);
+        SetItemValue(context(), wdmCustomFunc0, c.custom);
+        WriteLe16(ctx_.bytes() + kDuplex, c.duplex);
+        WriteLe16(ctx_.bytes() + kOrientation, c.orientation);
+        WriteLe32(ctx_.bytes() + kFields, Field32(kFields) | DM_DUPLEX | DM_ORIENTATION);
+        WriteLe32(caller.data() + kFields, DM_DUPLEX);
+        SyncItemsAfterPublicMerge(store(), AsDevmode(caller), context());
+        const std::string row = "dmDuplex " + std::to_string(c.duplex) + " orientation " +
+                                std::to_string(c.orientation) + " switch " + std::to_string(c.on) + " type " +
+                                std::to_string(c.type);
+        EXPECT_EQ(GetItemValue(context(), rdmFuncSelectDuplex), c.onAfter) << row;
+        EXPECT_EQ(GetItemValue(context(), rdmDuplexType), c.typeAfter) << row;
+    }
+}
+
 TEST_F(PublicMerge, ADeviceResolutionCodeGivesTheDefault)
 {
     Set16(kQuality, static_cast<std::uint16_t>(-2));

@@ -78,6 +78,7 @@ TEST_F(ItemHandlerWalk, AfterAMergeAcceptableValuesStayAndOthersAreReplaced)
         {rdmMachineID, 0x12, 0x8C},
         {rdmPunchType, 9, 0},
         {rdmPunchType, 33, 33},
+        {rdmFuncSelectPunch, 1, 0},  // a switch without a UI symbol: every merge writes it off
         {rdmBackCoverType, 3, 3},
         {rdmBackCoverType, 9, 0},
     };
@@ -87,10 +88,6 @@ TEST_F(ItemHandlerWalk, AfterAMergeAcceptableValuesStayAndOthersAreReplaced)
         ApplyItemHandlers(context(), kHandlerModeAfterMerge);
         EXPECT_EQ(Get(c.item), c.after) << "item " << c.item << " from " << static_cast<std::int32_t>(c.before);
     }
-    // The punch switch has its entry in the description: a merge keeps a person's choice.
-    Put(rdmFuncSelectPunch, 1);
-    ApplyItemHandlers(context(), kHandlerModeAfterMerge);
-    EXPECT_EQ(Get(rdmFuncSelectPunch), 1u);
 }
 
 // The rules of items that the model's descriptions govern still answer as

@@ -292,7 +292,7 @@ TEST_F(ItemAccessTest, ModelValueIsAnOptionOrAStringId)
 
 std::uint32_t DuplexDefaultOnly(std::uint16_t itemId, DriverContext*)
 {
-    return itemId == rdmDuplexType ? option_ids::BF_rdmDuplexType_3 : 0;
+    return itemId == rdmDuplexType ? option_ids::BF_rdmDuplexType_1 : 0;
 }
 
 TEST_F(ItemAccessTest, ResetToModelDefaultWritesTheUiDefaultAsAnOption)
@@ -305,7 +305,7 @@ TEST_F(ItemAccessTest, ResetToModelDefaultWritesTheUiDefaultAsAnOption)
     {
         test::ScopedItemServices services(ItemServices{nullptr, nullptr, nullptr, DuplexDefaultOnly});
         ResetItemToModelDefault(context(), duplex);
-        EXPECT_EQ(GetItemValue(context(), rdmDuplexType), 1u);  // the top edge is stored 1 in landscape
+        EXPECT_EQ(GetItemValue(context(), rdmDuplexType), 1u);  // the long edge is the top of a landscape page
         EXPECT_EQ(duplex->stateBits & kItemChangeMarkMask, 1);
     }
 

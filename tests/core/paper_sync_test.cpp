@@ -97,22 +97,32 @@ TEST_F(PaperSync, DuplexFollowsTheDuplexType)
 {
     struct Case {
         std::uint32_t on;
+        std::uint32_t custom;  // wdmCustomFunc0
         std::uint32_t type;
         std::uint16_t orientation;
-        std::uint16_t duplex;
+        std::uint16_t before;  // dmDuplex before
+        std::uint16_t duplex;  // dmDuplex after
     };
-    // The labelled types 0, 1 and 2 ("Long edge", then "Short edge" and
-    // "Top edge", which swap in landscape) give what their labels name; the
-    // long edge is never one-sided.
-    const Case cases[] = {{0, 17, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 2}, {1, 0, 2, 2}, {1, 1, 1, 3}, {1, 1, 2, 2},
-                          {1, 2, 1, 3},  {1, 2, 2, 3}, {1, 17, 1, 3}, {1, 17, 2, 2}, {1, 3, 1, 2}, {1, 3, 2, 3}};
+    // Type 0 binds no edge; the top types 1, 17 and 20 flip on the short edge
+    // of a portrait page and the long edge of a landscape one; every other
+    // type the other way round. With the custom function on, a public value
+    // that is neither flip stays.
+    const Case cases[] = {
+        {0, 0, 17, 1, 2, 1}, {0, 1, 3, 2, 3, 1},  {1, 0, 0, 1, 2, 1},  {1, 0, 0, 2, 3, 1},  {1, 0, 1, 1, 2, 3},
+        {1, 0, 1, 2, 3, 2},  {1, 0, 17, 1, 2, 3}, {1, 0, 17, 2, 3, 2}, {1, 0, 20, 1, 2, 3}, {1, 0, 20, 2, 3, 2},
+        {1, 0, 2, 1, 3, 2},  {1, 0, 2, 2, 2, 3},  {1, 0, 3, 1, 3, 2},  {1, 0, 3, 2, 2, 3},  {1, 0, 18, 1, 3, 2},
+        {1, 0, 19, 2, 2, 3}, {1, 0, 21, 1, 3, 2}, {1, 0, 22, 2, 2, 3}, {1, 0, 9, 1, 3, 2},  {1, 0, 9, 2, 2, 3},
+        {1, 1, 1, 1, 1, 1},  {1, 1, 1, 1, 5, 5},  {1, 1, 1, 1, 2, 3},  {1, 1, 3, 2, 3, 3},
+    };
     for (const Case& c : cases) {
         SetItemValue(context(), rdmFuncSelectDuplex, c.on);
+        SetItemValue(context(), wdmCustomFunc0, c.custom);
         SetItemValue(context(), rdmDuplexType, c.type);
         SetDevmodeField16(store(), offsetof(DEVMODEW, dmOrientation), c.orientation);
-        SetDevmodeField16(store(), offsetof(DEVMODEW, dmDuplex), 2);
+        SetDevmodeField16(store(), offsetof(DEVMODEW, dmDuplex), c.before);
         SyncPublicDuplex(store(), context());
-        EXPECT_EQ(Field16(offsetof(DEVMODEW, dmDuplex)), c.duplex) << c.type << " " << c.orientation;
+        EXPECT_EQ(Field16(offsetof(DEVMODEW, dmDuplex)), c.duplex)
+            << "switch " << c.on << " custom " << c.custom << " type " << c.type << " orientation " << c.orientation;
     }
 }
 

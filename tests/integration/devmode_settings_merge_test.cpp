@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMachineIdAt = 368;
 constexpr std::uint32_t kCallerCopies = 4;
 constexpr std::uint32_t kCallerMacro = 17;  // rdmUserPrintMacro; the model's default is 16
-constexpr std::uint32_t kShortEdge = 2;     // rdmDuplexType "Top edge": the short edge of a portrait page
+constexpr std::uint32_t kShortEdge = 1;     // rdmDuplexType "Short edge": the top of a portrait page
 
 class DevmodeSettingsMerge : public DriverPrinterTest {
 protected:

@@ -101,11 +101,11 @@ TEST_F(PackageConstraints, ChangesDragTheirDependentSettingsAlong)
 {
     // Duplex on keeps the binding a person chose: the job must bind where
     // the sheet showed.
-    Set(rdmDuplexType, 2);
+    Set(rdmDuplexType, 17);
     Set(rdmFuncSelectDuplex, 1);
     EXPECT_EQ(RunUiTransacts(Entry(rdmFuncSelectDuplex), context_), 0);
     EXPECT_EQ(GetItemOption(context_, rdmDuplexType), option_ids::BF_rdmDuplexType_3);
-    EXPECT_EQ(Get(rdmDuplexType), 2u);
+    EXPECT_EQ(Get(rdmDuplexType), 17u);
 
     // A small paper turns finishing off; a large one leaves it.
     Set(rdmFuncSelectStaple, 1);

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexl::test {
@@ -131,8 +134,23 @@ protected:
         return CommandText(PrintDemoListing(kRoadPrinter, devmode, machine_.host(kJobFile)), jobStartOnly);
     }
 
+    // A DEVMODE with some settings changed as an application or an older
+    // driver might have left them.
+    std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> devmode,
+                                         std::initializer_list<std::pair<std::uint16_t, std::uint32_t>> values)
+    {
+        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
+        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
+        for (const auto& [item, value] : values) SetItemValue(context_, item, value);
+        std::memcpy(devmode.data(), GetStoreBytes(context_), devmode.size());
+        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
+        return devmode;
+    }
+
     HANDLE road_ = nullptr;
 };
+
+std::string Narrow(const std::u16string& text);
 
 TEST_F(ChoiceRoad, EveryBindingPrintsOnBothSidesWhereItsLabelSays)
 {
@@ -164,25 +182,71 @@ TEST_F(ChoiceRoad, EveryBindingPrintsOnBothSidesWhereItsLabelSays)
         });
         EXPECT_EQ(AsDevmode(out)->dmDuplex, c.duplex);
         EXPECT_NE(PrintedJobStart(out).find(c.lines), std::string::npos) << c.lines;
+        if (c.binding == nullptr) continue;
+        // The sheet opened again on the DEVMODE shows the binding chosen.
+        std::u16string shown;
+        Choose(out, [&](HWND frame) {
+            HWND list = Control(ShowSheetPage(frame, 1003), 2087);
+            const auto row = SendMessageW(list, LB_GETCURSEL, 0, 0);
+            WCHAR text[64] = {};
+            if (row >= 0) SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+            shown = text;
+        });
+        EXPECT_EQ(Narrow(shown), label);
     }
 }
 
-// The finishing page's Punch reaches the DEVMODE handed back and the job's
-// punch line, and a DEVMODE with punching on shows it ticked again.
-TEST_F(ChoiceRoad, PunchReachesTheDevmodeAndTheJob)
+// A DEVMODE kept from before the binding types were the printer's own
+// (Long edge stored 0, Short edge 1 and Top edge 2 in portrait; Short and
+// Top swapped in landscape) carries its public duplex field beside the type:
+// the merge of the job's start brings the type to the edge that field names,
+// so the job binds the same edge as when the DEVMODE was made.
+TEST_F(ChoiceRoad, ADevmodeOfTheEarlierBindingCodesBindsTheSameEdge)
 {
+    struct Case {
+        const char* was;
+        std::uint32_t orientation;
+        std::uint32_t type;
+        std::uint32_t duplex;
+        const char* binding;
+    };
+    const Case cases[] = {
+        {"portrait long edge", 1, 0, DMDUP_VERTICAL, "LONGEDGE"},
+        {"portrait short edge", 1, 1, DMDUP_HORIZONTAL, "SHORTEDGE"},
+        {"portrait top edge", 1, 2, DMDUP_HORIZONTAL, "SHORTEDGE"},
+        {"landscape long edge", 2, 0, DMDUP_VERTICAL, "LONGEDGE"},
+        {"landscape top edge", 2, 1, DMDUP_VERTICAL, "LONGEDGE"},
+        {"landscape short edge", 2, 2, DMDUP_HORIZONTAL, "SHORTEDGE"},
+    };
     const std::vector<std::uint8_t> start = Defaults();
-    const std::vector<std::uint8_t> punched = Choose(start, [&](HWND frame) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.was);
+        const std::vector<std::uint8_t> kept = WithValues(
+            start, {{dmOrientation, c.orientation}, {rdmFuncSelectDuplex, 1}, {rdmDuplexType, c.type}, {dmDuplex, c.duplex}});
+        const std::string lines = std::string("@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=") + c.binding + "\r\n";
+        EXPECT_NE(PrintedJobStart(kept).find(lines), std::string::npos) << lines;
+    }
+}
+
+// This model has no punch type: the finishing page shows Punch greyed, and a
+// DEVMODE that asks for punching anyway (an old one, or one an application
+// made) comes back from the sheet and prints without it.
+TEST_F(ChoiceRoad, PunchIsNeitherOfferedNorPrintedOnAModelWithoutPunchTypes)
+{
+    const std::vector<std::uint8_t> punched = WithValues(Defaults(), {{rdmFuncSelectPunch, 1}});
+    ASSERT_EQ(ValueIn(punched, rdmFuncSelectPunch), 1u);
+
+    bool enabled = true;
+    const std::vector<std::uint8_t> out = Choose(punched, [&](HWND frame) {
         HWND finishing = ShowSheetPage(frame, 1004);
-        ASSERT_TRUE(IsWindowEnabled(Control(finishing, 2099)));
-        Click(finishing, 2099);
+        enabled = IsWindowEnabled(Control(finishing, 2099));
+        EXPECT_FALSE(ui_.checked(Control(finishing, 2099)));
+        WritePng(frame, "finishing-without-punch");
     });
-    EXPECT_NE(PrintedJobStart(punched).find("@PJL SET PUNCH=ON\r\n"), std::string::npos);
-    bool ticked = false;
-    const std::vector<std::uint8_t> again =
-        Choose(punched, [&](HWND frame) { ticked = ui_.checked(Control(ShowSheetPage(frame, 1004), 2099)); });
-    EXPECT_TRUE(ticked);
-    EXPECT_EQ(PrintedJobStart(Choose(start, [](HWND) {})).find("PUNCH"), std::string::npos);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(ValueIn(out, rdmFuncSelectPunch), 0u);
+    for (const auto* devmode : {&punched, &out})
+        EXPECT_EQ(PrintedJobStart(*devmode).find("PUNCH"), std::string::npos);
 }
 
 // One choice of a page: the control of the page data, the row (or, for a
