@@ -75,8 +75,14 @@ std::uint32_t GetWrittenVersion(std::uint32_t id, const void* input)
 
 StatusInput CopyStatusInput(std::uint32_t id, const void* input)
 {
-    const std::uint32_t version = GetWrittenVersion(id, input);
-    return StatusInput(input, GetStatusStructureSize(id, version == 0 ? 1 : version));
+    // The caller's structure is as large as the version it names only when
+    // the API version in force knows that version: an application of an
+    // older API names a newer version in a structure of its own size. The
+    // copy reaches no further than the newest version the API allows.
+    std::uint32_t version = GetWrittenVersion(id, input);
+    if (version == 0) version = 1;
+    while (version > 1 && !PassesMinimumApi(id, version)) --version;
+    return StatusInput(input, GetStatusStructureSize(id, version));
 }
 
 BOOL PassesMinimumApi(std::uint32_t id, std::uint32_t version)

@@ -550,9 +550,9 @@ void WriteJobInfoFields(DriverContext* instance, const StatusInput& in, std::uin
 
 int SetJobInformation(DriverContext* instance, std::uint32_t id, const void* input, std::uint8_t*, std::uint32_t)
 {
-    const StatusInput in = CopyStatusInput(id, input);
     const std::uint32_t v = GetWrittenVersion(id, input);
     if (!PassesMinimumApi(id, v)) return -1;
+    const StatusInput in = CopyStatusInput(id, input);
     const std::int32_t answer = AskCapability(instance, VEXLDRV_CAPS_JOB_PASSWORD_LENGTH);
     const std::uint32_t passwordLength = answer != -1 && answer != 0 ? static_cast<std::uint32_t>(answer) : 4;
     if (passwordLength == 8 && v == 1) return -1;

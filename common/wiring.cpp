@@ -14,6 +14,7 @@
 #include "common/core/paper_values.h"
 #include "common/core/process.h"
 #include "common/core/settings_modules.h"
+#include "common/model/capabilities.h"
 #include "common/model/compiled_model.h"
 #include "common/model/constraints.h"
 #include "common/model/finishing_judges.h"
@@ -151,6 +152,8 @@ const DevmodeServices kDefaultDevmodeServices = {
     .getOutputPaperSize = GetOutputPaperSize,
     .findPaperBySize = FindPaperBySize,
     .getResolutionCapForSize = GetResolutionCapForSize,
+    .findPaperByFormName = FindPaperByFormName,
+    .getPaperFormName = GetPaperFormName,
     .getTrayPaperLimitsFor = GetTrayPaperLimitsFor,
     .notifySettingsModules = NotifySettingsModules,
     .getInstalledLanguageId = GetInstalledLanguageId,

@@ -358,8 +358,34 @@ void SetDimensionsFromSlot(DEVMODEW* dst, std::uint32_t paper, DriverContext* co
     SetDevmodeField16(dst, kOffPaperWidth, static_cast<std::uint16_t>(DotsToUnits(kUnitTenthMm, slot.width, 1200)));
 }
 
-void MergePaper(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, DriverContext* context)
+// The form name follows the paper: the name of dst's paper in the printer's
+// paper list, with its bit. A paper the list does not name (a size of the
+// caller's own the list lacks) keeps the text but drops the bit, so that
+// the DEVMODE never names one paper and holds another.
+void FollowPaperWithFormName(DEVMODEW* dst, DriverContext* context)
 {
+    WCHAR name[CCHFORMNAME] = {};
+    if (services::GetPaperFormName(context, GetDevmodeField16(dst, kOffPaperSize), name)) {
+        SetDevmodeFormName(dst, name);
+        SetBit(dst, DM_FORMNAME);
+    } else {
+        ClearBit(dst, DM_FORMNAME);
+    }
+}
+
+// The paper a caller names by its form name alone. A form the printer's
+// paper list does not hold gives 0, a paper no model has, so that it is
+// refused as an unavailable paper number is.
+std::uint32_t PaperOfFormName(const DEVMODEW* src, DriverContext* context)
+{
+    WCHAR name[CCHFORMNAME];
+    GetDevmodeFormName(src, name);
+    return services::FindPaperByFormName(context, name);
+}
+
+void MergePaperFields(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, DriverContext* context)
+{
+    const std::uint32_t asked = fields;
     bool shortOver = GetItemValue(context, rdmFuncSelectFreeShortOver) == 1;
     std::int32_t srcLength = Signed(ReadShort(src, kOffPaperLength));
     std::int32_t srcWidth = Signed(ReadShort(src, kOffPaperWidth));
@@ -379,6 +405,13 @@ void MergePaper(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, Driver
         services::NotifySettingsModules(context, kModuleEventPaperFromDevmode, &param);
         WriteUserSizeItems(context, dst);
         return;
+    }
+    // A paper named by its form alone (no paper number, no size of the
+    // caller's own) is that paper, as many applications choose paper.
+    const bool byFormName = !(asked & DM_PAPERSIZE) && (asked & DM_FORMNAME) && !IsFormNameEmpty(src);
+    if (byFormName) {
+        srcPaper = PaperOfFormName(src, context);
+        fields |= DM_PAPERSIZE;
     }
     if (fields & DM_PAPERSIZE) {
         if (IsFreeSizeSlotPaper(srcPaper)) {
@@ -408,20 +441,19 @@ void MergePaper(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, Driver
         if (HasBit(dst, DM_PAPERSIZE) && !completeUserSize && !IsFreeSizeSlotPaper(dstPaper)) {
             SetDimensionsFromOption(dst, dstPaper, context);
         }
-        return;
     }
-    if (fields & DM_FORMNAME) {
-        WCHAR name[CCHFORMNAME];
-        GetDevmodeFormName(src, name);
-        if (name[0] == 0) {
-            SetDevmodeFormName(dst, u"");
-            ClearBit(dst, DM_FORMNAME);
-        } else if (!IsFormNameEmpty(dst)) {
-            SetDevmodeFormName(dst, name);
-            SetBit(dst, DM_FORMNAME);
-        } else {
-            ClearBit(dst, DM_FORMNAME);
-        }
+}
+
+// Paper, or orientation alone, or the form name; the form name then names
+// the paper chosen. A context without a form name takes none from a caller.
+void MergePaper(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, DriverContext* context)
+{
+    const bool formNames = !IsFormNameEmpty(dst);
+    MergePaperFields(dst, src, formNames ? fields : fields & ~DM_FORMNAME, context);
+    if (formNames) {
+        FollowPaperWithFormName(dst, context);
+    } else {
+        ClearBit(dst, DM_FORMNAME);
     }
 }
 
@@ -671,9 +703,10 @@ void MergePublicDevmode(DEVMODEW* dst, const DEVMODEW* src, DriverContext* conte
     }
     // Paper, or orientation alone, or the form name.
     MergePaper(dst, src, fields, context);
-    // Scale: tested against its limits; the bit never stays.
+    // Scale: tested against its limits. A caller's zoom keeps its bit, so
+    // that the DEVMODE handed back prints at the zoom it reads.
     MergeLimited(dst, dmScale, kOffScale, RecordOf(context)->scaleMin, RecordOf(context)->scaleMax, context);
-    ClearBit(dst, DM_SCALE);
+    if ((fields & DM_SCALE) && Reaches(src, *FindFieldRule(dmScale))) SetBit(dst, DM_SCALE);
     // Copies.
     MergeLimited(dst, dmCopies, kOffCopies, RecordOf(context)->copiesMin, RecordOf(context)->copiesMax, context);
     SetBit(dst, DM_COPIES);

@@ -62,6 +62,10 @@ struct DevmodeServices {
     std::uint16_t (*findPaperBySize)(DriverContext* context, std::int16_t width, std::int16_t length,
                                      std::uint16_t tolerant);
     std::uint16_t (*getResolutionCapForSize)(DriverContext* context, std::uint16_t destination);
+    // The paper of the printer's paper list named by a form name (0: none),
+    // and the form name of a listed paper.
+    std::uint32_t (*findPaperByFormName)(DriverContext* context, const WCHAR* name);
+    BOOL (*getPaperFormName)(DriverContext* context, std::uint32_t paper, WCHAR* out);
     BOOL (*getTrayPaperLimitsFor)(DriverContext* context, std::uint32_t tray, std::uint32_t orientation,
                                   std::int32_t* outMin, std::int32_t* outMax, BOOL length);
 
@@ -175,6 +179,16 @@ inline BOOL GetPageGeometry(DriverContext* context, PageRect* printable, PaperEx
 inline BOOL GetPaperSizeOfOption(DriverContext* context, PaperExtent* out, std::uint16_t paperOption)
 {
     return GetDevmodeServices().getPaperSizeOfOption(context, out, paperOption);
+}
+inline std::uint32_t FindPaperByFormName(DriverContext* context, const WCHAR* name)
+{
+    const auto find = GetDevmodeServices().findPaperByFormName;
+    return find ? find(context, name) : 0;
+}
+inline BOOL GetPaperFormName(DriverContext* context, std::uint32_t paper, WCHAR* out)
+{
+    const auto get = GetDevmodeServices().getPaperFormName;
+    return get ? get(context, paper, out) : FALSE;
 }
 inline BOOL GetOutputPaperSize(DriverContext* context, PaperExtent* out)
 {

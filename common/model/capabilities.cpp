@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace vexl {
 
@@ -415,6 +416,58 @@ std::int32_t ListPaperNames(DriverContext* context, WCHAR* out, std::uint32_t na
             LoadSlotString(context, option.optionId, slot, nameChars);
         }
     });
+}
+
+namespace {
+
+// A paper's name in the list, as DeviceCapabilitiesW hands it out.
+constexpr std::size_t kPaperNameChars = 64;
+
+// The papers of the printer's paper list with their names cut to form names.
+struct PaperFormNames {
+    std::vector<std::uint16_t> papers;
+    std::vector<WCHAR> names;  // kPaperNameChars characters a paper
+
+    const WCHAR* NameAt(std::size_t index) const { return names.data() + index * kPaperNameChars; }
+};
+
+PaperFormNames ReadPaperFormNames(DriverContext* context)
+{
+    PaperFormNames list;
+    const std::int32_t count = ListPaperIds(context, nullptr, dmPaperSize);
+    if (count <= 0) return list;
+    list.papers.assign(static_cast<std::size_t>(count), 0);
+    list.names.assign(static_cast<std::size_t>(count) * kPaperNameChars, 0);
+    if (ListPaperIds(context, list.papers.data(), dmPaperSize) != count ||
+        ListPaperNames(context, list.names.data(), kPaperNameChars, dmPaperSize) != count) {
+        return {};
+    }
+    for (std::size_t i = 0; i < list.papers.size(); ++i) list.names[i * kPaperNameChars + CCHFORMNAME - 1] = 0;
+    return list;
+}
+
+}  // namespace
+
+std::uint32_t FindPaperByFormName(DriverContext* context, const WCHAR* name)
+{
+    if (name == nullptr || name[0] == 0) return 0;
+    const PaperFormNames list = ReadPaperFormNames(context);
+    for (std::size_t i = 0; i < list.papers.size(); ++i) {
+        if (lstrcmpiW(list.NameAt(i), name) == 0) return list.papers[i];
+    }
+    return 0;
+}
+
+BOOL GetPaperFormName(DriverContext* context, std::uint32_t paper, WCHAR* out)
+{
+    if (out == nullptr) return FALSE;
+    const PaperFormNames list = ReadPaperFormNames(context);
+    for (std::size_t i = 0; i < list.papers.size(); ++i) {
+        if (list.papers[i] != paper || list.NameAt(i)[0] == 0) continue;
+        lstrcpynW(out, list.NameAt(i), CCHFORMNAME);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 std::int32_t ListPaperSizes(DriverContext* context, POINT* out, std::uint16_t itemId)

@@ -50,6 +50,13 @@ std::int32_t ListPaperNames(DriverContext* context, WCHAR* out, std::uint32_t na
 // The sizes of those papers in 0.1 mm; the custom sizes and the free size
 // (256) from their cached rows.
 std::int32_t ListPaperSizes(DriverContext* context, POINT* out, std::uint16_t itemId);
+// The paper of the printer's paper list (dmPaperSize) whose name is the
+// form name `name` (letter case aside, names cut to a form name's 31
+// characters); 0 when the list has no paper of that name.
+std::uint32_t FindPaperByFormName(DriverContext* context, const WCHAR* name);
+// The name of `paper` in that list, cut to a form name, into out
+// (CCHFORMNAME characters); FALSE when the list does not hold the paper.
+BOOL GetPaperFormName(DriverContext* context, std::uint32_t paper, WCHAR* out);
 // The 32-bit values of the available options of a PickOne entry.
 std::int32_t ListPickOneValues(DriverContext* context, std::int32_t* out, std::uint16_t itemId);
 std::int32_t ListItemOptionValues(DriverContext* context, std::int32_t* out, std::uint16_t itemId);

@@ -2,8 +2,12 @@
 // through the platform layer, its exports found by name and called with the
 // public header's types.
 #include "api_fixture.h"
+#include "api/status_layouts.h"
+#include "common/core/le.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vexl::test {
 namespace {
@@ -107,6 +111,40 @@ TEST_F(VexlDrvTest, InitLowersTheVersionToTheApplications)
     EXPECT_EQ(library_.init(1, &older), 1);
     EXPECT_EQ(library_.getCaps(instance, VEXLDRV_CAPS_ENABLED_STATUSES, nullptr), VEXLDRV_BITMAP_BYTES_NARROW);
     EXPECT_EQ(library_.disable(instance), 1);
+}
+
+// A status write reads no more of the application's structure than the
+// version its API knows: an application of API 9 builds the 392-byte job
+// information of its API and names version 3 (484 bytes, API 14) in it; the
+// write is refused without a byte past its structure read. Every status
+// with a newer, larger structure is tried the same way, each in a block of
+// exactly its size, so that a read past it is caught.
+TEST_F(VexlDrvTest, AStatusWriteReadsNoFurtherThanTheVersionTheApplicationsApiKnows)
+{
+    for (const std::uint32_t application : {9u, 13u}) {
+        SCOPED_TRACE("API " + std::to_string(application));
+        VEXLDRVHANDLE instance = library_.EnableInstance(application);
+        ASSERT_NE(instance, nullptr);
+        int tried = 0;
+        for (std::uint32_t id = 1; id <= 300; ++id) {
+            const api::StatusLayout* layout = api::FindStatusLayout(id);
+            if (layout == nullptr) continue;
+            std::uint32_t known = 0;
+            for (std::uint32_t v = 1; v <= layout->latest(); ++v)
+                if (api::IsStatusVersionAllowed(id, v, application)) known = v;
+            const std::uint32_t newest = layout->latest();
+            const std::uint32_t size = api::GetStatusStructureSize(id, known);
+            if (known == 0 || size < 4 || api::GetStatusStructureSize(id, newest) <= size) continue;
+            SCOPED_TRACE("status " + std::to_string(id));
+            ++tried;
+            std::vector<std::uint8_t> structure(size, 0);
+            WriteLe32(structure.data(), newest);
+            const int result = library_.setStatus(instance, id, structure.data(), nullptr, 0);
+            if (id == VEXLDRV_STATUS_JOB_INFORMATION) EXPECT_EQ(result, -1);
+        }
+        EXPECT_GT(tried, 0);
+        EXPECT_EQ(library_.disable(instance), 1);
+    }
 }
 
 TEST_F(VexlDrvTest, APrinterThatCannotBeOpenedGivesNoInstance)
