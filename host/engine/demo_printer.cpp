@@ -175,13 +175,37 @@ void WriteMarker(const std::filesystem::path& root, const std::vector<std::strin
 
 }  // namespace
 
-bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
+const std::vector<MachineLanguage>& MachineLanguages()
 {
+    // The US machine keeps the Japanese ANSI code page, so that the names of
+    // the printer's Japanese font families reach the driver in the device's
+    // code; the German machine has the code page a German system has, in
+    // which the names a person types in German are kept.
+    static const std::vector<MachineLanguage> languages = {
+        {"us", "English (United States)", 0x0409, 1, 932, u"TZ16E1US.HLP", u"TZ16E1US.DLL"},
+        {"gm", "German (Germany)", 0x0407, 49, 1252, u"TZ16E1GM.HLP", u"TZ16E1GM.DLL"},
+    };
+    return languages;
+}
+
+const MachineLanguage* FindMachineLanguage(std::string_view code)
+{
+    for (const MachineLanguage& language : MachineLanguages())
+        if (code == language.code) return &language;
+    return nullptr;
+}
+
+bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files, const MachineLanguage* language)
+{
+    if (language == nullptr) language = &MachineLanguages().front();
+    const bool german = std::string_view(language->code) == "gm";
+    if (german && files.germanResources.empty())
+        throw std::runtime_error("setup: the German resource library was not given");
     machine::Profile profile;
     profile.fixedLocalTime = "2007-01-31 09:05:03.000";
-    // The Japanese ANSI code page, so that the names of the printer's
-    // Japanese font families reach the driver in the device's code.
-    profile.ansiCodePage = 932;
+    profile.locale = language->locale;
+    profile.country = language->country;
+    profile.ansiCodePage = language->ansiCodePage;
     PrepareMachineFolder(root);
     const std::vector<std::string> before = EntriesOf(root);
     // The marker comes first, so that a setup cut short is still known as one.
@@ -190,6 +214,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     machine::Use(root);
     machine::InstallFile(files.package / "TZ16E1MD.VXD", InDriverFolder(u"TZ16E1MD.VXD"));
     machine::InstallFile(files.resources, InDriverFolder(u"TZ16E1US.DLL"));
+    if (german) machine::InstallFile(files.germanResources, InDriverFolder(u"TZ16E1GM.DLL"));
     if (!files.pictures.empty()) machine::InstallFile(files.pictures, InDriverFolder(u"TZ16C1XX.DLL"));
     machine::InstallFile(files.graphics, InDriverFolder(u"TZ16E100.DLL"));
     machine::InstallFile(files.interface, InDriverFolder(u"TZ16E130.DLL"));
@@ -211,7 +236,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
 
     // The driver, then the printer, as an administrator installs them.
     std::u16string driverName = kDemoDriverName, driverFile = u"TZ16E100.DLL", dataFile = u"TZ16E1MD.VXD",
-                   configFile = u"TZ16E130.DLL", helpFile = u"TZ16E1US.HLP";
+                   configFile = u"TZ16E130.DLL", helpFile = language->helpFile;
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;
     driver.pName = driverName.data();
@@ -219,6 +244,12 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     driver.pDataFile = dataFile.data();
     driver.pConfigFile = configFile.data();
     driver.pHelpFile = helpFile.data();
+    std::u16string dependent = std::u16string(u"TZ16E1US.DLL") + u'\0';
+    if (german) dependent += std::u16string(language->resourceFile) + u'\0';
+    for (const char16_t* file : {u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb", u"VXDRAFT.rsd",
+                                 u"VXDUPLEX.rsd", u"VXFINE.rsq"})
+        dependent += std::u16string(file) + u'\0';
+    driver.pDependentFiles = dependent.data();
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)))
         throw std::runtime_error("AddPrinterDriverW");
     std::u16string printerName = kDemoPrinterName, port = u"LPT1:";
@@ -228,7 +259,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files)
     info.pPortName = port.data();
     HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (printer == nullptr) throw std::runtime_error("AddPrinterW");
-    const machine::PrinterData help = WideText(u"TZ16E1US.HLP");
+    const machine::PrinterData help = WideText(language->helpFile);
     std::u16string helpValue = u"HelpFileName";
     SetPrinterDataW(printer, helpValue.data(), help.type,
                     reinterpret_cast<LPBYTE>(const_cast<char*>(help.bytes.data())),

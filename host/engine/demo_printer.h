@@ -5,6 +5,8 @@
 
 #include "print_job.h"
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -16,6 +18,25 @@ namespace vexl::host {
 inline constexpr const char16_t* kDemoPrinterName = u"VEXL Demo";
 inline constexpr const char16_t* kDemoDriverName = u"VEXL Color 4540";
 
+// A language the package offers, and the machine of that language: its
+// locale, the code page of its ANSI text, and the help file the driver is
+// installed with, which names the printer's language to the driver (its
+// two letters before the extension are the language's code).
+struct MachineLanguage {
+    const char* code;     // "us", "gm": the language's code as the package names its sections
+    const char* name;     // for people: "English (United States)"
+    LCID locale;
+    int country;
+    UINT ansiCodePage;
+    const char16_t* helpFile;       // TZ16E1US.HLP
+    const char16_t* resourceFile;   // the language's resource library in the driver folder: TZ16E1US.DLL
+};
+
+// The languages setup can make a machine of, the US one first (the default).
+const std::vector<MachineLanguage>& MachineLanguages();
+// The language of that code, nullptr for one the package does not offer.
+const MachineLanguage* FindMachineLanguage(std::string_view code);
+
 // The built files the demonstration machine installs.
 struct DemoFiles {
     std::filesystem::path package;    // the package folder of the source tree
@@ -23,6 +44,7 @@ struct DemoFiles {
     std::filesystem::path interface;  // TZ16E130
     std::filesystem::path spool;      // TZ16C123
     std::filesystem::path resources;  // the US resource library
+    std::filesystem::path germanResources;  // the German resource library; empty: none
     std::filesystem::path sheets;     // the common property sheet library (compstui.dll); empty: none
     std::filesystem::path pictures;   // the picture library
     std::filesystem::path settings;   // TZ16E140, the settings library of applications; empty: none
@@ -44,8 +66,13 @@ std::vector<std::filesystem::path> MarkedPaths(std::string_view marker);
 // earlier, only what it made there is removed first; the user's files stay): the driver installed
 // and the printer added through the spooler, so that the printer interface
 // library initialises it. True when the printer has a default DEVMODE.
-// Throws MachineFolderRefused for a folder it may not take.
-bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files);
+// The machine is of the language given (US when none): its locale, and the
+// driver installed with that language's help file and resource library
+// (the US library always beside it), so that the printer initialises as an
+// install of that language. Throws MachineFolderRefused for a folder it may
+// not take, std::runtime_error for a language whose library is not given.
+bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files,
+                      const MachineLanguage* language = nullptr);
 
 // The printer's default DEVMODE with text sent as glyph bitmaps (fonts the
 // printer lacks are downloaded) and, for raster, the image print item on, so

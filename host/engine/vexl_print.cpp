@@ -2,7 +2,7 @@
 // printer of the driver installed from the package, and prints the
 // demonstration document through the graphics library into a job file.
 //
-//   vexl-print setup <machine folder>
+//   vexl-print setup <machine folder> [--language us|gm]
 //   vexl-print print <machine folder> [job id] [vector|raster] [DEVMODE file]
 //   vexl-print capabilities <machine folder>
 //   vexl-print --help
@@ -12,6 +12,10 @@
 // default DEVMODE. It makes the machine only in a folder that does not exist,
 // is empty, or holds a machine that setup made earlier (its marker file);
 // any other folder is refused with exit code 2 and nothing in it is touched.
+// "--language" names the language of the machine (US by default): a German
+// machine has the German locale, and the driver is installed with the
+// German help file and resource library, so that the printer initialises as
+// a German install.
 // "capabilities" lists what DeviceCapabilitiesW answers for the printer.
 //
 // "print" prints the demonstration document as an application does, through
@@ -69,7 +73,18 @@ constexpr const char* kProfileFile = "machine.profile";
 
 constexpr const char16_t* kPrinterName = vexl::host::kDemoPrinterName;
 
-int Setup(const fs::path& root)
+// The machine language a setup names; the refusal lists those offered.
+const vexl::host::MachineLanguage* ParseLanguage(const std::string& code)
+{
+    const vexl::host::MachineLanguage* language = vexl::host::FindMachineLanguage(code);
+    if (language != nullptr) return language;
+    std::string offered;
+    for (const vexl::host::MachineLanguage& known : vexl::host::MachineLanguages())
+        offered += std::string(offered.empty() ? "" : ", ") + known.code + " (" + known.name + ")";
+    throw Refusal("language \"" + code + "\" is none the package offers: " + offered);
+}
+
+int Setup(const fs::path& root, const vexl::host::MachineLanguage* language)
 {
     vexl::host::DemoFiles files;
     files.package = fs::path(VEXL_SOURCE_DIR) / "package";
@@ -77,12 +92,13 @@ int Setup(const fs::path& root)
     files.interface = VEXL_TZ16E130_FILE;
     files.spool = VEXL_TZ16C123_FILE;
     files.resources = VEXL_UIRES_US_FILE;
+    files.germanResources = VEXL_UIRES_GM_FILE;
     files.sheets = VEXL_COMPSTUI_FILE;
     files.pictures = VEXL_PICTURES_FILE;
     files.settings = VEXL_TZ16E140_FILE;
     files.engine = VEXL_ENGINE_FILE;
-    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
-    std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
+    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files, language);
+    std::cout << "machine: " << root.string() << " (" << language->name << ")\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
     return 0;
 }
@@ -301,11 +317,12 @@ int Capabilities(const fs::path& root)
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vexl-print setup <machine folder>\n"
+    "usage: vexl-print setup <machine folder> [--language us|gm]\n"
     "       vexl-print print <machine folder> [job id] [vector|raster] [DEVMODE file]\n"
     "       vexl-print capabilities <machine folder>\n"
     "       vexl-print --help\n"
-    "setup makes a machine with the printer \"VEXL Demo\" in a new or empty folder (or one it made before);\n"
+    "setup makes a machine with the printer \"VEXL Demo\" in a new or empty folder (or one it made before),\n"
+    "  of the language named (us: English, the default; gm: German);\n"
     "print writes the demonstration document as <machine folder>/C/standin/spool/job-<id>.bin (id 1 by default),\n"
     "  with the DEVMODE of the file when one is given (vexl-sheet --sheet writes one);\n"
     "capabilities lists what the printer's driver answers DeviceCapabilitiesW.\n";
@@ -329,7 +346,8 @@ int Run(const std::vector<std::string>& args)
     }
     // The machine's root goes to the libraries and the processes they start as an absolute path.
     const fs::path root = args.size() >= 2 ? fs::absolute(args[1]).lexically_normal() : fs::path();
-    if (command == "setup" && args.size() == 2) return Setup(root);
+    if (command == "setup" && args.size() == 2) return Setup(root, ParseLanguage("us"));
+    if (command == "setup" && args.size() == 4 && args[2] == "--language") return Setup(root, ParseLanguage(args[3]));
     if (command == "capabilities" && args.size() == 2) return Capabilities(root);
     if (command == "print" && args.size() >= 2 && args.size() <= 5) {
         const DWORD jobId = args.size() >= 3 ? ParseJobId(args[2]) : 1;

@@ -171,6 +171,22 @@ class NewcomerRoad(unittest.TestCase):
         self.refused(run(VEXL_PRINT, "setup", own), ["nothing was removed", "start afresh"], code=2)
         self.assertTrue(os.path.isfile(os.path.join(own, "machine.profile")))
 
+    def test_setup_makes_a_german_machine_whose_printer_is_a_german_install(self):
+        german = os.path.join(self.folder, "german")
+        setup = run(VEXL_PRINT, "setup", german, "--language", "gm")
+        self.assertEqual(setup.returncode, 0, setup.stderr)
+        self.assertIn("German", setup.stdout)
+        listing = run(VEXL_SHEET, german, "--controls", "1003")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        rows = {line.split("\t")[0].strip(): line for line in listing.stdout.splitlines()}
+        self.assertIn('"Entwurf"', rows.get("2078", ""), listing.stdout)
+        self.assertIn('"Vertraulich"', rows.get("2089", ""), listing.stdout)
+        printed = run(VEXL_PRINT, "print", german, "1", "vector")
+        self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
+        self.refused(run(VEXL_PRINT, "setup", os.path.join(self.folder, "klingon"), "--language", "kl"),
+                     ['"kl"', "us", "gm"], code=2)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "klingon")))
+
     def test_print_names_what_it_cannot_find(self):
         missing = os.path.join(self.folder, "no-such-machine")
         bare = os.path.join(self.folder, "bare")

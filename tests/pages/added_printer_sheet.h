@@ -41,13 +41,18 @@ inline std::string PrintDemoListing(const std::u16string& printer, const std::ve
     return decoded.listing;
 }
 
+// The driver is installed as on a machine of the language `language_` (US
+// unless a test sets it before SetUp): a German machine has the German
+// locale, and the driver is added with the German help file beside both
+// resource libraries, so that a printer added then is a German install.
 class AddedPrinterSheet : public SheetTest {
 protected:
     void SetUp() override
     {
         SheetTest::SetUp();
-        InstallPackageFiles();
-        ASSERT_TRUE(AddPackageDriver());
+        if (language_ != UiLanguage::US) UseMachineOfLanguage(language_);
+        InstallPackageFiles(language_);
+        ASSERT_TRUE(AddPackageDriver(language_));
     }
     void TearDown() override
     {
@@ -103,6 +108,7 @@ protected:
         return out;
     }
 
+    UiLanguage language_ = UiLanguage::US;
     HANDLE added_ = nullptr;
     std::u16string addedName_;
 };

@@ -349,6 +349,38 @@ TEST_F(PropertySheetTest, TheFrameForwardsUnknownCommandsAndPressesARenumberedOk
     EXPECT_EQ(answer, CPSUI_OK);
 }
 
+// The frame's own buttons are written in the language of the machine's
+// locale, as the system writes them.
+TEST_F(PropertySheetTest, TheFramesButtonsSpeakTheMachinesLanguage)
+{
+    struct Case {
+        LCID locale;
+        std::u16string ok, cancel, apply, close;
+    };
+    const Case cases[] = {
+        {0x0409, u"OK", u"Cancel", u"&Apply", u"Close"},
+        {0x0407, u"OK", u"Abbrechen", u"\u00DC&bernehmen", u"Schlie\u00DFen"},
+        {0x0411, u"OK", u"Cancel", u"&Apply", u"Close"},  // a language of none of its own: English
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        machine::Profile profile = machine::LoadProfile();
+        profile.locale = c.locale;
+        machine::SaveProfile(profile);
+        DWORD result = 0;
+        RunSheet(
+            [&](HWND sheet) {
+                EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDOK)), c.ok);
+                EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDCANCEL)), c.cancel);
+                EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDD_PROPSHEET_APPLYNOW)), c.apply);
+                SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);
+                EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDOK)), c.close);
+                PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+            },
+            result);
+    }
+}
+
 // The caption's "?" button goes with PSH_NOCONTEXTHELP.
 TEST_F(PropertySheetTest, NoContextHelpLeavesTheFrameWithoutItsQuestionButton)
 {

@@ -245,6 +245,48 @@ TEST_F(WindowPictures, AMessageBoxIsAWindowWithItsButtonsThatTheDriverPresses)
     EXPECT_EQ(driver.topWindows().size(), 1u);
 }
 
+// A box's buttons are written in the language of the machine's locale, as
+// the system writes them.
+TEST_F(WindowPictures, AMessageBoxsButtonsSpeakTheMachinesLanguage)
+{
+    struct Case {
+        LCID locale;
+        UINT type;
+        std::vector<std::u16string> buttons;
+    };
+    const Case cases[] = {
+        {0x0409, MB_YESNOCANCEL | MB_HELP, {u"&Yes", u"&No", u"Cancel", u"Help"}},
+        {0x0407, MB_YESNOCANCEL | MB_HELP, {u"&Ja", u"&Nein", u"Abbrechen", u"Hilfe"}},
+        {0x0407, MB_ABORTRETRYIGNORE, {u"&Abbrechen", u"&Wiederholen", u"&Ignorieren"}},
+        {0x0407, MB_CANCELTRYCONTINUE, {u"Abbrechen", u"&Wiederholen", u"&Weiter"}},
+        {0x0407, MB_OKCANCEL, {u"OK", u"Abbrechen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        machine::Profile profile;
+        profile.locale = c.locale;
+        TestMachine machine(profile);
+        HWND top = topLevel();
+        driver.pumpUntilIdle();
+        std::vector<std::u16string> texts;
+        driver.onDialogCaption(u"Sprache", [&](HWND box) {
+            int first = 0;
+            for (HWND item : driver.children(box)) {
+                WCHAR name[16] = {};
+                GetClassNameW(item, name, 16);
+                if (std::u16string(name) != u"Button") continue;
+                texts.push_back(driver.text(item));
+                if (first == 0) first = GetDlgCtrlID(item);
+            }
+            if (c.locale == 0x0407 && (c.type & MB_HELP)) KeepPicture(driver, box, "message-box-german");
+            driver.pressButton(box, first);
+        });
+        MessageBoxW(top, u"Einstellungen speichern?", u"Sprache", c.type);
+        EXPECT_EQ(texts, c.buttons);
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(WindowPictures, EachStandardIconDrawsItsOwnShape)
 {
     HWND top = topLevel();

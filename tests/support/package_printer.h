@@ -16,10 +16,46 @@
 
 namespace vexl::test {
 
-// The package's files in the driver folder, and the spool library's folder.
-inline void InstallPackageFiles()
+// A language the package offers as its setup installs it: the machine of
+// that language (its locale, country and ANSI code page) and the help file
+// the driver is added with, whose two letters before the extension name the
+// printer's language to the driver.
+struct PackageLanguage {
+    UiLanguage ui;
+    LCID locale;
+    int country;
+    UINT ansiCodePage;
+    const char16_t* helpFile;
+};
+
+inline const PackageLanguage& PackageLanguageOf(UiLanguage language)
+{
+    static constexpr PackageLanguage kLanguages[] = {
+        {UiLanguage::US, 0x0409, 1, 1252, u"TZ16E1US.HLP"},
+        {UiLanguage::GM, 0x0407, 49, 1252, u"TZ16E1GM.HLP"},
+    };
+    return kLanguages[language == UiLanguage::GM ? 1 : 0];
+}
+
+// Makes the test's machine one of that language: its profile's locale,
+// country and code page.
+inline void UseMachineOfLanguage(UiLanguage language)
+{
+    const PackageLanguage& row = PackageLanguageOf(language);
+    machine::Profile profile = machine::LoadProfile();
+    profile.locale = row.locale;
+    profile.country = row.country;
+    profile.ansiCodePage = row.ansiCodePage;
+    machine::SaveProfile(profile);
+}
+
+// The package's files in the driver folder, and the spool library's folder;
+// beside the US resource library (which the printer of the test machine
+// installed) the one of the language given.
+inline void InstallPackageFiles(UiLanguage language = UiLanguage::US)
 {
     const std::u16string folder = std::u16string(kDriverFolder) + u"\\";
+    if (language != UiLanguage::US) InstallUiResourceLibrary(language);
     machine::InstallFile(VEXL_TZ16E130_FILE, folder + u"TZ16E130.DLL");
     machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"TZ16E100.DLL");
     machine::InstallFile(VEXL_TZ16C123_FILE, folder + u"TZ16C123.DLL");
@@ -31,11 +67,13 @@ inline void InstallPackageFiles()
     machine::WriteFile(u"C:\\standin\\TZ16C123.ini", "[Library]\r\nFolder=C:\\standin\\spool\r\n");
 }
 
-// The package's driver added to the spooler, its dependent files named.
-inline bool AddPackageDriver()
+// The package's driver added to the spooler, its dependent files named, with
+// the help file of the language given: a printer added then initialises as
+// an install of that language.
+inline bool AddPackageDriver(UiLanguage language = UiLanguage::US)
 {
     std::u16string name = kDriverName, driver = u"TZ16E100.DLL", data = u"TZ16E1MD.VXD", config = u"TZ16E130.DLL",
-                   help = u"TZ16E1US.HLP";
+                   help = PackageLanguageOf(language).helpFile;
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
     info.pName = name.data();
@@ -44,6 +82,7 @@ inline bool AddPackageDriver()
     info.pConfigFile = config.data();
     info.pHelpFile = help.data();
     std::u16string dependent;
+    if (language == UiLanguage::GM) dependent += std::u16string(u"TZ16E1GM.DLL") + u'\0';
     for (const char16_t* file : {u"TZ16E1US.DLL", u"TZ16C123.DLL", u"TZ16E172.ini", u"TZINST.INI", u"VXDEF.rsb",
                                  u"VXDRAFT.rsd", u"VXDUPLEX.rsd", u"VXFINE.rsq"})
         dependent += std::u16string(file) + u'\0';

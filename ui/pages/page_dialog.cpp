@@ -412,6 +412,7 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
     }
     const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     std::uint32_t row = GetItemOption(context, rdmPresetNo) - kPresetOptionFirst;
+    bool appended = false;
     if (GetItemOption(context, rdmPresetNo) < kPresetOptionFirst) {
         WCHAR file[MAX_PATH] = {};
         WCHAR name[38] = {};
@@ -423,11 +424,15 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
         if (MakeNewPresetFileName(context, file) && AppendPresetEntry(context, file, name, comment)) {
             row = static_cast<std::uint32_t>(GetPresetCount(context) - 1);
             SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
+            appended = true;
         }
     } else {
         PreparePresetFileName(context, static_cast<int>(row));
     }
-    if (row >= 1 && row < kPresetRows) SaveStoredPreset(context, static_cast<int>(row));
+    // Row 0, the printer's first preset, is never written over; but a row
+    // just appended for a new preset is written even when it is row 0 (the
+    // list held none), or its entry would name a file that was never written.
+    if ((row >= 1 || appended) && row < kPresetRows) SaveStoredPreset(context, static_cast<int>(row));
     RefreshPresetCombos(context);
     if (row < kPresetRows) SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     if (LOWORD(wParam) == kCmdSaveNewPreset || LOWORD(wParam) == kCmdSaveIntoPreset) {

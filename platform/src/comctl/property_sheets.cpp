@@ -10,6 +10,7 @@
 
 #include "user/dialog_template_writer.h"
 #include "platform/windows_host.h"
+#include "user/system_texts.h"
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -68,13 +69,15 @@ std::vector<std::uint8_t> FrameTemplate(const Sheet& sheet)
 {
     std::vector<FrameItem> items = {
         {WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, IDD_PROPSHEET_TAB, WC_TABCONTROLW, u""},
-        {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, WC_BUTTON, u"OK"},
-        {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, WC_BUTTON, u"Cancel"},
+        {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, WC_BUTTON, SystemTextOf(SystemText::kOk)},
+        {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, WC_BUTTON, SystemTextOf(SystemText::kCancel)},
     };
     if (!(sheet.header->dwFlags & PSH_NOAPPLYNOW))
+        items.push_back({WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDD_PROPSHEET_APPLYNOW, WC_BUTTON,
+                         SystemTextOf(SystemText::kApply)});
+    if (sheet.hasHelp)
         items.push_back(
-            {WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, IDD_PROPSHEET_APPLYNOW, WC_BUTTON, u"&Apply"});
-    if (sheet.hasHelp) items.push_back({WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDHELP, WC_BUTTON, u"Help"});
+            {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDHELP, WC_BUTTON, SystemTextOf(SystemText::kHelp)});
     // The caption's "?" button, unless the sheet asks for none.
     const DWORD contextHelp = (sheet.header->dwFlags & PSH_NOCONTEXTHELP) ? 0 : DS_CONTEXTHELP;
     DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU | contextHelp,
@@ -378,7 +381,7 @@ INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case PSM_CANCELTOCLOSE:
         if (HWND cancel = GetDlgItem(frame, IDCANCEL)) EnableWindow(cancel, FALSE);
-        SetDlgItemTextW(frame, IDOK, u"Close");
+        SetDlgItemTextW(frame, IDOK, SystemTextOf(SystemText::kClose));
         return answer(0);
     default:
         return FALSE;

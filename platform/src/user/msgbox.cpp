@@ -9,6 +9,7 @@
 
 #include "platform/clipboard_host.h"
 #include "user/dialog_template_writer.h"
+#include "user/system_texts.h"
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -34,15 +35,21 @@ struct BoxButton {
     const char16_t* text;
 };
 
-// The buttons of each MB_TYPEMASK value, left to right.
-const std::vector<BoxButton> kBoxButtons[] = {
-    {{IDOK, u"OK"}},
-    {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}},
-    {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}},
-    {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}},
-    {{IDYES, u"&Yes"}, {IDNO, u"&No"}},
-    {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}},
-    {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}},
+struct BoxButtonRow {
+    int id;
+    SystemText text;
+};
+
+// The buttons of each MB_TYPEMASK value, left to right; their texts are the
+// system's, in the machine's language.
+const std::vector<BoxButtonRow> kBoxButtons[] = {
+    {{IDOK, SystemText::kOk}},
+    {{IDOK, SystemText::kOk}, {IDCANCEL, SystemText::kCancel}},
+    {{IDABORT, SystemText::kAbort}, {IDRETRY, SystemText::kRetry}, {IDIGNORE, SystemText::kIgnore}},
+    {{IDYES, SystemText::kYes}, {IDNO, SystemText::kNo}, {IDCANCEL, SystemText::kCancel}},
+    {{IDYES, SystemText::kYes}, {IDNO, SystemText::kNo}},
+    {{IDRETRY, SystemText::kRetry}, {IDCANCEL, SystemText::kCancel}},
+    {{IDCANCEL, SystemText::kCancel}, {IDTRYAGAIN, SystemText::kTryAgain}, {IDCONTINUE, SystemText::kContinue}},
 };
 
 constexpr int kIconId = 20;
@@ -62,8 +69,10 @@ struct BoxRequest {
 std::vector<BoxButton> ButtonsOf(UINT type)
 {
     const UINT kind = type & MB_TYPEMASK;
-    std::vector<BoxButton> buttons = kind < std::size(kBoxButtons) ? kBoxButtons[kind] : kBoxButtons[0];
-    if ((type & MB_HELP) != 0) buttons.push_back({IDHELP, u"Help"});
+    std::vector<BoxButton> buttons;
+    for (const BoxButtonRow& row : kind < std::size(kBoxButtons) ? kBoxButtons[kind] : kBoxButtons[0])
+        buttons.push_back({row.id, SystemTextOf(row.text)});
+    if ((type & MB_HELP) != 0) buttons.push_back({IDHELP, SystemTextOf(SystemText::kHelp)});
     return buttons;
 }
 
