@@ -56,6 +56,26 @@ protected:
     }
 
 
+    // The tray labels the device sheet's tray page shows, top to bottom.
+    std::vector<std::u16string> TrayPageLabels(const std::string& picture)
+    {
+        std::vector<std::pair<LONG, std::u16string>> shown;
+        ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+            HWND page = ShowSheetPage(frame, 1010);
+            for (const WORD id : {2410, 2411, 2412, 2413, 2538, 2539, 2540, 2566, 2770}) {
+                HWND label = Control(page, id);
+                if (label != nullptr && IsWindowVisible(label)) shown.emplace_back(ui_.rect(label).top, ui_.text(label));
+            }
+            WritePng(frame, picture);
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_TRUE(PrinterPropertiesW(nullptr, added_));
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::u16string> texts;
+        for (const auto& label : shown) texts.push_back(label.second);
+        return texts;
+    }
+
     void ClickOption(HWND page, std::uint32_t key)
     {
         HWND list = Control(page, kOptionList);
@@ -146,6 +166,12 @@ TEST_F(InstalledOptionsRoad, ATrayIsOfferedEverywhereOnlyOnceItsUnitIsInstalled)
         const std::vector<std::u16string> names = BinNames();
         EXPECT_EQ(Holds(names, u"Tray 2"), step.tray2);
         EXPECT_EQ(Holds(names, u"Tray 4"), step.tray4);
+        // The tray page lists the trays the capabilities name, the
+        // automatic choice aside, one under the other from the top.
+        std::vector<std::u16string> trays = names;
+        trays.erase(trays.begin());
+        std::sort(trays.begin() + 1, trays.end() - 1);
+        EXPECT_EQ(TrayPageLabels("installed-trays-1010-" + std::to_string(step.bins.size())), trays);
         const std::vector<std::u16string> sources = DocumentSheetRows(1002, kPaperSourceCombo);
         EXPECT_TRUE(Holds(sources, u"Tray 1"));
         EXPECT_EQ(Holds(sources, u"Tray 2"), step.tray2);

@@ -36,6 +36,25 @@ protected:
         }
         return markers;
     }
+
+    // A person sees the whole marker: it lies inside the page and no
+    // control in front of it lies over it.
+    void ExpectSeenWhole(HWND page, HWND marker)
+    {
+        const RECT pageArea = ui_.rect(page);
+        const RECT spot = ui_.rect(marker);
+        EXPECT_GE(spot.left, pageArea.left);
+        EXPECT_GE(spot.top, pageArea.top);
+        EXPECT_LE(spot.right, pageArea.right);
+        EXPECT_LE(spot.bottom, pageArea.bottom);
+        for (HWND child = GetWindow(page, GW_CHILD); child != marker && child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child)) continue;
+            RECT overlap{};
+            const RECT area = ui_.rect(child);
+            EXPECT_FALSE(IntersectRect(&overlap, &area, &spot)) << "control " << GetDlgCtrlID(child) << " covers the marker";
+        }
+    }
 };
 
 // Each lock the administrator ticks greys the controls of the settings it
@@ -73,10 +92,7 @@ TEST_F(PackageLockMarkerRoad, ALockedSettingIsGreyedWithAMarkerThatSaysWhoLocked
         ASSERT_EQ(markers.size(), 1u);
         EXPECT_EQ(GetWindowLongPtrW(markers[0], GWLP_USERDATA),
                   reinterpret_cast<LONG_PTR>(Item(c.pageId, c.controlId)));
-        // Left of the control, kept inside the page.
-        const RECT pageArea = ui_.rect(page);
-        EXPECT_EQ(ui_.rect(markers[0]).left,
-                  std::max<LONG>(ui_.rect(control).left - 20, pageArea.left));
+        ExpectSeenWhole(page, markers[0]);
         if (c.controlId == 2007) WritePng(Frame(page), "package-locked-tray");
 
         const std::size_t boxes = ui_.messageBoxLog().size();

@@ -39,12 +39,16 @@ TEST_F(TrayLabelLooksTest, LabelsArePaintedAtOpenAndAfterARepaint)
     ASSERT_NE(page, nullptr);
     WritePng(page, "tray-labels-1010");
 
-    const WORD labels[] = {2410, 2412, 2413};
+    // The printer has Tray 1 and the bypass tray: their labels show, those
+    // of the trays whose units are not installed do not.
+    const WORD labels[] = {2410, 2411};
     for (const WORD id : labels) {
         SCOPED_TRACE(id);
         ASSERT_NE(Control(page, id), nullptr);
         EXPECT_GT(Ink(Control(page, id)), 20) << "blank when the page opens";
     }
+    for (const WORD id : {2412, 2413, 2538, 2539, 2540, 2566, 2770})
+        EXPECT_FALSE(IsWindowVisible(Control(page, id))) << id;
     RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     Pump();
     WritePng(page, "tray-labels-1010-repainted");

@@ -78,25 +78,43 @@ constexpr ChapterTrayMark kChapterTrayMarks[] = {
     {rdmChapterDefTray3, 0x10, rdmTrayChapterSep3, 914},
 };
 
-// The tray labels of the cover and chapter pages: how each is painted, the
-// tray it names (by its tray class: Tray 1 is class 1, Tray 4 class 4) and
-// the one-step tray units its tray needs; a label of a tray that is not
-// installed is hidden.
+// The tray labels of the cover and chapter pages: how each is painted and
+// the tray it names (Tray 1 is tray index 0). A label of a tray the printer
+// does not offer (its tray unit is not installed) is hidden.
 struct TrayLabel {
     std::int16_t controlId;
     TrayLabelVariant variant;
     int trayIndex;
-    std::uint32_t trayUnits = 0;
 };
 constexpr TrayLabel kTrayLabels[] = {
-    {2458, kTrayLabelFull, 0},       {2462, kTrayLabelFull, 0},       {2518, kTrayLabelFull, 0},
-    {2847, kTrayLabelFull, 0},       {2772, kTrayLabelFull, 0},       {2459, kTrayLabelNoMedia, 1},
-    {2519, kTrayLabelNoMedia, 1},    {2848, kTrayLabelNoMedia, 1},    {2782, kTrayLabelNoMedia, 1},
-    {2463, kTrayLabelNameOnly, 1},
+    // The front cover, separator sheet, reverse cover and chapter dialogs.
+    {2458, kTrayLabelFull, 0},
+    {2459, kTrayLabelFull, 1},
+    {2460, kTrayLabelFull, 2},
+    {2541, kTrayLabelFull, 3},
+    {2462, kTrayLabelFull, 0},
+    {2463, kTrayLabelFull, 1},
+    {2464, kTrayLabelFull, 2},
+    {2544, kTrayLabelFull, 3},
+    {2847, kTrayLabelFull, 0},
+    {2848, kTrayLabelFull, 1},
+    {2849, kTrayLabelFull, 2},
+    {2850, kTrayLabelFull, 3},
+    {2772, kTrayLabelFull, 0},
+    {2782, kTrayLabelFull, 1},
+    {2783, kTrayLabelFull, 2},
+    {2786, kTrayLabelFull, 3},
+    {2518, kTrayLabelFull, 0},
+    {2519, kTrayLabelFull, 1},
     // The back cover dialog's trays and the overview page's.
-    {2754, kTrayLabelFull, 1, 0},    {2760, kTrayLabelFull, 2, 1},    {2761, kTrayLabelFull, 3, 2},
-    {2764, kTrayLabelFull, 4, 3},    {2717, kTrayLabelFull, 1, 0},    {2718, kTrayLabelFull, 2, 1},
-    {2719, kTrayLabelFull, 3, 2},    {2720, kTrayLabelFull, 4, 3},
+    {2754, kTrayLabelFull, 0},
+    {2760, kTrayLabelFull, 1},
+    {2761, kTrayLabelFull, 2},
+    {2764, kTrayLabelFull, 3},
+    {2717, kTrayLabelFull, 0},
+    {2718, kTrayLabelFull, 1},
+    {2719, kTrayLabelFull, 2},
+    {2720, kTrayLabelFull, 3},
 };
 
 // Row texts: the kinds 0 to 3 and the print sides 0 to 2.
@@ -387,11 +405,11 @@ void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* comb
     });
 }
 
-// Hides the label of a tray whose tray unit is not installed; its hidden
-// state keeps it hidden through the page's refreshes.
+// Hides the label of a tray the printer does not offer; its hidden state
+// keeps it hidden through the page's refreshes.
 void HideUninstalledTray(DriverContext* context, PageItem* item, const TrayLabel& label)
 {
-    if (GetItemValue(context, rdm1StepOptionNum) >= label.trayUnits) return;
+    if (IsTrayOffered(context, label.trayIndex)) return;
     item->state = static_cast<std::uint16_t>((item->state & ~kItemHiddenMask) | 1);
     if (HWND window = ItemWindow(item)) ShowWindow(window, SW_HIDE);
 }

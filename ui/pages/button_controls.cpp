@@ -5,6 +5,7 @@
 #include "common/core/devmode_services.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/model/capabilities.h"
 #include "platform/gdi.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_subclass.h"
@@ -15,11 +16,16 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vexl::ui {
 namespace {
 
 // ---- tables --------------------------------------------------------------------------------
+
+// The tray page's labels in the order a person reads the trays: the trays
+// by number, then the bypass tray.
+constexpr std::uint16_t kTrayPageOrder[] = {2410, 2412, 2413, 2538, 2539, 2540, 2566, 2770, 2411};
 
 // A tray label control and the tray index it names.
 struct TrayLabelRow {
@@ -195,6 +201,21 @@ void PaintTrayLabelContents(DriverContext* context, PageDesc* page, PageItem* it
     DrawLabelPart(dc, area, media);
 }
 
+// The paper source (dmDefaultSource) a tray index feeds from; a tray index
+// the table does not name is a tray the model has no source for.
+struct TraySource {
+    std::uint16_t trayIndex;
+    std::uint16_t source;
+};
+constexpr TraySource kTraySources[] = {{0, 1}, {1, 3}, {2, 2}, {3, 256}, {28, 4}};
+
+const TrayLabelRow* FindTrayLabelRow(std::uint16_t controlId)
+{
+    for (const TrayLabelRow& row : kTrayLabels)
+        if (row.controlId == controlId) return &row;
+    return nullptr;
+}
+
 // ---- buttons -------------------------------------------------------------------------------
 
 constexpr std::uint16_t kExtraTwoPartCaption = 9;
@@ -364,6 +385,61 @@ int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item
         if (row.controlId == item->controlId) return PaintTrayLabelOfControl(context, page, item, message, row.trayIndex);
     }
     return 0;
+}
+
+bool IsTrayOffered(DriverContext* context, int trayIndex)
+{
+    const auto source = std::find_if(std::begin(kTraySources), std::end(kTraySources),
+                                     [trayIndex](const TraySource& row) { return row.trayIndex == trayIndex; });
+    if (source == std::end(kTraySources)) return false;
+    const std::int32_t count = ListTrayIds(context, nullptr, 0);
+    if (count <= 0) return false;
+    std::vector<std::uint16_t> sources(static_cast<std::size_t>(count));
+    ListTrayIds(context, sources.data(), 0);
+    return std::find(sources.begin(), sources.end(), source->source) != sources.end();
+}
+
+int TrayPageLabelHiddenState(DriverContext* context, const PageDesc* page, const PageItem* item)
+{
+    if (page == nullptr || item == nullptr || page->pageId != kPageTrayLabelsOwnText) return -1;
+    const TrayLabelRow* row = FindTrayLabelRow(item->controlId);
+    if (row == nullptr) return -1;
+    return IsTrayOffered(context, row->trayIndex) ? 0 : 1;
+}
+
+void StackTrayPageLabels(DriverContext* context, PageDesc* page)
+{
+    if (page == nullptr || page->pageId != kPageTrayLabelsOwnText || page->window == nullptr) return;
+    const HWND window = PageWindow(page);
+    struct Label {
+        HWND window;
+        RECT area;
+        bool shown;
+    };
+    std::vector<Label> labels;
+    for (const std::uint16_t controlId : kTrayPageOrder) {
+        const PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
+        if (item == nullptr || item->window == nullptr) continue;
+        Label label{ItemWindow(item), {}, !IsItemHidden(item)};
+        GetWindowRect(label.window, &label.area);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&label.area), 2);
+        labels.push_back(label);
+    }
+    // The rows the labels stand in, from the top; the shown labels take the
+    // first rows in tray order, the hidden ones the rest.
+    std::vector<int> rows;
+    for (const Label& label : labels) rows.push_back(label.area.top);
+    std::sort(rows.begin(), rows.end());
+    std::size_t next = 0;
+    for (const bool shown : {true, false}) {
+        for (const Label& label : labels) {
+            if (label.shown != shown) continue;
+            const int top = rows[next++];
+            if (top == label.area.top) continue;
+            MoveWindow(label.window, label.area.left, top, label.area.right - label.area.left,
+                       label.area.bottom - label.area.top, TRUE);
+        }
+    }
 }
 
 // ---- captions and row icons ----------------------------------------------------------------

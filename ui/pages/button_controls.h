@@ -24,6 +24,17 @@ int PaintTrayLabelFull(DriverContext* context, PageDesc* page, PageItem* item, U
 int PaintTrayLabelNoMedia(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex);
 int PaintTrayLabelNameOnly(DriverContext* context, PageDesc* page, PageItem* item, UINT message, int trayIndex);
 int PaintTrayLabelsOfPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message);
+// Whether the tray of a tray index is among the paper sources the printer
+// offers now, as DeviceCapabilitiesW lists them (the installed tray units
+// decide); a tray the model has no paper source for is never offered.
+bool IsTrayOffered(DriverContext* context, int trayIndex);
+// The hidden state of a label of the tray page (1010): 1 while it names a
+// tray that the printer does not offer now (one DeviceCapabilitiesW does
+// not list), 0 while it does; -1 for any other control.
+int TrayPageLabelHiddenState(DriverContext* context, const PageDesc* page, const PageItem* item);
+// Stacks the tray page's shown labels from the top of their group, in tray
+// order, so that hidden trays leave no gaps.
+void StackTrayPageLabels(DriverContext* context, PageDesc* page);
 
 void LoadButtonCaptionId(DriverContext* context, PageItem* item);
 void ClearButtonCaptionId(DriverContext* context);

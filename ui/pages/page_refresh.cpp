@@ -9,6 +9,7 @@
 #include "common/core/unit_conversions.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "ui/pages/button_controls.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_subclass.h"
 #include "ui/pages/page_dialog.h"
@@ -311,22 +312,59 @@ HWND FindLockMarker(const PageMarkers& markers, const PageItem* item)
     return nullptr;
 }
 
-// A 20 x 20 marker left of the control, bottom-aligned beside a short
-// control, just behind it in the z-order.
+// A group box frames the controls in it; a marker may stand inside it.
+bool IsGroupBox(HWND child, LONG_PTR style)
+{
+    WCHAR name[16] = {};
+    GetClassNameW(child, name, 16);
+    return lstrcmpiW(name, u"Button") == 0 && (style & 0xF) == BS_GROUPBOX;
+}
+
+// Whether a marker there lies whole on the page and clear of every shown
+// control of it.
+bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
+{
+    RECT client{};
+    GetClientRect(pageWindow, &client);
+    if (spot.left < client.left || spot.top < client.top || spot.right > client.right || spot.bottom > client.bottom)
+        return false;
+    for (HWND child = GetWindow(pageWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if ((style & WS_VISIBLE) == 0 || IsGroupBox(child, style)) continue;
+        RECT area{};
+        GetWindowRect(child, &area);
+        MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
+        RECT overlap{};
+        if (IntersectRect(&overlap, &area, &spot)) return false;
+    }
+    return true;
+}
+
+// A 20 x 20 marker beside the control, bottom-aligned beside a short
+// control: left of it where the page has room there, else right of it; a
+// control that leaves no clear spot beside it gets the marker over its own
+// left end. The marker stands in front of the page's controls, so that a
+// person sees all of it.
 HWND CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
 {
-    const HWND window = static_cast<HWND>(item->window);
+    const HWND pageWindow = static_cast<HWND>(page->window);
     RECT area{};
-    GetWindowRect(window, &area);
-    MapWindowPoints(nullptr, static_cast<HWND>(page->window), reinterpret_cast<POINT*>(&area), 2);
-    POINT at{area.left - kMarkerSize, area.bottom - area.top <= kMarkerSize ? area.bottom - kMarkerSize : area.top};
-    at.x = std::max<LONG>(at.x, 0);
-    at.y = std::max<LONG>(at.y, 0);
+    GetWindowRect(static_cast<HWND>(item->window), &area);
+    MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
+    const LONG top = area.bottom - area.top <= kMarkerSize ? area.bottom - kMarkerSize : area.top;
+    const LONG candidates[] = {area.left - kMarkerSize, area.right};
+    POINT at{std::max<LONG>(area.left, 0), std::max<LONG>(top, 0)};
+    for (const LONG x : candidates) {
+        const RECT spot{x, top, x + kMarkerSize, top + kMarkerSize};
+        if (!IsClearMarkerSpot(pageWindow, spot)) continue;
+        at = POINT{x, top};
+        break;
+    }
     const HWND marker = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP,
-                                        at.x, at.y, kMarkerSize, kMarkerSize, static_cast<HWND>(page->window),
-                                        nullptr, LoadUiResourceLibrary(context), nullptr);
+                                        at.x, at.y, kMarkerSize, kMarkerSize, pageWindow, nullptr,
+                                        LoadUiResourceLibrary(context), nullptr);
     if (marker == nullptr) return nullptr;
-    SetWindowPos(marker, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(marker, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrW(marker, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LockMarkerProc));
     SetWindowLongPtrW(marker, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(item));
     return marker;
@@ -393,6 +431,8 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
         hidden = static_cast<std::uint32_t>(keyHidden) & kItemHiddenMask;
     }
     if (unit != nullptr && HiddenByUnit(context, *unit)) hidden = 1;
+    if (const int trayHidden = TrayPageLabelHiddenState(context, page, item); entry == 0 && trayHidden >= 0)
+        hidden = static_cast<std::uint32_t>(trayHidden);
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
@@ -484,6 +524,7 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
         RefreshItemState(context, page, item, markers);
     }
     ClearChangeMarksOfItems(context);
+    StackTrayPageLabels(context, page);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;

@@ -1,0 +1,97 @@
+// The package's own presets as a person meets them on a printer added
+// through the spooler: a preset picked on the basic page prints what its name
+// promises, and the preset page's icon of each preset shows its settings.
+#include "added_printer_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+constexpr WORD kBasicPresetCombo = 2036;
+constexpr WORD kPresetIconList = 2001;
+
+class PackagePresetsRoad : public AddedPrinterSheet {
+protected:
+    void SetUp() override
+    {
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Office"), nullptr);
+    }
+
+    std::string JobListing(const std::vector<std::uint8_t>& devmode)
+    {
+        return PrintDemoListing(addedName_, devmode, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
+    }
+};
+
+// The presets picked in turn on the basic page; the last one picked prints.
+// Draft after Two-sided shows that the default preset takes duplex back.
+TEST_F(PackagePresetsRoad, APresetPickedOnTheBasicPagePrintsWhatItsNamePromises)
+{
+    struct Case {
+        std::vector<std::u16string> picks;
+        const char* duplexLine;
+    };
+    const Case cases[] = {
+        {{u"Two-sided"}, "@PJL SET DUPLEX=ON"},
+        {{u"Two-sided", u"Draft"}, "@PJL SET DUPLEX=OFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picks.size() << " picks");
+        std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            for (const std::u16string& pick : c.picks) Select(basic, kBasicPresetCombo, pick);
+            if (c.picks.size() == 1) WritePng(frame, "preset-two-sided-1002");
+        });
+        const bool twoSided = c.picks.back() == u"Two-sided";
+        EXPECT_EQ(AsDevmode(out)->dmDuplex, twoSided ? DMDUP_VERTICAL : DMDUP_SIMPLEX);
+        const std::string listing = JobListing(out);
+        EXPECT_NE(listing.find(c.duplexLine), std::string::npos) << listing.substr(0, 3000);
+    }
+}
+
+// The preset page draws each preset's icon from its own settings: the
+// two-sided preset's thumbnail is not the one-sided default's.
+TEST_F(PackagePresetsRoad, ThePresetPageDrawsEachPresetWithItsOwnSettings)
+{
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunAddedSheet(out, in, [&](HWND frame) {
+        HWND page = ShowSheetPage(frame, 1001);
+        ASSERT_NE(page, nullptr);
+        HWND list = Control(page, kPresetIconList);
+        ASSERT_EQ(ui_.rowTexts(list).size(), 2u);
+        WritePng(frame, "preset-icons-1001");
+        const windows::WindowPicture picture = ui_.picture(frame);
+        const RECT frameRect = ui_.rect(frame);
+        const RECT listRect = ui_.rect(list);
+        // The thumbnail part of a cell (its top three quarters) as the
+        // pixels that stand off the cell's own colour, so that the selected
+        // cell compares with the others.
+        const auto thumbnail = [&](int row) {
+            RECT cell{};
+            SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+            std::vector<bool> ink;
+            const int left = picture.client.x + listRect.left - frameRect.left + cell.left;
+            const int top = picture.client.y + listRect.top - frameRect.top + cell.top;
+            const COLORREF background = picture.at(left + 1, top + 1);
+            for (int y = 0; y < (cell.bottom - cell.top) * 3 / 4; ++y)
+                for (int x = 0; x < cell.right - cell.left; ++x) ink.push_back(picture.at(left + x, top + y) != background);
+            return ink;
+        };
+        SelectRow(page, kPresetIconList, 0);
+        const std::vector<bool> draft = thumbnail(0);
+        const std::vector<bool> twoSided = thumbnail(1);
+        ASSERT_FALSE(draft.empty());
+        EXPECT_NE(draft, twoSided);
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+}
+
+}  // namespace
+}  // namespace vexl::test
