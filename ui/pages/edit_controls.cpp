@@ -610,6 +610,13 @@ int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, W
 
 // ---- the number edit ------------------------------------------------------------------------------
 
+BOOL NumberEditTakesSign(DriverContext* context, PageItem* item)
+{
+    if (IsSizeControl(item, DescriptorOf(context, item))) return FALSE;
+    const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
+    return range && range->minimum < 0 ? TRUE : FALSE;
+}
+
 int InitNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
 {
     HWND window = WindowOf(item);
