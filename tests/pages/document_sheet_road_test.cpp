@@ -376,7 +376,11 @@ TEST_F(ReportedValuesRoad, GetFromPrinterSaysWhetherThePrinterAnswered)
                                 rdmBiDirect);
             PressSheetButton(frame, PSBTN_CANCEL);
         }));
-        ASSERT_EQ(ui_.messageBoxLog().size(), before + 1);
+        std::string said;
+        for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+            said += std::string(ui_.messageBoxLog()[i].text.begin(), ui_.messageBoxLog()[i].text.end()) + " | ";
+        ASSERT_GT(ui_.messageBoxLog().size(), before) << said;
+        EXPECT_EQ(said.find(c.flagAfter != 0 ? "could not be obtained" : "has been applied"), std::string::npos) << said;
         const auto& box = ui_.messageBoxLog().back();
         EXPECT_NE(box.text.find(c.said), std::u16string::npos);
         EXPECT_EQ(box.style & MB_ICONMASK, c.icon);

@@ -24,16 +24,14 @@ protected:
         ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
     }
 
-    // The text of the chosen stamp, as its edit dialog shows it ("<not a
-    // text stamp>" when another dialog opens).
+    // The text of the chosen text stamp, as its edit dialog shows it.
     std::u16string ChosenStampText(HWND layout)
     {
-        std::u16string text = u"<not a text stamp>";
+        std::u16string text = u"<no text stamp dialog>";
         ui_.onDialog(1022, [&](HWND dialog) {
             text = ui_.text(Control(dialog, kStampText));
             ui_.pressButton(dialog, IDCANCEL);
         });
-        for (WORD other : {1023, 1037}) ui_.onDialog(other, [&](HWND dialog) { ui_.pressButton(dialog, IDCANCEL); });
         Click(layout, kEditStamp);
         return text;
     }
@@ -79,7 +77,7 @@ TEST_F(StampDialogsRoad, DefaultInANewStampDialogOnlyFillsTheDialog)
             SelectRow(layout, kStampList, 1);
             after = ChosenStampText(layout);
         });
-        EXPECT_NE(before, u"<not a text stamp>");
+        EXPECT_NE(before, u"<no text stamp dialog>");
         EXPECT_EQ(after, before);
         EXPECT_EQ(rowsAfter, rowsBefore);
     }
