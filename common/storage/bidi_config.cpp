@@ -238,7 +238,24 @@ BOOL QueryBidiConfigNow(DriverContext* context)
 
 BOOL RefreshDeviceInfoNow(DriverContext* context, PageDesc* page)
 {
-    return QueryPrinterConfig(context, page, kBidiQueryInteractive);
+    if (context == nullptr || context->store == nullptr) return FALSE;
+    // A refresh the person asked for that fails changes nothing: what the
+    // printer told before stays, and so does the state that says it did.
+    const auto flag = static_cast<std::uint8_t>(GetItemValue(context, rdmBiDirect));
+    constexpr int kVersionChars = 1025;
+    std::u16string versions[2];
+    const std::uint16_t versionItems[2] = {rdmSystemVersion, rdmEmulationVersion};
+    for (int i = 0; i < 2; ++i) {
+        versions[i].assign(kVersionChars, u'\0');
+        GetItemString(context, FindItem(context, versionItems[i]), versions[i].data(), kVersionChars);
+        versions[i].resize(std::u16string_view(versions[i].c_str()).size());
+    }
+    const BOOL refreshed = QueryPrinterConfig(context, page, kBidiQueryInteractive);
+    if (!refreshed) {
+        SetDeviceInfoFlag(context, flag);
+        for (int i = 0; i < 2; ++i) SetItemString(context, FindItem(context, versionItems[i]), versions[i].c_str());
+    }
+    return refreshed;
 }
 
 BOOL EnsureBidiConfig(DriverContext* context, BOOL queryNow)

@@ -311,6 +311,83 @@ TEST_F(ReportedValuesRoad, TheSheetStartsQueryReadsThePrintersChannel)
         EXPECT_NE(log.find(std::string("channelRequest channel=15 ") + code), std::string::npos) << code << log;
 }
 
+// A printer that could not be asked when the document sheet opened, asked
+// by the person during the sheet (the preset manager's refresh): the sheet
+// applied none of the trays it reports, so it marks none applied, and its
+// Cancel hands nothing back. The next sheet applies them.
+TEST_F(ReportedValuesRoad, TraysReportedDuringTheSheetAreLeftForTheNextSheetAndCancelStaysCancel)
+{
+    const std::string answering = "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n";
+    machine::WriteFile(u"C:\\standin\\tz4manNT.ini", "[Office [2nd floor]]\nOpen=0\n");
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0xCC);
+    ui_.answerMessageBoxesByDefault(true);
+    bool managerOpened = false;
+    ui_.onDialog(1007, [&](HWND manager) {
+        managerOpened = true;
+        machine::WriteFile(u"C:\\standin\\tz4manNT.ini", answering);
+        Click(manager, 2141);  // refresh from the printer
+        ui_.pressButton(manager, IDCLOSE);
+    });
+    const LONG answer = RunDocumentSheet(out, in, [&](HWND frame) {
+        Click(ShowSheetPage(frame, 1002), 2037);
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    ASSERT_TRUE(managerOpened);
+    ASSERT_EQ(PrinterData(u"BidiFlag"), std::string("\x01\0\0\0", 4)) << "the refresh reached the printer";
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(out[0], 0xCC);
+    EXPECT_NE(PrinterData(u"BidiExFlag"), std::string("\x01\0\0\0", 4));
+
+    // The next sheet applies them, and its Cancel keeps them.
+    std::fill(out.begin(), out.end(), 0xCC);
+    EXPECT_EQ(RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); }), IDOK);
+    EXPECT_NE(out[0], 0xCC);
+    EXPECT_EQ(PrinterData(u"BidiExFlag"), std::string("\x01\0\0\0", 4));
+}
+
+// "Get from printer" on the device sheet says which way the query went; a
+// query that failed changes nothing.
+TEST_F(ReportedValuesRoad, GetFromPrinterSaysWhetherThePrinterAnswered)
+{
+    struct Case {
+        const char* label;
+        const char* scenario;
+        const char16_t* said;
+        UINT icon;
+        std::uint32_t flagAfter;
+    };
+    const Case cases[] = {
+        {"no answer", "[Office [2nd floor]]\nOpen=0\n", u"could not be obtained", MB_ICONEXCLAMATION, 0},
+        {"answered", "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n", u"has been applied", MB_ICONINFORMATION, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        machine::WriteFile(u"C:\\standin\\tz4manNT.ini", c.scenario);
+        ui_.onMessageBox(u"", IDOK);
+        const std::size_t before = ui_.messageBoxLog().size();
+        std::uint32_t flag = 99;
+        EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+            HWND init = ShowSheetPage(frame, 1010);
+            ASSERT_NE(init, nullptr);
+            Click(init, 2160);
+            flag = GetItemValue(static_cast<DriverContext*>(reinterpret_cast<void*>(
+                                    GetWindowLongPtrW(init, DWLP_USER))),
+                                rdmBiDirect);
+            PressSheetButton(frame, PSBTN_CANCEL);
+        }));
+        std::string said;
+        for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+            said += std::string(ui_.messageBoxLog()[i].text.begin(), ui_.messageBoxLog()[i].text.end()) + " | ";
+        ASSERT_GT(ui_.messageBoxLog().size(), before) << said;
+        EXPECT_EQ(said.find(c.flagAfter != 0 ? "could not be obtained" : "has been applied"), std::string::npos) << said;
+        const auto& box = ui_.messageBoxLog().back();
+        EXPECT_NE(box.text.find(c.said), std::u16string::npos);
+        EXPECT_EQ(box.style & MB_ICONMASK, c.icon);
+        EXPECT_EQ(flag, c.flagAfter);
+    }
+}
+
 // A job ticket whose command is "refresh from the printer" makes the
 // merge of DocumentPropertiesW ask the printer; a DEVMODE without a ticket
 // does not.

@@ -426,8 +426,14 @@ int HandleInitPage(DriverContext* context, PageDesc* page, PageItem* item, std::
         PaintInitTrayLabels(context, page, message);
         return 0;
     case kControlOptionButton:
-        if (message != WM_COMMAND || RefreshDeviceInfoNow(context, page) != 0) return 0;
-        SetDeviceInfoFlagOn(context);
+        // The printer is asked; the person hears which way it went. A query
+        // that failed leaves the settings and the device information as
+        // they were.
+        if (message != WM_COMMAND) return 0;
+        if (RefreshDeviceInfoNow(context, page) == FALSE) {
+            ShowDeviceInfoFailedMessage(context, WindowOf(page));
+            return 1;
+        }
         ShowDeviceInfoMessage(context, WindowOf(page));
         return 1;
     case kControlUserId:

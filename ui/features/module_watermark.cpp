@@ -11,6 +11,7 @@
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
 #include "common/core/switches.h"
+#include "common/core/unit_conversions.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini_lists.h"
 #include "common/storage/resources.h"
@@ -27,6 +28,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace vexl::ui {
 namespace {
@@ -57,6 +59,10 @@ constexpr std::uint16_t kOverlayNameEdit = 2584;
 constexpr std::uint16_t kOverlayFileEdit = 2586;
 
 constexpr std::uint16_t kMarginEdits[] = {2396, 2605, 2352, 2355};
+// A control's label carries the control's id raised by 20000.
+constexpr std::uint16_t kMarginLabelBase = 20000;
+constexpr std::uint16_t kUnitMillimetreString = 153;
+constexpr std::uint16_t kUnitInchString = 154;
 
 // UiFlags requests of a stamp dialog: 0x20000000 starts a new stamp (the low
 // word names the dialog's default button), 0x2000000 titles an edited one
@@ -430,7 +436,7 @@ void SetUpStampPage(DriverContext* context, PageDesc* page)
         const auto controlId = static_cast<std::uint16_t>(flags & kUiFlagsControlIdMask);
         ClearUiFlags(context, kRequestNewStamp | kUiFlagsControlIdMask);
         if (PageItem* control = FindPageControl(context, page, static_cast<std::int16_t>(controlId)))
-            ResolveOptionConflict(context, page, GetControlUiEntry(context, control), control->followUpCommand);
+            ResolveOptionConflict(context, page, GetControlUiEntry(context, control), 0);
         // The name, text and file items of every kind start empty, so that a
         // new stamp carries nothing of the one shown before.
         for (const std::uint16_t id :
@@ -466,6 +472,27 @@ int HandleFontChooser(DriverContext* context, PageDesc* page, PageItem* item, co
     return 1;
 }
 
+bool IsStampDialogDefaultButton(const PageDesc* page, const PageItem* item)
+{
+    const StampKind* kind = StampKindOfDialog(page->pageId);
+    return kind != nullptr && item->controlId == kind->defaultButton;
+}
+
+// The default button of a stamp dialog fills the dialog with the defaults
+// and nothing more: the stamp is stored into its slot only when the dialog
+// ends with OK, so its store follow-up is left out here. Any other button
+// runs its whole handling.
+void RunDefaultButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsStampDialogDefaultButton(page, item)) {
+        NotifyPageControl(context, page, item, wParam, lParam);
+        return;
+    }
+    const BlockOffset entry = GetControlUiEntry(context, item);
+    if (entry != 0 && ResolveButtonConflict(context, page, entry) == 0) ResolveOptionConflict(context, page, entry, 0);
+    RefreshPage(context, page, TRUE);
+}
+
 int HandleChooserOrReset(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                          LPARAM lParam, bool* taken)
 {
@@ -474,8 +501,13 @@ int HandleChooserOrReset(DriverContext* context, PageDesc* page, PageItem* item,
         return HandleFontChooser(context, page, item, *chooser, message, wParam);
     if (const FontChooser* chooser = ChooserOfButton(page->pageId, item->controlId)) {
         if (message != WM_COMMAND) return 0;
-        NotifyPageControl(context, page, item, wParam, lParam);
+        RunDefaultButton(context, page, item, wParam, lParam);
         ResetFontFaceCombo(context, page, item, chooser->nameItem, chooser->combo);
+        return 1;
+    }
+    if (IsStampDialogDefaultButton(page, item)) {
+        if (message != WM_COMMAND) return 0;
+        RunDefaultButton(context, page, item, wParam, lParam);
         return 1;
     }
     *taken = false;
@@ -576,6 +608,30 @@ void LayOutMarginDialog(HWND dialog)
     const RECT ownerRect = owner != nullptr ? WindowRectOf(owner) : frame;
     MoveWindow(dialog, ownerRect.left, ownerRect.top + (okScreen.bottom - okScreen.top), frame.right - frame.left,
                height, TRUE);
+}
+
+// The margin edits show their lengths in the unit of display; their
+// labels name it, in place of the millimetres the dialog's texts carry.
+void NameMarginUnit(DriverContext* context, HWND dialog)
+{
+    constexpr std::u16string_view kTemplateUnit = u"(mm)";
+    constexpr int kLabelChars = 260;
+    WCHAR unit[32] = {};
+    LoadUiString(context, IsMetricUnit(context) ? kUnitMillimetreString : kUnitInchString, unit,
+                 static_cast<int>(std::size(unit)), TRUE);
+    if (unit[0] == 0) return;
+    const std::u16string named = u"(" + std::u16string(unit) + u")";
+    for (const std::uint16_t id : kMarginEdits) {
+        const HWND label = GetDlgItem(dialog, kMarginLabelBase + id);
+        if (label == nullptr) continue;
+        WCHAR text[kLabelChars] = {};
+        GetWindowTextW(label, text, kLabelChars);
+        std::u16string shown = text;
+        const std::size_t at = shown.find(kTemplateUnit);
+        if (at == std::u16string::npos) continue;
+        shown.replace(at, kTemplateUnit.size(), named);
+        SetWindowTextW(label, shown.c_str());
+    }
 }
 
 int HandleMarginDialog(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
@@ -750,6 +806,7 @@ int WatermarkModulePageHook(DriverContext* context, PageDesc* page, PageItem* it
         return HandleStampControls(context, page, item, message, wParam, lParam);
     case kPageMargin:
         if (item == nullptr) {
+            if (message == WM_INITDIALOG) NameMarginUnit(context, PageWindow(page));
             if (message == WM_INITDIALOG && !IsBuildFeatureOn(kBuildFeatureKeepMarginLayout))
                 LayOutMarginDialog(PageWindow(page));
             return 0;

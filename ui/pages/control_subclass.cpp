@@ -684,7 +684,9 @@ LRESULT HandleMessage(DriverContext* context, PageDesc* page, PageItem* item, HW
         break;
     case WM_CHAR:
         if (type == kTypeCheckList) DispatchControlMessage(context, page, item, message, wParam, lParam);
-        if (type == kTypeNumberEdit && !IsNumericChar(context, static_cast<WCHAR>(wParam))) return 0;
+        if (type == kTypeNumberEdit && !IsNumericChar(context, static_cast<WCHAR>(wParam)) &&
+            !(wParam == u'-' && NumberEditTakesSign(context, item)))
+            return 0;
         if (type == kTypeTextEdit && !AcceptsTextChar(context, item, control, static_cast<WCHAR>(wParam))) return 0;
         break;
     case WM_PASTE:

@@ -610,6 +610,13 @@ int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, W
 
 // ---- the number edit ------------------------------------------------------------------------------
 
+BOOL NumberEditTakesSign(DriverContext* context, PageItem* item)
+{
+    if (IsSizeControl(item, DescriptorOf(context, item))) return FALSE;
+    const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
+    return range && range->minimum < 0 ? TRUE : FALSE;
+}
+
 int InitNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
 {
     HWND window = WindowOf(item);
@@ -638,8 +645,9 @@ void RefreshNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* ite
     // The value the text stands for.
     std::int32_t typed = 0;
     if (size) {
-        // A unit change makes the text meaningless.
-        if (IsFreshlyChanged(FindItem(context, rdmDspUnit))) text.clear();
+        // A unit change makes the text meaningless, but for the number the
+        // person is typing: it is read in the unit it is typed in.
+        if (!typing && IsFreshlyChanged(FindItem(context, rdmDspUnit))) text.clear();
         typed = ToDots(context, ParseFixedPoint(context, text.c_str(), SizeDivisor(context)));
     } else {
         typed = ClampTyped(ParseWide(context, text.c_str(), DivisorOf(range)).value, range);
@@ -753,6 +761,11 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
             formatted.resize(std::min<std::size_t>(formatted.size(), kFormattedChars - 1));
             // Unchanged text keeps the exact stored dots.
             typed = text == formatted ? stored : ToDots(context, ParseFixedPoint(context, text.c_str(), divisor));
+            // What was typed comes into the record's range, and the edit
+            // shows the length it stands for in the unit's own form.
+            if (range->minimum <= range->maximum) typed = std::clamp(typed, range->minimum, range->maximum);
+            if (text != formatted)
+                ShowText(window, FixedText(context, divisor, ToDisplay(context, typed)) + UnitText(context, range));
         } else {
             // What was typed comes into the record's range at the commit,
             // as the size edits are brought to their limits.

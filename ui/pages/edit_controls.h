@@ -21,6 +21,9 @@ int InitTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
 int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
 // Type 63.
+// Whether the number edit's range reaches below zero, so that a typed minus
+// sign is kept.
+BOOL NumberEditTakesSign(DriverContext* context, PageItem* item);
 int InitNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
 int NotifyNumberEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);

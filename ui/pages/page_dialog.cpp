@@ -576,6 +576,19 @@ void ApplySheet(DriverContext* context, PageDesc* page, HWND window)
     }
 }
 
+// A number edit keeps what is typed until it loses the focus. Enter takes
+// the sheet's OK without moving the focus, so the edit the person is still
+// in is committed (and brought into its range) before the page is left.
+void CommitFocusedNumberEdit(DriverContext* context, PageDesc* page)
+{
+    constexpr std::uint16_t kTypeNumberEdit = 63;
+    const HWND focus = GetFocus();
+    if (focus == nullptr) return;
+    PageItem* item = FindControlByWindow(context, page, focus);
+    if (item != nullptr && item->controlType == kTypeNumberEdit)
+        DispatchControlMessage(context, page, item, WM_KILLFOCUS, 0, 0);
+}
+
 // TRUE when the notification is answered here; FALSE lets the control loop decide.
 bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window, const NMHDR* header,
                              INT_PTR* result)
@@ -585,6 +598,9 @@ bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window
     case PSN_SETACTIVE:
         context->currentPageId = static_cast<std::int16_t>(page->pageId);
         RefreshPage(context, page, TRUE);
+        return false;
+    case PSN_KILLACTIVE:
+        CommitFocusedNumberEdit(context, page);
         return false;
     case PSN_RESET:
         state.accepted = 0;

@@ -11,6 +11,7 @@
 #include "common/model/constraints.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/resources.h"
+#include "platform/property_sheets.h"
 #include "platform/windows.h"
 #include "ui/pages/control_hooks.h"
 #include "ui/pages/control_subclass.h"
@@ -125,8 +126,24 @@ void RunFollowUpPage(DriverContext* context, PageDesc* page, BlockOffset entry, 
         RefreshPage(context, page, TRUE);
 }
 
-// The answer's settings are made, then the page it names follows, unless
-// that page is open already (a tab of the same sheet shows it).
+// The property sheet whose page the window is; null for a dialog of its own.
+HWND SheetFrameOf(HWND window)
+{
+    HWND parent = window != nullptr ? GetParent(window) : nullptr;
+    if (parent == nullptr) return nullptr;
+    if (SendMessageW(parent, PSM_GETCURRENTPAGEHWND, 0, 0) == 0) return nullptr;
+    return parent;
+}
+
+// Whether the page is a tab of a property sheet rather than a dialog.
+bool IsSheetTab(const PageDesc* page)
+{
+    return page != nullptr && (page->sheetMask & (kSheetDocument | kSheetDevice | kSheetGroupEdit)) != 0;
+}
+
+// The answer's settings are made, then the page it names follows: a tab of
+// the sheet the person is in is shown as the sheet's page (made now when it
+// was never opened); any other page opens as its own dialog.
 void ApplyAnswerAndFollow(DriverContext* context, PageDesc* page, BlockOffset entry, BlockOffset alertEntry,
                           int answer)
 {
@@ -134,6 +151,11 @@ void ApplyAnswerAndFollow(DriverContext* context, PageDesc* page, BlockOffset en
     if (pageId == 0 || page == nullptr || page->window == nullptr) return;
     const PageDesc* named = FindPage(context, static_cast<std::int16_t>(pageId));
     if (named != nullptr && named->window != nullptr) return;
+    if (IsSheetTab(named) && IsSheetTab(page)) {
+        if (HWND frame = SheetFrameOf(static_cast<HWND>(page->window));
+            frame != nullptr && SendMessageW(frame, PSM_SETCURSELID, 0, pageId) != FALSE)
+            return;
+    }
     RunFollowUpPage(context, page, entry, pageId);
 }
 

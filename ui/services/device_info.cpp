@@ -142,7 +142,12 @@ BOOL CloseDeviceQueryBusy(HWND busy)
 
 void ShowDeviceInfoMessage(DriverContext* context, HWND owner)
 {
-    ShowWarningOk(context, owner, kDeviceInfoAppliedString);
+    ShowMessageWithStyle(context, owner, kDeviceInfoAppliedString, MB_ICONINFORMATION, MB_OK);
+}
+
+void ShowDeviceInfoFailedMessage(DriverContext* context, HWND owner)
+{
+    ShowWarningOk(context, owner, kDeviceInfoFailedString);
 }
 
 BOOL QueryMemoryType(const BidiLibraryInterface* library, HANDLE printer, HANDLE query, DriverContext* context)

@@ -21,6 +21,7 @@ namespace vexl::ui {
 
 inline constexpr std::uint16_t kDeviceQueryBusyString = 7001;
 inline constexpr std::uint16_t kDeviceInfoAppliedString = 7002;
+inline constexpr std::uint16_t kDeviceInfoFailedString = 7003;
 
 // ---- queries ---------------------------------------------------------------------------------
 
@@ -36,7 +37,10 @@ BOOL RunBidiQueryWithBusyWindow(void* reserved, std::uint32_t flags, DriverConte
 BOOL QueryDeviceInfoWithProgress(DriverContext* context, HWND owner);
 HWND ShowDeviceQueryBusy(DriverContext* context, HWND owner);
 BOOL CloseDeviceQueryBusy(HWND busy);
+// Tells the person that what the printer reported was applied.
 void ShowDeviceInfoMessage(DriverContext* context, HWND owner);
+// Tells the person that the printer could not be asked and nothing changed.
+void ShowDeviceInfoFailedMessage(DriverContext* context, HWND owner);
 
 // Channel 15 of a started query: memory type (code 258; no answer or any
 // answer but 2 is 1, 2 is 0), then the emulation version (code 2) and the

@@ -73,9 +73,11 @@ struct SheetRun {
     SheetSession session;
     DriverContext* context = nullptr;
     std::int32_t permission = 0;
-    // The document sheet's device-value states, recomputed at every reason.
-    bool valuesWanted = false;
-    bool valuesApplied = false;
+    // Whether this document sheet applied the printer's reported trays at
+    // INIT: only then are they marked applied when it closes. Trays the
+    // printer reports later in the sheet (a refresh from the printer) were
+    // never applied, and a later sheet applies them.
+    bool traysApplied = false;
     // The store just after INIT, with copies of its lists, when the
     // printer's reported values were applied then; what Cancel returns to.
     // The sheet owns it: it goes with the sheet on every road, not only on
@@ -362,8 +364,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     }
 
     SheetRun* run = StartRun(info, context, kDocumentSheet);
-    run->valuesWanted = values.wanted;
-    run->valuesApplied = values.applied;
+    run->traysApplied = values.Due();
     run->cancelSnapshot = snapshot;
     run->session.mode = mode;
     run->session.input = header->pdmIn;
@@ -396,7 +397,7 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, SheetRun* run)
 {
     DriverContext* context = run->context;
     const DWORD mode = run->session.mode;
-    const bool valuesDue = run->valuesWanted && !run->valuesApplied;
+    const bool valuesDue = run->traysApplied;
     if (context->workArea->pageEngine.accepted == 1) {
         HandOverJobValues(context);
         if (mode & (DM_UPDATE | DM_COPY)) SaveDocumentSheetItems(context, kSyncDocument);
@@ -462,11 +463,6 @@ LONG RunDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     if (header == nullptr) return kSheetFailed;
     if (!CheckPrinterUpgrade(header->hPrinter)) return kSheetFailed;
     if (info->Reason == PROPSHEETUI_REASON_INIT) return InitDocumentSheet(info, header);
-    if (SheetRun* run = RunOf(info); run != nullptr) {
-        const DeviceValueState values = ReadDeviceValueState(run->context);
-        run->valuesWanted = values.wanted;
-        run->valuesApplied = values.applied;
-    }
     return DispatchReason(info, lParam, header->pszPrinterName, DestroyDocumentSheet);
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -371,6 +372,16 @@ INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
         for (std::size_t i = 0; lParam != 0 && i < sheet->pages.size(); ++i)
             if (reinterpret_cast<LPARAM>(sheet->pages[i]->window) == lParam) index = static_cast<int>(i);
         return answer(ActivatePage(frame, *sheet, index, true) ? TRUE : FALSE);
+    }
+    case PSM_SETCURSELID: {
+        // The page made from the dialog template of that resource id.
+        for (std::size_t i = 0; i < sheet->pages.size(); ++i) {
+            const PROPSHEETPAGEW& page = sheet->pages[i]->page;
+            if ((page.dwFlags & PSP_DLGINDIRECT) == 0 && IS_INTRESOURCE(page.pszTemplate) &&
+                reinterpret_cast<std::uintptr_t>(page.pszTemplate) == static_cast<std::uintptr_t>(lParam))
+                return answer(ActivatePage(frame, *sheet, static_cast<int>(i), true) ? TRUE : FALSE);
+        }
+        return answer(FALSE);
     }
     case PSM_SETTITLEW: {
         const auto* title = reinterpret_cast<LPCWSTR>(lParam);
