@@ -7,11 +7,19 @@
 // button keeps a margin beside its caption), and the headings of a list
 // stand just over it. Each page
 // is written as a picture (layout-<language>-<page>.png).
+//
+// The property sheets as a person opens them on a machine of each language
+// (the document sheet, the device sheet and their sub-sheets): every tab
+// lies whole inside its tab control, apart from the others, the chosen one
+// in the row next to the page, and a click on each tab shows its page; the
+// sheet's own controls and each page it shows keep the rules above
+// (sheet-<language>-<sheet>-<page>.png).
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/languages.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "platform/property_sheets.h"
 #include "platform/windows_host.h"
 #include "support/page_fixture.h"
 #include "ui/pages/file_dialogs.h"
@@ -418,6 +426,141 @@ TEST_P(PageLayoutCheckTest, EveryFileDialogFitsAndShowsItsTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageLayoutCheckTest, ::testing::Values("us", "gm"));
+
+// ---- the property sheets ---------------------------------------------------------------------
+
+// The faults of a sheet's tab strip: a tab not whole inside the tab control
+// above its display area, two tabs over one another, no tab chosen, or the
+// chosen tab in a row away from the page.
+void CheckTabStrip(HWND frame, std::vector<Fault>& faults)
+{
+    const HWND tabs = GetDlgItem(frame, IDD_PROPSHEET_TAB);
+    RECT strip{};
+    GetClientRect(tabs, &strip);
+    RECT area = strip;
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    strip.bottom = area.top;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    std::vector<RECT> rects(static_cast<std::size_t>(count));
+    const auto describe = [&](int i) {
+        WCHAR text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        return "tab " + std::to_string(i) + " \"" + Narrow(text) + "\"";
+    };
+    for (int i = 0; i < count; ++i) {
+        RECT& rect = rects[static_cast<std::size_t>(i)];
+        SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rect));
+        if (!Inside(rect, strip) || rect.right <= rect.left) faults.push_back({describe(i) + " is not whole in its strip"});
+        for (int j = 0; j < i; ++j)
+            if (Overlap(rect, rects[static_cast<std::size_t>(j)]))
+                faults.push_back({describe(j) + " and " + describe(i) + " overlap"});
+    }
+    const int chosen = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    if (chosen < 0 || chosen >= count) {
+        faults.push_back({"no tab is chosen"});
+        return;
+    }
+    for (const RECT& rect : rects)
+        if (rect.bottom > rects[static_cast<std::size_t>(chosen)].bottom)
+            faults.push_back({"the chosen " + describe(chosen) + " stands in a row away from the page"});
+}
+
+// The language of the machine a check's printer is installed on.
+UiLanguage LanguageOf(const std::string& code)
+{
+    return code == "gm" ? UiLanguage::GM : UiLanguage::US;
+}
+
+class SheetLayoutCheckTest : public SheetTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        MachineLanguage() = LanguageOf(GetParam());
+        SheetTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SheetTest::TearDown();
+        MachineLanguage() = UiLanguage::US;
+    }
+
+    // Looks at the sheet as a person does: clicks each of its tabs in turn
+    // and checks the sheet and the page each shows; the pages the tabs
+    // reached, in tab order (0 for a tab that showed no page of its own).
+    std::vector<WORD> LookAtSheet(HWND frame, const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        const HWND tabs = GetDlgItem(frame, IDD_PROPSHEET_TAB);
+        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+        std::vector<WORD> reached;
+        for (int i = 0; i < count; ++i) {
+            RECT tab{};
+            SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
+            ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            Pump();
+            const HWND page = CurrentSheetPage(frame);
+            const bool shown = SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == i && page != nullptr && ui_.visible(page);
+            const WORD pageId = shown ? SheetPageId(page) : WORD{0};
+            reached.push_back(pageId);
+            const std::string where = name + " page " + std::to_string(pageId);
+            WritePng(frame, std::string("sheet-") + GetParam() + "-" + name + "-" + std::to_string(pageId));
+            std::vector<Fault> faults = LayoutFaults(frame);
+            CheckTabStrip(frame, faults);
+            if (shown)
+                for (Fault& fault : LayoutFaults(page)) faults.push_back({"on its page: " + fault.text});
+            for (const Fault& fault : faults) ADD_FAILURE() << where << ": " << fault.text;
+        }
+        return reached;
+    }
+
+    // The sub-sheet the control of the page opens, looked at; then cancelled.
+    std::vector<WORD> LookAtSubSheet(HWND page, WORD control, const std::string& name)
+    {
+        std::vector<WORD> reached;
+        ui_.onIdle([&] {
+            const std::vector<HWND> shown = ui_.topWindows();
+            ASSERT_FALSE(shown.empty());
+            const HWND sheet = shown.front();
+            reached = LookAtSheet(sheet, name);
+            PressSheetButton(sheet, PSBTN_CANCEL);
+        });
+        Click(page, control);
+        return reached;
+    }
+};
+
+using PageIds = std::vector<WORD>;
+
+TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeAndShowsItsPage)
+{
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        EXPECT_EQ(LookAtSheet(frame, "document"), (PageIds{1001, 1002, 1003, 1004, 1005, 1006}));
+        // The presets' Change opens the sheet of the settings a preset keeps.
+        EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1001), 2003, "presets"),
+                  (PageIds{1002, 1003, 1004, 1005, 1006}));
+        // The covers and marks.
+        EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1004), 3309, "covers"), (PageIds{1042, 4016, 4030}));
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(sheetOpened_);
+}
+
+TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
+{
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        EXPECT_EQ(LookAtSheet(frame, "device"), (PageIds{1010, 1011, 1009, 1008, 1015, 4019}));
+        PressSheetButton(frame, PSBTN_CANCEL);
+    }));
+    EXPECT_TRUE(sheetOpened_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SheetLayoutCheckTest, ::testing::Values("us", "gm"));
 
 }  // namespace
 }  // namespace vexl::test

@@ -38,6 +38,21 @@ inline machine::PrinterData WideTextData(std::u16string_view text)
     return {REG_SZ, std::string(reinterpret_cast<const char*>(terminated.data()), terminated.size() * 2)};
 }
 
+// The package's UI resource library of a language, built from its resource
+// script, installed in the driver directory under the name the printer's
+// help file leads to (TZ16E1US.HLP to TZ16E1US.DLL).
+enum class UiLanguage { US, GM };
+
+// The language of the machine the package's printer is installed on next:
+// the printer's help file names it, and its resource library lies in the
+// driver directory beside the US one. A test sets it before its fixture
+// installs the printer and puts it back after.
+inline UiLanguage& MachineLanguage()
+{
+    static UiLanguage language = UiLanguage::US;
+    return language;
+}
+
 // The package's printer as the spooler keeps it, with the attributes given.
 inline machine::PrinterSetup DriverPrinterSetup(DWORD attributes = PRINTER_ATTRIBUTE_LOCAL)
 {
@@ -49,14 +64,10 @@ inline machine::PrinterSetup DriverPrinterSetup(DWORD attributes = PRINTER_ATTRI
     setup.configFile = u"TZ16E130.DLL";
     setup.dataFile = u"TZ16E1MD.VXD";
     setup.attributes = attributes;
-    setup.printerData[u"HelpFileName"] = WideTextData(u"TZ16E1US.HLP");
+    setup.printerData[u"HelpFileName"] =
+        WideTextData(MachineLanguage() == UiLanguage::GM ? u"TZ16E1GM.HLP" : u"TZ16E1US.HLP");
     return setup;
 }
-
-// The package's UI resource library of a language, built from its resource
-// script, installed in the driver directory under the name the printer's
-// help file leads to (TZ16E1US.HLP to TZ16E1US.DLL).
-enum class UiLanguage { US, GM };
 
 inline void InstallUiResourceLibrary(UiLanguage language)
 {
@@ -70,6 +81,7 @@ inline void InstallDriverPrinter()
 {
     machine::InstallFile(kPackageFolder / "TZ16E1MD.VXD", kDescriptionFile);
     InstallUiResourceLibrary(UiLanguage::US);
+    if (MachineLanguage() != UiLanguage::US) InstallUiResourceLibrary(MachineLanguage());
     machine::InstallFile(VEXL_PICTURES_FILE, std::u16string(kDriverFolder) + u"\\TZ16C1XX.DLL");
     machine::WriteFile(u"C:\\_vexl\\.keep", "");
     machine::AddPrinter(DriverPrinterSetup());

@@ -152,28 +152,77 @@ RECT ChildRect(HWND sheet, HWND child)
     return area;
 }
 
+// Room a push button keeps beside its caption: its frame and a margin of 6
+// on either side.
+constexpr int kButtonTextRoom = 2 * (2 + 6);
+
+// The width a push button needs to show the text whole in its font.
+int ButtonWidthFor(HWND button, const WCHAR* text)
+{
+    HDC dc = GetDC(button);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return size.cx + kButtonTextRoom;
+}
+
+// Widens the sheet by the room its button row lacks at the left: the frame
+// and its tab control grow to the right and the buttons move with the
+// frame's right edge.
+void MakeRoomForButtons(HWND sheet, int leftmost)
+{
+    const HWND tab = GetDlgItem(sheet, IDD_PROPSHEET_TAB);
+    const int margin = tab != nullptr ? ChildRect(sheet, tab).left : 7;
+    const int lacking = margin - leftmost;
+    if (lacking <= 0) return;
+    RECT frame{};
+    GetWindowRect(sheet, &frame);
+    MoveWindow(sheet, frame.left, frame.top, frame.right - frame.left + lacking, frame.bottom - frame.top, TRUE);
+    for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT area = ChildRect(sheet, child);
+        if (child == tab)
+            MoveWindow(child, area.left, area.top, area.right - area.left + lacking, area.bottom - area.top, TRUE);
+        else if (GetParent(child) == sheet && area.top >= (tab != nullptr ? ChildRect(sheet, tab).bottom : 0))
+            MoveWindow(child, area.left + lacking, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    }
+}
+
 // The sheet's OK button becomes the preset-save button(s) of a preset
 // sub-sheet: 11111 saves a new preset, 22222 saves into the current one.
+// Each is at least a third wider than OK was and as wide as its text needs;
+// a row of buttons that no longer fits widens the sheet.
 void SetUpPresetSaveButtons(DriverContext* context, HWND page)
 {
     std::uint32_t& flags = context->workArea->UiFlags;
     const HWND sheet = GetParent(page);
     const HWND ok = sheet != nullptr ? GetDlgItem(sheet, IDOK) : nullptr;
     if ((flags & (kUiPresetSaveNew | kUiPresetSaveInto)) == 0 || ok == nullptr) return;
+    const bool saveInto = (flags & kUiPresetSaveInto) != 0;
+    const bool both = saveInto && (flags & kUiPresetSaveNew) != 0;
+    WCHAR okText[260] = {};
+    LoadUiString(context, saveInto ? kStringSavePreset : kStringNewPreset, okText, static_cast<int>(std::size(okText)),
+                 FALSE);
     RECT okArea = ChildRect(sheet, ok);
-    const int width = okArea.right - okArea.left;
-    okArea.left = okArea.right - MulDiv(width, 4, 3);
-    MoveWindow(ok, okArea.left, okArea.top, okArea.right - okArea.left, okArea.bottom - okArea.top, TRUE);
+    const int least = MulDiv(okArea.right - okArea.left, 4, 3);
     const HWND cancel = GetDlgItem(sheet, IDCANCEL);
-    const RECT cancelArea = cancel != nullptr ? ChildRect(sheet, cancel) : okArea;
-    const int x = okArea.left - (cancelArea.left - okArea.left);
-    WCHAR text[260];
-    if ((flags & kUiPresetSaveNew) != 0 && (flags & kUiPresetSaveInto) != 0) {
+    const int gap = cancel != nullptr ? ChildRect(sheet, cancel).left - okArea.right : 6;
+    okArea.left = okArea.right - std::max(least, ButtonWidthFor(ok, okText));
+    MoveWindow(ok, okArea.left, okArea.top, okArea.right - okArea.left, okArea.bottom - okArea.top, TRUE);
+    SetWindowTextW(ok, okText);
+    SetWindowLongPtrW(ok, GWLP_ID, saveInto ? kCmdSaveIntoPreset : kCmdSaveNewPreset);
+    int leftmost = okArea.left;
+    if (both) {
+        WCHAR text[260] = {};
         LoadUiString(context, kStringNewPreset, text, static_cast<int>(std::size(text)), FALSE);
+        const int width = std::max(least, ButtonWidthFor(ok, text));
+        leftmost = okArea.left - gap - width;
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~BS_DEFPUSHBUTTON;
         const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE));
-        const HWND button = CreateWindowExW(exStyle, u"BUTTON", text, style, x, cancelArea.top,
-                                            okArea.right - okArea.left, okArea.bottom - okArea.top, sheet,
+        const HWND button = CreateWindowExW(exStyle, u"BUTTON", text, style, leftmost, okArea.top, width,
+                                            okArea.bottom - okArea.top, sheet,
                                             reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kCmdSaveNewPreset)),
                                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ok, GWLP_HINSTANCE)), nullptr);
         if (button != nullptr) {
@@ -181,19 +230,9 @@ void SetUpPresetSaveButtons(DriverContext* context, HWND page)
             SetWindowLongPtrW(button, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
             SendMessageW(button, WM_SETFONT, static_cast<WPARAM>(SendMessageW(ok, WM_GETFONT, 0, 0)), TRUE);
         }
-        flags &= ~kUiPresetSaveNew;
     }
-    if ((flags & kUiPresetSaveNew) != 0) {
-        LoadUiString(context, kStringNewPreset, text, static_cast<int>(std::size(text)), FALSE);
-        SetWindowTextW(ok, text);
-        SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNewPreset);
-        flags &= ~kUiPresetSaveNew;
-    } else if ((flags & kUiPresetSaveInto) != 0) {
-        LoadUiString(context, kStringSavePreset, text, static_cast<int>(std::size(text)), FALSE);
-        SetWindowTextW(ok, text);
-        SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveIntoPreset);
-        flags &= ~kUiPresetSaveInto;
-    }
+    flags &= ~(kUiPresetSaveNew | kUiPresetSaveInto);
+    MakeRoomForButtons(sheet, leftmost);
     flags |= kUiOkIsPresetSave;
     RestoreHostSubclassing(context, sheet);
 }

@@ -82,7 +82,13 @@ inline constexpr WORD TB_ENDTRACK = 8;
 // ---- Tab control -------------------------------------------------------------
 // A click on a tab sends TCN_SELCHANGING (a non-zero answer keeps the
 // selection), selects it and sends TCN_SELCHANGE; TCM_SETCURSEL notifies
-// nothing.
+// nothing. With TCS_MULTILINE the tabs that do not fit the control's width
+// go into further rows, each row of several rows stretched to the full
+// width, and the row holding the selected tab stands next to the display
+// area (the rows turn round as the selection moves); TCM_GETROWCOUNT tells
+// the rows and TCM_ADJUSTRECT makes room for them all.
+
+inline constexpr DWORD TCS_MULTILINE = 0x0200;
 
 inline constexpr UINT TCM_GETITEMCOUNT = 0x1304;
 inline constexpr UINT TCM_DELETEITEM = 0x1308;
@@ -91,6 +97,7 @@ inline constexpr UINT TCM_GETITEMRECT = 0x130A;
 inline constexpr UINT TCM_GETCURSEL = 0x130B;
 inline constexpr UINT TCM_SETCURSEL = 0x130C;
 inline constexpr UINT TCM_ADJUSTRECT = 0x1328;
+inline constexpr UINT TCM_GETROWCOUNT = 0x132C;
 inline constexpr UINT TCM_GETITEMW = 0x133C;
 inline constexpr UINT TCM_SETITEMW = 0x133D;
 inline constexpr UINT TCM_INSERTITEMW = 0x133E;

@@ -32,8 +32,6 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
-constexpr int kTabRowHeight = 20;  // the tab control's own row and inset
-constexpr int kTabInset = 4;
 constexpr DWORD kPageStylesRemoved = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED;
 
 struct SheetPage {
@@ -69,7 +67,7 @@ struct FrameItem {
 std::vector<std::uint8_t> FrameTemplate(const Sheet& sheet)
 {
     std::vector<FrameItem> items = {
-        {WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, IDD_PROPSHEET_TAB, WC_TABCONTROLW, u""},
+        {WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, IDD_PROPSHEET_TAB, WC_TABCONTROLW, u""},
         {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, WC_BUTTON, SystemTextOf(SystemText::kOk)},
         {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, WC_BUTTON, SystemTextOf(SystemText::kCancel)},
     };
@@ -148,12 +146,13 @@ bool CreatePage(HWND frame, Sheet& sheet, int index)
     SheetPage& entry = *sheet.pages[static_cast<std::size_t>(index)];
     if (entry.window != nullptr) return IsWindow(entry.window) != FALSE;
     if (entry.templateBytes.empty()) return false;
-    const RECT area = PageArea(frame);
     entry.window =
         CreateDialogIndirectParamW(entry.page.hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(entry.templateBytes.data()),
                                    frame, entry.page.pfnDlgProc, reinterpret_cast<LPARAM>(&entry.page));
     if (entry.window == nullptr) return false;
-    // Over the tab control, which clips itself to its siblings.
+    // Over the tab control, which clips itself to its siblings; in the page
+    // area as it stands after the page's set-up, which may have widened the frame.
+    const RECT area = PageArea(frame);
     SetWindowPos(entry.window, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                  SWP_NOACTIVATE);
     return true;
@@ -239,11 +238,16 @@ void PressButton(HWND frame, Sheet& sheet, int button)
 }
 
 // Tab control, page area and the buttons in a row under it, right-aligned.
+// The tab control is as large as the page area and the rows its tabs take
+// at that width: a sheet whose tabs need more rows grows to hold them.
 void LayOut(HWND frame, Sheet& sheet)
 {
-    const int tabWidth = sheet.pageSize.cx + 2 * kTabInset;
-    const int tabHeight = sheet.pageSize.cy + kTabRowHeight + 2 * kTabInset;
-    MoveWindow(GetDlgItem(frame, IDD_PROPSHEET_TAB), kMargin, kMargin, tabWidth, tabHeight, FALSE);
+    HWND tab = GetDlgItem(frame, IDD_PROPSHEET_TAB);
+    RECT tabArea{0, 0, sheet.pageSize.cx, sheet.pageSize.cy};
+    SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&tabArea));
+    const int tabWidth = tabArea.right - tabArea.left;
+    const int tabHeight = tabArea.bottom - tabArea.top;
+    MoveWindow(tab, kMargin, kMargin, tabWidth, tabHeight, FALSE);
     const int width = tabWidth + 2 * kMargin;
     const int buttonTop = kMargin + tabHeight + kMargin;
     int right = width - kMargin;
@@ -273,7 +277,6 @@ INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITDIALOG) {
         auto* sheet = reinterpret_cast<Sheet*>(lParam);
         SetWindowLongPtrW(frame, DWLP_USER, lParam);
-        LayOut(frame, *sheet);
         HWND tab = GetDlgItem(frame, IDD_PROPSHEET_TAB);
         for (std::size_t i = 0; i < sheet->pages.size(); ++i) {
             DialogTemplate parsed;
@@ -297,6 +300,7 @@ INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
             item.pszText = title.data();
             SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
+        LayOut(frame, *sheet);
         if (sheet->header->dwFlags & PSH_USECALLBACK && sheet->header->pfnCallback)
             sheet->header->pfnCallback(frame, PSCB_INITIALIZED, 0);
         if (!ActivatePage(frame, *sheet, sheet->start, false)) ActivatePage(frame, *sheet, 0, false);
