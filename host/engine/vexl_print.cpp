@@ -81,7 +81,10 @@ int Setup(const fs::path& root)
     files.pictures = VEXL_PICTURES_FILE;
     files.settings = VEXL_TZ16E140_FILE;
     files.engine = VEXL_ENGINE_FILE;
-    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files);
+    bool cutShort = false;
+    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files, &cutShort);
+    if (cutShort)
+        std::cout << "an earlier setup of this machine was cut short: the machine was made anew, your files kept\n";
     std::cout << "machine: " << root.string() << "\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
     return 0;

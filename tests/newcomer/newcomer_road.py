@@ -140,36 +140,84 @@ class NewcomerRoad(unittest.TestCase):
         self.refused(subprocess.run([VEXL_PRINT, "setup", "."], cwd=full, capture_output=True, text=True), ["not empty"])
         self.assertTrue(os.path.isfile(os.path.join(full, "letter.txt")))
 
-    def test_setup_of_its_own_machine_keeps_the_users_files(self):
-        own = os.path.join(self.folder, "own")
-        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
-        documents = os.path.join(own, "C", "Users", "user", "Documents")
-        os.makedirs(documents, exist_ok=True)
-        for path, text in ((os.path.join(documents, "letter.txt"), "dear"), (os.path.join(own, "notes.txt"), "mine"),
-                           (os.path.join(own, "C", "photos", "cat.txt"), "cat")):
+    def user_files(self, machine):
+        """Files a person keeps in a machine: beside the drive, among their documents, in a folder of their
+        own on the drive, and in the folders setup made (Windows, the driver folder and the spool folder)."""
+        return {os.path.join(machine, *parts): "mine " + "/".join(parts) for parts in (
+            ("notes.txt",), ("C", "Users", "user", "Documents", "letter.txt"), ("C", "photos", "cat.txt"),
+            ("C", "WINDOWS", "picture.bmp"), ("C", "WINDOWS", "system32", "spool", "drivers", "w32x86", "3", "my.ini"),
+            ("C", "standin", "spool", "kept-job.bin"))}
+
+    def put(self, files):
+        for path, text in files.items():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as out:
                 out.write(text)
+
+    def assert_kept(self, files):
+        for path, text in files.items():
+            self.assertTrue(os.path.isfile(path), path)
+            self.assertEqual(read(path), text, path)
+
+    def test_setup_of_its_own_machine_keeps_the_users_files(self):
+        own = os.path.join(self.folder, "own")
+        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
+        files = self.user_files(own)
+        self.put(files)
         printed = run(VEXL_PRINT, "print", own, "5")
         self.assertEqual(printed.returncode, 0, printed.stderr)
         again = run(VEXL_PRINT, "setup", own)
         self.assertEqual(again.returncode, 0, again.stderr)
-        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
-        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
-        self.assertEqual(read(os.path.join(own, "C", "photos", "cat.txt")), "cat")
-        # What setup made went and came back new: the old job is gone, the printer is there.
-        self.assertFalse(os.path.exists(printed.stdout.splitlines()[0]))
+        self.assert_kept(files)
+        # A job that print wrote is the user's too; the printer is made anew.
+        self.assertTrue(os.path.isfile(printed.stdout.splitlines()[0]))
         self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
-        # The marker of an earlier vexl-print lists nothing: what every setup
-        # made goes, the user's files stay. A marker that says nothing is refused.
-        with open(os.path.join(own, ".vexl-print-machine"), "w") as marker:
-            marker.write("A machine made by vexl-print setup; setup may empty this folder again.\n")
-        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
-        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
-        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
-        open(os.path.join(own, ".vexl-print-machine"), "w").close()
+        # What setup made is listed file by file, never a whole folder.
+        marker = read(os.path.join(own, ".vexl-print-machine"))
+        self.assertIn("file: C/WINDOWS/system32/spool/drivers/w32x86/3/TZ16E100.DLL", marker)
+        self.assertNotIn("file: C/WINDOWS\n", marker)
+        self.assertTrue(marker.endswith("done\n"), marker)
+        # The markers of earlier vexl-prints (the first listed whole trees,
+        # the one before nothing) and one of a setup cut short (its title
+        # alone, or nothing at all): the machine is made anew, every file of
+        # the user stays.
+        for text in ("A machine made by vexl-print setup; setup may empty this folder again.\n",
+                     "A machine made by vexl-print setup; setup may remove again what it lists below.\n"
+                     "made: C/WINDOWS\nmade: C/standin\nmade: registry\n",
+                     "A machine made by vexl-print setup; setup may remove again what it lists below.\n",
+                     ""):
+            with self.subTest(marker=text[:60]):
+                with open(os.path.join(own, ".vexl-print-machine"), "w") as out:
+                    out.write(text)
+                result = run(VEXL_PRINT, "setup", own)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assert_kept(files)
+                self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
+        # A marker that is not setup's is refused, and nothing goes.
+        with open(os.path.join(own, ".vexl-print-machine"), "w") as out:
+            out.write("my own notes\n")
         self.refused(run(VEXL_PRINT, "setup", own), ["nothing was removed", "start afresh"], code=2)
         self.assertTrue(os.path.isfile(os.path.join(own, "machine.profile")))
+        self.assert_kept(files)
+
+    def test_a_setup_cut_short_at_any_moment_is_followed_by_one_that_works(self):
+        cut = os.path.join(self.folder, "cut")
+        self.assertEqual(run(VEXL_PRINT, "setup", cut).returncode, 0)
+        files = self.user_files(cut)
+        self.put(files)
+        for delay in (0.02, 0.08, 0.12, 0.15, 0.18, 0.3, 0.6):
+            with self.subTest(delay=delay):
+                setup = subprocess.Popen([VEXL_PRINT, "setup", cut], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+                try:
+                    setup.wait(timeout=delay)
+                except subprocess.TimeoutExpired:
+                    setup.send_signal(2)
+                    setup.wait(timeout=60)
+                again = run(VEXL_PRINT, "setup", cut)
+                self.assertEqual(again.returncode, 0, again.stderr)
+                self.assert_kept(files)
+                self.assertEqual(run(VEXL_PRINT, "capabilities", cut).returncode, 0)
 
     def test_print_names_what_it_cannot_find(self):
         missing = os.path.join(self.folder, "no-such-machine")
