@@ -234,6 +234,9 @@ class NewcomerRoad(unittest.TestCase):
             ("an unknown command", ["erase", self.machine], ["unknown command"]),
             ("a DEVMODE file of random bytes", ["print", self.machine, "8", "vector", self.random_devmode()],
              ["was not taken", "nothing was printed"]),
+            ("job id 0", ["print", self.machine, "0"], ["job id", "from 1"]),
+            ("a folder for a DEVMODE file", ["print", self.machine, "8", "vector", self.folder], ["is a folder"]),
+            ("a file for the machine", ["capabilities", self.random_devmode()], ["is a file"]),
         ]
         for name, args, words in cases:
             with self.subTest(name):
@@ -329,12 +332,52 @@ class NewcomerRoad(unittest.TestCase):
             ("an action before a page", ["select", "2017", "A5"], ["before the first"], 2),
             ("ok before the end", ["page", "1002", "ok", "page", "1003"], ["last word"], 2),
             ("a page the sheet lacks", ["page", "1999", "cancel"], ["no page 1999"], 1),
+            ("typing into a drop-down list", ["page", "1002", "type", "2017", "A5", "ok"], ["takes no typing"], 1),
+            ("a dialog answered when none is open", ["page", "1002", "dialog-ok", "ok"], ["no dialog is open"], 1),
         ]
         for name, words, expected, code in cases:
             with self.subTest(name):
                 result = run(VEXL_SHEET, self.machine, "--sheet", session, out, *words)
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(expected[0], result.stderr)
+                self.assertFalse(os.path.exists(out), "a run that fails writes no DEVMODE file")
+        # A refusal of an input is one line; only words that are no form repeat the usage.
+        notes = os.path.join(self.folder, "notes.txt")
+        with open(notes, "w") as text:
+            text.write("mine")
+        for name, args, words in (
+                ("a missing folder", ["--sheet", session, "/nonexistent/dir/x.devmode", "ok"], ["does not exist"]),
+                ("a path through a file", ["--sheet", session, os.path.join(notes, "x.devmode"), "ok"],
+                 ["not a folder"]),
+                ("a file for the pictures of every page", ["--all-pages", notes], ["is a file"])):
+            with self.subTest(name):
+                self.refused(run(VEXL_SHEET, self.machine, *args), words, code=2)
+        self.assertEqual(read(notes), "mine")
+
+    def test_a_dialog_a_choice_opens_is_answered_and_a_failed_run_stores_nothing(self):
+        machine = os.path.join(self.folder, "dialogs")
+        self.assertEqual(run(VEXL_PRINT, "setup", machine).returncode, 0)
+        session = os.path.join(self.folder, "dialog-session")
+        out = os.path.join(self.folder, "locked.devmode")
+        settings = os.path.join(machine, "C", "_vexl", "TZ16E170.ini")
+        stored = read(settings)
+        # Left unanswered, the dialog is cancelled, and so is the sheet: nothing is stored.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "ok")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("Print Type", result.stderr)
+        self.assertIn("dialog-ok or dialog-cancel", result.stderr)
+        self.assertFalse(os.path.exists(out))
+        self.assertEqual(read(settings), stored)
+        # Answered, the choice holds and the sheet closes with OK.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "dialog-ok", "ok")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.isfile(out))
+        # The device sheet closes with OK after choices too.
+        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1010", "type", "2241", "Tanaka", "ok")
+        self.assertEqual(device.returncode, 0, device.stderr)
+        self.assertIn("closed with OK", device.stdout)
 
     # ---- vexl-dump ----
 
@@ -388,7 +431,6 @@ class NewcomerRoad(unittest.TestCase):
         cases = [
             ("a folder", [self.folder], ["folder"], 2),
             ("a missing file", [os.path.join(self.folder, "none.bin")], ["no such file"], 2),
-            ("an empty file", [empty], ["empty"], 1),
             ("a truncated job", [truncated], ["malformed", "offset"], 1),
             ("a foreign file", [foreign], ["not a job"], 1),
             ("a resolution that is not a number", ["--dpi", "high", self.job], ["--dpi"], 2),
@@ -404,6 +446,20 @@ class NewcomerRoad(unittest.TestCase):
             with self.subTest(name):
                 self.refused(run(VEXL_DUMP, *args), words, code=code)
         self.assertIn("--png", run(VEXL_DUMP, "--help").stdout)
+        # An empty stream is the job of a document without pages.
+        nothing = run(VEXL_DUMP, "--summary", empty)
+        self.assertEqual(nothing.returncode, 0, nothing.stderr)
+        self.assertIn("pages: 0", nothing.stdout)
+
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        for name, args in (("vexl-dump", [VEXL_DUMP, "--summary", self.job]),
+                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine])):
+            with self.subTest(name):
+                with open("/dev/full", "w") as full:
+                    result = subprocess.run(args, stdout=full, stderr=subprocess.PIPE, text=True, timeout=100)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+                self.assertIn("standard output", result.stderr)
 
     def test_standard_input_at_a_terminal_is_refused_at_once(self):
         main, terminal = pty.openpty()
