@@ -307,6 +307,16 @@ class NewcomerRoad(unittest.TestCase):
         job = read(printed.stdout.splitlines()[0], "rb")
         self.assertIn(b"@PJL SET PAPER=A5", job)
         self.assertIn(b"@PJL SET COPIES=3", job)
+        # The document is laid out on the A5 page: all of it is on the paper,
+        # none of it at the paper's right or bottom edge.
+        pictures = os.path.join(self.folder, "a5-pages")
+        self.assertEqual(run(VEXL_DUMP, "--png", pictures, printed.stdout.splitlines()[0]).returncode, 0)
+        width, height, rows = read_png(os.path.join(pictures, "job-7-page-1.png"))
+        edge = [pixel(rows, x, y) for y in range(height) for x in range(width - width // 30, width)]
+        edge += [pixel(rows, x, y) for y in range(height - height // 30, height) for x in range(0, width, 4)]
+        self.assertTrue(all(p == (255, 255, 255) for p in edge), "the document runs off the A5 page")
+        self.assertTrue(any(luminance(pixel(rows, x, y)) < 128 for y in range(height)
+                            for x in range(width * 3 // 4, width - width // 30, 4)), "the document fills the page")
 
         # The same DEVMODE printed in raster mode goes out in bands.
         banded = run(VEXL_PRINT, "print", self.machine, "8", "raster", chosen)
