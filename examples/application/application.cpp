@@ -27,6 +27,7 @@
 #include "platform/windows.h"
 #include "vexlapi/vexlapi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,7 +76,9 @@ bool DrawPage(HDC dc, int page, int dpi)
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     ok = ok && Rectangle(dc, inch, inch * 3 / 2, inch * 3, inch * 5 / 2);
     ok = ok && Ellipse(dc, inch * 7 / 2, inch * 3 / 2, inch * 5, inch * 5 / 2);
-    ok = ok && MoveToEx(dc, inch, inch * 11 / 4, nullptr) && LineTo(dc, inch * 6, inch * 11 / 4);
+    // The rule runs across the page to an inch from its right edge, on any paper.
+    const int ruleEnd = std::min(inch * 6, GetDeviceCaps(dc, HORZRES) - inch);
+    ok = ok && MoveToEx(dc, inch, inch * 11 / 4, nullptr) && LineTo(dc, ruleEnd, inch * 11 / 4);
     // A triangle as a path, filled and outlined.
     ok = ok && BeginPath(dc);
     MoveToEx(dc, inch, inch * 4, nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/gdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,10 +17,25 @@ namespace {
 constexpr const char16_t* kTextFace = u"DejaVu Sans";
 constexpr const char16_t* kMinchoFace = u"明朝";
 
-// Keeps what a page selects and deletes it at the end.
+// The document is laid out on the printable area of a 600-dpi Letter page
+// (4600 x 6400 pixels with its right margin); a smaller page draws it
+// smaller, as an application fits its document to the page that
+// GetDeviceCaps describes, so that every paper shows all of it.
+constexpr double kLayoutWidth = 4600;
+constexpr double kLayoutHeight = 6400;
+
+double ScaleFor(HDC dc)
+{
+    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    if (width <= 0 || height <= 0) return 1;
+    return std::min({1.0, width / kLayoutWidth, height / kLayoutHeight});
+}
+
+// Keeps what a page selects and deletes it at the end. Its calls take
+// places and sizes of the layout, and draw them at the page's scale.
 class PageDrawing {
 public:
-    explicit PageDrawing(HDC dc) : dc_(dc)
+    explicit PageDrawing(HDC dc) : dc_(dc), scale_(ScaleFor(dc))
     {
         SetTextAlign(dc_, TA_BASELINE | TA_LEFT);
         SetBkMode(dc_, TRANSPARENT);
@@ -36,26 +52,31 @@ public:
     // A line of text with its baseline start at (x, y), an em of emPixels.
     void Text(int x, int y, const char16_t* face, std::u16string_view text, COLORREF color, int emPixels)
     {
-        Select(CreateFontW(-emPixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face));
+        Select(CreateFontW(-std::max(1, Scaled(emPixels)), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           face));
         SetTextColor(dc_, color);
-        ok_ = TextOutW(dc_, x, y, text.data(), static_cast<int>(text.size())) && ok_;
+        ok_ = TextOutW(dc_, Scaled(x), Scaled(y), text.data(), static_cast<int>(text.size())) && ok_;
     }
     void Fill(const RECT& rect, HBRUSH brush)
     {
         made_.push_back(brush);
-        ok_ = FillRect(dc_, &rect, brush) && ok_;
+        const RECT scaled = Scaled(rect);
+        ok_ = FillRect(dc_, &scaled, brush) && ok_;
     }
-    void Pen(int width, COLORREF color) { Select(CreatePen(PS_SOLID, width, color)); }
+    void Pen(int width, COLORREF color) { Select(CreatePen(PS_SOLID, width > 0 ? std::max(1, Scaled(width)) : 0, color)); }
     void Brush(HBRUSH brush) { Select(brush); }
     void NoPen() { SelectObject(dc_, GetStockObject(NULL_PEN)); }
     void Line(POINT from, POINT to)
     {
+        from = Scaled(from);
+        to = Scaled(to);
         ok_ = MoveToEx(dc_, from.x, from.y, nullptr) && LineTo(dc_, to.x, to.y) && ok_;
     }
     // A path of the points, closed when asked, then filled, stroked or both.
     enum class Paint { Fill, Stroke, StrokeAndFill };
-    void Path(const std::vector<POINT>& points, bool closed, Paint paint)
+    void Path(std::vector<POINT> points, bool closed, Paint paint)
     {
+        for (POINT& p : points) p = Scaled(p);
         bool drawn = BeginPath(dc_) && MoveToEx(dc_, points[0].x, points[0].y, nullptr);
         for (std::size_t i = 1; i < points.size(); ++i) drawn = drawn && LineTo(dc_, points[i].x, points[i].y);
         if (closed) drawn = drawn && CloseFigure(dc_);
@@ -67,9 +88,11 @@ public:
     }
     void ClipTo(const std::vector<RECT>& rects)
     {
-        HRGN region = CreateRectRgn(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom);
+        const RECT first = Scaled(rects[0]);
+        HRGN region = CreateRectRgn(first.left, first.top, first.right, first.bottom);
         for (std::size_t i = 1; i < rects.size(); ++i) {
-            HRGN more = CreateRectRgn(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+            const RECT r = Scaled(rects[i]);
+            HRGN more = CreateRectRgn(r.left, r.top, r.right, r.bottom);
             CombineRgn(region, region, more, RGN_OR);
             DeleteObject(more);
         }
@@ -78,9 +101,15 @@ public:
     }
     void NoClip() { SelectClipRgn(dc_, nullptr); }
     // The image as a top-down 24-bit DIB into the destination; a negative
-    // width mirrors it.
+    // width mirrors it. An image drawn at its own size keeps it.
     void Image(int x, int y, int width, int height, const ImageSpec& image)
     {
+        if (width != image.width || height != image.height) {
+            width = Scaled(width);
+            height = Scaled(height);
+        }
+        x = Scaled(x);
+        y = Scaled(y);
         const int stride = (image.width * 3 + 3) & ~3;
         std::vector<BYTE> bits(static_cast<std::size_t>(stride) * image.height);
         for (int row = 0; row < image.height; ++row) {
@@ -106,12 +135,17 @@ public:
     bool Ok() const { return ok_; }
 
 private:
+    int Scaled(int value) const { return static_cast<int>(std::lround(value * scale_)); }
+    POINT Scaled(POINT p) const { return {Scaled(p.x), Scaled(p.y)}; }
+    RECT Scaled(const RECT& r) const { return {Scaled(r.left), Scaled(r.top), Scaled(r.right), Scaled(r.bottom)}; }
+
     void Select(HGDIOBJ object)
     {
         SelectObject(dc_, object);
         made_.push_back(object);
     }
     HDC dc_;
+    double scale_;
     std::vector<HGDIOBJ> made_;
     bool ok_ = true;
 };

@@ -1,6 +1,8 @@
 // The demonstration document as an application draws it: two pages drawn on
-// a printer DC with the Windows calls of GDI, in device pixels of a 600-dpi
-// page. What the DC keeps of them reaches the graphics library at EndDocW.
+// a printer DC with the Windows calls of GDI, laid out in device pixels of a
+// 600-dpi Letter page and drawn smaller on a smaller page (GetDeviceCaps), so
+// that every paper shows all of it. What the DC keeps of them reaches the
+// graphics library at EndDocW.
 #pragma once
 
 #include "platform/printui.h"

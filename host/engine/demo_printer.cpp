@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <iterator>
 #include <stdexcept>
@@ -37,140 +40,230 @@ constexpr std::size_t kImagePrintOffset = 583;  // 8 bits; 1: the engine renders
 constexpr std::size_t kHiddenBitsOffset = 856;  // 32 bits; bit 26: text as bitmaps on a model without the quality bit
 constexpr std::uint32_t kTextBitmapHiddenBit = 1u << 26;
 
-// The file setup leaves in every machine folder it makes. Below its first
-// line it lists, one "made: <path>" line each, what setup made there (paths
-// relative to the folder); a later setup removes those and nothing else.
+// The file setup leaves in every machine folder it makes. Its first line
+// names it; below, one line an entry, what setup made there (paths relative
+// to the folder):
+//   state: <entry>   the machine's own state beside the drive (its profile,
+//                    registry, spooler, ...), which every setup makes anew;
+//   file: <path>     a file setup wrote on the drive, removed again by name;
+//   folder: <path>   a folder setup made on the drive, removed when empty;
+// and a last line "done" when setup finished. A marker without it is a setup
+// cut short: the next setup makes the state anew and writes over the files
+// it makes, and keeps every other file.
 constexpr const char* kMarkerFile = ".vexl-print-machine";
-constexpr const char* kMarkerTitle = "A machine made by vexl-print setup; setup may remove again what it lists below.";
+constexpr const char* kMarkerTemporary = ".vexl-print-machine.new";
+constexpr std::string_view kMarkerTitle =
+    "A machine made by vexl-print setup; setup removes again only what it lists below, by name.";
+constexpr std::string_view kStatePrefix = "state: ";
+constexpr std::string_view kFilePrefix = "file: ";
+constexpr std::string_view kFolderPrefix = "folder: ";
+constexpr std::string_view kDoneLine = "done";
+
+// The markers of earlier vexl-prints: the first listed "made: <path>" lines
+// of whole trees, the one before it nothing at all. Of their lists only the
+// machine's state is taken; a tree on the drive stays, and what setup makes
+// there is written over.
+constexpr std::string_view kListedMarker =
+    "A machine made by vexl-print setup; setup may remove again what it lists below.";
 constexpr std::string_view kMadePrefix = "made: ";
-
-// The user's own folders: setup makes them, but what a person keeps in them
-// is theirs, so they are never listed for removal.
-constexpr const char* kUserFolders = "Users";
-
-// What a setup made before its marker listed it: the machine's state beside
-// the drive, and the Windows, settings and spool folders of the drive.
-constexpr const char* kEarlierSetupMade[] = {"machine.profile", "registry", "spooler", "inifile.lock", "mutex",
-                                             "security.kept", "network", "C/WINDOWS", "C/_vexl", "C/standin"};
 constexpr std::string_view kEarlierMarker = "A machine made by vexl-print setup; setup may empty this folder again.";
 
-// What setup made in a machine folder it made earlier, from its marker;
-// empty when the marker says nothing of it.
-std::vector<std::filesystem::path> MadeBySetup(const std::filesystem::path& root)
+// The user's own folders: setup makes them, but what a person keeps in them
+// is theirs, so nothing in them is ever listed for removal.
+constexpr const char* kUserFolders = "Users";
+
+// The machine's own state beside the drive: the platform layer keeps it
+// there, and every setup makes it anew.
+constexpr const char* kMachineState[] = {"machine.profile", "registry",      "spooler", "inifile.lock",
+                                         "mutex",           "security.kept", "network"};
+
+// The path of a marker's line when it lies inside the folder and not in the
+// user's folders; empty otherwise.
+std::filesystem::path PathInside(std::string_view text)
 {
-    std::ifstream in(root / kMarkerFile);
+    const std::filesystem::path path = std::filesystem::path(text).lexically_normal();
+    if (path.is_absolute()) return {};
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : path) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return {};
+        parts.push_back(part.string());
+    }
+    if (parts.empty() || (parts[0] == "C" && (parts.size() == 1 || parts[1] == kUserFolders))) return {};
+    std::filesystem::path inside;
+    for (const std::string& part : parts) inside /= part;
+    return inside;
+}
+
+std::string MarkerTextOf(const std::filesystem::path& root)
+{
+    std::ifstream in(root / kMarkerFile, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return MarkedPaths(text.str());
+    return text.str();
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> MarkedPaths(std::string_view marker)
+MarkedMachine ReadMarker(std::string_view marker)
 {
-    std::vector<std::filesystem::path> made;
+    MarkedMachine machine;
     std::istringstream in{std::string(marker)};
     std::string line;
-    bool earlier = false;
+    bool first = true;
     while (std::getline(in, line)) {
-        if (line == kEarlierMarker) earlier = true;
-        if (!line.starts_with(kMadePrefix)) continue;
-        const std::filesystem::path path = std::filesystem::path(line.substr(kMadePrefix.size())).lexically_normal();
-        // Only a path inside the folder is taken, and never the drive itself
-        // or the user's folders on it.
-        std::vector<std::string> parts;
-        for (const std::filesystem::path& part : path)
-            if (!part.empty() && part != ".") parts.push_back(part.string());
-        if (parts.empty() || path.is_absolute() || parts[0] == "..") continue;
-        if (parts[0] == "C" && (parts.size() == 1 || parts[1] == kUserFolders)) continue;
-        made.push_back(path);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first) {
+            first = false;
+            machine.known = line == kMarkerTitle || line == kListedMarker || line == kEarlierMarker;
+            if (!machine.known) return machine;
+            machine.finished = line == kEarlierMarker;
+            continue;
+        }
+        if (line == kDoneLine) machine.finished = true;
+        if (line.starts_with(kFilePrefix) || line.starts_with(kFolderPrefix)) {
+            const bool file = line.starts_with(kFilePrefix);
+            const std::size_t prefix = file ? kFilePrefix.size() : kFolderPrefix.size();
+            const std::filesystem::path path = PathInside(std::string_view(line).substr(prefix));
+            if (!path.empty() && path.begin()->string() == "C") (file ? machine.files : machine.folders).push_back(path);
+        }
+        if (line.starts_with(kMadePrefix)) machine.finished = true;
     }
-    if (made.empty() && earlier)
-        for (const char* path : kEarlierSetupMade) made.emplace_back(path);
-    return made;
+    // An empty marker is a setup cut short before it wrote a line.
+    if (first) machine.known = true;
+    // Whatever the marker lists of it, the machine's state is made anew whole.
+    if (machine.known)
+        for (const char* entry : kMachineState) machine.state.emplace_back(entry);
+    return machine;
 }
 
 namespace {
 
+// True when every folder on the way from the root to the path's entry is a
+// real folder: a link on the way could lead out of the machine.
+bool ReachedThroughFolders(const std::filesystem::path& root, const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path at = root;
+    for (auto part = path.begin(); part != path.end() && std::next(part) != path.end(); ++part) {
+        at /= *part;
+        if (!fs::is_directory(fs::symlink_status(at, error))) return false;
+    }
+    return true;
+}
+
 // Makes the folder ready for a new machine: a folder that does not exist is
 // made, an empty one is taken as it is, and one that setup made earlier
-// loses what setup made there (the printer's registry and spooler state, the
-// Windows folder with the driver's files, the spool folder with its jobs);
-// the user's folders and every file setup did not make stay. Anything else
-// is refused before a single file is touched.
-void PrepareMachineFolder(const std::filesystem::path& root)
+// loses what setup made there: the machine's state beside the drive, the
+// files it lists by name, and the folders it lists once they are empty. The
+// user's folders and every file setup did not make stay. Anything else is
+// refused before a single file is touched. True when the folder held a
+// setup cut short.
+bool PrepareMachineFolder(const std::filesystem::path& root)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(root, error))) {
         fs::create_directories(root);
-        return;
+        return false;
     }
     if (!fs::is_directory(fs::status(root, error)))
         throw MachineFolderRefused("setup: " + root.string() + " exists and is not a folder; nothing was changed");
-    if (fs::is_empty(root)) return;
-    if (!fs::exists(root / kMarkerFile))
+    if (fs::is_empty(root)) return false;
+    if (!fs::is_regular_file(fs::symlink_status(root / kMarkerFile, error)))
         throw MachineFolderRefused("setup: " + root.string() +
                                    " is not empty and is not a machine that vexl-print made; nothing was removed "
                                    "(give a new or empty folder)");
-    const std::vector<fs::path> made = MadeBySetup(root);
-    if (made.empty())
-        throw MachineFolderRefused("setup: " + root.string() +
-                                   " is a machine whose marker does not say what setup made (a setup cut short?); "
-                                   "nothing was removed (to start afresh, remove the folder yourself, or give a new "
-                                   "folder)");
-    for (const fs::path& path : made) {
-        // Only an entry reached through real folders of the machine goes: a
-        // link on the way could lead out of it.
-        fs::path at = root;
-        bool inside = true;
-        for (auto part = path.begin(); part != path.end() && std::next(part) != path.end(); ++part) {
-            at /= *part;
-            inside = inside && fs::is_directory(fs::symlink_status(at, error));
-        }
-        if (inside) fs::remove_all(root / path, error);
+    const MarkedMachine made = ReadMarker(MarkerTextOf(root));
+    if (!made.known)
+        throw MachineFolderRefused("setup: " + (root / kMarkerFile).string() +
+                                   " is not a marker of vexl-print setup; nothing was removed (to start afresh, "
+                                   "remove the folder yourself, or give a new folder)");
+    for (const fs::path& entry : made.state) fs::remove_all(root / entry, error);
+    for (const fs::path& file : made.files) {
+        if (!ReachedThroughFolders(root, file)) continue;
+        if (fs::is_directory(fs::symlink_status(root / file, error))) continue;
+        fs::remove(root / file, error);
     }
+    // The deepest folders first; a folder with anything left in it stays.
+    std::vector<fs::path> folders = made.folders;
+    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    for (const fs::path& folder : folders) {
+        if (!ReachedThroughFolders(root, folder) || !fs::is_directory(fs::symlink_status(root / folder, error)))
+            continue;
+        if (fs::is_empty(root / folder, error)) fs::remove(root / folder, error);
+    }
+    return !made.finished;
 }
 
-// The entries of the folder and of its drive, as relative paths.
-std::vector<std::string> EntriesOf(const std::filesystem::path& root)
+// A file's size and last change, to tell the files setup wrote from those it left alone.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct DriveEntries {
+    std::map<std::string, FileStamp> files;  // "C/..." paths
+    std::set<std::string> folders;
+};
+
+// The files and folders of the drive, outside the user's folders.
+DriveEntries EntriesOfDrive(const std::filesystem::path& root)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> entries;
+    DriveEntries entries;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-        entries.push_back(entry.path().filename().string());
-    for (const fs::directory_entry& entry : fs::directory_iterator(root / "C", error))
-        entries.push_back("C/" + entry.path().filename().string());
+    const fs::path drive = root / "C";
+    if (!fs::is_directory(fs::symlink_status(drive, error))) return entries;
+    for (auto it = fs::recursive_directory_iterator(drive, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it.depth() == 0 && it->path().filename() == kUserFolders) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string relative = (fs::path("C") / it->path().lexically_relative(drive)).generic_string();
+        const fs::file_status status = it->symlink_status(error);
+        if (fs::is_directory(status))
+            entries.folders.insert(relative);
+        else if (fs::is_regular_file(status))
+            entries.files[relative] = {it->file_size(error), it->last_write_time(error)};
+    }
     return entries;
 }
 
-// Writes the marker with what setup made: every entry of the folder but the
-// drive, and every entry of the drive but the user's folders, that was not
-// there before setup began.
-void WriteMarker(const std::filesystem::path& root, const std::vector<std::string>& before)
+// Writes the marker as a new file renamed over the old one, so that it is
+// always whole: the machine's state, the files setup wrote (new ones and ones
+// it wrote over) and the folders it made, then "done"; without a finished
+// setup, the title alone.
+void WriteMarker(const std::filesystem::path& root, const DriveEntries* before)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> made;
-    const auto existed = [&](const std::string& path) {
-        return std::find(before.begin(), before.end(), path) != before.end();
-    };
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-        const std::string name = entry.path().filename().string();
-        if (name == kMarkerFile) continue;
-        if (name != "C") {
-            if (!existed(name)) made.push_back(name);
-            continue;
+    std::ostringstream text;
+    text << kMarkerTitle << "\n";
+    if (before) {
+        std::error_code error;
+        for (const char* entry : kMachineState)
+            if (fs::exists(fs::symlink_status(root / entry, error))) text << kStatePrefix << entry << "\n";
+        const DriveEntries after = EntriesOfDrive(root);
+        for (const auto& [path, stamp] : after.files) {
+            const auto earlier = before->files.find(path);
+            if (earlier == before->files.end() || !(earlier->second == stamp)) text << kFilePrefix << path << "\n";
         }
-        for (const fs::directory_entry& inner : fs::directory_iterator(entry.path())) {
-            const std::string innerName = inner.path().filename().string();
-            if (innerName != kUserFolders && !existed("C/" + innerName)) made.push_back("C/" + innerName);
-        }
+        for (const std::string& folder : after.folders)
+            if (!before->folders.contains(folder)) text << kFolderPrefix << folder << "\n";
+        text << kDoneLine << "\n";
     }
-    std::sort(made.begin(), made.end());
-    std::ofstream out(root / kMarkerFile);
-    out << kMarkerTitle << "\n";
-    for (const std::string& path : made) out << kMadePrefix << path << "\n";
+    {
+        std::ofstream out(root / kMarkerTemporary, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        out.flush();
+        if (!out) throw std::runtime_error("setup could not write " + (root / kMarkerTemporary).string());
+    }
+    fs::rename(root / kMarkerTemporary, root / kMarkerFile);
 }
 
 }  // namespace
@@ -195,7 +288,8 @@ const MachineLanguage* FindMachineLanguage(std::string_view code)
     return nullptr;
 }
 
-bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files, const MachineLanguage* language)
+bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files, const MachineLanguage* language,
+                      bool* finishedCutShort)
 {
     if (language == nullptr) language = &MachineLanguages().front();
     const bool german = std::string_view(language->code) == "gm";
@@ -206,10 +300,11 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files,
     profile.locale = language->locale;
     profile.country = language->country;
     profile.ansiCodePage = language->ansiCodePage;
-    PrepareMachineFolder(root);
-    const std::vector<std::string> before = EntriesOf(root);
+    const bool cutShort = PrepareMachineFolder(root);
+    if (finishedCutShort) *finishedCutShort = cutShort;
+    const DriveEntries before = EntriesOfDrive(root);
     // The marker comes first, so that a setup cut short is still known as one.
-    std::ofstream(root / kMarkerFile) << kMarkerTitle << "\n";
+    WriteMarker(root, nullptr);
     machine::Create(root, profile);
     machine::Use(root);
     machine::InstallFile(files.package / "TZ16E1MD.VXD", InDriverFolder(u"TZ16E1MD.VXD"));
@@ -270,7 +365,7 @@ bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files,
     const bool hasDefault = GetPrinterW(printer, 2, block.data(), needed, &needed) &&
                             reinterpret_cast<PRINTER_INFO_2W*>(block.data())->pDevMode != nullptr;
     ClosePrinter(printer);
-    WriteMarker(root, before);
+    WriteMarker(root, &before);
     return hasDefault;
 }
 

@@ -58,21 +58,31 @@ struct MachineFolderRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// What the marker text that setup leaves in a machine names as made by it:
-// paths relative to the machine folder, none leading out of it.
-std::vector<std::filesystem::path> MarkedPaths(std::string_view marker);
+// What the marker that setup leaves in a machine says it made there: paths
+// relative to the machine folder, none leading out of it, none on the drive
+// itself or in the user's folders.
+struct MarkedMachine {
+    bool known = false;     // a marker of setup (an empty one is one cut short)
+    bool finished = false;  // the setup that wrote it finished
+    std::vector<std::filesystem::path> state;    // the machine's state beside the drive, removed whole
+    std::vector<std::filesystem::path> files;    // files on the drive, removed by name
+    std::vector<std::filesystem::path> folders;  // folders on the drive, removed when empty
+};
+MarkedMachine ReadMarker(std::string_view marker);
 
 // Makes the machine at `root` anew and puts it in use (in a machine it made
-// earlier, only what it made there is removed first; the user's files stay): the driver installed
+// earlier, only what it made there is removed first, by name; the user's files stay): the driver installed
 // and the printer added through the spooler, so that the printer interface
 // library initialises it. True when the printer has a default DEVMODE.
 // The machine is of the language given (US when none): its locale, and the
 // driver installed with that language's help file and resource library
 // (the US library always beside it), so that the printer initialises as an
-// install of that language. Throws MachineFolderRefused for a folder it may
-// not take, std::runtime_error for a language whose library is not given.
+// install of that language. A machine whose setup was cut short is made
+// anew too (*finishedCutShort says so). Throws MachineFolderRefused for a
+// folder it may not take, std::runtime_error for a language whose library is
+// not given.
 bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files,
-                      const MachineLanguage* language = nullptr);
+                      const MachineLanguage* language = nullptr, bool* finishedCutShort = nullptr);
 
 // The printer's default DEVMODE with text sent as glyph bitmaps (fonts the
 // printer lacks are downloaded) and, for raster, the image print item on, so

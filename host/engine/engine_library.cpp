@@ -46,8 +46,13 @@ host::PathShape ShapeOf(const std::vector<gdi::PrintFigure>& figures)
         out.start = {figure.points[0].x, figure.points[0].y};
         for (std::size_t i = 1; i < figure.points.size(); ++i) {
             host::PathSegment segment;
-            segment.points[0] = {figure.points[i].x, figure.points[i].y};
+            const bool curve = i < figure.curve.size() && figure.curve[i] && i + 2 < figure.points.size();
+            const std::size_t count = curve ? 3 : 1;
+            segment.bezier = curve;
+            for (std::size_t k = 0; k < count; ++k)
+                segment.points[k] = {figure.points[i + k].x, figure.points[i + k].y};
             out.segments.push_back(segment);
+            i += count - 1;
         }
         out.closed = figure.closed;
         shape.figures.push_back(std::move(out));
@@ -59,6 +64,7 @@ host::PathShape ShapeOf(const std::vector<gdi::PrintFigure>& figures)
 bool AsRectangle(const std::vector<gdi::PrintFigure>& figures, RECTL& rect)
 {
     if (figures.size() != 1 || figures[0].points.size() != 4) return false;
+    if (std::find(figures[0].curve.begin(), figures[0].curve.end(), true) != figures[0].curve.end()) return false;
     const std::vector<POINT>& p = figures[0].points;
     const bool aligned = (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x) ||
                          (p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y);
@@ -66,6 +72,10 @@ bool AsRectangle(const std::vector<gdi::PrintFigure>& figures, RECTL& rect)
     rect = {std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
     return rect.right > rect.left && rect.bottom > rect.top;
 }
+
+// The ROP3 of pattern and destination of each binary raster operation, R2_BLACK first.
+constexpr BYTE kPatternRops[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                   0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
 
 host::BrushSpec BrushOf(const gdi::PrintOp& op)
 {
@@ -110,6 +120,7 @@ void AddCalls(const gdi::PrintOp& op, host::Page& page, ClipIds& clipIds)
             call.rect = rect;
             call.color = op.brushColor;
             call.brush = brush;
+            call.rop3 = op.rop3;
             calls.push_back(call);
         } else if (op.fill && op.stroke && brush.kind == host::BrushKind::Solid) {
             host::DrawCall call;
@@ -163,6 +174,13 @@ void AddCalls(const gdi::PrintOp& op, host::Page& page, ClipIds& clipIds)
     }
     const ULONG clipId = op.clip.empty() ? 0 : clipIds.Of(op.clip);
     for (host::DrawCall& call : calls) {
+        if (op.rop2 >= int(R2_BLACK) && op.rop2 <= int(R2_WHITE) && op.rop2 != int(R2_COPYPEN)) {
+            // A rectangle that a pen's mix fills is the blit of the same operation.
+            if (call.kind == host::DrawKind::Rectangle)
+                call.rop3 = kPatternRops[op.rop2 - 1];
+            else
+                call.rop2 = ULONG(op.rop2);
+        }
         call.clipUniq = clipId;
         if (op.clip.size() == 1) {
             call.clipped = true;

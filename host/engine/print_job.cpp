@@ -804,6 +804,7 @@ void Job::Replay(const DrawCall& call, POINTL offset)
 
     POINTL brushOrigin{0, 0};
     const MIX copyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
+    const MIX mix = (call.rop2 << 8) | call.rop2;
     LINEATTRS line{};
     line.iJoin = JOIN_ROUND;
     line.iEndCap = ENDCAP_ROUND;
@@ -829,7 +830,7 @@ void Job::Replay(const DrawCall& call, POINTL offset)
         }
         RECTL target = Offset(call.rect, offset);
         result = bitBlt(pso, nullptr, nullptr, clip, nullptr, &target, nullptr, nullptr, brush,
-                        &brushOrigin, 0xF0F0);
+                        &brushOrigin, ROP4(call.rop3) * 0x101);
         break;
     }
     case DrawKind::StrokePath: {
@@ -841,7 +842,7 @@ void Job::Replay(const DrawCall& call, POINTL offset)
             break;
         }
         engine::Path path = EnginePath(call.path, offset);
-        result = strokePath(pso, path.get(), clip, identity_.get(), brush, &brushOrigin, &line, copyPen);
+        result = strokePath(pso, path.get(), clip, identity_.get(), brush, &brushOrigin, &line, mix);
         break;
     }
     case DrawKind::FillPath: {
@@ -853,7 +854,7 @@ void Job::Replay(const DrawCall& call, POINTL offset)
             break;
         }
         engine::Path path = EnginePath(call.path, offset);
-        result = fillPath(pso, path.get(), clip, brush, &brushOrigin, copyPen, call.fillMode);
+        result = fillPath(pso, path.get(), clip, brush, &brushOrigin, mix, call.fillMode);
         break;
     }
     case DrawKind::StrokeAndFillPath: {
@@ -867,7 +868,7 @@ void Job::Replay(const DrawCall& call, POINTL offset)
         engine::Path path = EnginePath(call.path, offset);
         BRUSHOBJ* fill = SolidBrush(DeviceColorOf(call.fillColor));
         result = strokeAndFill(pso, path.get(), clip, identity_.get(), brush, &line, fill,
-                               &brushOrigin, copyPen, call.fillMode);
+                               &brushOrigin, mix, call.fillMode);
         break;
     }
     case DrawKind::Text: {

@@ -81,6 +81,10 @@ struct DrawCall {
     ColorRef fillColor = 0;  // StrokeAndFillPath
     LONG width = 0;          // pen width in pixels; 0 is a cosmetic line
     FLONG fillMode = FP_ALTERNATEMODE;
+    // Rectangle: the ROP3 of the blit (the brush as its pattern); paths: the
+    // binary raster operation (R2_*) of the pen and the fill.
+    BYTE rop3 = 0xF0;
+    ULONG rop2 = R2_COPYPEN;
     POINTL origin{};                // Text: the baseline start
     std::u16string text;            // Text
     std::u16string face = u"Test";  // Text: the face name of the engine's font

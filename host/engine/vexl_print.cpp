@@ -48,7 +48,10 @@
 #include "platform/spooler_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -97,7 +100,10 @@ int Setup(const fs::path& root, const vexl::host::MachineLanguage* language)
     files.pictures = VEXL_PICTURES_FILE;
     files.settings = VEXL_TZ16E140_FILE;
     files.engine = VEXL_ENGINE_FILE;
-    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files, language);
+    bool cutShort = false;
+    const bool hasDefault = vexl::host::SetUpDemoPrinter(root, files, language, &cutShort);
+    if (cutShort)
+        std::cout << "an earlier setup of this machine was cut short: the machine was made anew, your files kept\n";
     std::cout << "machine: " << root.string() << " (" << language->name << ")\nprinter: VEXL Demo (driver VEXL Color 4540)\n"
               << "default DEVMODE from the printer interface library: " << (hasDefault ? "yes" : "no") << "\n";
     return 0;
@@ -107,6 +113,9 @@ int Setup(const fs::path& root, const vexl::host::MachineLanguage* language)
 void UseMachine(const fs::path& root)
 {
     std::error_code error;
+    if (fs::exists(root, error) && !fs::is_directory(root, error))
+        throw Refusal("no machine at " + root.string() + ": it is a file, not a machine folder (make one with "
+                      "vexl-print setup)");
     if (!fs::is_directory(root, error))
         throw Refusal("no machine at " + root.string() +
                       ": the folder does not exist (make one with vexl-print setup)");
@@ -131,6 +140,8 @@ HANDLE OpenDemoPrinter()
 // The bytes of a DEVMODE file that vexl-sheet wrote.
 std::vector<std::uint8_t> ReadDevmodeFile(const fs::path& file)
 {
+    std::error_code error;
+    if (fs::is_directory(file, error)) throw Refusal(file.string() + " is a folder, not a DEVMODE file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw Refusal("no DEVMODE file " + file.string());
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -333,7 +344,9 @@ DWORD ParseJobId(const std::string& text)
     const bool digits = !text.empty() && text.size() <= 10 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const unsigned long long value = digits ? std::stoull(text) : 0;
-    if (!digits || value > 0xFFFFFFFFull) throw Refusal("job id \"" + text + "\" is not a number from 0 to 4294967295");
+    // The spooler gives no job the id 0.
+    if (!digits || value == 0 || value > 0xFFFFFFFFull)
+        throw Refusal("job id \"" + text + "\" is not a number from 1 to 4294967295");
     return static_cast<DWORD>(value);
 }
 
@@ -366,10 +379,18 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    int code = 2;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        code = Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {
         std::cerr << "vexl-print: " << error.what() << "\n";
         return 2;
     }
+    // What could not be written to standard output is a failure too.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0) {
+        std::cerr << "vexl-print: standard output could not be written (" << std::strerror(errno) << ")\n";
+        return code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -15,7 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const std::filesystem::path& path : vexl::host::MarkedPaths(text)) {
+    const vexl::host::MarkedMachine marked = vexl::host::ReadMarker(text);
+    std::vector<std::filesystem::path> paths = marked.state;
+    paths.insert(paths.end(), marked.files.begin(), marked.files.end());
+    paths.insert(paths.end(), marked.folders.begin(), marked.folders.end());
+    for (const std::filesystem::path& path : paths) {
         if (path.is_absolute()) std::abort();
         std::vector<std::string> parts;
         for (const std::filesystem::path& part : path)

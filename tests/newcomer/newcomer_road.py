@@ -140,36 +140,84 @@ class NewcomerRoad(unittest.TestCase):
         self.refused(subprocess.run([VEXL_PRINT, "setup", "."], cwd=full, capture_output=True, text=True), ["not empty"])
         self.assertTrue(os.path.isfile(os.path.join(full, "letter.txt")))
 
-    def test_setup_of_its_own_machine_keeps_the_users_files(self):
-        own = os.path.join(self.folder, "own")
-        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
-        documents = os.path.join(own, "C", "Users", "user", "Documents")
-        os.makedirs(documents, exist_ok=True)
-        for path, text in ((os.path.join(documents, "letter.txt"), "dear"), (os.path.join(own, "notes.txt"), "mine"),
-                           (os.path.join(own, "C", "photos", "cat.txt"), "cat")):
+    def user_files(self, machine):
+        """Files a person keeps in a machine: beside the drive, among their documents, in a folder of their
+        own on the drive, and in the folders setup made (Windows, the driver folder and the spool folder)."""
+        return {os.path.join(machine, *parts): "mine " + "/".join(parts) for parts in (
+            ("notes.txt",), ("C", "Users", "user", "Documents", "letter.txt"), ("C", "photos", "cat.txt"),
+            ("C", "WINDOWS", "picture.bmp"), ("C", "WINDOWS", "system32", "spool", "drivers", "w32x86", "3", "my.ini"),
+            ("C", "standin", "spool", "kept-job.bin"))}
+
+    def put(self, files):
+        for path, text in files.items():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as out:
                 out.write(text)
+
+    def assert_kept(self, files):
+        for path, text in files.items():
+            self.assertTrue(os.path.isfile(path), path)
+            self.assertEqual(read(path), text, path)
+
+    def test_setup_of_its_own_machine_keeps_the_users_files(self):
+        own = os.path.join(self.folder, "own")
+        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
+        files = self.user_files(own)
+        self.put(files)
         printed = run(VEXL_PRINT, "print", own, "5")
         self.assertEqual(printed.returncode, 0, printed.stderr)
         again = run(VEXL_PRINT, "setup", own)
         self.assertEqual(again.returncode, 0, again.stderr)
-        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
-        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
-        self.assertEqual(read(os.path.join(own, "C", "photos", "cat.txt")), "cat")
-        # What setup made went and came back new: the old job is gone, the printer is there.
-        self.assertFalse(os.path.exists(printed.stdout.splitlines()[0]))
+        self.assert_kept(files)
+        # A job that print wrote is the user's too; the printer is made anew.
+        self.assertTrue(os.path.isfile(printed.stdout.splitlines()[0]))
         self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
-        # The marker of an earlier vexl-print lists nothing: what every setup
-        # made goes, the user's files stay. A marker that says nothing is refused.
-        with open(os.path.join(own, ".vexl-print-machine"), "w") as marker:
-            marker.write("A machine made by vexl-print setup; setup may empty this folder again.\n")
-        self.assertEqual(run(VEXL_PRINT, "setup", own).returncode, 0)
-        self.assertEqual(read(os.path.join(documents, "letter.txt")), "dear")
-        self.assertEqual(read(os.path.join(own, "notes.txt")), "mine")
-        open(os.path.join(own, ".vexl-print-machine"), "w").close()
+        # What setup made is listed file by file, never a whole folder.
+        marker = read(os.path.join(own, ".vexl-print-machine"))
+        self.assertIn("file: C/WINDOWS/system32/spool/drivers/w32x86/3/TZ16E100.DLL", marker)
+        self.assertNotIn("file: C/WINDOWS\n", marker)
+        self.assertTrue(marker.endswith("done\n"), marker)
+        # The markers of earlier vexl-prints (the first listed whole trees,
+        # the one before nothing) and one of a setup cut short (its title
+        # alone, or nothing at all): the machine is made anew, every file of
+        # the user stays.
+        for text in ("A machine made by vexl-print setup; setup may empty this folder again.\n",
+                     "A machine made by vexl-print setup; setup may remove again what it lists below.\n"
+                     "made: C/WINDOWS\nmade: C/standin\nmade: registry\n",
+                     "A machine made by vexl-print setup; setup may remove again what it lists below.\n",
+                     ""):
+            with self.subTest(marker=text[:60]):
+                with open(os.path.join(own, ".vexl-print-machine"), "w") as out:
+                    out.write(text)
+                result = run(VEXL_PRINT, "setup", own)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assert_kept(files)
+                self.assertEqual(run(VEXL_PRINT, "capabilities", own).returncode, 0)
+        # A marker that is not setup's is refused, and nothing goes.
+        with open(os.path.join(own, ".vexl-print-machine"), "w") as out:
+            out.write("my own notes\n")
         self.refused(run(VEXL_PRINT, "setup", own), ["nothing was removed", "start afresh"], code=2)
         self.assertTrue(os.path.isfile(os.path.join(own, "machine.profile")))
+        self.assert_kept(files)
+
+    def test_a_setup_cut_short_at_any_moment_is_followed_by_one_that_works(self):
+        cut = os.path.join(self.folder, "cut")
+        self.assertEqual(run(VEXL_PRINT, "setup", cut).returncode, 0)
+        files = self.user_files(cut)
+        self.put(files)
+        for delay in (0.02, 0.08, 0.12, 0.15, 0.18, 0.3, 0.6):
+            with self.subTest(delay=delay):
+                setup = subprocess.Popen([VEXL_PRINT, "setup", cut], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+                try:
+                    setup.wait(timeout=delay)
+                except subprocess.TimeoutExpired:
+                    setup.send_signal(2)
+                    setup.wait(timeout=60)
+                again = run(VEXL_PRINT, "setup", cut)
+                self.assertEqual(again.returncode, 0, again.stderr)
+                self.assert_kept(files)
+                self.assertEqual(run(VEXL_PRINT, "capabilities", cut).returncode, 0)
 
     def test_setup_makes_a_german_machine_whose_printer_is_a_german_install(self):
         german = os.path.join(self.folder, "german")
@@ -202,6 +250,9 @@ class NewcomerRoad(unittest.TestCase):
             ("an unknown command", ["erase", self.machine], ["unknown command"]),
             ("a DEVMODE file of random bytes", ["print", self.machine, "8", "vector", self.random_devmode()],
              ["was not taken", "nothing was printed"]),
+            ("job id 0", ["print", self.machine, "0"], ["job id", "from 1"]),
+            ("a folder for a DEVMODE file", ["print", self.machine, "8", "vector", self.folder], ["is a folder"]),
+            ("a file for the machine", ["capabilities", self.random_devmode()], ["is a file"]),
         ]
         for name, args, words in cases:
             with self.subTest(name):
@@ -272,6 +323,16 @@ class NewcomerRoad(unittest.TestCase):
         job = read(printed.stdout.splitlines()[0], "rb")
         self.assertIn(b"@PJL SET PAPER=A5", job)
         self.assertIn(b"@PJL SET COPIES=3", job)
+        # The document is laid out on the A5 page: all of it is on the paper,
+        # none of it at the paper's right or bottom edge.
+        pictures = os.path.join(self.folder, "a5-pages")
+        self.assertEqual(run(VEXL_DUMP, "--png", pictures, printed.stdout.splitlines()[0]).returncode, 0)
+        width, height, rows = read_png(os.path.join(pictures, "job-7-page-1.png"))
+        edge = [pixel(rows, x, y) for y in range(height) for x in range(width - width // 30, width)]
+        edge += [pixel(rows, x, y) for y in range(height - height // 30, height) for x in range(0, width, 4)]
+        self.assertTrue(all(p == (255, 255, 255) for p in edge), "the document runs off the A5 page")
+        self.assertTrue(any(luminance(pixel(rows, x, y)) < 128 for y in range(height)
+                            for x in range(width * 3 // 4, width - width // 30, 4)), "the document fills the page")
 
         # The same DEVMODE printed in raster mode goes out in bands.
         banded = run(VEXL_PRINT, "print", self.machine, "8", "raster", chosen)
@@ -297,12 +358,52 @@ class NewcomerRoad(unittest.TestCase):
             ("an action before a page", ["select", "2017", "A5"], ["before the first"], 2),
             ("ok before the end", ["page", "1002", "ok", "page", "1003"], ["last word"], 2),
             ("a page the sheet lacks", ["page", "1999", "cancel"], ["no page 1999"], 1),
+            ("typing into a drop-down list", ["page", "1002", "type", "2017", "A5", "ok"], ["takes no typing"], 1),
+            ("a dialog answered when none is open", ["page", "1002", "dialog-ok", "ok"], ["no dialog is open"], 1),
         ]
         for name, words, expected, code in cases:
             with self.subTest(name):
                 result = run(VEXL_SHEET, self.machine, "--sheet", session, out, *words)
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(expected[0], result.stderr)
+                self.assertFalse(os.path.exists(out), "a run that fails writes no DEVMODE file")
+        # A refusal of an input is one line; only words that are no form repeat the usage.
+        notes = os.path.join(self.folder, "notes.txt")
+        with open(notes, "w") as text:
+            text.write("mine")
+        for name, args, words in (
+                ("a missing folder", ["--sheet", session, "/nonexistent/dir/x.devmode", "ok"], ["does not exist"]),
+                ("a path through a file", ["--sheet", session, os.path.join(notes, "x.devmode"), "ok"],
+                 ["not a folder"]),
+                ("a file for the pictures of every page", ["--all-pages", notes], ["is a file"])):
+            with self.subTest(name):
+                self.refused(run(VEXL_SHEET, self.machine, *args), words, code=2)
+        self.assertEqual(read(notes), "mine")
+
+    def test_a_dialog_a_choice_opens_is_answered_and_a_failed_run_stores_nothing(self):
+        machine = os.path.join(self.folder, "dialogs")
+        self.assertEqual(run(VEXL_PRINT, "setup", machine).returncode, 0)
+        session = os.path.join(self.folder, "dialog-session")
+        out = os.path.join(self.folder, "locked.devmode")
+        settings = os.path.join(machine, "C", "_vexl", "TZ16E170.ini")
+        stored = read(settings)
+        # Left unanswered, the dialog is cancelled, and so is the sheet: nothing is stored.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "ok")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("Print Type", result.stderr)
+        self.assertIn("dialog-ok or dialog-cancel", result.stderr)
+        self.assertFalse(os.path.exists(out))
+        self.assertEqual(read(settings), stored)
+        # Answered, the choice holds and the sheet closes with OK.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "dialog-ok", "ok")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.isfile(out))
+        # The device sheet closes with OK after choices too.
+        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1010", "type", "2241", "Tanaka", "ok")
+        self.assertEqual(device.returncode, 0, device.stderr)
+        self.assertIn("closed with OK", device.stdout)
 
     # ---- vexl-dump ----
 
@@ -356,7 +457,6 @@ class NewcomerRoad(unittest.TestCase):
         cases = [
             ("a folder", [self.folder], ["folder"], 2),
             ("a missing file", [os.path.join(self.folder, "none.bin")], ["no such file"], 2),
-            ("an empty file", [empty], ["empty"], 1),
             ("a truncated job", [truncated], ["malformed", "offset"], 1),
             ("a foreign file", [foreign], ["not a job"], 1),
             ("a resolution that is not a number", ["--dpi", "high", self.job], ["--dpi"], 2),
@@ -372,6 +472,20 @@ class NewcomerRoad(unittest.TestCase):
             with self.subTest(name):
                 self.refused(run(VEXL_DUMP, *args), words, code=code)
         self.assertIn("--png", run(VEXL_DUMP, "--help").stdout)
+        # An empty stream is the job of a document without pages.
+        nothing = run(VEXL_DUMP, "--summary", empty)
+        self.assertEqual(nothing.returncode, 0, nothing.stderr)
+        self.assertIn("pages: 0", nothing.stdout)
+
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        for name, args in (("vexl-dump", [VEXL_DUMP, "--summary", self.job]),
+                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine])):
+            with self.subTest(name):
+                with open("/dev/full", "w") as full:
+                    result = subprocess.run(args, stdout=full, stderr=subprocess.PIPE, text=True, timeout=100)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+                self.assertIn("standard output", result.stderr)
 
     def test_standard_input_at_a_terminal_is_refused_at_once(self):
         main, terminal = pty.openpty()

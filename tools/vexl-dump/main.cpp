@@ -124,6 +124,18 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes)
 
 }  // namespace
 
+// Whether everything meant for standard output reached it.
+bool OutputWritten()
+{
+    std::cout.flush();
+    return std::cout.good() && std::fflush(stdout) == 0;
+}
+
+int RefuseOutput()
+{
+    return Refuse(std::string("standard output could not be written (") + std::strerror(errno) + ")");
+}
+
 int main(int argc, char** argv)
 {
     bool summary = false;
@@ -212,11 +224,12 @@ int main(int argc, char** argv)
         return Refuse("cannot draw page: " + error.what, 1);
     }
     if (*fd != 0) ::close(*fd);
+    // An empty stream is the job of a document without pages: the driver
+    // writes nothing until a page starts.
     if (source.Total() == 0) {
-        std::cout.flush();
-        return Refuse((path == "-" ? std::string("standard input") : path) +
-                          " is empty: a job holds at least its job-start frame",
-                      1);
+        std::cout << "an empty stream: a document without pages\n";
+        if (summary) std::cout << "pages: 0\n";
+        return OutputWritten() ? 0 : RefuseOutput();
     }
     if (summary) std::cout << vexl::dump::FormatSummary(result.summary);
     for (const fs::path& file : drawer.Files()) std::cout << "picture: " << file.string() << "\n";
@@ -227,5 +240,5 @@ int main(int argc, char** argv)
                   << (foreign ? " (not a job byte stream)" : "") << "\n";
         return 1;
     }
-    return 0;
+    return OutputWritten() ? 0 : RefuseOutput();
 }

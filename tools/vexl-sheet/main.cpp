@@ -59,13 +59,18 @@
 #include "ui/services/device_info.h"
 #include "ui/services/messages.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,8 +82,13 @@ using namespace vexl;
 
 constexpr int kBusyDialogPage = 4006;
 
+// An input the program will not take (a file, a folder, a machine): one line, exit code 2.
 struct Refusal : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// Words that are not one of the program's forms: the line and the usage, exit code 2.
+struct UsageFault : Refusal {
+    using Refusal::Refusal;
 };
 
 struct Action {
@@ -143,7 +153,7 @@ int ParseId(const std::string& text, const char* what)
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str() || *end != 0 || value <= 0 || value > 0xFFFF)
-        throw Refusal(std::string(what) + " \"" + text + "\" is not a number from 1 to 65535");
+        throw UsageFault(std::string(what) + " \"" + text + "\" is not a number from 1 to 65535");
     return static_cast<int>(value);
 }
 
@@ -153,17 +163,39 @@ std::vector<Action> ParseActions(const std::vector<std::string>& words)
     for (std::size_t i = 0; i < words.size();) {
         Action action;
         action.verb = words[i];
+        if (action.verb == "dialog-ok" || action.verb == "dialog-cancel") {
+            actions.push_back(action);
+            ++i;
+            continue;
+        }
         const bool withText = action.verb == "select" || action.verb == "type";
         if (!withText && action.verb != "click")
-            throw Refusal("unknown action \"" + action.verb + "\" (select, type or click)");
+            throw UsageFault("unknown action \"" + action.verb + "\" (select, type, click, dialog-ok or dialog-cancel)");
         const std::size_t needed = withText ? 3 : 2;
-        if (i + needed > words.size()) throw Refusal("action \"" + action.verb + "\" lacks its arguments");
+        if (i + needed > words.size()) throw UsageFault("action \"" + action.verb + "\" lacks its arguments");
         action.controlId = ParseId(words[i + 1], "control id");
         if (withText) action.text = Widen(words[i + 2]);
         actions.push_back(action);
         i += needed;
     }
     return actions;
+}
+
+// Whether a person can type into the control: an edit, or a combo box with an edit.
+bool TakesTyping(HWND control)
+{
+    WCHAR className[64] = {};
+    GetClassNameW(control, className, 64);
+    const std::u16string name = className;
+    const auto same = [&](std::u16string_view other) {
+        return name.size() == other.size() && std::equal(name.begin(), name.end(), other.begin(), [](char16_t a, char16_t b) {
+                   return std::towlower(a) == std::towlower(b);
+               });
+    };
+    if (same(u"Edit")) return true;
+    if (!same(u"ComboBox")) return false;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    return (style & 3) != CBS_DROPDOWNLIST;
 }
 
 class PageSession {
@@ -206,7 +238,7 @@ public:
         bool scripted = false;
         const auto script = [&](HWND window, HWND frame) {
             scripted = true;
-            for (const Action& action : actions) Act(window, frame, action);
+            RunAll(window, frame, actions);
             ui_.pumpUntilIdle();
             if (listControls_)
                 ListControls(page, window);
@@ -279,6 +311,59 @@ public:
     void ListInstead() { listControls_ = true; }
 
 private:
+    // Runs the actions in the page; a dialog that one of them opens takes
+    // the actions after it until dialog-ok or dialog-cancel closes it.
+    void RunAll(HWND page, HWND frame, const std::vector<Action>& actions)
+    {
+        std::size_t next = 0;
+        RunActions(page, frame, actions, next);
+        if (next < actions.size())
+            failures_.push_back(actions[next].verb + ": no dialog is open to answer (an action before it opens one)");
+    }
+
+    void RunActions(HWND window, HWND frame, const std::vector<Action>& actions, std::size_t& next)
+    {
+        while (next < actions.size() && failures_.empty()) {
+            const Action& action = actions[next];
+            if (action.verb == "dialog-ok" || action.verb == "dialog-cancel") return;
+            ++next;
+            // A dialog the action opens runs its own loop before the action
+            // returns: the next idle wait of that loop hands it the actions.
+            auto pending = std::make_shared<bool>(true);
+            const std::vector<HWND> before = ui_.topWindows();
+            ui_.onIdle([this, pending, before, &actions, &next, action] {
+                if (!*pending) return;
+                *pending = false;
+                AnswerOpenedDialog(before, actions, next, action);
+            });
+            Act(window, frame, action);
+            *pending = false;
+        }
+    }
+
+    void AnswerOpenedDialog(const std::vector<HWND>& before, const std::vector<Action>& actions, std::size_t& next,
+                            const Action& opener)
+    {
+        HWND dialog = nullptr;
+        for (HWND shown : ui_.topWindows())
+            if (std::find(before.begin(), before.end(), shown) == before.end()) dialog = dialog ? dialog : shown;
+        if (dialog == nullptr) return;
+        RunActions(dialog, nullptr, actions, next);
+        ui_.pumpUntilIdle();
+        if (next < actions.size() && failures_.empty()) {
+            ui_.pressButton(dialog, actions[next].verb == "dialog-ok" ? IDOK : IDCANCEL);
+            ++next;
+            return;
+        }
+        // Nothing answers the dialog: it is cancelled, and the run fails.
+        if (failures_.empty())
+            failures_.push_back(opener.verb + " " + std::to_string(opener.controlId) + " opened the dialog \"" +
+                                Narrow(ui_.text(dialog)) +
+                                "\", which no action answered (end its actions with dialog-ok or dialog-cancel); "
+                                "it was cancelled");
+        ui_.pressButton(dialog, IDCANCEL);
+    }
+
     void ListControls(PageDesc* page, HWND window)
     {
         std::cout << "page " << page->pageId << ": id, window class (control type), text, setting\n";
@@ -319,6 +404,11 @@ private:
             }
             ui_.selectRow(control, static_cast<int>(found - rows.begin()));
         } else if (action.verb == "type") {
+            if (!TakesTyping(control)) {
+                failures_.push_back("type: control " + std::to_string(action.controlId) +
+                                    " takes no typing (a list or drop-down list: choose a row with select)");
+                return;
+            }
             ui_.setFocus(control);
             SendMessageW(control, EM_SETSEL, 0, -1);
             ui_.type(control, action.text);
@@ -375,11 +465,7 @@ public:
             return false;
         }
         bool opened = false;
-        pages_.ui_.onDialogCaption(name + u" Properties", [&](HWND frame) {
-            opened = true;
-            for (const SheetStep& step : steps) RunStep(frame, folder, step);
-            pages_.ui_.pressButton(frame, ok ? IDOK : IDCANCEL);
-        });
+        Script(name, folder, steps, ok, opened);
         const LONG answer =
             DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()),
                                 reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -389,13 +475,51 @@ public:
                       << "; is compstui.dll on the machine?)\n";
             return false;
         }
+        return Finish();
+    }
+
+    // Runs the device sheet (the printer's Properties) as an application
+    // opens it; `accepted` tells whether it closed with OK, after which the
+    // printer interface library keeps what it stores of the printer's settings.
+    bool RunDevice(HANDLE printer, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok,
+                   bool& accepted)
+    {
+        std::u16string name = vexl::host::kDemoPrinterName;
+        bool opened = false;
+        Script(name, folder, steps, ok, opened);
+        const BOOL shown = PrinterPropertiesW(nullptr, printer);
+        if (!opened) {
+            std::cerr << "vexl-sheet: the device sheet did not open (PrinterPropertiesW answered " << shown
+                      << ", last error " << GetLastError() << ")\n";
+            return false;
+        }
+        accepted = shown && ok && pages_.failures_.empty();
+        return Finish();
+    }
+
+private:
+    // The person's steps for the sheet of the printer; the sheet closes with
+    // OK when asked and nothing failed, else with Cancel: a run that failed
+    // stores nothing.
+    void Script(const std::u16string& name, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok,
+                bool& opened)
+    {
+        pages_.ui_.onDialogCaption(name + u" Properties", [this, &folder, &steps, ok, &opened](HWND frame) {
+            opened = true;
+            for (const SheetStep& step : steps)
+                if (pages_.failures_.empty()) RunStep(frame, folder, step);
+            pages_.ui_.pressButton(frame, ok && pages_.failures_.empty() ? IDOK : IDCANCEL);
+        });
+    }
+
+    bool Finish()
+    {
         for (const std::string& failure : pages_.failures_) std::cerr << "vexl-sheet: " << failure << "\n";
         const bool clean = pages_.failures_.empty();
         pages_.failures_.clear();
         return clean;
     }
 
-private:
     void RunStep(HWND frame, const fs::path& folder, const SheetStep& step)
     {
         HWND page = ShowPage(frame, step.pageId);
@@ -405,7 +529,7 @@ private:
         }
         const fs::path picture = folder / ("page-" + std::to_string(step.pageId) + ".png");
         pages_.PictureBoxesAs(fs::path(picture).replace_extension());
-        for (const Action& action : step.actions) pages_.Act(page, frame, action);
+        pages_.RunAll(page, frame, step.actions);
         pages_.ui_.pumpUntilIdle();
         if (pages_.ui_.writePng(frame, picture))
             std::cout << picture.string() << "\n";
@@ -435,7 +559,7 @@ std::vector<SheetStep> ParseSheetSteps(const std::vector<std::string>& words, bo
     std::vector<std::string> pending;
     auto flush = [&] {
         if (pending.empty()) return;
-        if (steps.empty()) throw Refusal("an action comes before the first \"page <id>\"");
+        if (steps.empty()) throw UsageFault("an action comes before the first \"page <id>\"");
         std::vector<Action> actions = ParseActions(pending);
         steps.back().actions.insert(steps.back().actions.end(), actions.begin(), actions.end());
         pending.clear();
@@ -443,10 +567,10 @@ std::vector<SheetStep> ParseSheetSteps(const std::vector<std::string>& words, bo
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] == "page") {
             flush();
-            if (i + 1 >= words.size()) throw Refusal("\"page\" lacks its page id");
+            if (i + 1 >= words.size()) throw UsageFault("\"page\" lacks its page id");
             steps.push_back(SheetStep{ParseId(words[++i], "page id"), {}});
         } else if (words[i] == "ok" || words[i] == "cancel") {
-            if (i + 1 != words.size()) throw Refusal("\"" + words[i] + "\" must be the last word");
+            if (i + 1 != words.size()) throw UsageFault("\"" + words[i] + "\" must be the last word");
             flush();
             ok = words[i] == "ok";
         } else {
@@ -473,6 +597,21 @@ void TakeFolder(const fs::path& folder)
     const fs::file_status status = fs::status(folder, error);
     if (fs::exists(status) && !fs::is_directory(status))
         throw Refusal(folder.string() + " is a file, not a folder for the pictures (give a folder)");
+    // A folder still to be made needs a folder to be made in.
+    fs::path parent = folder.parent_path();
+    while (!parent.empty() && !fs::exists(fs::status(parent, error)) && parent != parent.parent_path())
+        parent = parent.parent_path();
+    if (!parent.empty() && fs::exists(fs::status(parent, error)) && !fs::is_directory(fs::status(parent, error)))
+        throw Refusal(parent.string() + " is a file, so the folder " + folder.string() +
+                      " for the pictures cannot be made (give a folder)");
+}
+
+// Makes the folder for the pictures; a refusal with the reason when it cannot.
+void MakeFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw Refusal("the folder " + folder.string() + " for the pictures cannot be made (" + error.message() + ")");
 }
 
 // The DEVMODE file of --sheet: a new file, or one that holds a DEVMODE with
@@ -480,6 +619,18 @@ void TakeFolder(const fs::path& folder)
 void CheckDevmodeFile(const fs::path& file, bool replace)
 {
     std::error_code error;
+    // The file is written as a new file in its folder and renamed over the
+    // old one: the folder must be there and take new files.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const fs::file_status folderStatus = fs::status(folder, error);
+    if (!fs::exists(folderStatus))
+        throw Refusal("the folder " + folder.string() + " of the DEVMODE file does not exist; nothing was written");
+    if (!fs::is_directory(folderStatus))
+        throw Refusal(folder.string() + " is not a folder, so the DEVMODE file " + file.string() +
+                      " cannot be written there; nothing was written");
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        throw Refusal("the folder " + folder.string() + " of the DEVMODE file takes no new files (" +
+                      std::strerror(errno) + "); nothing was written");
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status) || replace) {
         if (fs::is_directory(status)) throw Refusal(file.string() + " is a folder, not a DEVMODE file");
@@ -501,6 +652,28 @@ void CheckDevmodeFile(const fs::path& file, bool replace)
                       "--replace after the file name to overwrite it, or another file)");
 }
 
+// Writes the DEVMODE as a new file beside the given one and renames it over
+// it, so that the file is either the old one or the whole new one.
+void WriteDevmodeFile(const fs::path& file, const std::vector<std::uint8_t>& devmode)
+{
+    const fs::path written = fs::path(file.string() + ".new");
+    bool ok = false;
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+        out.flush();
+        ok = out.good();
+    }
+    std::error_code error;
+    if (ok) fs::rename(written, file, error);
+    if (!ok || error) {
+        const std::string why = error ? error.message() : std::string(std::strerror(errno));
+        fs::remove(written, error);
+        throw std::runtime_error("the DEVMODE file " + file.string() + " could not be written (" + why +
+                                 "); nothing was written");
+    }
+}
+
 void UseMachine(const fs::path& root)
 {
     std::error_code error;
@@ -511,13 +684,15 @@ void UseMachine(const fs::path& root)
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [select <id> <row text> | type <id> <text> |"
-           " click <id>] ...\n"
+    out << "usage: vexl-sheet <machine folder> <page id> <picture.png> [action] ...\n"
            "       vexl-sheet <machine folder> --document-sheet <folder>\n"
            "       vexl-sheet <machine folder> --all-pages <folder>\n"
            "       vexl-sheet <machine folder> --controls <page id>\n"
-           "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> |"
-           " select <id> <row text> | type <id> <text> | click <id>] ... [ok | cancel]\n"
+           "       vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> | action] ..."
+           " [ok | cancel]\n"
+           "       vexl-sheet <machine folder> --device-sheet <folder> [page <id> | action] ... [ok | cancel]\n"
+           "actions: select <id> <row text> | type <id> <text> | click <id> | dialog-ok | dialog-cancel\n"
+           "  (a dialog an action opens takes the actions after it until dialog-ok or dialog-cancel answers it)\n"
            "Pictures go where the arguments say: <picture.png>, or page-<id>.png in the folder; a message box an\n"
            "action raises beside them, as <picture>-box-<n>.png.\n";
 }
@@ -528,13 +703,16 @@ int Main(const std::vector<std::string>& args)
         PrintUsage(std::cout);
         return 0;
     }
-    if (args.size() < 3) throw Refusal("too few arguments");
+    if (args.size() < 3) throw UsageFault("too few arguments");
     // The words are checked before anything of the machine is touched.
     bool closeWithOk = false;
     bool replace = false;
     std::vector<SheetStep> steps;
-    if (args[1] == "--sheet") {
-        if (args.size() < 4) throw Refusal("--sheet needs a folder and a DEVMODE file");
+    if (args[1] == "--device-sheet") {
+        steps = ParseSheetSteps(std::vector<std::string>(args.begin() + 3, args.end()), closeWithOk);
+        TakeFolder(args[2]);
+    } else if (args[1] == "--sheet") {
+        if (args.size() < 4) throw UsageFault("--sheet needs a folder and a DEVMODE file");
         std::size_t first = 4;
         if (args.size() > 4 && args[4] == "--replace") {
             replace = true;
@@ -544,15 +722,16 @@ int Main(const std::vector<std::string>& args)
                                 closeWithOk);
         TakeFolder(args[2]);
         CheckDevmodeFile(args[3], replace);
-    } else if (args[1] == "--document-sheet") {
-        if (args.size() != 3) throw Refusal("--document-sheet takes one folder");
+    } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
+        if (args.size() != 3) throw UsageFault(args[1] + " takes one folder");
         TakeFolder(args[2]);
     } else if (args[1] == "--controls") {
-        if (args.size() != 3) throw Refusal("--controls takes one page id");
+        if (args.size() != 3) throw UsageFault("--controls takes one page id");
         ParseId(args[2], "page id");
     }
     std::vector<Action> pageActions;
-    if (args[1] != "--sheet" && args[1] != "--document-sheet" && args[1] != "--all-pages" && args[1] != "--controls") {
+    if (args[1] != "--sheet" && args[1] != "--device-sheet" && args[1] != "--document-sheet" &&
+        args[1] != "--all-pages" && args[1] != "--controls") {
         ParseId(args[1], "page id");
         pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
     }
@@ -574,26 +753,34 @@ int Main(const std::vector<std::string>& args)
         PageSession session(context);
         if (args[1] == "--sheet") {
             const fs::path folder = args[2];
-            fs::create_directories(folder);
+            MakeFolder(folder);
             SheetSession sheet(session);
             bool accepted = false;
             std::vector<std::uint8_t> devmode;
             ok = sheet.Run(printer, folder, steps, closeWithOk, accepted, devmode);
             if (ok && accepted) {
-                std::ofstream(args[3], std::ios::binary)
-                    .write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+                WriteDevmodeFile(args[3], devmode);
                 ListDevmode(devmode);
                 std::cout << "DEVMODE file: " << args[3] << "\n";
             } else if (ok) {
                 std::cout << "the sheet was cancelled; no DEVMODE file written\n";
             }
+        } else if (args[1] == "--device-sheet") {
+            const fs::path folder = args[2];
+            MakeFolder(folder);
+            SheetSession sheet(session);
+            bool accepted = false;
+            ok = sheet.RunDevice(printer, folder, steps, closeWithOk, accepted);
+            if (ok)
+                std::cout << (accepted ? "the device sheet was closed with OK\n"
+                                       : "the device sheet was cancelled; the printer's settings stay as they were\n");
         } else if (args[1] == "--controls") {
             session.ListInstead();
             ok = session.Run(ParseId(args[2], "page id"), fs::path(), {});
         } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
             const bool all = args[1] == "--all-pages";
             const fs::path folder = args[2];
-            fs::create_directories(folder);
+            MakeFolder(folder);
             for (int i = 0; context->pageTable != nullptr && i < context->pageTable->count; ++i) {
                 const PageDesc& page = context->pageTable->pages[i];
                 if (!all && (page.sheetMask & kSheetDocument) == 0) continue;
@@ -621,9 +808,12 @@ int main(int argc, char** argv)
 {
     try {
         return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageFault& fault) {
+        std::cerr << "vexl-sheet: " << fault.what() << "\n";
+        PrintUsage(std::cerr);
+        return 2;
     } catch (const Refusal& refusal) {
         std::cerr << "vexl-sheet: " << refusal.what() << "\n";
-        PrintUsage(std::cerr);
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "vexl-sheet: " << error.what() << "\n";

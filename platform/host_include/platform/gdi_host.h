@@ -34,9 +34,13 @@ void DeleteDeviceContext(HDC hdc);
 
 enum class PrintOpKind { Path, Text, Image };
 
+// A figure from its first point: a line to each point that follows, or, where
+// curve marks a point, a Bezier through it and the next two (two control
+// points and the end). An empty curve: lines only.
 struct PrintFigure {
     std::vector<POINT> points;
     bool closed = false;
+    std::vector<bool> curve;
 };
 
 struct PrintOp {
@@ -46,6 +50,11 @@ struct PrintOp {
     bool fill = false;
     bool stroke = false;
     bool winding = false;
+    // The raster operation of a rectangle that a blit without a source fills
+    // (ROP3 of pattern and destination, such as 0x55 to invert), and the
+    // binary one (R2_*) that pens and brushes draw paths with.
+    BYTE rop3 = 0xF0;
+    int rop2 = int(R2_COPYPEN);
     COLORREF penColor = 0;
     int penWidth = 0;  // pixels; 0 a cosmetic line
     UINT brushStyle = 0;  // BS_SOLID, BS_HATCHED or BS_PATTERN

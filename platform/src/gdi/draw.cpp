@@ -318,15 +318,11 @@ std::optional<Pixel> CombineStretched(int mode, int x0, int x1, int y0, int y1, 
 
 // A blit onto a printer DC: an image of the source rectangle (what lies
 // outside the source is white) kept for the page, or, for an operation
-// without a source, the rectangle filled with the DC's brush.
+// without a source, the rectangle with the operation and the DC's brush.
 BOOL BlitToPrinter(DcObject& dc, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                    int srcHeight, DWORD rop)
 {
-    if (!UsesSource(rop)) {
-        const RECT r = Normalized(x, y, x + width, y + height);
-        return KeepShape(dc, {{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true}},
-                         true, false);
-    }
+    if (!UsesSource(rop)) return KeepBlit(dc, Normalized(x, y, x + width, y + height), BYTE(rop >> 16));
     std::optional<Canvas> source = CanvasOf(src);
     if (!source || srcWidth == 0 || srcHeight == 0) return FALSE;
     if (srcWidth < 0) {
@@ -768,6 +764,10 @@ VEXL_API COLORREF GetPixel(HDC hdc, int x, int y)
 VEXL_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
     std::lock_guard guard(GdiLock());
+    if (DcObject* dc = FindDc(hdc); dc && dc->printing) {
+        const COLORREF rgb = color & 0xFFFFFF;
+        return KeepSolidRect(*dc, {x, y, x + 1, y + 1}, rgb) ? rgb : CLR_INVALID;
+    }
     std::optional<Canvas> canvas = CanvasOf(hdc);
     if (!canvas) return CLR_INVALID;
     const int sx = x + canvas->offset.x, sy = y + canvas->offset.y;
@@ -810,7 +810,7 @@ VEXL_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
         if (dc && dc->printing) {
             const RECT& r = *rect;
             if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-            return KeepShape(*dc, {{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true}},
+            return KeepShape(*dc, {{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true, {}}},
                              true, false, brush);
         }
     }
@@ -825,6 +825,22 @@ VEXL_API int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     if (!rect) return FALSE;
     brush = BrushArgument(brush);
+    {
+        // A printer gets the four sides, each a rectangle of the brush.
+        std::lock_guard guard(GdiLock());
+        DcObject* dc = FindDc(hdc);
+        if (dc && dc->printing) {
+            const RECT& r = *rect;
+            if (r.right <= r.left || r.bottom <= r.top) return dc->printing->stage == Printing::Stage::page;
+            const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                                  {r.left, r.bottom - 1, r.right, r.bottom},
+                                  {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                                  {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+            BOOL kept = TRUE;
+            for (const RECT& side : sides) kept = KeepBlit(*dc, side, 0xF0, brush) && kept;
+            return kept;
+        }
+    }
     return WithCanvas(hdc, [&](Canvas& canvas) {
         RECT r = *rect;
         if (IsRectEmpty(&r)) return;
@@ -878,6 +894,98 @@ std::vector<POINT> BoxPoints(int left, int top, int right, int bottom)
     return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
 }
 
+// A figure of lines and Beziers, built point by point; a line to where it
+// already is adds nothing.
+class FigureBuilder {
+public:
+    explicit FigureBuilder(POINT start) { figure_.points.push_back(start); }
+    void LineTo(double x, double y)
+    {
+        const POINT p = Rounded(x, y);
+        if (p.x == figure_.points.back().x && p.y == figure_.points.back().y) return;
+        figure_.points.push_back(p);
+        figure_.curve.push_back(false);
+    }
+    void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
+    {
+        for (const POINT p : {Rounded(x1, y1), Rounded(x2, y2), Rounded(x3, y3)}) {
+            figure_.points.push_back(p);
+            figure_.curve.push_back(true);
+        }
+    }
+    PrintFigure Closed()
+    {
+        figure_.closed = true;
+        figure_.curve.insert(figure_.curve.begin(), false);
+        return figure_;
+    }
+
+private:
+    static POINT Rounded(double x, double y) { return {LONG(std::lround(x)), LONG(std::lround(y))}; }
+    PrintFigure figure_;
+};
+
+// The outline of a box whose corners are quarters of an ellipse of ew x eh
+// pixels, as lines and one Bezier a corner, clockwise from the top edge. A
+// corner as wide and high as the box makes an ellipse.
+PrintFigure RoundedFigure(const RECT& box, int ew, int eh)
+{
+    const double rx = std::min<double>(std::abs(ew), box.right - box.left) / 2.0;
+    const double ry = std::min<double>(std::abs(eh), box.bottom - box.top) / 2.0;
+    if (rx <= 0 || ry <= 0) return {BoxPoints(box.left, box.top, box.right, box.bottom), true, {}};
+    // The control points of a Bezier that follows a quarter circle most closely.
+    constexpr double kKappa = 0.5522847498;
+    const double kx = rx * kKappa, ky = ry * kKappa;
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    FigureBuilder figure({LONG(std::lround(l + rx)), box.top});
+    figure.LineTo(r - rx, t);
+    figure.CurveTo(r - rx + kx, t, r, t + ry - ky, r, t + ry);
+    figure.LineTo(r, b - ry);
+    figure.CurveTo(r, b - ry + ky, r - rx + kx, b, r - rx, b);
+    figure.LineTo(l + rx, b);
+    figure.CurveTo(l + rx - kx, b, l, b - ry + ky, l, b - ry);
+    figure.LineTo(l, t + ry);
+    figure.CurveTo(l, t + ry - ky, l + rx - kx, t, l + rx, t);
+    return figure.Closed();
+}
+
+// The figure's points with each Bezier flattened to lines, for a DC's path.
+std::vector<POINT> FlattenedPoints(const PrintFigure& figure)
+{
+    std::vector<POINT> out;
+    for (std::size_t i = 0; i < figure.points.size(); ++i) {
+        const bool curve = i < figure.curve.size() && figure.curve[i] && i + 2 < figure.points.size() && !out.empty();
+        if (!curve) {
+            out.push_back(figure.points[i]);
+            continue;
+        }
+        const POINT p0 = out.back(), p1 = figure.points[i], p2 = figure.points[i + 1], p3 = figure.points[i + 2];
+        constexpr int kSteps = 12;
+        for (int step = 1; step <= kSteps; ++step) {
+            const double u = double(step) / kSteps, v = 1 - u;
+            const double x = v * v * v * p0.x + 3 * v * v * u * p1.x + 3 * v * u * u * p2.x + u * u * u * p3.x;
+            const double y = v * v * v * p0.y + 3 * v * v * u * p1.y + 3 * v * u * u * p2.y + u * u * u * p3.y;
+            out.push_back({LONG(std::lround(x)), LONG(std::lround(y))});
+        }
+        i += 2;
+    }
+    return out;
+}
+
+// A figure of curves on a printer DC goes into the open path (flattened) or
+// is kept for the page as it is; nullopt for any other DC.
+std::optional<BOOL> FigureOnPrinter(HDC hdc, PrintFigure figure)
+{
+    std::lock_guard guard(GdiLock());
+    DcObject* dc = FindDc(hdc);
+    if (!dc || !dc->printing) return std::nullopt;
+    if (dc->pathOpen) {
+        AddFigure(*dc, FlattenedPoints(figure), true);
+        return TRUE;
+    }
+    return KeepShape(*dc, {std::move(figure)}, true, true);
+}
+
 // A shape on a printer DC goes into the open path or is kept for the page;
 // nullopt for any other DC.
 std::optional<BOOL> ShapeOnPrinter(HDC hdc, std::vector<POINT> points, bool closed, bool fill)
@@ -889,7 +997,7 @@ std::optional<BOOL> ShapeOnPrinter(HDC hdc, std::vector<POINT> points, bool clos
         AddFigure(*dc, std::move(points), closed);
         return TRUE;
     }
-    return KeepShape(*dc, {{std::move(points), closed}}, fill, true);
+    return KeepShape(*dc, {{std::move(points), closed, {}}}, fill, true);
 }
 
 }  // namespace
@@ -907,7 +1015,9 @@ VEXL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 VEXL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    if (auto kept = ShapeOnPrinter(hdc, EllipsePoints(Normalized(left, top, right, bottom)), true, true)) return *kept;
+    const RECT bounds = Normalized(left, top, right, bottom);
+    const PrintFigure ellipse = RoundedFigure(bounds, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    if (auto kept = FigureOnPrinter(hdc, ellipse)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
         if (canvas.dc->pathOpen)
             return AddFigure(*canvas.dc, EllipsePoints(Normalized(left, top, right, bottom)), true);
@@ -918,9 +1028,10 @@ VEXL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 
 VEXL_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
-    if (auto kept = ShapeOnPrinter(hdc, BoxPoints(left, top, right, bottom), true, true)) return *kept;
+    const PrintFigure rounded = RoundedFigure(Normalized(left, top, right, bottom), width, height);
+    if (auto kept = FigureOnPrinter(hdc, rounded)) return *kept;
     return WithCanvas(hdc, [&](Canvas& canvas) {
-        if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, BoxPoints(left, top, right, bottom), true);
+        if (canvas.dc->pathOpen) return AddFigure(*canvas.dc, FlattenedPoints(rounded), true);
         const RECT box = ShapeBox(canvas, left, top, right, bottom);
         const int ew = std::min<int>(std::abs(width), box.right - box.left);
         const int eh = std::min<int>(std::abs(height), box.bottom - box.top);
@@ -981,7 +1092,7 @@ VEXL_API BOOL LineTo(HDC hdc, int x, int y)
                 if (dc->figures.empty() || dc->figures.back().closed) AddFigure(*dc, {dc->state.current}, false);
                 dc->figures.back().points.push_back({x, y});
             } else {
-                kept = KeepShape(*dc, {{{dc->state.current, {x, y}}, false}}, false, true);
+                kept = KeepShape(*dc, {{{dc->state.current, {x, y}}, false, {}}}, false, true);
             }
             dc->state.current = {x, y};
             return kept;
@@ -1051,7 +1162,7 @@ BOOL RenderPath(HDC hdc, bool fill, bool stroke)
     if (!dc || !dc->pathDone) return FALSE;
     if (dc->printing) {
         std::vector<PrintFigure> figures;
-        for (const Figure& f : dc->figures) figures.push_back({f.points, f.closed || fill});
+        for (const Figure& f : dc->figures) figures.push_back({f.points, f.closed || fill, {}});
         dc->pathDone = false;
         dc->figures.clear();
         return KeepShape(*dc, std::move(figures), fill, stroke);

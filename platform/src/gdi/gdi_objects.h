@@ -207,8 +207,15 @@ bool IsPrinterName(LPCWSTR driver, LPCWSTR device);
 // Called without the GDI lock: the engine's answer comes through the driver.
 HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode);
 int PrinterCaps(const Printing& printing, int index);
-// Figures in logical coordinates, with the DC's pen and the brush (null: the DC's).
-BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush = nullptr);
+// Figures in logical coordinates, with the DC's pen and the brush (null: the
+// DC's), drawn through the binary raster operation (0: the DC's).
+BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush = nullptr,
+               int rop2 = 0);
+// A rectangle (logical) that a blit without a source fills through the ROP3
+// with the brush (null: the DC's).
+BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush = nullptr);
+// A rectangle (logical) filled with one colour.
+BOOL KeepSolidRect(DcObject& dc, RECT rect, COLORREF color);
 // Text from its baseline start (logical), in the face with an em of emPixels.
 BOOL KeepText(DcObject& dc, POINT baseline, std::u16string_view text, const std::u16string& face, int emPixels);
 // An image into the destination (logical; a negative extent mirrors), pixels top row first.

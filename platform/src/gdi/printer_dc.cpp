@@ -265,7 +265,7 @@ int PrinterCaps(const Printing& printing, int index)
     }
 }
 
-BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush)
+BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool stroke, HGDIOBJ brush, int rop2)
 {
     PrintOp op;
     op.kind = PrintOpKind::Path;
@@ -273,11 +273,50 @@ BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool s
         for (POINT& p : figure.points) p = ToDevice(dc, p);
     op.figures = std::move(figures);
     op.winding = dc.state.polyFillMode == WINDING;
+    op.rop2 = rop2 != 0 ? rop2 : dc.state.rop2;
     bool penVisible = false;
     op.penColor = PenColorOf(dc, &op.penWidth, &penVisible);
     op.stroke = stroke && penVisible;
     op.fill = fill && TakeBrush(brush ? brush : dc.state.brush, op);
     if (!op.fill && !op.stroke) return dc.printing->stage == Printing::Stage::page ? TRUE : FALSE;
+    return Keep(dc, std::move(op));
+}
+
+BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
+    PrintOp op;
+    op.kind = PrintOpKind::Path;
+    op.figures = {{{ToDevice(dc, {rect.left, rect.top}), ToDevice(dc, {rect.right, rect.top}),
+                    ToDevice(dc, {rect.right, rect.bottom}), ToDevice(dc, {rect.left, rect.bottom})},
+                   true,
+                   {}}};
+    op.fill = true;
+    op.rop3 = rop3;
+    // The pattern of the operation is the brush; one that reads only the
+    // destination (or none of it) takes black, which it never shows.
+    const bool usesPattern = ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
+    if (usesPattern && !TakeBrush(brush ? brush : dc.state.brush, op))
+        return dc.printing->stage == Printing::Stage::page ? TRUE : FALSE;
+    if (!usesPattern) {
+        op.brushStyle = BS_SOLID;
+        op.brushColor = RGB(0, 0, 0);
+    }
+    return Keep(dc, std::move(op));
+}
+
+BOOL KeepSolidRect(DcObject& dc, RECT rect, COLORREF color)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
+    PrintOp op;
+    op.kind = PrintOpKind::Path;
+    op.figures = {{{ToDevice(dc, {rect.left, rect.top}), ToDevice(dc, {rect.right, rect.top}),
+                    ToDevice(dc, {rect.right, rect.bottom}), ToDevice(dc, {rect.left, rect.bottom})},
+                   true,
+                   {}}};
+    op.fill = true;
+    op.brushStyle = BS_SOLID;
+    op.brushColor = color;
     return Keep(dc, std::move(op));
 }
 

@@ -269,21 +269,44 @@ VEXL_API BOOL EqualRgn(HRGN a, HRGN b)
     return CombineRects(ra->rects, rb->rects, RGN_XOR).empty();
 }
 
-VEXL_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush)
+namespace {
+
+// A region on a printer DC is kept as one filled path, a figure a rectangle
+// of its bands, through the raster operation.
+BOOL KeepRegion(DcObject& dc, const RegionObject& region, HGDIOBJ brush, int rop2)
+{
+    if (region.rects.empty()) return dc.printing->stage == Printing::Stage::page ? TRUE : FALSE;
+    std::vector<PrintFigure> figures;
+    for (const RECT& r : region.rects)
+        figures.push_back({{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, true, {}});
+    return KeepShape(dc, std::move(figures), true, false, brush, rop2);
+}
+
+BOOL PaintRegion(HDC hdc, HRGN region, HGDIOBJ brush, bool dcRop)
 {
     std::lock_guard guard(GdiLock());
     RegionObject* record = FindRegion(region);
+    DcObject* dc = FindDc(hdc);
+    if (!record || !dc) return FALSE;
+    if (!brush) brush = dc->state.brush;
+    if (dc->printing) return KeepRegion(*dc, *record, brush, dcRop ? dc->state.rop2 : int(R2_COPYPEN));
     std::optional<Canvas> canvas = CanvasOf(hdc);
-    if (!record || !canvas) return FALSE;
+    if (!canvas) return FALSE;
     for (const RECT& r : OffsetRects(record->rects, canvas->offset.x, canvas->offset.y))
         FillSurfaceRect(*canvas, r, brush);
     return TRUE;
 }
 
+}  // namespace
+
+// FillRgn copies the brush; PaintRgn draws the DC's brush through its raster operation.
+VEXL_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush)
+{
+    if (!brush) return FALSE;
+    return PaintRegion(hdc, region, brush, false);
+}
+
 VEXL_API BOOL PaintRgn(HDC hdc, HRGN region)
 {
-    std::lock_guard guard(GdiLock());
-    DcObject* dc = FindDc(hdc);
-    if (!dc) return FALSE;
-    return FillRgn(hdc, region, static_cast<HBRUSH>(dc->state.brush));
+    return PaintRegion(hdc, region, nullptr, true);
 }

@@ -798,6 +798,51 @@ void Ellipsize(RealizedFont& font, Line& line, int width, UINT format)
     line.underlined.resize(line.text.size(), false);
 }
 
+// The left end of a line of the width in the rectangle of DrawTextW.
+int LineLeft(const RECT& rect, int width, UINT format)
+{
+    if (format & DT_CENTER) return rect.left + (rect.right - rect.left - width) / 2;
+    if (format & DT_RIGHT) return rect.right - width;
+    return rect.left;
+}
+
+// DrawTextW on a printer DC: each line kept as a line of text from its
+// baseline start, in the selected face, under the rectangle as a clip
+// (unless DT_NOCLIP); the underlines of prefixes as rectangles of the text colour.
+bool KeepDrawnText(DcObject& dc, RealizedFont& font, const std::vector<Line>& lines, const RECT& rect, int top,
+                   int lineHeight, UINT format)
+{
+    auto* logical = Find<FontObject>(dc.state.font, OBJ_FONT);
+    const std::u16string face = logical ? std::u16string(logical->log.lfFaceName) : std::u16string();
+    const std::optional<std::vector<RECT>> clip = dc.state.clip;
+    if (!(format & DT_NOCLIP)) {
+        RECT box = rect;
+        OffsetRect(&box, dc.state.viewportOrg.x, dc.state.viewportOrg.y);
+        dc.state.clip = clip ? CombineRects(*clip, {box}, RGN_AND) : std::vector<RECT>{box};
+    }
+    bool kept = true;
+    int y = top;
+    for (const Line& line : lines) {
+        const std::vector<int> advances = Advances(font, line.text);
+        int x = LineLeft(rect, Sum(advances), format);
+        const int baseline = y + int(font.tm.tmAscent);
+        if (!(format & DT_PREFIXONLY) && !line.text.empty())
+            kept = KeepText(dc, {x, baseline}, line.text, face, font.em) && kept;
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            if (i < line.underlined.size() && line.underlined[i]) {
+                const int underline = baseline + font.underlineOffset;
+                kept = KeepSolidRect(dc, {x, underline, x + advances[i], underline + font.lineThickness},
+                                     dc.state.textColor) &&
+                       kept;
+            }
+            x += advances[i];
+        }
+        y += lineHeight;
+    }
+    dc.state.clip = clip;
+    return kept;
+}
+
 std::u16string ExpandTabs(RealizedFont& font, const std::u16string& text)
 {
     const int stop = 8 * int(font.tm.tmAveCharWidth);
@@ -988,13 +1033,19 @@ VEXL_API int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT forma
         return height;
     }
 
-    Canvas canvas = CanvasOf(*dc);
-    if (!canvas.target) return 0;
     int top = rect->top;
     if (single && (format & DT_VCENTER))
         top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
     else if (single && (format & DT_BOTTOM))
         top = rect->bottom - lineHeight;
+    if (dc->printing && !dc->pathOpen) {
+        if (!KeepDrawnText(*dc, *font, lines, *rect, top, lineHeight, format)) return 0;
+        LogText(std::move(op));
+        if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top + lineHeight - rect->top;
+        return height;
+    }
+    Canvas canvas = CanvasOf(*dc);
+    if (!canvas.target) return 0;
     Pen pen{&canvas, std::nullopt, {}};
     if (!(format & DT_NOCLIP)) {
         RECT clip = *rect;
