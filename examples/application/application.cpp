@@ -208,6 +208,7 @@ int Run(bool withPerson)
     }
     const auto* settings = reinterpret_cast<const DEVMODEW*>(chosen.data());
     std::printf("the preferences gave: paper %d, copies %d\n", settings->dmPaperSize, settings->dmCopies);
+    if (settings->dmPaperSize == DMPAPER_A5) std::printf("the pages are laid out on A5\n");
 
     // Two pages through a printer DC with that DEVMODE.
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, settings);

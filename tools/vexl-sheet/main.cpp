@@ -6,6 +6,7 @@
 //   vexl-sheet <machine folder> --all-pages <folder>
 //   vexl-sheet <machine folder> --controls <page id>
 //   vexl-sheet <machine folder> --sheet <folder> <DEVMODE file> [--replace] [page <id> | action ...] ... [ok | cancel]
+//   vexl-sheet <machine folder> --device-sheet <folder> [page <id> | action ...] ... [ok | cancel]
 //   vexl-sheet --help
 //
 // The machine is one that "vexl-print setup" made. A page of the document or
@@ -16,6 +17,12 @@
 //   select <control id> <row text>   picks the combo or list row with that text
 //   type <control id> <text>         replaces the edit's text by typing it
 //   click <control id>               clicks the control (of the page, else of the sheet)
+//   dialog-ok, dialog-cancel         presses OK or Cancel of the dialog an earlier action opened
+//
+// A dialog that an action opens (its modal loop runs before the action
+// returns) takes the actions that follow until dialog-ok or dialog-cancel
+// answers it; one that no action answers is cancelled and the run fails.
+// Typing into a list or a drop-down list fails: a person chooses its row.
 //
 // After the actions the picture is written and the page is cancelled, so the
 // printer's settings stay as they were. A message box an action raises
@@ -35,11 +42,15 @@
 // <id>" shows that page of the sheet; the actions act on the page shown.
 // Each page shown is written as page-<id>.png into the folder after its
 // actions; then "ok" or "cancel" (cancel when neither is given) closes the
-// sheet. After OK the DEVMODE that came back is written to the file and its
-// main fields are listed. An existing file is replaced only when it is a
-// DEVMODE of the printer (as vexl-sheet writes one) or "--replace" is given.
-// Exit codes: 0 done, 1 a page could not be opened or an action failed, 2 a
-// usage fault.
+// sheet; a run in which an action failed closes it with Cancel, so that
+// nothing is stored. After OK the DEVMODE that came back is written to the
+// file (a new file renamed over the old one) and its main fields are listed.
+// An existing file is replaced only when it is a DEVMODE of the printer (as
+// vexl-sheet writes one) or "--replace" is given. "--device-sheet" opens the
+// printer's Properties (PrinterPropertiesW) and runs the same steps.
+// Exit codes: 0 done, 1 a page could not be opened, an action failed or the
+// DEVMODE file could not be written, 2 a usage fault or an input refused
+// (only a usage fault repeats the usage).
 #include "common/core/context.h"
 #include "common/core/modeldb.h"
 #include "common/storage/resources.h"

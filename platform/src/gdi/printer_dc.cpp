@@ -165,6 +165,15 @@ POINT ToDevice(const DcObject& dc, POINT p)
     return {p.x + dc.state.viewportOrg.x, p.y + dc.state.viewportOrg.y};
 }
 
+// The rectangle (logical) as a closed figure in device pixels.
+PrintFigure DeviceBox(const DcObject& dc, const RECT& r)
+{
+    return {{ToDevice(dc, {r.left, r.top}), ToDevice(dc, {r.right, r.top}), ToDevice(dc, {r.right, r.bottom}),
+             ToDevice(dc, {r.left, r.bottom})},
+            true,
+            {}};
+}
+
 }  // namespace
 
 void SetNextPrintJobId(DWORD id)
@@ -287,10 +296,7 @@ BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush)
     if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
     PrintOp op;
     op.kind = PrintOpKind::Path;
-    op.figures = {{{ToDevice(dc, {rect.left, rect.top}), ToDevice(dc, {rect.right, rect.top}),
-                    ToDevice(dc, {rect.right, rect.bottom}), ToDevice(dc, {rect.left, rect.bottom})},
-                   true,
-                   {}}};
+    op.figures = {DeviceBox(dc, rect)};
     op.fill = true;
     op.rop3 = rop3;
     // The pattern of the operation is the brush; one that reads only the
@@ -310,10 +316,7 @@ BOOL KeepSolidRect(DcObject& dc, RECT rect, COLORREF color)
     if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
     PrintOp op;
     op.kind = PrintOpKind::Path;
-    op.figures = {{{ToDevice(dc, {rect.left, rect.top}), ToDevice(dc, {rect.right, rect.top}),
-                    ToDevice(dc, {rect.right, rect.bottom}), ToDevice(dc, {rect.left, rect.bottom})},
-                   true,
-                   {}}};
+    op.figures = {DeviceBox(dc, rect)};
     op.fill = true;
     op.brushStyle = BS_SOLID;
     op.brushColor = color;
