@@ -71,10 +71,11 @@ TEST_F(SettingsModuleRows, ItemDefaultsComeFromTheDescriptionInStoredForm)
 {
     DriverContext* context = Create();
     ASSERT_NE(context, nullptr);
-    // The duplex binding's default option 1 is stored as 0.
+    // The duplex binding's default, the long edge, is stored as the left
+    // binding (3) of a portrait page.
     ItemDefaultEventBlock binding{nullptr, FindItem(context, rdmDuplexType), 77};
     NotifySettingsModules(context, kModuleEventItemDefault, &binding);
-    EXPECT_EQ(binding.value, 0u);
+    EXPECT_EQ(binding.value, 3u);
     ItemDefaultEventBlock scale{nullptr, FindItem(context, dmScale), 77};
     NotifySettingsModules(context, kModuleEventItemDefault, &scale);
     EXPECT_EQ(scale.value, 100u);

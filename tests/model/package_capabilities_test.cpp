@@ -174,10 +174,9 @@ TEST_F(PackageCapabilities, SingleAnswers)
     EXPECT_EQ(GetMaxCopies(context_), 999);
     EXPECT_EQ(GetLandscapeAngle(context_), 90u);
     for (std::uint16_t item :
-         {dmCopies, dmCollate, dmDuplex, rdmFuncSelectDuplex, rdmFuncSelectNup, rdmFuncSelectStaple, dmDitherType})
+         {dmCopies, dmCollate, dmDuplex, rdmFuncSelectDuplex, rdmFuncSelectNup, rdmFuncSelectStaple, rdmFuncSelectPunch,
+          dmDitherType})
         EXPECT_EQ(HasUiEntry(context_, 0, item), 1) << item;
-    // The punch items carry no UI symbol: the model offers no punching.
-    EXPECT_EQ(HasUiEntry(context_, 0, rdmFuncSelectPunch), 0);
     EXPECT_EQ(HasUiEntry(context_, 0, rdmPunchType), 0);
 
     std::int16_t min[2] = {}, max[2] = {};
