@@ -240,7 +240,8 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
 {
     const std::u16string name = u"会議 Ωmega";
     const std::u16string stamp = u"極秘";
-    std::u16string nameAfter, stampAfter, stampKept;
+    std::u16string nameAfter, stampBefore, stampAfter, stampKept;
+    std::size_t stampBoxes = 0;
     ChooseAndOk([&](HWND frame) {
         HWND basic = ShowSheetPage(frame, 1002);
         ASSERT_NE(basic, nullptr);
@@ -268,9 +269,17 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
         HWND layout = ShowSheetPage(frame, 1003);
         Click(layout, 2088);  // the stamp's controls wait for its switch
         EXPECT_TRUE(ui_.enabled(Control(layout, 2091))) << "a new stamp can be made once the switch is on";
-        // The first stamp's text changed, kept, and read back.
+        // The first stamp's text is printed as typed: a text the job cannot
+        // carry is refused when the person leaves it, and the stored text
+        // shows again.
         ui_.onDialog(1022, [&](HWND dialog) {
+            stampBefore = ui_.text(Control(dialog, 2312));
+            const std::size_t before = ui_.messageBoxLog().size();
             Type(dialog, 2312, stamp);
+            stampBoxes = ui_.messageBoxLog().size() - before;
+            if (stampBoxes != 0) {
+                EXPECT_NE(ui_.messageBoxLog().back().text.find(u"cannot keep"), std::u16string::npos);
+            }
             stampAfter = ui_.text(Control(dialog, 2312));
             ui_.pressButton(dialog, IDOK);
         });
@@ -282,8 +291,9 @@ TEST_F(SheetChoicesRoad, TextASettingCannotHoldIsRefusedWithAMessageAndNeverRewr
         Click(layout, 2090);
     });
     EXPECT_EQ(nameAfter.find(u'?'), std::u16string::npos);
-    EXPECT_EQ(stampAfter, stamp);
-    EXPECT_EQ(stampKept, stamp);
+    EXPECT_EQ(stampBoxes, 1u);
+    EXPECT_EQ(stampAfter, stampBefore);
+    EXPECT_EQ(stampKept, stampBefore);
 }
 
 // The result the printer sheet's library last heard at DESTROY, from its log.

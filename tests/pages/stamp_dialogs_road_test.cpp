@@ -83,5 +83,53 @@ TEST_F(StampDialogsRoad, DefaultInANewStampDialogOnlyFillsTheDialog)
     }
 }
 
+// A stamp text is printed as typed, or refused in its dialog with the
+// reason: the job's text cannot carry a quotation mark.
+TEST_F(StampDialogsRoad, AStampTextIsPrintedAsTypedOrRefusedWithTheReason)
+{
+    struct Case {
+        const char* label;
+        const char16_t* typed;
+        const char16_t* said;  // nullptr: kept
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"quotation mark", u"Draft \"A\"", u"quotation marks", nullptr},
+        {"plain text", u"Entwurf", nullptr, "STAMPTEXT = \\\"Entwurf\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string shown;
+        std::size_t boxes = 0;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, 1003);
+            ASSERT_NE(layout, nullptr);
+            Click(layout, kStampSwitch);
+            ui_.onDialog(1022, [&](HWND dialog) {
+                Type(dialog, 2310, u"Mine");
+                const std::size_t before = ui_.messageBoxLog().size();
+                Type(dialog, kStampText, c.typed);
+                boxes = ui_.messageBoxLog().size() - before;
+                if (c.said != nullptr && boxes != 0) {
+                    EXPECT_NE(ui_.messageBoxLog().back().text.find(c.said), std::u16string::npos);
+                }
+                shown = ui_.text(Control(dialog, kStampText));
+                ui_.pressButton(dialog, IDOK);
+            });
+            Click(layout, 2091);
+        });
+        EXPECT_EQ(boxes, c.said != nullptr ? 1u : 0u);
+        if (c.said != nullptr) {
+            // The edit shows what is kept: the text as it stood before the
+            // refused key.
+            EXPECT_EQ(shown, u"Draft ");
+            continue;
+        }
+        EXPECT_EQ(shown, c.typed);
+        const std::string listing = PrintDemoListing(addedName_, out, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
+        EXPECT_NE(listing.find(c.printed), std::string::npos) << listing.substr(0, 3000);
+    }
+}
+
 }  // namespace
 }  // namespace vexl::test

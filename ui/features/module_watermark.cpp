@@ -26,6 +26,7 @@
 #include "ui/services/messages.h"
 #include "ui/services/stored_presets.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -71,6 +72,10 @@ constexpr std::uint32_t kRequestNewStamp = 0x20000000;
 constexpr std::uint32_t kRequestStampTitle = 0x2000000;
 
 constexpr std::uint16_t kFixedStampMessage = 10041;
+// A stamp text the job cannot carry: characters outside the code page the
+// job is written in, or the quotation mark that ends the job's text.
+constexpr std::uint16_t kStampCharactersMessage = 10080;
+constexpr std::uint16_t kStampQuoteMessage = 10081;
 // The deletion is confirmed by 10029, or by 10063 while the overlay button
 // is hidden.
 constexpr std::uint16_t kConfirmDeleteMessage = 10029;
@@ -514,6 +519,46 @@ int HandleChooserOrReset(DriverContext* context, PageDesc* page, PageItem* item,
     return 0;
 }
 
+// Why the job could not carry the stamp text as typed; 0 when it can.
+std::uint16_t StampTextRefusal(const std::u16string& text)
+{
+    if (text.find(u'"') != std::u16string::npos) return kStampQuoteMessage;
+    if (text.empty()) return 0;
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, &usedDefault);
+    return bytes > 0 && usedDefault == FALSE ? 0 : kStampCharactersMessage;
+}
+
+std::u16string WindowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+// The stamp text edit: the text is printed as typed, so a text the job
+// cannot carry is never stored. It is left as typed while the person types
+// and refused with the reason when the person leaves the edit, which then
+// shows the stored text again. Any other text goes on to the edit's own
+// handling.
+int HandleStampTextEdit(DriverContext* context, PageItem* item, UINT message, WPARAM wParam)
+{
+    if (message != WM_COMMAND || item->item == nullptr) return 0;
+    const WORD code = HIWORD(wParam);
+    if (code != EN_CHANGE && code != EN_UPDATE && code != EN_KILLFOCUS) return 0;
+    const HWND edit = ItemWindow(item);
+    const std::uint16_t refusal = StampTextRefusal(WindowText(edit));
+    if (refusal == 0) return 0;
+    if (code == EN_KILLFOCUS) {
+        ShowWarningOk(context, GetParent(edit), refusal);
+        SetWindowTextW(edit, ItemText(context, item->item->id).c_str());
+    }
+    return 1;
+}
+
 int HandleStampControls(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                         LPARAM lParam)
 {
@@ -525,6 +570,8 @@ int HandleStampControls(DriverContext* context, PageDesc* page, PageItem* item, 
     bool taken = false;
     const int chooser = HandleChooserOrReset(context, page, item, message, wParam, lParam, &taken);
     if (taken) return chooser;
+    if (page->pageId == kPageStampText && item->controlId == kTextEdit)
+        return HandleStampTextEdit(context, item, message, wParam);
     if (page->pageId != kPageEdit) return 0;
 
     if (item->controlId == kStampList) {

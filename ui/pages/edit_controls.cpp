@@ -563,9 +563,13 @@ void RefreshTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
     if (window == nullptr || descriptor == nullptr) return;
     // A restriction marker means the engine never rewrites the text.
     if (GetItemExtraData(item, kExtraDataRestrictionMarker) != nullptr) return;
-    // A text being typed that the setting cannot hold waits for the person
-    // to leave the edit, where it is refused.
+    // A text being typed that the setting cannot hold, or that a page's own
+    // rule left unstored, waits for the person to leave the edit, where it
+    // is refused.
     if (GetFocus() == window && !FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) return;
+    if (GetFocus() == window && SendMessageW(window, EM_GETMODIFY, 0, 0) != 0 &&
+        FitToSetting(descriptor, ShownToStored(window, ReadText(window))) != StoredText(context, descriptor))
+        return;
     const std::u16string text = ItemArea(*descriptor) != kAreaNone ? StoredText(context, descriptor) : ReadText(window);
     ShowText(window, StoredToShown(window, text));
 }
