@@ -151,8 +151,8 @@ TEST_F(PageRefreshTest, ADisabledRestrictedControlGetsALockMarkerThatGoesWhenItI
         EXPECT_EQ(marker.bottom - marker.top, 20);
         EXPECT_EQ(marker.left, control.left - 20) << c.control;
         EXPECT_EQ(marker.top, c.bottomAligned ? control.bottom - 20 : control.top) << c.control;
-        // Just behind its control in the z-order.
-        EXPECT_EQ(GetWindow(Control(page_, c.control), GW_HWNDNEXT), Markers()[0]);
+        // In front of the page's controls, so that none hides part of it.
+        EXPECT_EQ(GetWindow(page_, GW_CHILD), Markers()[0]);
         EXPECT_EQ(GetWindowLongPtrW(Markers()[0], GWLP_USERDATA), reinterpret_cast<LONG_PTR>(item));
 
         item->state = 0;
