@@ -85,6 +85,7 @@ constexpr std::uint16_t kManagerNameEdit = 2145;
 constexpr std::uint16_t kManagerCommentEdit = 2146;
 constexpr std::uint16_t kManagerStatus = 2148;
 constexpr std::uint16_t kManagerSave = 2705;
+constexpr UINT kMsgFocusName = 0x8008;  // posted to the manager: its name edit takes the focus
 
 // The save dialog.
 constexpr std::uint16_t kSaveNameEdit = 2452;
@@ -714,6 +715,9 @@ int RefreshFromPrinter(const Manager& m)
 
 // The edited name and comment go into the selected preset: its settings
 // file is written only when it may be, else only its listed texts change.
+// An empty name is refused by the name edit alone, once, and the name edit
+// keeps the focus; the comment edit then keeps its text without storing
+// the preset, so the two edits never hand the focus back and forth.
 int LeaveTextEdit(const Manager& m, PageItem* edit, WPARAM wParam, LPARAM lParam)
 {
     NotifyPageControl(m.context, m.page, edit, wParam, lParam);
@@ -722,9 +726,12 @@ int LeaveTextEdit(const Manager& m, PageItem* edit, WPARAM wParam, LPARAM lParam
     if (row < 1 || row >= kPresetRows) return 1;
     const std::u16string name = CurrentPresetName(m.context);
     if (name.empty()) {
+        if (edit->controlId != kManagerNameEdit) return 1;
         ShowPresetMessage(m.context, PageWindowOf(m.page), kStringNameEmpty, MB_ICONWARNING);
-        FocusControl(m.page, kManagerNameEdit);
         SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        // The focus is still on its way to the next control: it comes back
+        // to the name once it has arrived.
+        if (const HWND window = PageWindowOf(m.page)) PostMessageW(window, kMsgFocusName, 0, 0);
         return 1;
     }
     if (IsStoredPresetWritable(m.context, row) && PreparePresetFileName(m.context, row)) {
@@ -751,6 +758,10 @@ int HandleManager(DriverContext* context, PageDesc* page, PageItem* item, std::u
     const Manager m{context, page, list, list != nullptr ? static_cast<HWND>(list->window) : nullptr};
     if (list == nullptr || m.listWindow == nullptr) return 0;
     if (item == nullptr) {
+        if (message == kMsgFocusName) {
+            FocusControl(page, kManagerNameEdit);
+            return 1;
+        }
         if (message != kMsgDuplicatePreset) return 0;
         const int row = static_cast<int>(wParam);
         ShowPresetMessage(context, PageWindowOf(page), kStringNameTaken, MB_ICONWARNING);
