@@ -140,7 +140,9 @@ TEST_F(VexlDrvTest, AStatusWriteReadsNoFurtherThanTheVersionTheApplicationsApiKn
             std::vector<std::uint8_t> structure(size, 0);
             WriteLe32(structure.data(), newest);
             const int result = library_.setStatus(instance, id, structure.data(), nullptr, 0);
-            if (id == VEXLDRV_STATUS_JOB_INFORMATION) EXPECT_EQ(result, -1);
+            if (id == VEXLDRV_STATUS_JOB_INFORMATION) {
+                EXPECT_EQ(result, -1);
+            }
         }
         EXPECT_GT(tried, 0);
         EXPECT_EQ(library_.disable(instance), 1);

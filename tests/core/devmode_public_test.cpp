@@ -264,8 +264,8 @@ TEST_F(PublicMerge, FieldsAndBits)
         {"orientation", kOrientation, 2, DM_ORIENTATION, 2, DM_ORIENTATION, 0},
         {"bad orientation", kOrientation, 7, DM_ORIENTATION, 1, DM_ORIENTATION, 0},
         {"field without its bit", kOrientation, 2, 0, 1, 0, 0},
-        {"scale in limits", kScale, 150, DM_SCALE, 150, 0, DM_SCALE},
-        {"scale over the limit", kScale, 1001, DM_SCALE, 100, 0, DM_SCALE},
+        {"scale in limits", kScale, 150, DM_SCALE, 150, DM_SCALE, 0},
+        {"scale over the limit", kScale, 1001, DM_SCALE, 100, DM_SCALE, 0},
         {"copies", kCopies, 5, DM_COPIES, 5, DM_COPIES, 0},
         {"too many copies", kCopies, 1000, DM_COPIES, 1, DM_COPIES, 0},
         {"duplex", kDuplex, 2, DM_DUPLEX, 2, DM_DUPLEX, 0},
@@ -301,14 +301,20 @@ TEST_F(PublicMerge, AUserDefinedPaperIsASizeEvenWithOnlyThePaperBit)
     EXPECT_NE(std::count(model_.events.begin(), model_.events.end(), kModuleEventPaperFromDevmode), 0);
 }
 
-TEST_F(PublicMerge, FormNameIsCopiedBoundedAndOnlyOverANamedForm)
+// A form name alone chooses the paper the printer lists under it; a form
+// the list does not hold (here, with no list at all, any form) is refused
+// as an unavailable paper is: the paper's default, and no form name beside
+// it claiming another paper. A store without a form name takes none.
+TEST_F(PublicMerge, AnUnlistedFormNameIsRefusedAndNeverNamesAnotherPaper)
 {
+    SetDevmodeField16(store(), kPaperSize, 1);
     // 32 characters without a terminator.
     for (int i = 0; i < 32; ++i) Set16(kFormName + 2 * i, u'X');
     Merge(DM_FORMNAME);
-    for (int i = 0; i < 31; ++i) ASSERT_EQ(Field16(kFormName + 2 * i), u'X') << i;
-    EXPECT_EQ(Field16(kFormName + 62), 0);
-    EXPECT_TRUE(Field32(kFields) & DM_FORMNAME);
+    EXPECT_EQ(Field16(kPaperSize), 9);
+    EXPECT_TRUE(Field32(kFields) & DM_PAPERSIZE);
+    EXPECT_NE(Field16(kFormName), u'X');
+    EXPECT_FALSE(Field32(kFields) & DM_FORMNAME);
 
     SetDevmodeFormName(store(), u"");
     Merge(DM_FORMNAME);
