@@ -174,7 +174,9 @@ TEST_F(CommonControls, MultilineTabsWrapIntoRowsAndTheChosenRowMeetsThePage)
                 << i << " over " << j;
         }
         // A row of several rows reaches the right end of the control, less its 2 pixels.
-        if (i == 4 || rectOf(i + 1).top != rect.top) EXPECT_EQ(rect.right, 198) << i;
+        if (i == 4 || rectOf(i + 1).top != rect.top) {
+            EXPECT_EQ(rect.right, 198) << i;
+        }
     }
     EXPECT_EQ(rectOf(0).bottom, lowest());
 
