@@ -257,6 +257,23 @@ def layout_flow(page, cells, area, column_count):
     return placed, bottom
 
 
+def widen_choice(part, item, rect, page, classes):
+    """A choice of a narrowed flow reaches on to the right, up to the placed controls beside its field
+    or the page's margin, so that its field shows its longest rows."""
+    control = int(item['control'])
+    x, y, w, h = rect
+    # Only a choice with its label left of it, in a flow narrower than the page.
+    if part != 'control' or classes.get(control) != 'COMBOBOX' or x <= page.flow[0]:
+        return part, item, rect
+    field = (y, y + min(h, BUTTON_HEIGHT))
+    right = SHEET_SIZE[0] - MARGIN
+    for other, (px, py, pw, ph) in page.placed.items():
+        shown = min(ph, BUTTON_HEIGHT) if classes.get(other) == 'COMBOBOX' else ph
+        if px >= x + w and py < field[1] and field[0] < py + shown:
+            right = min(right, px - ROW_GAP)
+    return part, item, (x, y, max(w, right - x), h)
+
+
 def page_template(page, types, texts):
     width = SHEET_SIZE[0]
     area = page.flow or (MARGIN, MARGIN, width - 2 * MARGIN)
@@ -266,6 +283,8 @@ def page_template(page, types, texts):
     if bottom > limit and area[2] >= 200:
         placed, bottom = layout_flow(page, cells, area, 2)
     classes = {int(item['control']): types[int(item['type'])]['class'] for item in page.items}
+    if page.flow is not None:
+        placed = [widen_choice(part, item, rect, page, classes) for part, item, rect in placed]
     for control, rect in page.placed.items():
         # A combo's height holds its drop-down list; its field is a row high.
         shown = min(rect[3], BUTTON_HEIGHT) if classes.get(control) == 'COMBOBOX' else rect[3]

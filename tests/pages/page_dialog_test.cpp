@@ -154,13 +154,19 @@ TEST_F(PageDialogTest, PresetSaveModesTurnTheSheetsOkIntoSaveButtons)
         const RECT okArea = ui_.rect(ok);
         const RECT cancelArea = ui_.rect(cancel);
         const bool converted = c.flags != 0;
-        EXPECT_EQ(okArea.right - okArea.left, converted ? 100 : 75) << std::hex << c.flags;
+        // A save button is a third wider than OK at least, and wider where its text needs it
+        // (the layout check measures the text).
+        if (converted)
+            EXPECT_GE(okArea.right - okArea.left, 100) << std::hex << c.flags;
+        else
+            EXPECT_EQ(okArea.right - okArea.left, 75);
         HWND extra = c.okId == ui::kCmdSaveNewPreset ? nullptr : GetDlgItem(frame, ui::kCmdSaveNewPreset);
         EXPECT_EQ(extra != nullptr, c.newButton) << std::hex << c.flags;
         if (extra != nullptr) {
+            // Left of OK, as far from it as Cancel is.
             const RECT extraArea = ui_.rect(extra);
-            EXPECT_EQ(extraArea.left, okArea.left - (cancelArea.left - okArea.left));
-            EXPECT_EQ(extraArea.right - extraArea.left, okArea.right - okArea.left);
+            EXPECT_EQ(okArea.left - extraArea.right, cancelArea.left - okArea.right);
+            EXPECT_GE(extraArea.right - extraArea.left, 100);
             EXPECT_EQ(extraArea.top, cancelArea.top);
         }
         EXPECT_EQ((context_->workArea->UiFlags & 0x800000) != 0, converted);

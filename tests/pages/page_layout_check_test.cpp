@@ -41,10 +41,9 @@ namespace {
 // binding of the layout page and the installed options of the options page.
 const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 
-// Combos whose field is still narrower than their longest row: the choices
-// of the basic page beside its pictures, and the file type of the file
-// dialogs, which keep the system's layout of the open dialog.
-const std::set<int> kCombosLeftNarrow = {2007, 2041, 2053, 2070, 1136};
+// Combos whose field is still narrower than their longest row: the print
+// type of the basic page beside its pictures.
+const std::set<int> kCombosLeftNarrow = {2041};
 
 // The headings of a list's columns: each stands just over its list, within
 // the list's width, so that it names what lies under it.
@@ -481,6 +480,19 @@ protected:
     {
         MachineLanguage() = LanguageOf(GetParam());
         SheetTest::SetUp();
+        // Where the install has not taken the language of the help file,
+        // the printer's DEVMODE carries it, as the page check gives it to
+        // its context.
+        const std::uint16_t language = LanguageIdFromFileName(
+            LanguageOf(GetParam()) == UiLanguage::GM ? u"TZ16E1GM.HLP" : u"TZ16E1US.HLP", context_);
+        if (GetItemValue(context_, rdmLanguageID) != language) {
+            SetItemValue(context_, rdmLanguageID, language);
+            SetItemValue(context_, rdmDspLanguageID, language);
+            std::vector<std::uint8_t> devmode = DevmodeBytes(context_);
+            PRINTER_INFO_2W info{};
+            info.pDevMode = AsDevmode(devmode);
+            ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0));
+        }
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 #include "platform/commctrl_host.h"
 #include "ui_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,67 @@ TEST_F(CommonControls, TabsChangeByClickOnlyWhenTheParentLetsThem)
     EXPECT_EQ(area.top, 10);
     EXPECT_EQ(area.right, 310);
     EXPECT_EQ(area.bottom, 210);
+}
+
+// A multi-line tab control too narrow for its tabs puts them in rows, each
+// row of several stretched to the control's width; the chosen tab's row
+// stands next to the display area, and a click on a tab of another row
+// brings that row down. The display area makes room for every row.
+TEST_F(CommonControls, MultilineTabsWrapIntoRowsAndTheChosenRowMeetsThePage)
+{
+    HWND top = topLevel();
+    HWND tab = child(top, WC_TABCONTROLW, TCS_MULTILINE, 10, 10, 200, 200, 106);
+    for (const char16_t* text : {u"Initial Settings", u"Options", u"Font Substitution", u"User Code", u"Output"}) {
+        std::u16string label = text;
+        TCITEMW item{TCIF_TEXT, 0, 0, label.data(), 0, 0, 0};
+        SendMessageW(tab, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&item));
+    }
+    const auto rectOf = [&](int index) {
+        RECT rect{};
+        SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        return rect;
+    };
+    const int rows = static_cast<int>(SendMessageW(tab, TCM_GETROWCOUNT, 0, 0));
+    ASSERT_GE(rows, 2);
+    RECT area{0, 0, 200, 200};
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    const auto lowest = [&] {
+        LONG bottom = 0;
+        for (int i = 0; i < 5; ++i) bottom = std::max(bottom, rectOf(i).bottom);
+        return bottom;
+    };
+    for (int i = 0; i < 5; ++i) {
+        const RECT rect = rectOf(i);
+        EXPECT_TRUE(rect.left >= 0 && rect.right <= 200 && rect.top >= 0 && rect.bottom < area.top) << i;
+        for (int j = 0; j < i; ++j) {
+            const RECT other = rectOf(j);
+            EXPECT_FALSE(rect.left < other.right && other.left < rect.right && rect.top < other.bottom &&
+                         other.top < rect.bottom)
+                << i << " over " << j;
+        }
+        // A row of several rows reaches the right end of the control, less its 2 pixels.
+        if (i == 4 || rectOf(i + 1).top != rect.top) {
+            EXPECT_EQ(rect.right, 198) << i;
+        }
+    }
+    EXPECT_EQ(rectOf(0).bottom, lowest());
+
+    // The last tab stands in another row than the first: a click on it brings its row down.
+    const RECT last = rectOf(4);
+    ASSERT_NE(last.top, rectOf(0).top);
+    driver.click(tab, (last.left + last.right) / 2, (last.top + last.bottom) / 2);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(rectOf(4).bottom, lowest());
+    EXPECT_LT(rectOf(0).bottom, lowest());
+
+    // Without the style the same tabs stay in one row.
+    HWND single = child(top, WC_TABCONTROLW, 0, 10, 220, 200, 100, 107);
+    std::u16string label = u"Initial Settings";
+    TCITEMW item{TCIF_TEXT, 0, 0, label.data(), 0, 0, 0};
+    SendMessageW(single, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(single, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(single, TCM_INSERTITEMW, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(SendMessageW(single, TCM_GETROWCOUNT, 0, 0), 1);
 }
 
 TEST_F(CommonControls, TreeViewKeepsItsNodesInOrderAndForgetsDeletedOnes)
