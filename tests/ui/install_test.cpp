@@ -555,7 +555,7 @@ TEST_F(InstallIniTest, QualityListsFollowTheInstallFlags)
     EXPECT_FALSE(FileExists(u"C:\\_vexl\\VXFINE.rsr"));
 
     // A section without a list installs nothing and clears the list all the same.
-    EXPECT_TRUE(InstallQualityFiles(package.c_str(), u"gm", 0x1, context));
+    EXPECT_TRUE(InstallQualityFiles(package.c_str(), u"fr", 0x1, context));
     EXPECT_EQ(ReadIni(kSettings, kSection, u"QualityCount"), u"0");
     ReleaseDriverContext(context, kReleaseDestroy);
 }
