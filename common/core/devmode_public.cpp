@@ -359,15 +359,15 @@ void SetDimensionsFromSlot(DEVMODEW* dst, std::uint32_t paper, DriverContext* co
 }
 
 // The form name follows the paper: the name of dst's paper in the printer's
-// paper list, with its bit. A paper the list does not name (a size of the
+// paper list, with its bit where the DEVMODE names its paper by form. A paper the list does not name (a size of the
 // caller's own the list lacks) keeps the text but drops the bit, so that
 // the DEVMODE never names one paper and holds another.
-void FollowPaperWithFormName(DEVMODEW* dst, DriverContext* context)
+void FollowPaperWithFormName(DEVMODEW* dst, bool named, DriverContext* context)
 {
     WCHAR name[CCHFORMNAME] = {};
     if (services::GetPaperFormName(context, GetDevmodeField16(dst, kOffPaperSize), name)) {
         SetDevmodeFormName(dst, name);
-        SetBit(dst, DM_FORMNAME);
+        if (named) SetBit(dst, DM_FORMNAME);
     } else {
         ClearBit(dst, DM_FORMNAME);
     }
@@ -449,9 +449,12 @@ void MergePaperFields(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, 
 void MergePaper(DEVMODEW* dst, const DEVMODEW* src, std::uint32_t fields, DriverContext* context)
 {
     const bool formNames = !IsFormNameEmpty(dst);
+    // The bit stays as the caller or the store had it: a DEVMODE that named
+    // its paper by form goes on naming it, one that did not is not made to.
+    const bool named = (formNames && (fields & DM_FORMNAME)) || HasBit(dst, DM_FORMNAME);
     MergePaperFields(dst, src, formNames ? fields : fields & ~DM_FORMNAME, context);
     if (formNames) {
-        FollowPaperWithFormName(dst, context);
+        FollowPaperWithFormName(dst, named, context);
     } else {
         ClearBit(dst, DM_FORMNAME);
     }
