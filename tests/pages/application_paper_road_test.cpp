@@ -7,8 +7,7 @@
 // page and where the application's square landed. Handed in again, the
 // DEVMODE comes back unchanged.
 #include "added_printer_sheet.h"
-#include "host/engine/print_job.h"
-#include "vexl_dump.h"
+#include "printed_square.h"
 
 #include <gtest/gtest.h>
 
@@ -24,31 +23,6 @@ namespace vexl::test {
 namespace {
 
 constexpr char16_t kJobFile[] = u"C:\\standin\\spool\\job-1.bin";
-
-struct PrintedPage {
-    std::string paper;   // the value of the job start's PAPER line
-    std::string size;    // "width x length" of the page-begin record, in pixels
-    std::string square;  // the filled rectangle, "(left,top,right,bottom)" in pixels
-    bool operator==(const PrintedPage&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const PrintedPage& page)
-{
-    return out << "paper " << page.paper << ", page " << page.size << ", square " << page.square;
-}
-
-// The text after key on the listing's first line that holds marker, up to
-// the first character in stops.
-std::string Field(const std::string& listing, const std::string& marker, const std::string& key,
-                  const std::string& stops)
-{
-    const std::size_t line = listing.find(marker);
-    if (line == std::string::npos) return "<no " + marker + ">";
-    const std::size_t at = listing.find(key, line);
-    if (at == std::string::npos) return "<no " + key + ">";
-    const std::size_t from = at + key.size();
-    return listing.substr(from, listing.find_first_of(stops, from) - from);
-}
 
 std::string Narrow(const std::u16string& text)
 {
@@ -106,27 +80,7 @@ protected:
     // of the printable area, printed with the DEVMODE.
     PrintedPage Print(const std::vector<std::uint8_t>& devmode)
     {
-        host::JobOptions options;
-        options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
-        options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
-        options.printerName = addedName_;
-        options.devmode = devmode;
-        GDIINFO device{};
-        std::string failure;
-        EXPECT_TRUE(host::DescribeDevice(options, device, &failure)) << failure;
-        const LONG inchX = static_cast<LONG>(device.ulLogPixelsX), inchY = static_cast<LONG>(device.ulLogPixelsY);
-        const host::Page page = host::PageBuilder().Rectangle({inchX, inchY, 2 * inchX, 2 * inchY}, 0).Build();
-        const host::JobReport report = host::PrintJob(options, {page});
-        EXPECT_TRUE(report.completed) << report.failure;
-        std::ifstream file(machine_.host(kJobFile), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
-        EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        const std::string& listing = decoded.listing;
-        return {Field(listing, " job-start ", "@PJL SET PAPER=", "\\"),
-                Field(listing, " page-begin ", "width=", " ") + " x " +
-                    Field(listing, " page-begin ", "page-length=", " "),
-                Field(listing, " rectangle ", "fill=", " \n")};
+        return PrintSquare(addedName_, devmode, machine_.host(kJobFile));
     }
 };
 

@@ -7,8 +7,7 @@
 // the paper its job start names, the size of its page, and where the
 // application's square landed.
 #include "added_printer_sheet.h"
-#include "host/engine/print_job.h"
-#include "vexl_dump.h"
+#include "printed_square.h"
 
 #include <gtest/gtest.h>
 
@@ -24,48 +23,12 @@ namespace {
 
 constexpr char16_t kJobFile[] = u"C:\\standin\\spool\\job-1.bin";
 
-// What the decoded job shows of the page and the square.
-struct PrintedPage {
-    std::string paper;   // the value of the job start's PAPER line
-    std::string size;    // "width x length" of the page-begin record, in pixels
-    std::string square;  // the filled rectangle, "(left,top,right,bottom)" in pixels
-    bool operator==(const PrintedPage&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const PrintedPage& page)
-{
-    return out << "paper " << page.paper << ", page " << page.size << ", square " << page.square;
-}
-
-// The text after key on the listing's first line that holds marker, up to
-// the first character in stops.
-std::string Field(const std::string& listing, const std::string& marker, const std::string& key,
-                  const std::string& stops)
-{
-    const std::size_t line = listing.find(marker);
-    if (line == std::string::npos) return "<no " + marker + ">";
-    const std::size_t at = listing.find(key, line);
-    if (at == std::string::npos) return "<no " + key + ">";
-    const std::size_t from = at + key.size();
-    return listing.substr(from, listing.find_first_of(stops, from) - from);
-}
-
 class PaperScalingRoad : public AddedPrinterSheet {
 protected:
     void SetUp() override
     {
         AddedPrinterSheet::SetUp();
         ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
-    }
-
-    host::JobOptions Options(const std::vector<std::uint8_t>& devmode) const
-    {
-        host::JobOptions options;
-        options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
-        options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
-        options.printerName = addedName_;
-        options.devmode = devmode;
-        return options;
     }
 
     // The sheet on in, the person's script on the basic page, OK: the DEVMODE handed back.
@@ -82,14 +45,6 @@ protected:
         return out;
     }
 
-    // The application's document: a one-inch square one inch in from the
-    // corner of the printable area, at the device's pixels per inch.
-    static RECTL InchSquare(const GDIINFO& device)
-    {
-        const LONG inchX = static_cast<LONG>(device.ulLogPixelsX), inchY = static_cast<LONG>(device.ulLogPixelsY);
-        return {inchX, inchY, 2 * inchX, 2 * inchY};
-    }
-
     // An application that lays its page out from the device's pixels: a
     // square an eighth of the printable area wide and long, an eighth in
     // from its corner.
@@ -101,22 +56,7 @@ protected:
 
     PrintedPage Print(const std::vector<std::uint8_t>& devmode, RECTL (*layout)(const GDIINFO&) = InchSquare)
     {
-        const host::JobOptions options = Options(devmode);
-        GDIINFO device{};
-        std::string failure;
-        EXPECT_TRUE(host::DescribeDevice(options, device, &failure)) << failure;
-        const host::Page page = host::PageBuilder().Rectangle(layout(device), 0).Build();
-        const host::JobReport report = host::PrintJob(options, {page});
-        EXPECT_TRUE(report.completed) << report.failure;
-        std::ifstream file(machine_.host(kJobFile), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
-        EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        const std::string& listing = decoded.listing;
-        return {Field(listing, " job-start ", "@PJL SET PAPER=", "\\"),
-                Field(listing, " page-begin ", "width=", " ") + " x " +
-                    Field(listing, " page-begin ", "page-length=", " "),
-                Field(listing, " rectangle ", "fill=", " \n")};
+        return PrintSquare(addedName_, devmode, machine_.host(kJobFile), layout);
     }
 };
 

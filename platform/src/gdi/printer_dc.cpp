@@ -291,13 +291,30 @@ BOOL KeepShape(DcObject& dc, std::vector<PrintFigure> figures, bool fill, bool s
     return Keep(dc, std::move(op));
 }
 
-BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush)
+namespace {
+
+// A box drawn on the page is a path of one rectangle figure, filled. An empty
+// box draws nothing and succeeds while a page is open.
+bool IsEmptyBox(const RECT& rect)
 {
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
+
+PrintOp MakeFilledBox(const DcObject& dc, RECT rect)
+{
     PrintOp op;
     op.kind = PrintOpKind::Path;
     op.figures = {DeviceBox(dc, rect)};
     op.fill = true;
+    return op;
+}
+
+}  // namespace
+
+BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush)
+{
+    if (IsEmptyBox(rect)) return dc.printing->stage == Printing::Stage::page;
+    PrintOp op = MakeFilledBox(dc, rect);
     op.rop3 = rop3;
     // The pattern of the operation is the brush; one that reads only the
     // destination (or none of it) takes black, which it never shows.
@@ -313,11 +330,8 @@ BOOL KeepBlit(DcObject& dc, RECT rect, BYTE rop3, HGDIOBJ brush)
 
 BOOL KeepSolidRect(DcObject& dc, RECT rect, COLORREF color)
 {
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return dc.printing->stage == Printing::Stage::page;
-    PrintOp op;
-    op.kind = PrintOpKind::Path;
-    op.figures = {DeviceBox(dc, rect)};
-    op.fill = true;
+    if (IsEmptyBox(rect)) return dc.printing->stage == Printing::Stage::page;
+    PrintOp op = MakeFilledBox(dc, rect);
     op.brushStyle = BS_SOLID;
     op.brushColor = color;
     return Keep(dc, std::move(op));
