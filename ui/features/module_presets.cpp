@@ -47,6 +47,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexl::ui {
@@ -344,8 +345,14 @@ void TakePresetTextsOnly(DriverContext* context, int row)
     const std::u16string name = stored ? ReadPrinterIniText(context, (PresetKey(row) + u"Name").c_str(), kTextChars) : u"";
     const std::u16string comment =
         stored ? ReadPrinterIniText(context, (PresetKey(row) + u"Comment").c_str(), kTextChars) : u"";
-    if (SettingItemDescriptor* item = FindItem(context, wdmPresetName)) SetItemString(context, item, name.c_str());
-    if (SettingItemDescriptor* item = FindItem(context, wdmPresetComment)) SetItemString(context, item, comment.c_str());
+    // A text that is already current is not written again, so it is not
+    // marked changed.
+    for (const auto& [id, text] : {std::pair{wdmPresetName, &name}, std::pair{wdmPresetComment, &comment}}) {
+        SettingItemDescriptor* item = FindItem(context, id);
+        WCHAR current[kTextChars] = {};
+        if (item != nullptr) GetItemString(context, item, current, kTextChars);
+        if (item != nullptr && *text != current) SetItemString(context, item, text->c_str());
+    }
 }
 
 // The settings the manager leaves the sheet with. The sheet's own settings
@@ -396,7 +403,6 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     NotifyPageControl(context, page, item, wParam, lParam);
     CloseManager(context, session, GetItemOption(context, kManagerListItem));
     CloseManagerSession(context);
-    ApplyIconListValue(context);
     RefreshPresetCombos(context);
     RefreshPage(context, page, TRUE);
     return 1;
