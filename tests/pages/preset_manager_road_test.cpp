@@ -1,9 +1,13 @@
 // The preset manager as a person meets it on the document sheet of a
-// printer added through the spooler: names refused in its edits.
+// printer added through the spooler: names refused in its edits, the
+// settings the sheet keeps after presets were deleted or moved, the
+// settings files its settings-file dialog reads and writes.
 #include "added_printer_sheet.h"
+#include "platform/file_dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,15 @@ namespace vexl::test {
 namespace {
 
 constexpr const WCHAR* kPrinter = u"Desk";
+constexpr const WCHAR* kSettingsIni = u"C:\\_vexl\\TZ16E170.ini";
+constexpr std::size_t kPresetNoByte = 370;  // rdmPresetNo: the stored preset's row, 255 for none
+constexpr std::uint8_t kNoPreset = 0xFF;
+constexpr WORD kSettingsFilePage = 4002;
+constexpr int kButtonNew = 5001;
+constexpr int kButtonRead = 5002;
+constexpr short kA5 = 11;
+constexpr const WCHAR* kFileSection = u"VEXL Color 4540";  // a settings file's section: the driver's name
+constexpr const WCHAR* kPackageSection = u"us";            // an install package's: its language
 
 class PresetManagerRoad : public AddedPrinterSheet {
 protected:
@@ -19,6 +32,8 @@ protected:
         AddedPrinterSheet::SetUp();
         ASSERT_NE(AddSpoolerPrinter(kPrinter), nullptr);
         in_ = PrinterDevmode();
+        twoSidedFile_ = StoredText(u"PresetList1");
+        ASSERT_NE(twoSidedFile_, u"<absent>");
     }
 
     // The manager opened from the basic page; the script runs in it, then Close.
@@ -33,7 +48,64 @@ protected:
         Click(basic, 2037);
         EXPECT_TRUE(opened);
     }
+    // The preset shown in a page's preset combo, "<none>" for none.
+    std::u16string PresetShown(HWND page, WORD combo)
+    {
+        HWND control = Control(page, combo);
+        const int row = ui_.cursel(control);
+        const std::vector<std::u16string> rows = ui_.rowTexts(control);
+        return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : u"<none>";
+    }
+
+    std::u16string StoredText(const std::u16string& key) { return IniText(kSettingsIni, kPrinter, key.c_str()); }
+
+    // A settings file holding the Two-sided preset's settings printed
+    // one-sided with the copies given.
+    std::u16string WriteSettingsFile(const std::u16string& path, int copies)
+    {
+        std::filesystem::copy_file(machine::HostPath(twoSidedFile_), machine::HostPath(path),
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::u16string count = DecimalText(copies);
+        WritePrivateProfileStringW(kPrinter, u"dmCopies", count.c_str(), path.c_str());
+        WritePrivateProfileStringW(kPrinter, u"dmDuplex", u"1", path.c_str());
+        WritePrivateProfileStringW(kPrinter, u"rdmFuncSelectDuplex", u"0", path.c_str());
+        return path;
+    }
+
+    // The package's Draft and Two-sided, and a third stored preset.
+    void ListThreePresets(const std::u16string& name, int copies)
+    {
+        WritePrivateProfileStringW(kPrinter, u"PresetList1", twoSidedFile_.c_str(), kSettingsIni);
+        WritePrivateProfileStringW(kPrinter, u"PresetList1Name", u"Two-sided", kSettingsIni);
+        const std::u16string file = WriteSettingsFile(u"C:\\_vexl\\third.rst", copies);
+        WritePrivateProfileStringW(kPrinter, u"PresetList2", file.c_str(), kSettingsIni);
+        WritePrivateProfileStringW(kPrinter, u"PresetList2Name", name.c_str(), kSettingsIni);
+        WritePrivateProfileStringW(kPrinter, u"PresetList2Comment", u"", kSettingsIni);
+        WritePrivateProfileStringW(kPrinter, u"Count", u"3", kSettingsIni);
+    }
+
+    // The manager's settings-file dialog with the file named and the button pressed.
+    void InSettingsFiles(HWND manager, const std::u16string& file, int button)
+    {
+        bool opened = false;
+        ui_.onDialog(kSettingsFilePage, [&](HWND dialog) {
+            opened = true;
+            SetDlgItemTextW(dialog, edt1, file.c_str());
+            ui_.pressButton(dialog, button);
+            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(manager, 3314);
+        EXPECT_TRUE(opened);
+    }
+
+    static std::u16string DecimalText(int value)
+    {
+        const std::string text = std::to_string(value);
+        return std::u16string(text.begin(), text.end());
+    }
+
     std::vector<std::uint8_t> in_;
+    std::u16string twoSidedFile_;
 };
 
 // Leaving the manager's name edit with a name it cannot keep never makes the
@@ -77,6 +149,132 @@ TEST_F(PresetManagerRoad, ANameRefusedInTheManagerIsRefusedOnceAndKeepsTheFocus)
             SendMessageW(manager, WM_COMMAND, MAKEWPARAM(2145, EN_CHANGE), reinterpret_cast<LPARAM>(name));
         });
     });
+}
+
+// Closing the manager after the current preset was deleted or moved: the
+// sheet names the preset the manager closed on and holds that preset's
+// settings; the sheet's own settings stay only with the preset they belong
+// to, at whatever row it now stands.
+TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetItNames)
+{
+    struct Case {
+        const char* label;
+        std::function<void(HWND manager)> script;
+        std::u16string named;
+        std::uint8_t row;
+        int copies;
+    };
+    const Case cases[] = {
+        {"the current preset deleted",
+         [this](HWND manager) { Click(manager, 2140); }, u"Three copies", 1, 3},
+        {"the current preset moved and the row it left picked",
+         [this](HWND manager) {
+             Click(manager, 2144);
+             SelectRow(manager, 2139, 1);
+         },
+         u"Three copies", 1, 3},
+        {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, u"Two-sided",
+         2, 4},
+    };
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListThreePresets(u"Three copies", 3);
+        // The application's settings name Two-sided, with four copies of its own.
+        std::vector<std::uint8_t> in = in_;
+        in[kPresetNoByte] = 1;
+        AsDevmode(in)->dmCopies = 4;
+        std::u16string named, copiesShown;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(in, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            ASSERT_EQ(PresetShown(basic, 2036), u"Two-sided");
+            InManager(basic, [&](HWND manager) {
+                ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 1);
+                c.script(manager);
+            });
+            named = PresetShown(basic, 2036);
+            copiesShown = ui_.text(Control(basic, 2048));
+        });
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(copiesShown, DecimalText(c.copies));
+        EXPECT_EQ(out[kPresetNoByte], c.row);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, c.copies);
+    }
+}
+
+// A settings file read through the manager's settings-file dialog is what
+// the sheet holds once the manager closes, of no stored preset, and what OK
+// hands the application; a preset picked after the read is taken instead.
+TEST_F(PresetManagerRoad, ASettingsFileReadInTheManagerIsWhatTheSheetHoldsAndHandsBack)
+{
+    struct Case {
+        const char* label;
+        int pickedAfter;  // the manager row picked after the read, -1 for none
+        std::u16string named;
+        std::uint8_t row;
+        int copies;
+    };
+    const Case cases[] = {{"read and closed", -1, u"<none>", kNoPreset, 5},
+                          {"a preset picked after the read", 0, u"Draft", 0, 1}};
+    const std::u16string file = WriteSettingsFile(u"C:\\_vexl\\five.rst", 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string named, copiesShown;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(in_, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            InManager(basic, [&](HWND manager) {
+                InSettingsFiles(manager, file, kButtonRead);
+                if (c.pickedAfter >= 0) SelectRow(manager, 2139, c.pickedAfter);
+            });
+            named = PresetShown(basic, 2036);
+            copiesShown = ui_.text(Control(basic, 2048));
+        });
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(copiesShown, DecimalText(c.copies));
+        EXPECT_EQ(out[kPresetNoByte], c.row);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, c.copies);
+    }
+}
+
+// New in the manager's settings-file dialog writes the settings the sheet
+// shows into the file and its install package, whether the application or
+// the person set them, and whichever preset the sheet names.
+TEST_F(PresetManagerRoad, ANewSettingsFileHoldsWhatTheSheetShows)
+{
+    struct Case {
+        const char* label;
+        bool byApplication;
+    };
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case c : {Case{"set by the application", true}, Case{"set by the person", false}}) {
+        SCOPED_TRACE(c.label);
+        const std::u16string file = c.byApplication ? u"C:\\_vexl\\app.rst" : u"C:\\_vexl\\person.rst";
+        std::vector<std::uint8_t> in = in_;
+        if (c.byApplication) {
+            AsDevmode(in)->dmPaperSize = kA5;
+            AsDevmode(in)->dmCopies = 4;
+        }
+        ChooseAndOkOn(in, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            if (!c.byApplication) {
+                Select(basic, 2017, u"A5");
+                Type(basic, 2048, u"4");
+            }
+            InManager(basic, [&](HWND manager) { InSettingsFiles(manager, file, kButtonNew); });
+            EXPECT_EQ(ui_.text(Control(basic, 2048)), u"4");
+        });
+        EXPECT_EQ(IniText(file.c_str(), kFileSection, u"dmCopies"), u"4");
+        EXPECT_EQ(IniText(file.c_str(), kFileSection, u"dmPaperSize"), u"11");
+        std::u16string list = file;
+        list.replace(list.size() - 3, 3, u"lst");
+        const std::u16string main = IniText(list.c_str(), u"ScenarioInstallData", u"DefaultRst");
+        ASSERT_NE(main, u"<absent>");
+        EXPECT_EQ(IniText(main.c_str(), kPackageSection, u"dmCopies"), u"4");
+        EXPECT_EQ(IniText(main.c_str(), kPackageSection, u"dmPaperSize"), u"11");
+    }
 }
 
 }  // namespace

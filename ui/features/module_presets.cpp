@@ -43,8 +43,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexl::ui {
@@ -86,6 +89,8 @@ constexpr std::uint16_t kManagerCommentEdit = 2146;
 constexpr std::uint16_t kManagerStatus = 2148;
 constexpr std::uint16_t kManagerSave = 2705;
 constexpr UINT kMsgFocusName = 0x8008;  // posted to the manager: its name edit takes the focus
+constexpr std::uint16_t kSettingsFilesButton = 3314;
+constexpr std::int32_t kFileActionRead = 5002;
 
 // The save dialog.
 constexpr std::uint16_t kSaveNameEdit = 2452;
@@ -127,6 +132,43 @@ struct FocusEdit {
 };
 constexpr FocusEdit kFocusEdits[] = {{1002, 2388}, {1003, 2389}, {1004, 2390}, {1005, 2391},
                                      {1042, 2733}, {4016, 2924}, {4030, 3113}, {kPageSavePreset, kSaveNameEdit}};
+
+// While the manager is open on a context: the settings the sheet holds (a
+// store image, replaced by a settings file read from the manager) and the
+// row of the stored preset they belong to, followed through the manager's
+// moves and deletes (-1: no stored preset).
+struct ManagerSession {
+    std::uint8_t* sheetImage = nullptr;
+    int sheetPresetRow = -1;
+};
+
+std::mutex g_sessionsLock;
+
+std::map<const DriverContext*, ManagerSession>& Sessions()
+{
+    static std::map<const DriverContext*, ManagerSession> sessions;
+    return sessions;
+}
+
+// The open manager's session of the context, nullptr when none is open.
+ManagerSession* FindManagerSession(const DriverContext* context)
+{
+    std::lock_guard guard(g_sessionsLock);
+    const auto found = Sessions().find(context);
+    return found != Sessions().end() ? &found->second : nullptr;
+}
+
+ManagerSession& OpenManagerSession(const DriverContext* context)
+{
+    std::lock_guard guard(g_sessionsLock);
+    return Sessions()[context];
+}
+
+void CloseManagerSession(const DriverContext* context)
+{
+    std::lock_guard guard(g_sessionsLock);
+    Sessions().erase(context);
+}
 
 // ---- small helpers -------------------------------------------------------------------------------
 
@@ -295,39 +337,72 @@ void ApplySavedDeviceValues(DriverContext* context)
     ReinitPaperSizeCombos(context);
 }
 
+// The stored preset's name and comment become the current ones, without
+// its settings; an index of no stored preset empties both.
+void TakePresetTextsOnly(DriverContext* context, int row)
+{
+    const bool stored = row >= 0 && row < StoredPresetCount(context);
+    const std::u16string name = stored ? ReadPrinterIniText(context, (PresetKey(row) + u"Name").c_str(), kTextChars) : u"";
+    const std::u16string comment =
+        stored ? ReadPrinterIniText(context, (PresetKey(row) + u"Comment").c_str(), kTextChars) : u"";
+    // A text that is already current is not written again, so it is not
+    // marked changed.
+    for (const auto& [id, text] : {std::pair{wdmPresetName, &name}, std::pair{wdmPresetComment, &comment}}) {
+        SettingItemDescriptor* item = FindItem(context, id);
+        WCHAR current[kTextChars] = {};
+        if (item != nullptr) GetItemString(context, item, current, kTextChars);
+        if (item != nullptr && *text != current) SetItemString(context, item, text->c_str());
+    }
+}
+
+// The settings the manager leaves the sheet with. The sheet's own settings
+// (unsaved changes included, or a settings file read from the manager) stay
+// when the manager closes on the preset they belong to, wherever moves and
+// deletes put its row, or on no preset; any other row closed on is taken
+// with its stored settings.
+void CloseManager(DriverContext* context, ManagerSession& session, std::uint32_t chosen)
+{
+    std::uint8_t* sheet = session.sheetImage;
+    session.sheetImage = nullptr;
+    const int row = static_cast<int>(chosen) - kOptionFirstPreset;
+    const bool storedRow = row >= 0 && row < StoredPresetCount(context);
+    const bool sheetsOwn =
+        storedRow ? row == session.sheetPresetRow : chosen == kOptionNoPreset && session.sheetPresetRow < 0;
+    if (sheetsOwn && sheet != nullptr)
+        RestoreStoreImage(context, sheet);
+    else
+        DiscardStoreImage(context, sheet);
+    ApplySavedDeviceValues(context);
+    if (sheetsOwn) {
+        if (storedRow) {
+            SetPresetOption(context, row);
+            TakePresetTextsOnly(context, row);
+        } else {
+            SetItemOption(context, rdmPresetNo, kOptionNoPreset);
+        }
+        return;
+    }
+    TakeStoredPreset(context, storedRow ? row : 0);
+}
+
+// The manager opens on the current preset's row with its stored settings;
+// the sheet's own settings wait in the manager's session for its
+// settings-file dialog and for the close.
 int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
 {
     const std::uint32_t option = GetItemOption(context, rdmPresetNo);
-    // The settings as the person left them, for a manager closed on the
-    // row that was current.
-    std::uint8_t* unsaved = CaptureStoreImage(context);
+    const int row = static_cast<int>(option) - kOptionFirstPreset;
+    ManagerSession& session = OpenManagerSession(context);
+    DiscardStoreImage(context, session.sheetImage);
+    session.sheetImage = CaptureStoreImage(context);
+    session.sheetPresetRow = row >= 0 && row < StoredPresetCount(context) ? row : -1;
     SetItemOption(context, kManagerListItem, option);
-    SelectPreset(context, static_cast<int>(option) - kOptionFirstPreset);
+    SelectPreset(context, row);
     ApplyIconListValue(context);
     // The button's own handling opens the manager.
     NotifyPageControl(context, page, item, wParam, lParam);
-    const std::uint32_t chosen = GetItemOption(context, kManagerListItem);
-    int row = static_cast<int>(chosen) - kOptionFirstPreset;
-    const bool sameRow =
-        chosen == option && (chosen == kOptionNoPreset || (row >= 0 && row < StoredPresetCount(context)));
-    if (sameRow && unsaved != nullptr)
-        RestoreStoreImage(context, unsaved);
-    else
-        DiscardStoreImage(context, unsaved);
-    ApplySavedDeviceValues(context);
-    if (sameRow) {
-        // The manager closed on the row that was current: the settings as
-        // the person left them stay, unsaved changes included.
-        SetItemOption(context, rdmPresetNo, option);
-        RefreshPresetCombos(context);
-        RefreshPage(context, page, TRUE);
-        return 1;
-    }
-    if (row < 0 || row >= StoredPresetCount(context)) {
-        row = 0;
-        SetPresetOption(context, 0);
-    }
-    TakeStoredPreset(context, row);
+    CloseManager(context, session, GetItemOption(context, kManagerListItem));
+    CloseManagerSession(context);
     RefreshPresetCombos(context);
     RefreshPage(context, page, TRUE);
     return 1;
@@ -695,11 +770,30 @@ void SaveDeviceValues(DriverContext* context)
     if (saved != nullptr) std::copy(values.begin(), values.end(), saved);
 }
 
+// The stored preset's settings file, empty beyond the stored rows.
+std::u16string PresetFileOfRow(DriverContext* context, int row)
+{
+    if (row < 0 || row >= StoredPresetCount(context)) return {};
+    return ReadPrinterIniText(context, PresetKey(row).c_str(), kTextChars);
+}
+
+// The row that lists the settings file now, -1 when none does.
+int FindPresetFileRow(DriverContext* context, const std::u16string& file)
+{
+    for (int row = 0; !file.empty() && row < StoredPresetCount(context); ++row)
+        if (PresetFileOfRow(context, row) == file) return row;
+    return -1;
+}
+
 int RefreshFromPrinter(const Manager& m)
 {
     RefreshDeviceInfoNow(m.context, m.page);
     SaveDeviceValues(m.context);
+    // The list is read again: the sheet's preset is found by its file.
+    ManagerSession* session = FindManagerSession(m.context);
+    const std::u16string sheetFile = session != nullptr ? PresetFileOfRow(m.context, session->sheetPresetRow) : u"";
     ReloadDefaultPresets(m.context, TRUE);
+    if (session != nullptr) session->sheetPresetRow = FindPresetFileRow(m.context, sheetFile);
     const int duplicate = PostDuplicatePresetName(m.context, PageWindowOf(m.page), -1);
     const int row = duplicate >= 0 ? duplicate : 0;
     RefreshPresetCombos(m.context);
@@ -709,6 +803,40 @@ int RefreshFromPrinter(const Manager& m)
         SendMessageW(edit, EM_SETSEL, 0, -1);
     }
     TakeManagerRow(m, row);
+    RefreshPage(m.context, m.page, TRUE);
+    return 1;
+}
+
+// The settings-file dialog works on the settings the sheet holds: New
+// writes them into the file and its install package, and a file Read
+// becomes them, of no stored preset, with no row of the list selected.
+// The manager goes on with its own settings otherwise.
+int RunSettingsFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM lParam)
+{
+    ManagerSession* session = FindManagerSession(m.context);
+    std::uint8_t* managers = CaptureStoreImage(m.context);
+    if (managers == nullptr || session == nullptr || session->sheetImage == nullptr) {
+        DiscardStoreImage(m.context, managers);
+        return 0;
+    }
+    RestoreStoreImage(m.context, session->sheetImage);
+    session->sheetImage = nullptr;
+    NotifyPageControl(m.context, m.page, button, wParam, lParam);
+    const PageEngineState& engine = m.context->workArea->pageEngine;
+    if (engine.accepted != 1 || engine.fileActionCode != kFileActionRead) {
+        session->sheetImage = CaptureStoreImage(m.context);
+        RestoreStoreImage(m.context, managers);
+        RefreshPage(m.context, m.page, TRUE);
+        return 1;
+    }
+    DiscardStoreImage(m.context, managers);
+    SetItemOption(m.context, rdmPresetNo, kOptionNoPreset);
+    SelectPreset(m.context, -1);
+    session->sheetImage = CaptureStoreImage(m.context);
+    session->sheetPresetRow = -1;
+    SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetItemOption(m.context, kManagerListItem, kOptionNoPreset);
+    RefreshPresetCombos(m.context);
     RefreshPage(m.context, m.page, TRUE);
     return 1;
 }
@@ -786,6 +914,8 @@ int HandleManager(DriverContext* context, PageDesc* page, PageItem* item, std::u
         return LoadFiles(m, item, wParam, lParam);
     case kRefreshButton:
         return RefreshFromPrinter(m);
+    case kSettingsFilesButton:
+        return RunSettingsFiles(m, item, wParam, lParam);
     case kManagerNameEdit:
     case kManagerCommentEdit:
         if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_KILLFOCUS) return 0;
@@ -962,6 +1092,13 @@ BOOL SwapPresetRows(DriverContext* context, PageItem* list, int rowA, int rowB)
     for (const char16_t* suffix : {u"", u"Name", u"Comment"})
         SwapIniValues(section.c_str(), (a + suffix).c_str(), (b + suffix).c_str(), file);
     ManagePresetSnapshots(context, nullptr, 3);
+    // The sheet's preset goes with its row.
+    if (ManagerSession* session = FindManagerSession(context)) {
+        if (session->sheetPresetRow == rowA)
+            session->sheetPresetRow = rowB;
+        else if (session->sheetPresetRow == rowB)
+            session->sheetPresetRow = rowA;
+    }
     return TRUE;
 }
 
@@ -985,6 +1122,8 @@ BOOL RemoveLastPresetRow(DriverContext* context, PageItem* list, int row)
     const int count = GetPresetCount(context);
     WritePrinterIniText(context, u"Count", DecimalText(static_cast<unsigned>(std::max(count - 1, 0))).c_str());
     ManagePresetSnapshots(context, nullptr, 3);
+    if (ManagerSession* session = FindManagerSession(context); session != nullptr && session->sheetPresetRow == row)
+        session->sheetPresetRow = -1;
     return TRUE;
 }
 
