@@ -640,8 +640,9 @@ BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context)
     const std::u16string folder = CopyFolder(context);
     const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
     const int copyState = ReadIniInt(kServerFlagSection, kServerFlagKey, 0, copiedIni.c_str());
-    if (folder.empty() || (copyState != static_cast<int>(kProgressDone) && copyState != static_cast<int>(kProgressApplied)))
-        return FALSE;
+    const bool copyFetched =
+        copyState == static_cast<int>(kProgressDone) || copyState == static_cast<int>(kProgressApplied);
+    if (folder.empty() || !copyFetched) return FALSE;
     const WCHAR* serverSection = session.record().serverPrinter;
     if (!MergeServerSettingsIni(context, serverSection)) return FALSE;
     const std::u16string bidiCopy = folder + u"\\" + kBidiFetchName;
