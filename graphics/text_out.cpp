@@ -4,6 +4,7 @@
 #include "graphics/drawing.h"
 #include "graphics/device_code.h"
 #include "graphics/downloaded_fonts.h"
+#include "graphics/font_substitution.h"
 #include "graphics/hooks.h"
 #include "graphics/path_encoder.h"
 #include "graphics/pdev.h"
@@ -248,6 +249,16 @@ BOOL SelectDeviceFont(Pdev* pdev, STROBJ* string, FONTOBJ* font, const IFIMETRIC
             privateMark = true;
         }
         if (eudc) privateMark = true;
+    }
+    // A face the printer does not have prints in the device font the
+    // substitution table gives it: the selection names that font, so what
+    // prints is what the font substitution page shows, whether or not the
+    // job's table lists the face.
+    if (s->kind == 2 && !eudc && !privateMark) {
+        if (const WCHAR* device = SubstituteDeviceFont(pdev->context, names[0], names[1])) {
+            ConvertFontName(s->familyName, device, kSuffix);
+            ConvertFontName(s->faceName, device, kSuffix);
+        }
     }
     auto& cache = pdev->states.font;
     if (privateMark && s->kind == 4) {

@@ -497,6 +497,104 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
     std::filesystem::remove_all(client);
 }
 
+// Opens the document sheet of the client's printer and cancels it, as an
+// application's "Printing preferences" would.
+void OpenAndCancelDocumentSheet(HANDLE printer)
+{
+    std::u16string device = kPrinterName;
+    std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.pdmOut = reinterpret_cast<DEVMODEW*>(copied.data());
+    header.fMode = DM_COPY | DM_PROMPT;
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof(info);
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+}
+
+// Another user logs on to the terminal server: his own profile folders,
+// and a settings INI of his own that is current.
+void LogOnAs(const std::u16string& user)
+{
+    PurgeContextCache(TRUE);
+    machine::Profile profile = machine::LoadProfile();
+    profile.userName = user;
+    profile.userProfile = u"C:\\Users\\" + user;
+    profile.localAppDataLow = profile.userProfile + u"\\AppData\\LocalLow";
+    profile.personalFolder = profile.userProfile + u"\\Documents";
+    machine::SaveProfile(profile);
+    std::filesystem::create_directories(machine::HostPath(profile.localAppDataLow));
+    machine::WriteFile(profile.localAppDataLow + u"\\_vexl\\TZ16E170.ini",
+                       "[Office ,2nd floor,]\r\nDrvInstTime=20990101000000\r\n");
+}
+
+// Every user of the terminal server gets the print server's presets,
+// quality lists and stamps in his own settings at his first document sheet,
+// not only the first user who opened one; each user's later sheets leave
+// his lists alone, and a user whose copy is made afresh gets them again.
+TEST_F(InstallRoadTest, EveryUserOfATerminalServerGetsTheServersListsAtHisFirstSheet)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    WritePrivateProfileStringW(kAdded, u"PresetList1Name", u"Both sides", kSettingsIni);
+    const std::filesystem::path server = machine::Root();
+    const std::filesystem::path client = server.parent_path() / (server.filename().string() + "-client");
+    const int result = RunInChildProcess([&] {
+        ServerClient machine(server, client);
+        std::u16string stored = kPrinterName;
+        SetPrinterDataW(machine.printer(), const_cast<WCHAR*>(u"VEXLPrinterName"), REG_SZ,
+                        reinterpret_cast<BYTE*>(stored.data()), static_cast<DWORD>((stored.size() + 1) * 2));
+        {
+            DriverContext* context =
+                ui::CreateDriverContext(machine.printer(), machine.printer(), nullptr, kCallerPropertySheet);
+            if (context == nullptr) return 1;
+            EXPECT_TRUE(ui::SyncServerConfiguration(context));
+            ReleaseDriverContext(context, kReleaseDestroy);
+        }
+        const WCHAR* section = u"Office ,2nd floor,";
+        const struct {
+            std::u16string user;
+            std::u16string ini;
+        } users[] = {{u"user", u"C:\\Users\\user\\AppData\\LocalLow\\_vexl\\TZ16E170.ini"},
+                     {u"anna", u"C:\\Users\\anna\\AppData\\LocalLow\\_vexl\\TZ16E170.ini"},
+                     {u"ben", u"C:\\Users\\ben\\AppData\\LocalLow\\_vexl\\TZ16E170.ini"}};
+        for (const auto& u : users) {
+            const std::string who(u.user.begin(), u.user.end());
+            if (u.user != u"user") LogOnAs(u.user);
+            EXPECT_EQ(ReadIni(u.ini.c_str(), section, u"Count"), u"<absent>") << who;
+            OpenAndCancelDocumentSheet(machine.printer());
+            EXPECT_EQ(ReadIni(u.ini.c_str(), section, u"Count"), u"2") << who;
+            EXPECT_EQ(ReadIni(u.ini.c_str(), section, u"PresetList1Name"), u"Both sides") << who;
+            EXPECT_EQ(ReadIni(u.ini.c_str(), section, u"QualityList0Name"), u"Fine") << who;
+            EXPECT_EQ(ReadIni(u.ini.c_str(), u"us", u"StampCount"), u"5") << who;
+            // The presets are the user's own files.
+            const std::u16string preset = ReadIni(u.ini.c_str(), section, u"PresetList0");
+            EXPECT_TRUE(std::filesystem::exists(machine::HostPath(preset))) << who;
+            // His own change survives his next sheet.
+            WritePrivateProfileStringW(section, u"PresetList1Name", u"Mine", u.ini.c_str());
+            OpenAndCancelDocumentSheet(machine.printer());
+            EXPECT_EQ(ReadIni(u.ini.c_str(), section, u"PresetList1Name"), u"Mine") << who;
+        }
+        EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
+
+        // A user whose copy was refreshed from the shared one (a newer
+        // install time) has the package's lists again and gets the server's.
+        WritePrivateProfileStringW(section, u"DrvInstTime", u"20990202000000", users[2].ini.c_str());
+        OpenAndCancelDocumentSheet(machine.printer());
+        EXPECT_EQ(ReadIni(users[2].ini.c_str(), section, u"PresetList1Name"), u"Both sides");
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(client);
+}
+
 // Any entry of the library that fails leaves the client's files, printer
 // data and progress values as they were, and frees the library.
 TEST_F(InstallRoadTest, AFailingServerEntryLeavesTheClientAsItWas)

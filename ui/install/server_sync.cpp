@@ -37,6 +37,10 @@ constexpr const WCHAR* kBidiFetchName = u"TZ00C171.ini";
 constexpr const WCHAR* kRemoteFolderNt5 = u"%SystemDrive%\\_vexl\\";
 constexpr const WCHAR* kRemoteFolderOld = u"%SystemRoot%\\";
 constexpr const WCHAR* kDriverMacro = u"%Driver%";
+// Keys of the printer's section of a settings INI: the copy's install time,
+// and the install time of the copy the server's configuration went into.
+constexpr const WCHAR* kInstallTimeKey = u"DrvInstTime";
+constexpr const WCHAR* kMergedCopyTimeKey = u"TelvanInstTime";
 constexpr const char* kConvertEntryName = "DrvConvertDevMode";
 constexpr DWORD kRegFileMode = 1;
 constexpr std::uint32_t kProgressDone = 1;
@@ -509,14 +513,66 @@ void StoreServerFiles(DriverContext* context, const std::u16string& folder, cons
     PopSettingsSnapshot(context, TRUE);
 }
 
+// The shared settings INI of the printer, whose copy every user's own
+// settings INI starts from.
+std::u16string SharedSettingsIni(DriverContext* context)
+{
+    WCHAR shared[kPathChars] = {};
+    if (GetSettingsDirectory(shared, kPathChars, context) <= 0) return {};
+    return std::u16string(shared) + u"\\" + SettingsIniName(context);
+}
+
+bool IsSharedSettingsIni(DriverContext* context, const WCHAR* ini)
+{
+    const std::u16string shared = SharedSettingsIni(context);
+    return !shared.empty() && lstrcmpiW(ini, shared.c_str()) == 0;
+}
+
+// The install time the user's copy of the settings INI was stamped with.
+std::u16string UserCopyTime(DriverContext* context, const WCHAR* ini)
+{
+    WCHAR time[kPathChars] = {};
+    ReadIniString(PrinterNameOf(context), kInstallTimeKey, u"", time, kPathChars, ini);
+    return time;
+}
+
+// Whether the server's configuration went into this user's own settings
+// INI. The mark stands in the printer's section of that INI with the
+// install time of the copy it went into, so a user's copy made or
+// refreshed afresh from the shared one (which holds the package's lists)
+// is merged again.
+bool IsMergedForUser(DriverContext* context)
+{
+    const WCHAR* ini = GetSettingsIniPath(context);
+    if (ini == nullptr ||
+        ReadIniInt(PrinterNameOf(context), kServerIniProgressName, 0, ini) != static_cast<int>(kProgressApplied))
+        return false;
+    WCHAR merged[kPathChars] = {};
+    ReadIniString(PrinterNameOf(context), kMergedCopyTimeKey, u"", merged, kPathChars, ini);
+    return UserCopyTime(context, ini) == merged;
+}
+
+void MarkMergedForUser(DriverContext* context)
+{
+    const WCHAR* ini = GetSettingsIniPath(context);
+    // The shared INI is never marked: each user's copy starts from it.
+    if (ini == nullptr || IsSharedSettingsIni(context, ini)) return;
+    WriteIniString(PrinterNameOf(context), kMergedCopyTimeKey, UserCopyTime(context, ini).c_str(), ini);
+    WriteIniString(PrinterNameOf(context), kServerIniProgressName, Decimal(kProgressApplied).c_str(), ini);
+}
+
+// The fetched configuration is merged once for every user: the printer's
+// progress says it was fetched (and maybe merged for another user already),
+// the user's own settings INI says whether it went into this user's lists.
 bool IsSheetStartSyncDue(DriverContext* context)
 {
     std::uint16_t kind = kRefreshNone;
     if (!DecideUserSettingsRefresh(context->printer, &kind, nullptr)) return false;
     if (kind != kRefreshNone && !(kind == kRefreshCopy && CheckPrinterUpgradeEx(context->printer, 0, nullptr) == 1))
         return false;
-    return GetServerConfigState(context) == kServerConfigFromServer &&
-           ReadProgress(context, kServerIniProgressName) == kProgressDone;
+    if (GetServerConfigState(context) != kServerConfigFromServer) return false;
+    const std::uint32_t progress = ReadProgress(context, kServerIniProgressName);
+    return (progress == kProgressDone || progress == kProgressApplied) && !IsMergedForUser(context);
 }
 
 }  // namespace
@@ -540,11 +596,9 @@ BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection)
 {
     if (context == nullptr || context->workArea == nullptr || serverSection == nullptr) return FALSE;
     const WCHAR* ini = GetSettingsIniPath(context);
-    WCHAR shared[kPathChars] = {};
-    if (ini == nullptr || GetSettingsDirectory(shared, kPathChars, context) <= 0) return FALSE;
-    const std::u16string sharedIni = std::u16string(shared) + u"\\" + SettingsIniName(context);
+    if (ini == nullptr || SharedSettingsIni(context).empty()) return FALSE;
     // The shared settings INI is the server's own form already.
-    if (lstrcmpiW(ini, sharedIni.c_str()) == 0) return TRUE;
+    if (IsSharedSettingsIni(context, ini)) return TRUE;
     const std::u16string folder = CopyFolder(context);
     const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
     if (folder.empty() || !FileExists(copiedIni.c_str())) return FALSE;
@@ -585,13 +639,19 @@ BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context)
     if (!session.Load() || !session.ReadServerKind()) return FALSE;
     const std::u16string folder = CopyFolder(context);
     const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
-    if (folder.empty() || ReadIniInt(kServerFlagSection, kServerFlagKey, 0, copiedIni.c_str()) != 1) return FALSE;
+    const int copyState = ReadIniInt(kServerFlagSection, kServerFlagKey, 0, copiedIni.c_str());
+    const bool copyFetched =
+        copyState == static_cast<int>(kProgressDone) || copyState == static_cast<int>(kProgressApplied);
+    if (folder.empty() || !copyFetched) return FALSE;
     const WCHAR* serverSection = session.record().serverPrinter;
     if (!MergeServerSettingsIni(context, serverSection)) return FALSE;
     const std::u16string bidiCopy = folder + u"\\" + kBidiFetchName;
     RefreshBidiFromServerIni(bidiCopy.c_str(), serverSection, context);
+    // The printer's progress says the copy has been merged for a user; the
+    // copy itself stays for the next user, whose mark is his own.
     if (!WriteProgress(context, kServerIniProgressName, kProgressApplied)) return FALSE;
     WriteIniString(kServerFlagSection, kServerFlagKey, u"2", copiedIni.c_str());
+    MarkMergedForUser(context);
     return TRUE;
 }
 

@@ -10,6 +10,11 @@
 //   not synced   absent  absent  absent
 //   fetched      1       1       1        (SyncServerConfiguration)
 //   applied      1       2       2        (ApplyServerConfigurationAtSheetStart)
+// On a terminal server each user has a settings INI of his own, copied from
+// the shared one: "applied" says the copy was merged for some user, and the
+// user's own INI says whether it was merged for him ("TelvanIni" = 2 in the
+// printer's section, with "TelvanInstTime" the install time of the copy it
+// went into). The copy stays, so every user's first sheet merges it.
 // An operation that fails anywhere leaves the printer's files, printer data
 // and progress values as they were, so that the next one tries again: the
 // copies it fetched are removed and the server's printer data are taken
@@ -39,7 +44,8 @@ BOOL SyncServerConfiguration(DriverContext* context);
 // added); TRUE when it did.
 BOOL ClearServerSavedInformation(DriverContext* context);
 // At document-sheet start: the fetched configuration merged into the
-// printer's own files, once; TRUE when it was merged now.
+// user's own files of the printer, once for each user (and again after his
+// copy was made afresh); TRUE when it was merged now.
 BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context);
 // The server's DEVMODE (GetDevmodeSize bytes) into out for a server of kind
 // 18, with the kind handed back; TRUE when out was filled.
