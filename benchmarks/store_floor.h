@@ -65,6 +65,17 @@ inline double Percentile(std::vector<double> samples, double fraction)
     return samples[std::min(at, samples.size() - 1)];
 }
 
+// The pass's own time beyond its floor's system calls: the median of each
+// pass less the floor run beside it (the floor before the pass for one half
+// of the passes, after it for the other), in µs.
+inline double OwnMicros(const std::vector<double>& passes, const std::vector<double>& floors)
+{
+    std::vector<double> own;
+    const std::size_t pairs = std::min(passes.size(), floors.size());
+    for (std::size_t i = 0; i < pairs; ++i) own.push_back(passes[i] - floors[i]);
+    return Percentile(own, 0.5);
+}
+
 // The printer's file in the machine's spooler folder (the machine holds one
 // printer); empty when there is none.
 inline std::filesystem::path StoredPrinterFile(const std::filesystem::path& machineRoot)
