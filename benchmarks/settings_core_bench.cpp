@@ -579,14 +579,21 @@ void BM_StoreChangedSettings(benchmark::State& state)
     // A pass that writes files waits for the disk: its goal is against the
     // same files written and flushed by bare system calls.
     const double passMedian = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
-    state.counters.erase("x_goal");
     state.counters["pass_median_us"] = passMedian;
     state.counters["floor_us"] = floor;
     state.counters["pass_x_floor"] = passMedian / floor;
     state.counters["pass_x_goal"] = passMedian / floor / 1.5;
+    // Its own work beyond the floor's system calls, at most 0.3 ms: what
+    // shows when the disk flushes fast.
+    const double own = OwnMicros(passes, floors);
+    state.counters["own_us"] = own;
+    state.counters["own_x_goal"] = own / 300.0;
+    state.counters["x_goal"] = std::max({passMedian / floor / 1.5, own / 300.0, state.counters["mutex_x_goal"].value});
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
         state.SkipWithError("the floor's system calls failed");
+    else if (!(floor > 0) || !(own >= 0) || rewrites == 0)
+        state.SkipWithError("a figure outside its possible range (no floor, a pass faster than its floor, nothing rewritten)");
 }
 BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond);
 
