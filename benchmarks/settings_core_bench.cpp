@@ -558,16 +558,18 @@ void BM_StoreChangedSettings(benchmark::State& state)
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, rewrites = 0;
     Clock::duration spent{};
-    std::vector<double> passes, floors;
+    std::vector<double> passes, floors, cpu;
     StoredFiles floorFiles;
     bool floorFirst = false;
     for (auto _ : state) {
         if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
         rewrites += DeletePrinterDataW(bench.printer(), dataName.data()) == ERROR_SUCCESS;
         WritePrivateProfileStringW(section, key, u"changed", iniPath);
+        const double cpuStart = ThreadCpuMicros();
         const Clock::time_point start = Clock::now();
         StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         const Clock::duration pass = Clock::now() - start;
+        cpu.push_back(ThreadCpuMicros() - cpuStart);
         spent += pass;
         passes.push_back(std::chrono::duration<double, std::micro>(pass).count());
         floorFiles = ReadStoredFiles(files);
@@ -588,6 +590,7 @@ void BM_StoreChangedSettings(benchmark::State& state)
     const double own = OwnMicros(passes, floors);
     state.counters["own_us"] = own;
     state.counters["own_x_goal"] = own / 300.0;
+    state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
     state.counters["x_goal"] = std::max({passMedian / floor / 1.5, own / 300.0, state.counters["mutex_x_goal"].value});
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))

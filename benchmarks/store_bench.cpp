@@ -144,7 +144,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    std::vector<double> passes, floors, holds;
+    std::vector<double> passes, floors, holds, cpu;
     bool floorFirst = false;
     StoredFiles floorFiles;
     for (auto _ : state) {
@@ -155,9 +155,11 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         const ino_t printerBefore = InodeOf(printerFile);
         const ino_t iniBefore = InodeOf(iniFile);
         TakeSettingsMutexHolds();
+        const double cpuStart = ThreadCpuMicros();
         const Clock::time_point start = Clock::now();
         failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         passes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        cpu.push_back(ThreadCpuMicros() - cpuStart);
         holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
@@ -172,6 +174,9 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     const double own = OwnMicros(passes, floors);
     state.counters["own_us"] = own;
     state.counters["own_x_goal"] = own / kOwnTimeGoalMicros;
+    // The CPU time of the pass's thread (median): on a loaded machine the
+    // own time also holds the waits for a processor.
+    state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
     const double holdP99 = Percentile(holds, 0.99);
     state.counters["passes"] = count;
     state.counters["pass_us"] = pass;

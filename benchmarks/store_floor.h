@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace vexl::bench {
@@ -55,6 +56,15 @@ inline double FloorMicros(const StoredFiles& files)
         if (!written || !flushed || ::rename(temporary.c_str(), target.c_str()) != 0) return -1;
     }
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The CPU time of this thread, in µs: what a pass spends of its own time
+// working rather than waiting (for the disk, for a processor).
+inline double ThreadCpuMicros()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
 }
 
 inline double Percentile(std::vector<double> samples, double fraction)
