@@ -521,9 +521,27 @@ std::vector<PpdFile> PeerFilesOf(PeerSet set, double descriptionKiB)
     return near;
 }
 
+// The PPD files of about the description's size, or when there are fewer
+// than `count` of them, the `count` files nearest to its size.
+std::vector<PpdFile> NearestPeerFiles(double descriptionKiB, std::size_t count)
+{
+    std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, descriptionKiB);
+    if (files.size() >= count) return files;
+    files = PeerPpdFiles();
+    std::sort(files.begin(), files.end(), [&](const PpdFile& a, const PpdFile& b) {
+        return std::abs(a.kib - descriptionKiB) < std::abs(b.kib - descriptionKiB);
+    });
+    if (files.size() > count) files.resize(count);
+    return files;
+}
+
 #else
 
 std::vector<PpdFile> PeerFilesOf(PeerSet, double)
+{
+    return {};
+}
+std::vector<PpdFile> NearestPeerFiles(double, std::size_t)
 {
     return {};
 }
@@ -645,6 +663,9 @@ BENCHMARK(BM_CompileLinearInSize)->Unit(benchmark::kMillisecond)->Iterations(30)
 // description at 4 and 16 times its size and three PPD files of about its
 // size, in an order that moves one step each round.
 constexpr int kOtherWork[] = {4, 16, 0, 0, 0};  // 0: the next PPD file
+// The PPD files of the other work: those of about the description's size,
+// at least this many (the nearest in size when fewer are).
+constexpr std::size_t kOtherPpdFiles = 3;
 
 // Each iteration compiles the description at its size, then does the fixed
 // set of other work; the peer's samples are the PPD files of that work,
@@ -652,7 +673,7 @@ constexpr int kOtherWork[] = {4, 16, 0, 0, 0};  // 0: the next PPD file
 bool RunAfterOtherWork(benchmark::State& state, RotationSamples& samples)
 {
     Bench& bench = Bench::Get();
-    const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib);
+    const std::vector<PpdFile> files = NearestPeerFiles(bench.Scaled(1).kib, kOtherPpdFiles);
     samples.peerFiles = files.size();
     for (const PpdFile& file : files) samples.peerKiB += file.kib;
     constexpr std::size_t kSteps = std::size(kOtherWork);
@@ -685,13 +706,14 @@ bool RunAfterOtherWork(benchmark::State& state, RotationSamples& samples)
     return true;
 }
 
-// The description at its own size against the PPD files of about that size,
-// each compile after the same set of other work (the other sizes and three
-// PPD files). Goal: at most half of the peer per KiB.
+// The description at its own size against the PPD files of about that size
+// (at least three: the nearest in size when fewer are), each compile after
+// the same set of other work (the other sizes and three PPD runs). Goal: at
+// most half of the peer per KiB.
 void BM_CompileColdAgainstCups(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
-    if (PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib).empty()) {
+    if (NearestPeerFiles(bench.Scaled(1).kib, kOtherPpdFiles).empty()) {
         state.SkipWithError("no PPD files: install hp-ppd and printer-driver-oki (./bench does as root)");
         return;
     }

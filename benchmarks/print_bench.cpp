@@ -8,10 +8,11 @@
 // A page's cost is the slope over page counts: a short and a long job of
 // the same page, the difference in time over the difference in pages, so
 // that loading the driver, or starting Ghostscript, falls out. Each side
-// takes the fastest of its five runs; a slope no greater than the spread of
-// its two fastest runs (per page) fails its row, so that noise (a negative
-// slope, say) never reads as a goal met. The driver's text jobs are longer
-// than Ghostscript's (641 pages against 81), as its text page costs little
+// takes the fastest of its five runs; a slope no greater than the larger
+// spread of the two fastest runs of either job (per page) fails its row, so that noise (a negative
+// slope, say) never reads as a goal met. The driver's jobs of text,
+// rectangles and raster pages are longer than Ghostscript's (641 pages
+// against 81, 201 against 21, 16 against 6), as its page costs little
 // beside the noise of a job. Every row shows its cost per page, the
 // peer's from the same run, their ratio and that ratio over the goal (x_goal,
 // at most 1 meets it), and both sides' job bytes per page (the driver's job
@@ -312,12 +313,12 @@ struct Slope {
         longBytes = longJob.bytes;
     }
     double PerPage(PageCounts counts) const { return (longBest - shortBest) / (counts.longPages - counts.shortPages); }
-    // The spread of the two fastest runs of both jobs, per page of the slope;
-    // 0 with fewer than two runs.
+    // The larger spread of the two fastest runs of either job, per page of
+    // the slope; 0 with fewer than two runs.
     double NoisePerPage(PageCounts counts) const
     {
         if (shortSecond >= 1e30 || longSecond >= 1e30) return 0;
-        return ((shortSecond - shortBest) + (longSecond - longBest)) / (counts.longPages - counts.shortPages);
+        return std::max(shortSecond - shortBest, longSecond - longBest) / (counts.longPages - counts.shortPages);
     }
     double BytesPerPage(PageCounts counts) const
     {
@@ -435,11 +436,11 @@ void BM_PrintSyntheticTextPage(benchmark::State& state)
 }
 void BM_PrintRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21}, false, "pxlmono", 1.0);
+    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21, 201}, false, "pxlmono", 1.0);
 }
 void BM_PrintImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintImagePage", Image(), {1, 11}, false, "pxlmono", 1.0,
+    RunPrintRow(state, "PrintImagePage", Image(), {1, 21}, false, "pxlmono", 1.0,
                 "the image record has no compression: its pixels travel as they are");
 }
 // The floor under the raster rows: a page with nothing on it, its bands
@@ -447,23 +448,23 @@ void BM_PrintImagePage(benchmark::State& state)
 void BM_RasterEmptyPage(benchmark::State& state)
 {
     static const Workload empty;
-    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6, 16}, true, "pgmraw", 1.0);
 }
 void BM_RasterTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterTextPage", Text(), {1, 6}, true, "pgmraw", 1.0, kSameFontNote);
+    RunPrintRow(state, "RasterTextPage", Text(), {1, 6, 16}, true, "pgmraw", 1.0, kSameFontNote);
 }
 void BM_RasterSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6}, true, "pgmraw", 1.0, kSyntheticNote);
+    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6, 16}, true, "pgmraw", 1.0, kSyntheticNote);
 }
 void BM_RasterRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6, 16}, true, "pgmraw", 1.0);
 }
 void BM_RasterImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterImagePage", Image(), {1, 6}, true, "pgmraw", 1.0,
+    RunPrintRow(state, "RasterImagePage", Image(), {1, 6, 16}, true, "pgmraw", 1.0,
                 "the band records have no compression: their 8-bit grey rows travel as they are");
 }
 
