@@ -21,6 +21,7 @@
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
+#include "common/model/model_list.h"
 #include "common/storage/directories.h"
 #include "common/storage/persistence.h"
 #include "common/wiring.h"
@@ -70,6 +71,7 @@ public:
     {
         if (context_) ReleaseDriverContext(context_, kReleaseDestroy);
         if (printer_) ClosePrinter(printer_);
+        FreeCompiledModelList();  // the models the process listed for the machine
     }
     StoreBench(const StoreBench&) = delete;
     StoreBench& operator=(const StoreBench&) = delete;
