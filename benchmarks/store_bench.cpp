@@ -146,11 +146,11 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    std::vector<double> passes, floors, holds, cpu;
+    std::vector<double> passes, floors, holds, cpu, floorCpu;
     bool floorFirst = false;
     StoredFiles floorFiles;
     for (auto _ : state) {
-        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
+        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         const auto n = static_cast<std::uint32_t>(iterations);
         SetItemValue(context, rdmLogging, 100 + n % 2);
         SetItemValue(context, rdmFrontFunc, 200 + n % 2);
@@ -166,7 +166,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
         floorFiles = ReadStoredFiles({printerFile, iniFile});
-        if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
+        if (!floorFirst) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         floorFirst = !floorFirst;
         ++iterations;
     }
@@ -179,6 +179,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     // The CPU time of the pass's thread (median): on a loaded machine the
     // own time also holds the waits for a processor.
     state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
+    state.counters["floor_cpu_us"] = Percentile(floorCpu, 0.5);
     const double holdP99 = Percentile(holds, 0.99);
     state.counters["passes"] = count;
     state.counters["pass_us"] = pass;
@@ -196,7 +197,10 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
         state.SkipWithError("the floor's system calls failed");
     else if (!(floor > 0) || !(own >= 0) || replaced == 0)
-        state.SkipWithError("a figure outside its possible range (no floor, a pass faster than its floor, no file replaced)");
+        state.SkipWithError(("a figure outside its possible range: floor " + std::to_string(floor) + " us, own time " +
+                             std::to_string(own) + " us (the pass faster than its floor: noise), files replaced " +
+                             std::to_string(replaced))
+                                .c_str());
 }
 
 void BM_StoreWritesFiles(benchmark::State& state)

@@ -39,11 +39,22 @@ inline StoredFiles ReadStoredFiles(const std::vector<std::filesystem::path>& fil
     return stored;
 }
 
+inline double ThreadCpuMicros();
+
 // The floor: the bytes of each file written to a new file beside it,
 // flushed, and renamed onto a file of the floor's own; µs, or negative when
-// a call failed.
-inline double FloorMicros(const StoredFiles& files)
+// a call failed. With cpuMicros, also the CPU time of the thread it took.
+inline double FloorMicros(const StoredFiles& files, std::vector<double>* cpuMicros = nullptr)
 {
+    const double cpuStart = ThreadCpuMicros();
+    struct CpuNote {
+        std::vector<double>* into;
+        double start;
+        ~CpuNote()
+        {
+            if (into) into->push_back(ThreadCpuMicros() - start);
+        }
+    } note{cpuMicros, cpuStart};
     const auto start = std::chrono::steady_clock::now();
     for (const auto& [file, bytes] : files) {
         const std::string temporary = file.string() + ".floor-new";
