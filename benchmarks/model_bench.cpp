@@ -868,9 +868,12 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
     state.counters["system_us"] = Median(systems);
     state.counters["KiB"] = description.kib;
     // What a minor page fault costs a process on this machine, and the share
-    // of the first compile that its faults take at that cost: on a machine
-    // whose faults are dear, the fixed cost of a first run is mostly faults,
-    // on both sides.
+    // of the first compile that its faults would take at that cost: on a
+    // machine whose faults are dear, the fixed cost of a first run is mostly
+    // faults, on both sides. The kernel counts the pages the compile's kept
+    // buffers and the name table take present at once among the faults,
+    // though each costs a small part of a fault: for ours the share is the
+    // most it can be.
     const double faultMicros = Median(faultCosts);
     state.counters["fault_us"] = faultMicros;
     state.counters["faults_share"] = first > 0 ? Median(faults) * faultMicros / (first * description.kib) : 0;
