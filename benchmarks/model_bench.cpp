@@ -3,9 +3,12 @@
 //   description (within 1.2 times);
 // - compiling costs at most half of the CUPS PPD functions per KiB (open,
 //   mark the defaults, check the conflicts, close), on the PPD files of about
-//   the description's size with each compile following other work (a
-//   rotation over sizes and PPD files, as a process compiles once, cold),
-//   and on the largest one, with the description made as large;
+//   the description's size with each compile following a fixed set of other
+//   work (the other sizes and three PPD files, as a process compiles once,
+//   cold), and on the largest one, with the description made as large;
+// - a fresh process's first compile costs at most half of a fresh process's
+//   first open of a PPD file of about the same size per KiB, in CPU time of
+//   each process (first_compile does the work, started anew each sample);
 // - a model from the warm cache costs at most 1.25 times the bare host calls
 //   of its two files.
 // Each row runs its goal and its peer or floor in turn inside one loop, so
@@ -39,6 +42,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -516,9 +521,27 @@ std::vector<PpdFile> PeerFilesOf(PeerSet set, double descriptionKiB)
     return near;
 }
 
+// The PPD files of about the description's size, or when there are fewer
+// than `count` of them, the `count` files nearest to its size.
+std::vector<PpdFile> NearestPeerFiles(double descriptionKiB, std::size_t count)
+{
+    std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, descriptionKiB);
+    if (files.size() >= count) return files;
+    files = PeerPpdFiles();
+    std::sort(files.begin(), files.end(), [&](const PpdFile& a, const PpdFile& b) {
+        return std::abs(a.kib - descriptionKiB) < std::abs(b.kib - descriptionKiB);
+    });
+    if (files.size() > count) files.resize(count);
+    return files;
+}
+
 #else
 
 std::vector<PpdFile> PeerFilesOf(PeerSet, double)
+{
+    return {};
+}
+std::vector<PpdFile> NearestPeerFiles(double, std::size_t)
 {
     return {};
 }
@@ -636,19 +659,71 @@ BENCHMARK(BM_CompileLinearInSize)->Unit(benchmark::kMillisecond)->Iterations(30)
 
 #ifdef VEXL_BENCH_CUPS
 
-// The description at its own size against the PPD files of about that size,
-// in the rotation: each compile and each peer run follows other work.
-// Goal: at most half of the peer per KiB.
+// The other work between two compiles of the description at its size: the
+// description at 4 and 16 times its size and three PPD files of about its
+// size, in an order that moves one step each round.
+constexpr int kOtherWork[] = {4, 16, 0, 0, 0};  // 0: the next PPD file
+// The PPD files of the other work: those of about the description's size,
+// at least this many (the nearest in size when fewer are).
+constexpr std::size_t kOtherPpdFiles = 3;
+
+// Each iteration compiles the description at its size, then does the fixed
+// set of other work; the peer's samples are the PPD files of that work,
+// each after other work too. The samples are µs of CPU time per KiB.
+bool RunAfterOtherWork(benchmark::State& state, RotationSamples& samples)
+{
+    Bench& bench = Bench::Get();
+    const std::vector<PpdFile> files = NearestPeerFiles(bench.Scaled(1).kib, kOtherPpdFiles);
+    samples.peerFiles = files.size();
+    for (const PpdFile& file : files) samples.peerKiB += file.kib;
+    constexpr std::size_t kSteps = std::size(kOtherWork);
+    std::size_t round = 0, nextFile = 0;
+    for (auto _ : state) {
+        const double micros = CompileMicros(bench.Scaled(1));
+        if (micros < 0) {
+            state.SkipWithError("the description does not compile");
+            return false;
+        }
+        samples.perKiB[0].push_back(micros / bench.Scaled(1).kib);
+        for (std::size_t i = 0; i < kSteps; ++i) {
+            const int times = kOtherWork[(i + round) % kSteps];
+            if (times == 0) {
+                const PpdFile& file = files[nextFile];
+                nextFile = (nextFile + 1) % files.size();
+                samples.peerPerKiB.push_back(PeerMicros(file) / file.kib);
+                continue;
+            }
+            model::SetCompileNames(&ScaledNamesOfCopies());
+            const double other = CompileMicros(bench.Scaled(times));
+            model::SetCompileNames(nullptr);
+            if (other < 0) {
+                state.SkipWithError("a description does not compile");
+                return false;
+            }
+        }
+        ++round;
+    }
+    return true;
+}
+
+// The description at its own size against the PPD files of about that size
+// (at least three: the nearest in size when fewer are), each compile after
+// the same set of other work (the other sizes and three PPD runs). Goal: at
+// most half of the peer per KiB.
 void BM_CompileColdAgainstCups(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
-    if (PeerFilesOf(kDescriptionSize, bench.Scaled(1).kib).empty()) {
+    if (NearestPeerFiles(bench.Scaled(1).kib, kOtherPpdFiles).empty()) {
         state.SkipWithError("no PPD files: install hp-ppd and printer-driver-oki (./bench does as root)");
         return;
     }
     RotationSamples samples;
-    if (!RunRotation(state, samples, true)) return;
+    if (!RunAfterOtherWork(state, samples)) return;
     const double oursMedian = Median(samples.perKiB[0]), peerMedian = Median(samples.peerPerKiB);
+    if (!(oursMedian > 0) || !(peerMedian > 0)) {
+        state.SkipWithError("a median of no time: nothing was measured");
+        return;
+    }
     state.counters["us_per_KiB"] = oursMedian;
     state.counters["cups_us_per_KiB"] = peerMedian;
     state.counters["x_cups"] = oursMedian / peerMedian;
@@ -696,6 +771,10 @@ void BM_CompileAgainstCups(benchmark::State& state, PeerSet set)
         peerFirst = !peerFirst;
     }
     const double oursMedian = Median(ours), peerMedian = Median(peer);
+    if (!(oursMedian > 0) || !(peerMedian > 0)) {
+        state.SkipWithError("a median of no time: nothing was measured");
+        return;
+    }
     state.counters["us_per_KiB"] = oursMedian;
     state.counters["cups_us_per_KiB"] = peerMedian;
     state.counters["x_cups"] = oursMedian / peerMedian;
@@ -707,6 +786,121 @@ void BM_CompileAgainstCups(benchmark::State& state, PeerSet set)
 BENCHMARK_CAPTURE(BM_CompileAgainstCups, largest_ppd, kLargest)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 #endif
+
+// ---- a fresh process's first compile ----------------------------------------------------------
+
+// The numbers first_compile printed, or none when it failed.
+std::vector<double> RunFirstCompile(const std::string& arguments)
+{
+    const std::string command = std::string("'") + VEXL_FIRST_COMPILE_FILE + "' " + arguments;
+    FILE* output = ::popen(command.c_str(), "r");
+    if (!output) return {};
+    std::vector<double> numbers;
+    for (double number; std::fscanf(output, "%lf", &number) == 1;) numbers.push_back(number);
+    const int status = ::pclose(output);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return numbers;
+}
+
+// A fresh process compiles the description at its size once (and again),
+// beside a fresh process that opens a PPD file of about that size once
+// (and again), in turn through the files and in alternating order. Goal: the
+// first compile at most half of the peer's first open per KiB, in CPU time
+// of each process. Shown beside it: where the first compile's time goes
+// (the first use of the name table, the rest), the second compile, the
+// minor page faults of each side, the kernel's part of each first run, and
+// what a fault costs a process here.
+void BM_FirstCompileInFreshProcess(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    const Bench::Description& description = bench.Scaled(1);
+    const std::string narrow(description.path.begin(), description.path.end());
+    const std::string ours = "model '" + machine::Root().string() + "' '" + narrow + "'";
+    const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, description.kib);
+    const bool withPeer = !files.empty();
+    std::vector<double> firsts, names, rests, seconds, faults, peerFirsts, peerSeconds, peerFaults, peerKiB, faultCosts,
+        systems, peerSystems;
+    std::size_t next = 0;
+    bool peerFirst = false;
+    const auto runPeer = [&] {
+        const PpdFile& file = files[next];
+        next = (next + 1) % files.size();
+        const std::vector<double> peer = RunFirstCompile("ppd '" + file.path.string() + "'");
+        if (peer.size() != 6) return false;
+        peerFirsts.push_back(peer[0] / file.kib);
+        peerFaults.push_back(peer[1]);
+        peerSystems.push_back(peer[4]);
+        faultCosts.push_back(peer[5]);
+        peerSeconds.push_back(peer[2] / file.kib);
+        peerKiB.push_back(file.kib);
+        return true;
+    };
+    for (auto _ : state) {
+        if (withPeer && peerFirst && !runPeer()) {
+            state.SkipWithError("first_compile could not open a PPD file");
+            return;
+        }
+        const std::vector<double> run = RunFirstCompile(ours);
+        if (run.size() != 8) {
+            state.SkipWithError("first_compile could not compile the description");
+            return;
+        }
+        names.push_back(run[0]);
+        rests.push_back(run[2]);
+        firsts.push_back((run[0] + run[2]) / description.kib);
+        faults.push_back(run[1] + run[3]);
+        seconds.push_back(run[4] / description.kib);
+        systems.push_back(run[6]);
+        faultCosts.push_back(run[7]);
+        if (withPeer && !peerFirst && !runPeer()) {
+            state.SkipWithError("first_compile could not open a PPD file");
+            return;
+        }
+        peerFirst = !peerFirst;
+    }
+    const double first = Median(firsts);
+    state.counters["us_per_KiB"] = first;
+    state.counters["first_us"] = first * description.kib;
+    state.counters["names_us"] = Median(names);
+    state.counters["rest_us"] = Median(rests);
+    state.counters["second_us"] = Median(seconds) * description.kib;
+    state.counters["faults"] = Median(faults);
+    state.counters["system_us"] = Median(systems);
+    state.counters["KiB"] = description.kib;
+    // What a minor page fault costs a process on this machine, and the share
+    // of the first compile that its faults would take at that cost: on a
+    // machine whose faults are dear, the fixed cost of a first run is mostly
+    // faults, on both sides. The kernel counts the pages the compile's kept
+    // buffers and the name table take present at once among the faults,
+    // though each costs a small part of a fault: for ours the share is the
+    // most it can be.
+    const double faultMicros = Median(faultCosts);
+    state.counters["fault_us"] = faultMicros;
+    state.counters["faults_share"] = first > 0 ? Median(faults) * faultMicros / (first * description.kib) : 0;
+    if (!(first > 0) || !(Median(seconds) > 0)) {
+        state.SkipWithError("a compile of no time: nothing was measured");
+        return;
+    }
+    if (!withPeer) {
+        state.SetLabel("no CUPS peer here (libcups2-dev, hp-ppd, printer-driver-oki)");
+        return;
+    }
+    const double peer = Median(peerFirsts);
+    state.counters["cups_us_per_KiB"] = peer;
+    state.counters["cups_second_us_per_KiB"] = Median(peerSeconds);
+    state.counters["cups_faults"] = Median(peerFaults);
+    state.counters["cups_system_us"] = Median(peerSystems);
+    state.counters["cups_faults_share"] = Median(peerFaults) * faultMicros / (peer * Median(peerKiB));
+    state.counters["cups_KiB"] = Median(peerKiB);
+    state.counters["cups_files"] = static_cast<double>(files.size());
+    if (!(peer > 0)) {
+        state.SkipWithError("a peer open of no time: nothing was measured");
+        return;
+    }
+    state.counters["x_cups"] = first / peer;
+    state.counters["x_goal"] = first / peer / 0.5;
+}
+BENCHMARK(BM_FirstCompileInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // ---- the warm cache -----------------------------------------------------------------------------
 
@@ -829,6 +1023,10 @@ void BM_ModelFromWarmCache(benchmark::State& state)
         return;
     }
     const double oursMedian = Median(ours), floorMedian = Median(floors), validationMedian = Median(validations);
+    if (!(oursMedian > 0) || !(floorMedian > 0)) {
+        state.SkipWithError("a median of no time: nothing was measured");
+        return;
+    }
     state.counters["us"] = oursMedian;
     state.counters["floor_us"] = floorMedian;
     state.counters["x_floor"] = oursMedian / floorMedian;

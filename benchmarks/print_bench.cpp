@@ -8,9 +8,14 @@
 // A page's cost is the slope over page counts: a short and a long job of
 // the same page, the difference in time over the difference in pages, so
 // that loading the driver, or starting Ghostscript, falls out. Each side
-// takes the fastest of its five runs. Every row shows its cost per page, the
-// peer's from the same run, their ratio and that ratio over the goal (at
-// most 1 meets it), and both sides' job bytes per page (the driver's job
+// takes the fastest of its five runs; a slope no greater than the larger
+// spread of the two fastest runs of either job (per page) fails its row, so that noise (a negative
+// slope, say) never reads as a goal met. The driver's jobs of text,
+// rectangles and raster pages are longer than Ghostscript's (641 pages
+// against 81, 201 against 21, 16 against 6), as its page costs little
+// beside the noise of a job. Every row shows its cost per page, the
+// peer's from the same run, their ratio and that ratio over the goal (x_goal,
+// at most 1 meets it), and both sides' job bytes per page (the driver's job
 // file, Ghostscript's output file), by the same slope. Without Ghostscript
 // (Debian package "ghostscript") the rows show the driver's figures alone.
 //
@@ -88,6 +93,15 @@ struct Workload {
 struct PageCounts {
     int shortPages = 1;
     int longPages = 9;
+    // The driver's long job when it is longer than the peer's (0: the
+    // same), so that a page that costs the driver little still stands above
+    // the noise of its jobs.
+    int driverLongPages = 0;
+
+    PageCounts ForDriver() const
+    {
+        return {shortPages, driverLongPages > 0 ? driverLongPages : longPages, 0};
+    }
 };
 
 std::string PostscriptColor(ColorRef color)
@@ -272,24 +286,52 @@ JobRun RenderWithGhostscript(const Workload& workload, int pages, const char* de
     return {took, FileBytes(folder / "out.bin")};
 }
 
+// The fastest of each job's runs, and the two fastest, whose spread is the
+// noise of the slope: a slope no greater than the noise of its two ends
+// cannot be told from nothing.
 struct Slope {
     double shortBest = 1e30;
+    double shortSecond = 1e30;
     double longBest = 1e30;
+    double longSecond = 1e30;
     double shortBytes = 0;
     double longBytes = 0;
+    static void Keep(double seconds, double& best, double& second)
+    {
+        if (seconds < best) {
+            second = best;
+            best = seconds;
+        } else {
+            second = std::min(second, seconds);
+        }
+    }
     void Add(const JobRun& shortJob, const JobRun& longJob)
     {
-        shortBest = std::min(shortBest, shortJob.seconds);
-        longBest = std::min(longBest, longJob.seconds);
+        Keep(shortJob.seconds, shortBest, shortSecond);
+        Keep(longJob.seconds, longBest, longSecond);
         shortBytes = shortJob.bytes;
         longBytes = longJob.bytes;
     }
     double PerPage(PageCounts counts) const { return (longBest - shortBest) / (counts.longPages - counts.shortPages); }
+    // The larger spread of the two fastest runs of either job, per page of
+    // the slope; 0 with fewer than two runs.
+    double NoisePerPage(PageCounts counts) const
+    {
+        if (shortSecond >= 1e30 || longSecond >= 1e30) return 0;
+        return std::max(shortSecond - shortBest, longSecond - longBest) / (counts.longPages - counts.shortPages);
+    }
     double BytesPerPage(PageCounts counts) const
     {
         return (longBytes - shortBytes) / (counts.longPages - counts.shortPages);
     }
 };
+
+std::string Figure(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
 
 // One row: each iteration prints the short and the long job through the
 // driver and renders them with Ghostscript, interleaved. The note, when
@@ -303,10 +345,11 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
     }
     const bool peer = HasGhostscript();
     Slope driver, ghostscript;
+    const PageCounts driverCounts = counts.ForDriver();
     for (auto _ : state) {
-        const JobRun driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
+        const JobRun driverShort = PrintThroughDriver(workload, driverCounts.shortPages, raster);
         KeepFile(machine::HostPath(u"C:\\standin\\spool\\job-1.bin"), row + ".bin");
-        const JobRun driverLong = PrintThroughDriver(workload, counts.longPages, raster);
+        const JobRun driverLong = PrintThroughDriver(workload, driverCounts.longPages, raster);
         if (driverShort.seconds < 0 || driverLong.seconds < 0) {
             state.SkipWithError("the driver did not print the job");
             return;
@@ -322,9 +365,11 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
         }
         ghostscript.Add(peerShort, peerLong);
     }
-    const double pageMs = driver.PerPage(counts) * 1000;
-    const double pageBytes = driver.BytesPerPage(counts);
+    const double pageMs = driver.PerPage(driverCounts) * 1000;
+    const double noiseMs = driver.NoisePerPage(driverCounts) * 1000;
+    const double pageBytes = driver.BytesPerPage(driverCounts);
     state.counters["page_ms"] = pageMs;
+    state.counters["page_noise_ms"] = noiseMs;
     state.counters["goal"] = goal;
     state.counters["job_bytes_per_page"] = pageBytes;
     const std::string suffix = note.empty() ? "" : "; " + note;
@@ -332,14 +377,28 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
         const double peerMs = ghostscript.PerPage(counts) * 1000;
         const double peerBytes = ghostscript.BytesPerPage(counts);
         state.counters["peer_page_ms"] = peerMs;
+        const double peerNoiseMs = ghostscript.NoisePerPage(counts) * 1000;
+        state.counters["peer_page_noise_ms"] = peerNoiseMs;
         state.counters["ratio_to_peer"] = pageMs / peerMs;
-        state.counters["ratio_to_goal"] = pageMs / peerMs / goal;
+        state.counters["x_goal"] = pageMs / peerMs / goal;
         state.counters["peer_bytes_per_page"] = peerBytes;
         state.counters["bytes_x_peer"] = peerBytes > 0 ? pageBytes / peerBytes : 0;
         state.SetLabel(std::string("against gs ") + peerDevice + suffix);
+        if (!(peerMs > peerNoiseMs)) {
+            state.SkipWithError(("Ghostscript's slope " + Figure(peerMs) + " ms a page is within the spread of its runs (" +
+                                 Figure(peerNoiseMs) + " ms a page): no ratio")
+                                    .c_str());
+            return;
+        }
     } else {
         state.SetLabel("gs missing (Debian package ghostscript): no peer figure" + suffix);
     }
+    // A page costs something: a slope at or below the spread of its runs
+    // (negative included) is noise, and the row cannot read as met.
+    if (!(pageMs > noiseMs))
+        state.SkipWithError(("the driver's slope " + Figure(pageMs) + " ms a page is within the spread of its runs (" +
+                             Figure(noiseMs) + " ms a page): no ratio")
+                                .c_str());
 }
 
 const Workload& Text()
@@ -369,19 +428,19 @@ constexpr char kSyntheticNote[] =
 
 void BM_PrintTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintTextPage", Text(), {1, 81}, false, "pxlmono", 0.5, kSameFontNote);
+    RunPrintRow(state, "PrintTextPage", Text(), {1, 81, 641}, false, "pxlmono", 0.5, kSameFontNote);
 }
 void BM_PrintSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintSyntheticTextPage", SyntheticText(), {1, 81}, false, "pxlmono", 0.5, kSyntheticNote);
+    RunPrintRow(state, "PrintSyntheticTextPage", SyntheticText(), {1, 81, 641}, false, "pxlmono", 0.5, kSyntheticNote);
 }
 void BM_PrintRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21}, false, "pxlmono", 1.0);
+    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21, 201}, false, "pxlmono", 1.0);
 }
 void BM_PrintImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintImagePage", Image(), {1, 11}, false, "pxlmono", 1.0,
+    RunPrintRow(state, "PrintImagePage", Image(), {1, 21}, false, "pxlmono", 1.0,
                 "the image record has no compression: its pixels travel as they are");
 }
 // The floor under the raster rows: a page with nothing on it, its bands
@@ -389,23 +448,23 @@ void BM_PrintImagePage(benchmark::State& state)
 void BM_RasterEmptyPage(benchmark::State& state)
 {
     static const Workload empty;
-    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6, 16}, true, "pgmraw", 1.0);
 }
 void BM_RasterTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterTextPage", Text(), {1, 6}, true, "pgmraw", 1.0, kSameFontNote);
+    RunPrintRow(state, "RasterTextPage", Text(), {1, 6, 16}, true, "pgmraw", 1.0, kSameFontNote);
 }
 void BM_RasterSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6}, true, "pgmraw", 1.0, kSyntheticNote);
+    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6, 16}, true, "pgmraw", 1.0, kSyntheticNote);
 }
 void BM_RasterRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6, 16}, true, "pgmraw", 1.0);
 }
 void BM_RasterImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterImagePage", Image(), {1, 6}, true, "pgmraw", 1.0,
+    RunPrintRow(state, "RasterImagePage", Image(), {1, 6, 16}, true, "pgmraw", 1.0,
                 "the band records have no compression: their 8-bit grey rows travel as they are");
 }
 

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -558,20 +559,22 @@ void BM_StoreChangedSettings(benchmark::State& state)
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, rewrites = 0;
     Clock::duration spent{};
-    std::vector<double> passes, floors;
+    std::vector<double> passes, floors, cpu, floorCpu;
     StoredFiles floorFiles;
     bool floorFirst = false;
     for (auto _ : state) {
-        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
+        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         rewrites += DeletePrinterDataW(bench.printer(), dataName.data()) == ERROR_SUCCESS;
         WritePrivateProfileStringW(section, key, u"changed", iniPath);
+        const double cpuStart = ThreadCpuMicros();
         const Clock::time_point start = Clock::now();
         StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         const Clock::duration pass = Clock::now() - start;
+        cpu.push_back(ThreadCpuMicros() - cpuStart);
         spent += pass;
         passes.push_back(std::chrono::duration<double, std::micro>(pass).count());
         floorFiles = ReadStoredFiles(files);
-        if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
+        if (!floorFirst) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         floorFirst = !floorFirst;
         ++iterations;
     }
@@ -579,16 +582,30 @@ void BM_StoreChangedSettings(benchmark::State& state)
     // A pass that writes files waits for the disk: its goal is against the
     // same files written and flushed by bare system calls.
     const double passMedian = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
-    state.counters.erase("x_goal");
     state.counters["pass_median_us"] = passMedian;
     state.counters["floor_us"] = floor;
     state.counters["pass_x_floor"] = passMedian / floor;
     state.counters["pass_x_goal"] = passMedian / floor / 1.5;
+    // Its own work beyond the floor's system calls, at most 0.3 ms: what
+    // shows when the disk flushes fast.
+    const double own = OwnMicros(passes, floors);
+    state.counters["own_us"] = own;
+    state.counters["own_x_goal"] = own / 300.0;
+    state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
+    state.counters["floor_cpu_us"] = Percentile(floorCpu, 0.5);
+    state.counters["x_goal"] = std::max({passMedian / floor / 1.5, own / 300.0, state.counters["mutex_x_goal"].value});
     state.counters["data_rewrites"] = static_cast<double>(rewrites) / static_cast<double>(iterations);
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
         state.SkipWithError("the floor's system calls failed");
+    else if (!(floor > 0) || !(own >= 0) || rewrites == 0)
+        state.SkipWithError(("a figure outside its possible range: floor " + std::to_string(floor) + " us, own time " +
+                             std::to_string(own) + " us (the pass faster than its floor: noise), rewrites " +
+                             std::to_string(rewrites))
+                                .c_str());
 }
-BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond);
+// 300 passes, so that the median of the passes' own time stands above the
+// spread of the disk's flushes.
+BENCHMARK(BM_StoreChangedSettings)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_LoadAllSettings(benchmark::State& state)
 {

@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBasicPageIndex = 1;  // the sheet's second page, after the presets
 constexpr int kPaperCombo = 2017;
 constexpr double kComboChangeGoalMicros = 5000.0;
+constexpr double kOpenSheetGoalMillis = 50.0;
 
 // The plain combo's median change of this run (µs), set by the floor row.
 double g_plainComboMicros = 0;
@@ -130,12 +131,22 @@ void BM_OpenDocumentSheet(benchmark::State& state)
     }
     DemoPrinter printer;
     windows::UiDriver driver;
+    double total = 0;
+    std::int64_t opens = 0, shown = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         double opened = 0;
         printer.RunSheet(driver, [&](HWND) { opened = Seconds(start); });
+        shown += opened > 0;
+        total += opened;
+        ++opens;
         state.SetIterationTime(opened);
     }
+    // The mean of the opens (the row's time) against its goal.
+    const double meanMillis = opens > 0 ? total / static_cast<double>(opens) * 1000 : 0;
+    state.counters["mean_ms"] = meanMillis;
+    state.counters["x_goal"] = meanMillis / kOpenSheetGoalMillis;
+    if (shown != opens || !(meanMillis > 0)) state.SkipWithError("the sheet did not open every time");
 }
 BENCHMARK(BM_OpenDocumentSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -177,6 +188,8 @@ void BM_PaperComboChange(benchmark::State& state)
     state.counters["p99_us"] = Percentile(changes, 0.99);
     state.counters["max_us"] = Percentile(changes, 1.0);
     state.counters["p90_x_goal"] = p90 / kComboChangeGoalMicros;
+    state.counters["x_goal"] = p90 / kComboChangeGoalMicros;
+    if (!(p90 > 0)) state.SkipWithError("a change took no time: nothing was measured");
     // The same changes in CPU time of the thread: on a loaded machine a
     // change that the scheduler stops for a time slice shows as a long one.
     state.counters["cpu_median_us"] = Percentile(cpu, 0.5);

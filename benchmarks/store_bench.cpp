@@ -8,13 +8,24 @@
 //   flush to disk) happens under it: the longest hold of each pass, over at
 //   least 1,000 passes, its 99th percentile at most 1 ms (the maximum shown
 //   beside it; a shared machine stops a thread now and then).
-// Each row also shows how many files each pass replaced.
+// Each row also shows how many files each pass replaced, and the pass's own
+// time beside the floor: the median of each pass less the floor run next to
+// it, at most 0.3 ms.
+//
+// Many writers: 8 processes each store 100 changed passes on one printer at
+// once, beside 1 process alone in the same run. Goals: the longest hold of
+// the settings mutex of each pass, over all passes of the 8, its 99th
+// percentile at most 1 ms and its maximum at most 5 ms; at most 2 flushes to
+// disk a pass (the layer's own count of its flushes); the 8 together store
+// at least as many passes a second as the one alone.
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
+#include "common/model/model_list.h"
 #include "common/storage/directories.h"
 #include "common/storage/persistence.h"
 #include "common/wiring.h"
+#include "platform/flush_count.h"
 #include "store_floor.h"
 #include "support/integration_fixture.h"
 
@@ -26,6 +37,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +53,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kHoldGoalMicros = 1000.0;
 constexpr double kPassOverFloorGoal = 1.5;
+constexpr double kOwnTimeGoalMicros = 300.0;
+constexpr double kHoldMaxGoalMicros = 5000.0;
+constexpr double kFlushesPerPassGoal = 2.0;
 
 // A machine with the package's printer and a context for it.
 class StoreBench {
@@ -56,6 +71,7 @@ public:
     {
         if (context_) ReleaseDriverContext(context_, kReleaseDestroy);
         if (printer_) ClosePrinter(printer_);
+        FreeCompiledModelList();  // the models the process listed for the machine
     }
     StoreBench(const StoreBench&) = delete;
     StoreBench& operator=(const StoreBench&) = delete;
@@ -130,31 +146,40 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    std::vector<double> passes, floors, holds;
+    std::vector<double> passes, floors, holds, cpu, floorCpu;
     bool floorFirst = false;
     StoredFiles floorFiles;
     for (auto _ : state) {
-        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles));
+        if (floorFirst && !floorFiles.empty()) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         const auto n = static_cast<std::uint32_t>(iterations);
         SetItemValue(context, rdmLogging, 100 + n % 2);
         SetItemValue(context, rdmFrontFunc, 200 + n % 2);
         const ino_t printerBefore = InodeOf(printerFile);
         const ino_t iniBefore = InodeOf(iniFile);
         TakeSettingsMutexHolds();
+        const double cpuStart = ThreadCpuMicros();
         const Clock::time_point start = Clock::now();
         failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         passes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        cpu.push_back(ThreadCpuMicros() - cpuStart);
         holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
         floorFiles = ReadStoredFiles({printerFile, iniFile});
-        if (!floorFirst) floors.push_back(FloorMicros(floorFiles));
+        if (!floorFirst) floors.push_back(FloorMicros(floorFiles, &floorCpu));
         floorFirst = !floorFirst;
         ++iterations;
     }
     writer.reset();
     const double count = static_cast<double>(iterations);
     const double pass = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
+    const double own = OwnMicros(passes, floors);
+    state.counters["own_us"] = own;
+    state.counters["own_x_goal"] = own / kOwnTimeGoalMicros;
+    // The CPU time of the pass's thread (median): on a loaded machine the
+    // own time also holds the waits for a processor.
+    state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
+    state.counters["floor_cpu_us"] = Percentile(floorCpu, 0.5);
     const double holdP99 = Percentile(holds, 0.99);
     state.counters["passes"] = count;
     state.counters["pass_us"] = pass;
@@ -166,9 +191,16 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     state.counters["hold_max_us"] = Percentile(holds, 1.0);
     state.counters["hold_p99_x_goal"] = holdP99 / kHoldGoalMicros;
     state.counters["files_per_pass"] = static_cast<double>(replaced) / count;
+    state.counters["x_goal"] = std::max({pass / floor / kPassOverFloorGoal, holdP99 / kHoldGoalMicros,
+                                         own / kOwnTimeGoalMicros});
     if (failed) state.SkipWithError("a store pass answered failure");
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
         state.SkipWithError("the floor's system calls failed");
+    else if (!(floor > 0) || !(own >= 0) || replaced == 0)
+        state.SkipWithError(("a figure outside its possible range: floor " + std::to_string(floor) + " us, own time " +
+                             std::to_string(own) + " us (the pass faster than its floor: noise), files replaced " +
+                             std::to_string(replaced))
+                                .c_str());
 }
 
 void BM_StoreWritesFiles(benchmark::State& state)
@@ -183,6 +215,188 @@ void BM_StoreWritesFilesBesideDiskWriter(benchmark::State& state)
 }
 // At least 1,000 passes, so that the 99th percentile of the holds stands on ten.
 BENCHMARK(BM_StoreWritesFilesBesideDiskWriter)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// ---- many writers ------------------------------------------------------------------------------
+
+// What one writer process sends back: its passes, failures and flushes, when
+// its first pass started and its last ended (the steady clock is the
+// machine's), then the longest hold of each pass (µs).
+struct WriterReport {
+    std::int64_t passes = 0;
+    std::int64_t failed = 0;
+    std::int64_t flushes = 0;
+    std::int64_t startNanos = 0;
+    std::int64_t endNanos = 0;
+};
+
+std::int64_t SteadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One writer: waits for the start, then stores its passes, each changing a
+// printer-data value and an INI value to values no other writer stores.
+[[noreturn]] void RunWriter(const StoreBench& bench, int writer, int passes, int start, int report)
+{
+    char go = 0;
+    ReadAll(start, &go, 1);
+    DriverContext* context = bench.context();
+    WriterReport figures;
+    std::vector<double> holds;
+    holds.reserve(static_cast<std::size_t>(passes));
+    const std::int64_t flushesBefore = machine::FlushesSoFar();
+    figures.startNanos = SteadyNanos();
+    for (int n = 0; n < passes; ++n) {
+        const auto value = static_cast<std::uint32_t>(1000 + writer * 100000 + n);
+        SetItemValue(context, rdmLogging, value);
+        SetItemValue(context, rdmFrontFunc, value);
+        TakeSettingsMutexHolds();
+        figures.failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
+        holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
+        ++figures.passes;
+    }
+    figures.endNanos = SteadyNanos();
+    figures.flushes = machine::FlushesSoFar() - flushesBefore;
+    const bool sent = WriteAll(report, &figures, sizeof figures) &&
+                      WriteAll(report, holds.data(), holds.size() * sizeof(double));
+    ::_exit(sent ? 0 : 1);
+}
+
+// The figures of a run of several writers together.
+struct WritersRun {
+    double passesPerSecond = 0;
+    double holdP99 = 0;
+    double holdMax = 0;
+    double flushesPerPass = 0;
+    std::int64_t passes = 0;
+    std::int64_t failed = 0;
+    bool complete = false;
+};
+
+WritersRun RunWriters(const StoreBench& bench, int processes, int passesEach)
+{
+    int start[2], report[2];
+    WritersRun run;
+    if (::pipe(start) != 0) return run;
+    if (::pipe(report) != 0) {
+        ::close(start[0]);
+        ::close(start[1]);
+        return run;
+    }
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < processes; ++writer) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            ::close(report[0]);
+            RunWriter(bench, writer, passesEach, start[0], report[1]);
+        }
+        if (child > 0) children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(report[1]);
+    const std::string go(static_cast<std::size_t>(processes), 'g');
+    WriteAll(start[1], go.data(), go.size());
+    ::close(start[1]);
+    std::vector<double> holds;
+    std::int64_t flushes = 0, first = std::numeric_limits<std::int64_t>::max(), last = 0;
+    int reports = 0;
+    for (WriterReport figures; ReadAll(report[0], &figures, sizeof figures); ++reports) {
+        std::vector<double> passHolds(static_cast<std::size_t>(figures.passes));
+        if (!ReadAll(report[0], passHolds.data(), passHolds.size() * sizeof(double))) break;
+        holds.insert(holds.end(), passHolds.begin(), passHolds.end());
+        run.passes += figures.passes;
+        run.failed += figures.failed;
+        flushes += figures.flushes;
+        first = std::min(first, figures.startNanos);
+        last = std::max(last, figures.endNanos);
+    }
+    ::close(report[0]);
+    int exited = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        exited += ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    run.complete = reports == processes && exited == processes && run.passes == processes * passesEach;
+    if (run.passes == 0 || last <= first) return run;
+    run.passesPerSecond = static_cast<double>(run.passes) / (static_cast<double>(last - first) / 1e9);
+    run.holdP99 = Percentile(holds, 0.99);
+    run.holdMax = Percentile(holds, 1.0);
+    run.flushesPerPass = static_cast<double>(flushes) / static_cast<double>(run.passes);
+    return run;
+}
+
+// 8 writer processes beside 1, each storing 100 changed passes on the one
+// printer of the machine; the 1 runs first and last, the 8 between (the
+// figures of the 1 are of both its runs together).
+void BM_StoreManyWriters(benchmark::State& state)
+{
+    constexpr int kWriters = 8, kPassesEach = 100;
+    StoreBench bench;
+    if (!bench.context()) {
+        state.SkipWithError("the package's printer has no context");
+        return;
+    }
+    StoreItemsPass(bench.printer(), bench.context(), kAllAreas, kStoreForce);
+    WritersRun one, many, oneAgain;
+    for (auto _ : state) {
+        one = RunWriters(bench, 1, kPassesEach / 2);
+        many = RunWriters(bench, kWriters, kPassesEach);
+        oneAgain = RunWriters(bench, 1, kPassesEach / 2);
+    }
+    const double onePerSecond = (one.passesPerSecond + oneAgain.passesPerSecond) / 2;
+    const double oneFlushes = (one.flushesPerPass + oneAgain.flushesPerPass) / 2;
+    state.counters["writers"] = kWriters;
+    state.counters["passes"] = static_cast<double>(many.passes);
+    state.counters["passes_per_s"] = many.passesPerSecond;
+    state.counters["one_passes_per_s"] = onePerSecond;
+    state.counters["hold_p99_us"] = many.holdP99;
+    state.counters["one_hold_p99_us"] = std::max(one.holdP99, oneAgain.holdP99);
+    state.counters["hold_max_us"] = many.holdMax;
+    state.counters["one_hold_max_us"] = std::max(one.holdMax, oneAgain.holdMax);
+    state.counters["flushes_per_pass"] = many.flushesPerPass;
+    state.counters["one_flushes_per_pass"] = oneFlushes;
+    const double throughputGoal = many.passesPerSecond > 0 ? onePerSecond / many.passesPerSecond : 0;
+    const double holdP99Goal = many.holdP99 / kHoldGoalMicros, holdMaxGoal = many.holdMax / kHoldMaxGoalMicros;
+    const double flushGoal = many.flushesPerPass / kFlushesPerPassGoal;
+    state.counters["throughput_x_goal"] = throughputGoal;
+    state.counters["hold_p99_x_goal"] = holdP99Goal;
+    state.counters["hold_max_x_goal"] = holdMaxGoal;
+    state.counters["flushes_x_goal"] = flushGoal;
+    state.counters["x_goal"] = std::max({throughputGoal, holdP99Goal, holdMaxGoal, flushGoal});
+    if (!one.complete || !many.complete || !oneAgain.complete)
+        state.SkipWithError("a writer process did not report all its passes");
+    else if (one.failed + many.failed + oneAgain.failed != 0)
+        state.SkipWithError("a store pass answered failure");
+    else if (!(many.passesPerSecond > 0) || !(onePerSecond > 0) || !(many.flushesPerPass > 0) ||
+             !(oneFlushes > 0) || !(many.holdMax > 0))
+        state.SkipWithError("a figure outside its possible range (no pass, no flush or no hold measured)");
+}
+BENCHMARK(BM_StoreManyWriters)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexl::bench

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace vexl::bench {
@@ -38,11 +39,22 @@ inline StoredFiles ReadStoredFiles(const std::vector<std::filesystem::path>& fil
     return stored;
 }
 
+inline double ThreadCpuMicros();
+
 // The floor: the bytes of each file written to a new file beside it,
 // flushed, and renamed onto a file of the floor's own; µs, or negative when
-// a call failed.
-inline double FloorMicros(const StoredFiles& files)
+// a call failed. With cpuMicros, also the CPU time of the thread it took.
+inline double FloorMicros(const StoredFiles& files, std::vector<double>* cpuMicros = nullptr)
 {
+    const double cpuStart = ThreadCpuMicros();
+    struct CpuNote {
+        std::vector<double>* into;
+        double start;
+        ~CpuNote()
+        {
+            if (into) into->push_back(ThreadCpuMicros() - start);
+        }
+    } note{cpuMicros, cpuStart};
     const auto start = std::chrono::steady_clock::now();
     for (const auto& [file, bytes] : files) {
         const std::string temporary = file.string() + ".floor-new";
@@ -57,12 +69,32 @@ inline double FloorMicros(const StoredFiles& files)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time of this thread, in µs: what a pass spends of its own time
+// working rather than waiting (for the disk, for a processor).
+inline double ThreadCpuMicros()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
+
 inline double Percentile(std::vector<double> samples, double fraction)
 {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
     const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
     return samples[std::min(at, samples.size() - 1)];
+}
+
+// The pass's own time beyond its floor's system calls: the median of each
+// pass less the floor run beside it (the floor before the pass for one half
+// of the passes, after it for the other), in µs.
+inline double OwnMicros(const std::vector<double>& passes, const std::vector<double>& floors)
+{
+    std::vector<double> own;
+    const std::size_t pairs = std::min(passes.size(), floors.size());
+    for (std::size_t i = 0; i < pairs; ++i) own.push_back(passes[i] - floors[i]);
+    return Percentile(own, 0.5);
 }
 
 // The printer's file in the machine's spooler folder (the machine holds one

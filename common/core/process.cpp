@@ -14,6 +14,13 @@ namespace {
 
 constexpr DWORD kCacheLockSpinCount = 4000;
 constexpr const WCHAR* kSettingsMutexName = u"Global\\VexlMutexTse";
+// The stores' turn: one store at a time writes its files ahead and puts them
+// in place, so that no other store overtakes it between the two.
+constexpr const WCHAR* kStoreTurnMutexName = u"Global\\VexlMutexTseStore";
+// A store that cannot have its turn in this time writes without it (a
+// thread of another deliverable of this process that holds the settings
+// mutex while it waits for its turn must not stop every store).
+constexpr DWORD kStoreTurnWaitMillis = 5000;
 
 struct CacheLock {
     CRITICAL_SECTION section;
@@ -22,6 +29,7 @@ struct CacheLock {
 
 CacheLock g_cacheLocks[2];
 HANDLE g_settingsMutex = nullptr;
+HANDLE g_storeTurnMutex = nullptr;
 std::mutex g_settingsMutexCreation;
 std::mutex g_cacheLockCreation;
 
@@ -65,6 +73,7 @@ void LibraryProcessAttach()
         if (!lock.created) CreateCacheLock(lock);
     }
     g_settingsMutex = nullptr;
+    g_storeTurnMutex = nullptr;
 }
 
 void LibraryProcessDetach()
@@ -78,6 +87,10 @@ void LibraryProcessDetach()
     if (g_settingsMutex) {
         CloseHandle(g_settingsMutex);
         g_settingsMutex = nullptr;
+    }
+    if (g_storeTurnMutex) {
+        CloseHandle(g_storeTurnMutex);
+        g_storeTurnMutex = nullptr;
     }
 }
 
@@ -125,6 +138,9 @@ std::chrono::steady_clock::time_point g_settingsMutexTaken;
 std::atomic<std::int64_t> g_longestSettingsMutexHold{0};
 std::atomic<std::int64_t> g_settingsMutexHeld{0};
 std::atomic<std::int64_t> g_settingsMutexHolds{0};
+// How deep this thread holds the settings mutex (a plain number: nothing to
+// destroy when a thread outlives the library).
+thread_local int t_settingsMutexDepth = 0;
 
 void NoteSettingsMutexTaken()
 {
@@ -151,14 +167,45 @@ void LockSettingsMutex(DriverContext* context)
     if (!UsesSettingsMutex(context)) return;
     WaitForSingleObject(OpenSettingsMutex(), INFINITE);
     NoteSettingsMutexTaken();
+    ++t_settingsMutexDepth;
 }
 
 void UnlockSettingsMutex(DriverContext* context)
 {
     if (!UsesSettingsMutex(context)) return;
     if (!g_settingsMutex) return;
+    if (t_settingsMutexDepth > 0) --t_settingsMutexDepth;
     NoteSettingsMutexReleased();
     ReleaseMutex(g_settingsMutex);
+}
+
+bool BeginStoreTurn(DriverContext* context)
+{
+    // A thread that holds the settings mutex already is alone: waiting for
+    // the turn could wait for a store that waits for that mutex.
+    if (!UsesSettingsMutex(context) || t_settingsMutexDepth > 0) return false;
+    HANDLE turn = nullptr;
+    {
+        std::lock_guard guard(g_settingsMutexCreation);
+        if (!g_storeTurnMutex) {
+            SECURITY_DESCRIPTOR descriptor{};
+            InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+            SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+            SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
+            g_storeTurnMutex = CreateMutexW(&attributes, FALSE, kStoreTurnMutexName);
+        }
+        turn = g_storeTurnMutex;
+    }
+    if (!turn) return false;
+    // A turn whose holder died is taken as a free one: the files it wrote
+    // are whole (every file is replaced at once).
+    const DWORD waited = WaitForSingleObject(turn, kStoreTurnWaitMillis);
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+void EndStoreTurn(bool taken)
+{
+    if (taken && g_storeTurnMutex) ReleaseMutex(g_storeTurnMutex);
 }
 
 SettingsMutexHolds TakeSettingsMutexHolds()

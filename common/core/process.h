@@ -39,6 +39,15 @@ HANDLE CreateSettingsMutex();
 void LockSettingsMutex(DriverContext* context);
 void UnlockSettingsMutex(DriverContext* context);
 
+// The stores' turn across processes: a store writes its files ahead and
+// puts them in place in its turn, so another store cannot overtake it and
+// make it write them again. Taken before the settings mutex, never while
+// this thread holds it (then it answers false at once); it waits a few
+// seconds at most (false: the store goes on without its turn). EndStoreTurn
+// takes BeginStoreTurn's answer.
+bool BeginStoreTurn(DriverContext* context);
+void EndStoreTurn(bool taken);
+
 // How long the threads of this process held the settings mutex since the
 // last call, each hold from its outermost wait to its matching release: the
 // longest, all together, and how many; for the benchmarks of the settings core.

@@ -1,5 +1,7 @@
 #include "common/model/kept_block.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <new>
 
@@ -18,6 +20,11 @@ std::size_t RoundUpToStep(std::size_t bytes)
 
 }  // namespace
 
+void KeptBlock::Release::operator()(std::byte* bytes) const
+{
+    if (bytes) VirtualFree(bytes, 0, MEM_RELEASE);
+}
+
 std::byte* KeptBlock::Take(std::size_t bytes, std::size_t* size)
 {
     if (bytes > kKeptBlockMost || held_.exchange(true, std::memory_order_acquire)) return nullptr;
@@ -25,7 +32,7 @@ std::byte* KeptBlock::Take(std::size_t bytes, std::size_t* size)
         const std::size_t grown = std::min(RoundUpToStep(bytes), kKeptBlockMost);
         bytes_.reset();
         size_ = 0;
-        bytes_.reset(new (std::nothrow) std::byte[grown]);
+        bytes_.reset(static_cast<std::byte*>(VirtualAlloc(nullptr, grown, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
         if (bytes_) size_ = grown;
     }
     if (!bytes_) {

@@ -37,7 +37,12 @@ public:
     void GiveBack();
 
 private:
-    std::unique_ptr<std::byte[]> bytes_;
+    // Pages of the block's own, present from the start: the first
+    // compilation of a process writes them without a fault on each page.
+    struct Release {
+        void operator()(std::byte* bytes) const;
+    };
+    std::unique_ptr<std::byte[], Release> bytes_;
     std::size_t size_ = 0;
     std::atomic<bool> held_{false};
 };

@@ -2,10 +2,12 @@
 #include "common/model/compile_state.h"
 
 #include "common/core/modeldb.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +15,23 @@
 namespace vexl::model {
 
 namespace {
+
+// The tables' slots: pages of their own, present from the start, so that
+// filling a table in a fresh process takes no fault on each of its pages.
+template <typename T> struct PresentPages {
+    using value_type = T;
+    PresentPages() = default;
+    template <typename U> PresentPages(const PresentPages<U>&) {}
+
+    T* allocate(std::size_t count)
+    {
+        void* pages = VirtualAlloc(nullptr, count * sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!pages) throw std::bad_alloc();
+        return static_cast<T*>(pages);
+    }
+    void deallocate(T* pages, std::size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
+    template <typename U> bool operator==(const PresentPages<U>&) const { return true; }
+};
 
 // Names and their answers in a table of open addressing: one probe finds
 // most names, and a slot is one cache line that holds the name's hash, its
@@ -76,7 +95,7 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        std::vector<Slot, PresentPages<Slot>> old(std::max<std::size_t>(16, slots_.size() * 2));
         old.swap(slots_);
         for (const Slot& slot : old) {
             if (slot.hash == kFree) continue;
@@ -119,7 +138,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, PresentPages<Slot>> slots_;
     std::size_t used_ = 0;
 };
 

@@ -570,10 +570,11 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
     if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
 }
 
-// The order of every store: the batches' new files are written and flushed
-// while the mutex is free and put in place under it; a batch that another
-// writer overtook meanwhile is written ahead again, and the last try writes
-// under the mutex.
+// The order of every store: in the store's turn, the batches' new files are
+// written and flushed while the mutex is free and put in place under it. A
+// batch that a writer outside the turns (a single value written at once)
+// overtook meanwhile is written ahead again, and the last try writes under
+// the mutex.
 BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis,
                    void (*whileLocked)(void* state), void* state)
 {
@@ -582,6 +583,7 @@ BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& reg
         return data || registry ||
                std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; });
     };
+    const bool turn = BeginStoreTurn(context);
     for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
         const bool last = attempt == kStoreTriesAhead;
         if (!last && data) PreparePrinterDataBatch(printer);
@@ -597,6 +599,7 @@ BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& reg
         UnlockSettingsMutex(context);
         if (!anyOpen()) break;
     }
+    EndStoreTurn(turn);
     // The old versions of the files go once the mutex is free.
     RemoveReplacedFiles();
     if (failure == ERROR_SUCCESS) return TRUE;

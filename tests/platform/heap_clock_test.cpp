@@ -1,4 +1,6 @@
+#include "platform/errors.h"
 #include "platform/kernel.h"
+#include "platform/memory.h"
 #include "support/test_machine.h"
 
 #include <algorithm>
@@ -69,6 +71,45 @@ TEST(Heap, FailedAllocationsReturnNullWithTheError)
     int unrelated = 0;
     EXPECT_EQ(HeapAlloc(&unrelated, 0, 8), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A region of pages: zero, writable to its last byte, released once; the
+// calls it does not offer, and a release of no region, fail with their error.
+TEST(VirtualMemory, RegionsAreZeroWritableAndReleasedOnce)
+{
+    constexpr SIZE_T kBytes = 3 * 4096 + 100;
+    auto* region = static_cast<BYTE*>(VirtualAlloc(nullptr, kBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(IsZeroFilled(region, kBytes));
+    region[0] = 1;
+    region[kBytes - 1] = 2;
+    EXPECT_EQ(region[kBytes - 1], 2);
+    EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+    SetLastError(0);
+    EXPECT_FALSE(VirtualFree(region, 0, MEM_RELEASE));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+
+    struct Refused {
+        LPVOID address;
+        SIZE_T size;
+        DWORD type;
+        DWORD protect;
+    };
+    BYTE other = 0;
+    for (const Refused& call : {Refused{nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
+                                Refused{&other, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
+                                Refused{nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
+                                Refused{nullptr, 4096, MEM_COMMIT | MEM_RESERVE, 0x02}}) {
+        SetLastError(0);
+        EXPECT_EQ(VirtualAlloc(call.address, call.size, call.type, call.protect), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    void* kept = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(kept, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(VirtualFree(kept, 4096, MEM_RELEASE));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(VirtualFree(kept, 0, MEM_RELEASE));
 }
 
 TEST(TickCount, FixedNearTheTopWrapsThroughZero)

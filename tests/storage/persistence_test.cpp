@@ -3,6 +3,7 @@
 #include "common/storage/printer_extras.h"
 
 #include "common/storage/directories.h"
+#include "platform/flush_count.h"
 #include "storage/storage_fixture.h"
 #include "support/child_process.h"
 
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexl::test {
@@ -374,6 +376,62 @@ TEST_F(PersistenceTest, AStoreKilledAtAnyPointLeavesWholeFiles)
             EXPECT_TRUE(name.find(".~") == std::string::npos && !name.ends_with(".tmp")) << name;
         }
     }
+}
+
+// Several processes store changed passes on one printer at once. Each store
+// writes its two files ahead and puts them in place in its turn, so no pass
+// flushes more than its two files (one overtaken by another writer would
+// write and flush them again), and the files agree: the printer's file and
+// the settings INI hold the values of one writer's last pass.
+TEST_F(PersistenceTest, StoresOfSeveralProcessesAtOnceFlushEachFileOnce)
+{
+    constexpr int kWriters = 4;
+    constexpr std::uint32_t kPasses = 12;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) != 1) ::_exit(3);
+            ModelContext writer;
+            DriverContext* ctx = writer.get();
+            ctx->printer = OpenNamedPrinter(kPrinterName);
+            ctx->workArea->useSettingsMutex = 1;  // as a context of a caller that does not hold it
+            std::int64_t flushes = 0;
+            bool stored = true;
+            for (std::uint32_t n = 0; n < kPasses; ++n) {
+                const std::uint32_t value = 1000 + 100 * static_cast<std::uint32_t>(w) + n;
+                SetItemValue(ctx, rdmLogging, value);
+                SetItemValue(ctx, rdmFrontFunc, value);
+                const std::int64_t before = machine::FlushesSoFar();
+                stored = StoreItemsPass(ctx->printer, ctx, kAllAreas, kStoreForce) && stored;
+                flushes += machine::FlushesSoFar() - before;
+            }
+            ::_exit(!stored ? 1 : flushes > 2 * static_cast<std::int64_t>(kPasses) ? 2 : 0);
+        }
+        ASSERT_GT(child, 0);
+        writers.push_back(child);
+    }
+    ::close(start[0]);
+    const std::string go(kWriters, 'g');
+    ASSERT_EQ(::write(start[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+    ::close(start[1]);
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a store failed; 2: a pass flushed more than its two files";
+    }
+    const auto logging = machine::ReadPrinterData(kPrinterName, u"Logging");
+    ASSERT_TRUE(logging && logging->bytes.size() == 4);
+    std::uint32_t last = 0;
+    std::memcpy(&last, logging->bytes.data(), 4);
+    EXPECT_EQ(last % 100, kPasses - 1) << last;
+    EXPECT_NE(ReadHostFile(u"C:\\_vexl\\TZ16E170.ini").find("FrontFunc=" + std::to_string(last) + "\r\n"),
+              std::string::npos);
 }
 
 // A folder of the machine moved onto a filesystem of its own, 64 KiB large,

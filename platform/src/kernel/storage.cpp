@@ -1,5 +1,6 @@
 #include "kernel/storage.h"
 
+#include "platform/flush_count.h"
 #include "platform/machine.h"
 
 #include <cerrno>
@@ -22,12 +23,14 @@ namespace vexl::platform {
 namespace {
 
 std::atomic<machine::FlushObserver> g_flushObserver{nullptr};
+std::atomic<std::int64_t> g_flushes{0};
 
 }  // namespace
 
 int FlushToDisk(int fd, const std::filesystem::path& file)
 {
     if (const machine::FlushObserver observer = g_flushObserver.load(std::memory_order_acquire)) observer(file);
+    g_flushes.fetch_add(1, std::memory_order_relaxed);
     return ::fsync(fd);
 }
 
@@ -317,6 +320,11 @@ namespace vexl::machine {
 void ObserveFlushes(FlushObserver observer)
 {
     platform::g_flushObserver.store(observer, std::memory_order_release);
+}
+
+std::int64_t FlushesSoFar()
+{
+    return platform::g_flushes.load(std::memory_order_relaxed);
 }
 
 }  // namespace vexl::machine
