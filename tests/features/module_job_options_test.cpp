@@ -444,6 +444,7 @@ TEST_F(JobOptionPageTest, TheVersionDialogShowsTheDummyVersionAndGivesTheRealOne
         const std::u16string status = ui_.text(GetDlgItem(page, 3086));
         EXPECT_NE(status.find(u"Version 7.61"), std::u16string::npos);
         EXPECT_EQ(status.find(u"7.60"), std::u16string::npos);
+        WritePng(page, "version-4027");
         ui_.pressButton(page, IDOK);
     });
     EXPECT_EQ(RunDialog(4027), IDOK);
