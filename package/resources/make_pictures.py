@@ -123,7 +123,6 @@ def draw_page(picture, width, height):
     c.frame(0, 0, width - 2, height - 2, (0, 0, 0))
     for top in range(6, height - 10, 5):
         c.rect(5, top, width - 8, top + 2, (192, 192, 192))
-    c.text(width - 18, height - 10, str(picture)[-3:], (0, 0, 0))
     return c, 4
 
 
@@ -203,6 +202,49 @@ def draw_printer(picture, width, height):
     return c, 8
 
 
+# Block letters of the version dialog's banner, 5 x 7.
+LETTERS = {
+    'V': ['#...#', '#...#', '#...#', '#...#', '.#.#.', '.#.#.', '..#..'],
+    'E': ['#####', '#....', '#....', '####.', '#....', '#....', '#####'],
+    'X': ['#...#', '#...#', '.#.#.', '..#..', '.#.#.', '#...#', '#...#'],
+    'L': ['#....', '#....', '#....', '#....', '#....', '#....', '#####'],
+}
+
+
+def draw_banner(picture, width, height):
+    """The version dialog's banner: the printer, its output tray holding a
+    printed sheet, its panel with the ready light and two paper trays,
+    beside the driver's name in block letters."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255)])
+    c.rect(0, 0, width, height, (255, 255, 255))
+    body, dark, light = (200, 200, 200), (90, 90, 90), (235, 235, 235)
+    left, top, right, bottom = 4, 8, 44, height - 3
+    c.rect(left, top, right, bottom, body)
+    c.frame(left, top, right, bottom, (0, 0, 0))
+    # The output tray on top with a printed sheet in it.
+    c.rect(left + 6, top - 5, right - 12, top + 1, (255, 255, 255))
+    c.frame(left + 6, top - 5, right - 12, top + 1, (0, 0, 0))
+    for y in (top - 3, top - 1):
+        c.rect(left + 8, y, right - 15, y + 1, (192, 192, 192))
+    # The panel: a display and the green ready light.
+    c.rect(right - 10, top + 2, right - 3, top + 6, (40, 70, 200))
+    c.rect(right - 9, top + 7, right - 7, top + 9, (40, 150, 40))
+    # Two paper trays with their handles.
+    for tray_top in (top + 10, top + 15):
+        c.frame(left + 2, tray_top, right - 2, tray_top + 5, dark)
+        c.rect(left + 2, tray_top + 1, right - 2, tray_top + 4, light)
+        c.rect((left + right) // 2 - 3, tray_top + 2, (left + right) // 2 + 3, tray_top + 3, dark)
+    # The driver's name, each letter two pixels a cell.
+    x = 54
+    for letter in 'VEXL':
+        for dy, line in enumerate(LETTERS[letter]):
+            for dx, cell in enumerate(line):
+                if cell == '#':
+                    c.rect(x + 2 * dx, 8 + 2 * dy, x + 2 * dx + 2, 8 + 2 * dy + 2, (40, 70, 200))
+        x += 14
+    return c, 8
+
+
 def draw_tray(picture, width, height):
     """A tray drawer: a light case with a handle in its middle."""
     c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (235, 235, 235), (90, 90, 90)])
@@ -221,6 +263,26 @@ def draw_mark(picture, width, height):
     else:
         for i in range(2, width - 2):
             c.rect(i, height - 1 - i, i + 2, height + 1 - i, (90, 90, 90))
+    return c, 8
+
+
+def draw_edge(picture, width, height):
+    """The bound edge of duplex on the layout preview's sheet: a bar in the
+    red of the binding pictures."""
+    c = Canvas(width, height, [TRANSPARENT])
+    c.rect(0, 0, width, height, (200, 40, 40))
+    return c, 8
+
+
+def draw_staplemark(picture, width, height):
+    """A staple on the layout preview's sheet, slanted across its corner:
+    the top-left corner's (6567) rises to the right, the top-right
+    corner's falls to the right."""
+    c = Canvas(width, height, [TRANSPARENT])
+    left = picture == 6567
+    for i in range(width - 2):
+        y = height - 2 - i if left else i + 1
+        c.rect(i, y - 1, i + 2, y + 1, (90, 90, 90))
     return c, 8
 
 
@@ -362,8 +424,8 @@ def draw_fold(picture, width, height):
 
 
 LOOKS = {'nuporder': draw_nuporder, 'binding': draw_binding, 'staple': draw_staple, 'fold': draw_fold,
-         'printer': draw_printer, 'tray': draw_tray, 'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
-         'mark': draw_mark, 'check': draw_check, 'radio': draw_radio, 'marker': draw_marker, 'rowicon': draw_rowicon}
+         'printer': draw_printer, 'banner': draw_banner, 'tray': draw_tray, 'page': draw_page, 'option': draw_option, 'quality': draw_quality, 'track': draw_track, 'feed': draw_feed, 'sample': draw_sample,
+         'mark': draw_mark, 'edge': draw_edge, 'staplemark': draw_staplemark, 'check': draw_check, 'radio': draw_radio, 'marker': draw_marker, 'rowicon': draw_rowicon}
 
 
 # ---- files ----------------------------------------------------------------------------------------

@@ -423,24 +423,32 @@ TEST_F(JobOptionPageTest, TheVersionDialogShowsTheDummyVersionAndGivesTheRealOne
     for (const int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button);
         WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.99.123", modelIni.c_str());
-        std::u16string shown;
+        std::u16string shown, read;
         ui_.onDialog(1025, [&](HWND page) {
             shown = ItemTextOf(context_, wdmDriverVersion);
+            read = ui_.text(GetDlgItem(page, 2361));
             ui_.pressButton(page, button);
         });
         RunDialog(1025);
         EXPECT_EQ(shown, u"9.99.123");
+        // The dialog names the version it shows, not the package's number.
+        EXPECT_EQ(read, u"Version 9.99.123");
         EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
         EXPECT_EQ(context_->workArea->features.savedDriverVersion[0], 0);
     }
     // Without a dummy version the dialog shows the version as it is.
     WritePrivateProfileStringW(u"common", u"DummyVersion", nullptr, modelIni.c_str());
+    SetItemBytes(context_, wdmDriverVersion, "7.61", 5);
     ui_.onDialog(4027, [&](HWND page) {
-        EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+        EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.61");
+        const std::u16string status = ui_.text(GetDlgItem(page, 3086));
+        EXPECT_NE(status.find(u"Version 7.61"), std::u16string::npos);
+        EXPECT_EQ(status.find(u"7.60"), std::u16string::npos);
+        WritePng(page, "version-4027");
         ui_.pressButton(page, IDOK);
     });
     EXPECT_EQ(RunDialog(4027), IDOK);
-    EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+    EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.61");
 }
 
 // ---- events and commands ---------------------------------------------------------------------------

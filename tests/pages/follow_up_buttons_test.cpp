@@ -86,6 +86,19 @@ TEST_F(FollowUpButtons, TheCopyProtectPreviewsDrawThePattern)
         EXPECT_GE(colours.size(), 3u);
     }
     WritePng(dialog, "copy-protect-4017");
+    // The model holds no mask patterns: the pattern list is not offered, its
+    // label goes with it.
+    EXPECT_FALSE(ui_.visible(Control(dialog, 2941)));
+    EXPECT_FALSE(ui_.visible(Control(dialog, 22941)));
+    // With the copy guard on, the text preview shows the pattern in the
+    // model's density, 3 of 5 (a mid grey), whatever the setting holds.
+    SetItemValue(context_, rdmCopyProtectFuncSelectCopyGuard, 1);
+    SetItemValue(context_, rdmCopyProtectDensity, 0);
+    HWND text = Control(dialog, 2943);
+    InvalidateRect(text, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(ui_.pixel(text, 24, 34), RGB(102, 102, 102));
+    WritePng(dialog, "copy-protect-4017-copy-guard");
     ClosePage(dialog);
 }
 

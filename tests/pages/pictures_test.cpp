@@ -176,15 +176,15 @@ TEST_F(PagePicturesTest, WithoutTheTargetTransparentPixelsShowTheBackgroundColou
 
 TEST_F(PagePicturesTest, PlacePictureUsesTheLayoutRowAndAnchors)
 {
-    // Picture 6567 sits at (4, 4) of the area's centre, as its layout row says.
+    // Picture 6573 sits at (4, 34) of the area's centre, as its layout row says.
     Canvas canvas(60, 80, kWhite);
     PaintInto(canvas);
     State().pictureBackground = kWhite;
     const RECT area{0, 0, 60, 80};
-    ui::PlacePicture(context_, nullptr, nullptr, nullptr, &area, 6567, ui::kPictureOverTarget, 1);
-    // Centre 30, 40 plus 4, 4, less half the 12-pixel picture: its disc's centre at 34 + 6 - 6.
-    EXPECT_EQ(canvas.at(34, 44), kBlack);
-    EXPECT_EQ(canvas.at(28, 38), kWhite);  // its transparent corner
+    ui::PlacePicture(context_, nullptr, nullptr, nullptr, &area, 6573, ui::kPictureOverTarget, 1);
+    // Centre 30, 40 plus 4, 34, less half the 12-pixel picture: its disc's centre at 34 + 6 - 6.
+    EXPECT_EQ(canvas.at(34, 74), kBlack);
+    EXPECT_EQ(canvas.at(28, 68), kWhite);  // its transparent corner
     EXPECT_EQ(State().pictureBackground, kWhite);
 }
 
@@ -195,13 +195,13 @@ TEST_F(PagePicturesTest, BufferedPicturesReachTheTargetTogetherAtTheEnd)
     const RECT area{0, 0, 60, 80};
     ui::BeginBufferedDrawing(context_);
     ui::PlacePicture(context_, nullptr, nullptr, nullptr, &area, 6001, 0, 1);
-    ui::PlacePicture(context_, nullptr, nullptr, nullptr, &area, 6567, ui::kPictureOverTarget, 1);
-    EXPECT_EQ(canvas.at(34, 44), kWhite);
+    ui::PlacePicture(context_, nullptr, nullptr, nullptr, &area, 6573, ui::kPictureOverTarget, 1);
+    EXPECT_EQ(canvas.at(34, 74), kWhite);
     EXPECT_EQ(canvas.at(8, 9), kWhite);
     EXPECT_NE(State().bufferDc, nullptr);
     ui::EndBufferedDrawing(context_, nullptr, &area);
     EXPECT_EQ(State().bufferDc, nullptr);
-    EXPECT_EQ(canvas.at(34, 44), kBlack);  // the mark over the page
+    EXPECT_EQ(canvas.at(34, 74), kBlack);  // the mark over the page
     EXPECT_EQ(canvas.at(8, 9), kWhite);    // the page
     // The page picture's transparent corner became the background colour.
     EXPECT_EQ(canvas.at(5, 74), GetSysColor(COLOR_BTNFACE));

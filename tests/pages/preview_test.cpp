@@ -27,6 +27,7 @@ constexpr COLORREF kPaper = RGB(200, 220, 240);  // what the buffer holds before
 constexpr COLORREF kShadow = RGB(128, 128, 128);
 constexpr COLORREF kStapleLine = RGB(90, 90, 90);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBinding = RGB(200, 40, 40);
 
 // What the settings modules heard from a preview.
 struct PageHeard {
@@ -433,8 +434,10 @@ TEST_F(CopyProtectPreviewTest, WithTheCopyGuardTheTextPreviewShowsTheModelsDensi
     ASSERT_NE(TextPattern(), nullptr);
     SetText(rdmCopyProtectChar, u"");
     SetItemValue(context_, rdmCopyProtectFuncSelectCopyGuard, 1);
+    // The description's default density is the setting's default, 3 of 5:
+    // the guarded preview is a mid grey, not blank.
     const std::uint32_t modelDensity = GetUiDefaultValue(rdmCopyProtectDensity, context_);
-    ASSERT_NE(modelDensity, 5u);
+    ASSERT_EQ(modelDensity, 3u);
     const int level = 255 * (5 - static_cast<int>(std::min(modelDensity, 5u))) / 5;
     Surface guarded(60, 80, kPaper);
     DrawOverlaysInto(guarded, TextPattern(), 50, 69);
@@ -538,7 +541,7 @@ TEST_F(PreviewTest, TheLayeredPreviewAnnouncesItsFirstPagePicture)
         EXPECT_EQ(place.bottom - place.top, height);
         EXPECT_EQ(place.left, 30 - width / 2);
         EXPECT_EQ(place.top, 40 - height / 2);
-        EXPECT_EQ(Spy().askedPictures.size(), 13u);
+        EXPECT_EQ(Spy().askedPictures.size(), 9u);
         EXPECT_EQ(Spy().askedPictures.front(), 6001);
         // The adjustment is back to neutral and the paint slot is free.
         for (int value : ui::GetPictureState(context_).previewAdjustment) EXPECT_EQ(value, 50);
@@ -647,10 +650,10 @@ TEST_F(LayoutPreviewTest, TheLayoutPagesPreviewShowsTheChosenSettings)
     ASSERT_GE(size.cx, 68);
     ASSERT_GE(size.cy, 69);
     // The page picture sits at the control's top left with its shadow on the
-    // right; the marks sit on it by their layout rows: 4-up's quarters (a
-    // disc at (50, 18) and (50, 50)), the binding edge (a line at the left, a
-    // disc at the top of a portrait page; lines on a landscape one), the
-    // staples (a disc at the top left).
+    // right; four pages a sheet cut it into quarters (the first one's grey
+    // frame at x 22); the marks lie on it by their layout rows: the bound
+    // edge a red bar along the left or top of the sheet, a staple in its
+    // top-left corner.
     struct Probe {
         int x, y;
         COLORREF colour;
@@ -662,17 +665,17 @@ TEST_F(LayoutPreviewTest, TheLayoutPagesPreviewShowsTheChosenSettings)
     };
     const Case cases[] = {
         {{"portrait-1up", 1},
-         {{48, 30, kShadow, true}, {66, 30, kShadow, false}, {50, 18, kBlack, false}, {10, 31, kStapleLine, false}}},
-        {{"landscape-1up", 2}, {{66, 30, kShadow, true}, {48, 30, kShadow, false}, {50, 18, kBlack, false}}},
-        {{"portrait-4up", 1, true}, {{50, 18, kBlack, true}, {50, 50, kBlack, true}, {48, 30, kShadow, true}}},
-        {{"landscape-4up", 2, true}, {{50, 18, kBlack, true}, {66, 30, kShadow, true}}},
-        {{"portrait-duplex-long", 1, false, 1}, {{10, 31, kStapleLine, true}, {32, 10, kBlack, false}}},
-        {{"portrait-duplex-short", 1, false, 2}, {{32, 10, kBlack, true}, {10, 31, kStapleLine, false}}},
-        {{"landscape-duplex-long", 2, false, 1}, {{25, 9, kStapleLine, true}, {10, 24, kStapleLine, false}}},
-        {{"landscape-duplex-short", 2, false, 2}, {{10, 24, kStapleLine, true}, {25, 9, kStapleLine, false}}},
-        {{"portrait-staple-top-left", 1, false, 0, 1}, {{10, 10, kBlack, true}}},
+         {{48, 30, kShadow, true}, {66, 30, kShadow, false}, {22, 10, kShadow, false}, {3, 30, kBinding, false}}},
+        {{"landscape-1up", 2}, {{66, 30, kShadow, true}, {48, 30, kShadow, false}, {22, 10, kShadow, false}}},
+        {{"portrait-4up", 1, true}, {{22, 10, kShadow, true}, {48, 30, kShadow, true}, {66, 30, kShadow, false}}},
+        {{"landscape-4up", 2, true}, {{31, 10, kShadow, true}, {66, 30, kShadow, true}}},
+        {{"portrait-duplex-long", 1, false, 1}, {{3, 30, kBinding, true}, {30, 3, kBinding, false}}},
+        {{"portrait-duplex-short", 1, false, 2}, {{30, 3, kBinding, true}, {3, 30, kBinding, false}}},
+        {{"landscape-duplex-long", 2, false, 1}, {{30, 3, kBinding, true}, {3, 25, kBinding, false}}},
+        {{"landscape-duplex-short", 2, false, 2}, {{3, 25, kBinding, true}, {30, 3, kBinding, false}}},
+        {{"portrait-staple-top-left", 1, false, 0, 1}, {{7, 7, kStapleLine, true}}},
         {{"landscape-4up-duplex-long-staple", 2, true, 1, 1},
-         {{50, 18, kBlack, true}, {25, 9, kStapleLine, true}, {10, 10, kBlack, true}, {66, 30, kShadow, true}}},
+         {{30, 3, kBinding, true}, {7, 7, kStapleLine, true}, {66, 30, kShadow, true}, {31, 10, kShadow, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout.name);

@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace vexl::ui {
 namespace {
@@ -90,6 +92,9 @@ constexpr std::uint16_t kControlAuthUserName = 3003;
 constexpr std::uint16_t kControlAuthPassword = 3006;
 constexpr std::uint16_t kControlDiskLimit = 3110;
 constexpr std::uint16_t kControlVersionStatusList = 3086;
+constexpr std::uint16_t kControlVersionText = 2361;
+// The longest text of a version dialog's control the version goes into.
+constexpr int kItemTextChars = 1025;
 
 constexpr std::uint16_t kControlFinishDefault = 2107;
 constexpr std::uint16_t kControlStapleType = 2100;
@@ -615,10 +620,41 @@ void RestoreSavedVersion(DriverContext* context)
     std::memset(saved, 0, sizeof context->workArea->features.savedDriverVersion);
 }
 
+// The version the dialogs name: the word "Version" of their texts is
+// followed by the driver's version text (or the model's dummy version while
+// the dialog shows it) in place of the package's number. A text without the
+// word is left as it is.
+void ShowDriverVersion(DriverContext* context, HWND dialog)
+{
+    WCHAR version[kItemTextChars] = {};
+    const SettingItemDescriptor* descriptor = FindItem(context, wdmDriverVersion);
+    if (descriptor == nullptr || GetItemString(context, descriptor, version, kItemTextChars) == nullptr ||
+        version[0] == 0)
+        return;
+    constexpr std::u16string_view kWord = u"Version ";
+    for (const WORD controlId : {kControlVersionText, kControlVersionStatusList}) {
+        const HWND control = GetDlgItem(dialog, controlId);
+        if (control == nullptr) continue;
+        WCHAR text[kItemTextChars] = {};
+        GetWindowTextW(control, text, kItemTextChars);
+        std::u16string shown = text;
+        const std::size_t at = shown.find(kWord);
+        if (at == std::u16string::npos) continue;
+        const std::size_t from = at + kWord.size();
+        std::size_t to = from;
+        while (to < shown.size() && shown[to] != u' ' && shown[to] != u'\\' && shown[to] != u'\r' && shown[to] != u'\n') ++to;
+        shown.replace(from, to - from, version);
+        SetWindowTextW(control, shown.c_str());
+    }
+}
+
 int HandleVersionPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
 {
     if (item == nullptr) {
-        if (message == WM_INITDIALOG) ShowDummyVersion(context);
+        if (message == WM_INITDIALOG) {
+            ShowDummyVersion(context);
+            ShowDriverVersion(context, WindowOf(page));
+        }
         // Cancel gives the version back too, so that the model's dummy text
         // never stays in the settings.
         const std::uint16_t command = LOWORD(static_cast<DWORD>(wParam));

@@ -1,5 +1,6 @@
 #include "ui/pages/preview.h"
 
+#include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/module_events.h"
 #include "common/core/settings_modules.h"
@@ -384,14 +385,15 @@ template <typename Draw> void DrawInColour(HDC target, SIZE size, COLORREF colou
 
 // The overlay's memory DC at its place in the composition's buffer:
 // (width - 2) x (height - 2) pixels centred on the area, moved left by
-// xShift and up by 2 pixels (portrait) or landscapeShift.
+// xShift and up by portraitShift or landscapeShift pixels.
 class Overlay {
 public:
-    Overlay(DriverContext* context, int width, int height, const RECT* area, int xShift, int landscapeShift)
+    Overlay(DriverContext* context, int width, int height, const RECT* area, int xShift, int portraitShift,
+            int landscapeShift)
         : buffer_(BufferDc(context)), size_{width - 2, height - 2}
     {
         const RECT whole = area != nullptr ? *area : RECT{0, 0, width, height};
-        const int yShift = height > width ? 2 : landscapeShift;
+        const int yShift = height > width ? portraitShift : landscapeShift;
         at_ = {(whole.left + whole.right) / 2 - size_.cx / 2 - xShift,
                (whole.top + whole.bottom) / 2 - size_.cy / 2 - yShift};
         if (buffer_ != nullptr && size_.cx > 0 && size_.cy > 0) work_.emplace(buffer_, size_.cx, size_.cy);
@@ -559,6 +561,119 @@ void DrawCopyProtectText(DriverContext* context, PageItem* item, HDC dc, SIZE ar
     if (backward.font != nullptr) DeleteObject(backward.font);
 }
 
+// ---- the pages of N-up on the sheet ------------------------------------------------------------
+
+// How many pages a sheet holds by the pages-per-sheet option, as a grid:
+// pages along the sheet's long edge and across its short edge.
+struct SheetGrid {
+    std::uint32_t option;
+    int along;
+    int across;
+};
+constexpr SheetGrid kSheetGrids[] = {
+    {option_ids::BF_rdmNUPPOSTKind_2, 2, 1}, {option_ids::BF_rdmNUPPOSTKind_4, 2, 2},
+    {option_ids::BF_rdmNUPPOSTKind_6, 3, 2}, {option_ids::BF_rdmNUPPOSTKind_8, 4, 2},
+    {option_ids::BF_rdmNUPPOSTKind_9, 3, 3}, {option_ids::BF_rdmNUPPOSTKind_16, 4, 4},
+};
+
+// The order the pages take on the sheet, by the page order's option.
+struct PageOrder {
+    std::uint32_t option;
+    bool columnsFirst;  // down a column before the next column
+    bool rightToLeft;
+    bool bottomToTop;
+};
+constexpr PageOrder kPageOrders[] = {
+    {option_ids::BF_rdmNUPType_1, false, false, false},  // left to right, then down
+    {option_ids::BF_rdmNUPType_2, true, false, false},   // top to bottom, then right
+    {option_ids::BF_rdmNUPType_3, false, true, false},   // right to left, then down
+    {option_ids::BF_rdmNUPType_4, true, true, false},    // top to bottom, then left
+    {option_ids::BF_rdmNUPType_5, false, false, true},   // left to right, then up
+};
+
+// The figures of the page numbers, 3 x 5 pixels, rows top first.
+constexpr const char* kFigures[10] = {"111101101101111", "010110010010111", "111001111100111", "111001011001111",
+                                      "101101111001001", "111100111001111", "111100111101111", "111001010010010",
+                                      "111101111101111", "111101111001111"};
+
+void DrawFigures(HDC dc, int left, int top, int number, COLORREF ink)
+{
+    const std::string figures = std::to_string(number);
+    for (std::size_t n = 0; n < figures.size(); ++n) {
+        const char* cells = kFigures[figures[n] - '0'];
+        for (int i = 0; i < 15; ++i)
+            if (cells[i] == '1') SetPixelV(dc, left + static_cast<int>(n) * 4 + i % 3, top + i / 3, ink);
+    }
+}
+
+void FillBox(HDC dc, const RECT& box, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+}
+
+void FrameBox(HDC dc, const RECT& box, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FrameRect(dc, &box, brush);
+    DeleteObject(brush);
+}
+
+// The cell of the page with the index (0 first) on a sheet of the grid.
+POINT CellOfPage(int index, int columns, int rows, const PageOrder& order)
+{
+    int column = order.columnsFirst ? index / rows : index % columns;
+    int row = order.columnsFirst ? index % rows : index / columns;
+    if (order.rightToLeft) column = columns - 1 - column;
+    if (order.bottomToTop) row = rows - 1 - row;
+    return {column, row};
+}
+
+// One page of the sheet: its frame, its lines of text and its number in the
+// middle.
+void DrawSheetPage(DriverContext* context, HDC dc, const RECT& cell, int number)
+{
+    FrameBox(dc, cell, PreviewColour(context, RGB(128, 128, 128)));
+    const COLORREF line = PreviewColour(context, RGB(192, 192, 192));
+    for (LONG y = cell.top + 2; y < cell.bottom - 2; y += 3) FillBox(dc, {cell.left + 2, y, cell.right - 2, y + 1}, line);
+    const int width = number >= 10 ? 7 : 3;
+    const int left = (cell.left + cell.right - width) / 2, top = (cell.top + cell.bottom - 5) / 2;
+    FillBox(dc, {left - 1, top - 1, left + width + 1, top + 6}, PreviewColour(context, RGB(255, 255, 255)));
+    DrawFigures(dc, left, top, number, PreviewColour(context, RGB(0, 0, 0)));
+}
+
+// The pages of N-up laid out on the sheet of the page picture at its place
+// in the buffer, numbered in the chosen order. The sheet is the page picture
+// as its pages are read: the pages stand upright on it.
+void DrawSheetPages(DriverContext* context, HDC dc, const RECT& place)
+{
+    if (dc == nullptr || GetItemValue(context, rdmFuncSelectNup) == 0) return;
+    const std::uint32_t kind = GetItemOption(context, rdmNUPPOSTKind);
+    const auto grid = std::find_if(std::begin(kSheetGrids), std::end(kSheetGrids),
+                                   [&](const SheetGrid& g) { return g.option == kind; });
+    if (grid == std::end(kSheetGrids)) return;
+    const std::uint32_t orderOption = GetItemOption(context, rdmNUPType);
+    const auto order = std::find_if(std::begin(kPageOrders), std::end(kPageOrders),
+                                    [&](const PageOrder& o) { return o.option == orderOption; });
+    const PageOrder& pageOrder = order != std::end(kPageOrders) ? *order : kPageOrders[0];
+
+    // The sheet inside the page picture's frame and shadow.
+    const RECT sheet{place.left + 1, place.top + 1, place.right - 3, place.bottom - 3};
+    const bool landscapeSheet = sheet.right - sheet.left > sheet.bottom - sheet.top;
+    const int columns = landscapeSheet ? grid->along : grid->across;
+    const int rows = landscapeSheet ? grid->across : grid->along;
+    FillBox(dc, sheet, PreviewColour(context, RGB(255, 255, 255)));
+    const int width = sheet.right - sheet.left - 2, height = sheet.bottom - sheet.top - 2;
+    for (int index = 0; index < columns * rows; ++index) {
+        const POINT cell = CellOfPage(index, columns, rows, pageOrder);
+        const RECT box{sheet.left + 1 + width * cell.x / columns, sheet.top + 1 + height * cell.y / rows,
+                       sheet.left + 1 + width * (cell.x + 1) / columns - 1,
+                       sheet.top + 1 + height * (cell.y + 1) / rows - 1};
+        DrawSheetPage(context, dc, box, index + 1);
+    }
+}
+
 // ---- the layered picture ----------------------------------------------------------------------------
 
 // The item's adjustment values from the six settings of its kind-1 data
@@ -604,14 +719,21 @@ void PlaceOptionPicture(const PreviewRun& run, std::uint16_t picture, std::uint3
         PlacePicture(run.context, run.page, run.item, ItemWindow(run.item), nullptr, picture, flags, 0);
 }
 
+// The page picture's own place in the buffer: in a window the picture sits
+// where its layout row puts it, in a given area it is centred.
+RECT PagePicturePlace(const PreviewRun& run, std::uint16_t picture)
+{
+    int width = 0, height = 0;
+    GetPagePictureSize(picture, &width, &height);
+    return GetPicturePlace(picture, run.dc != nullptr ? kPictureCentred : 0, run.localArea, {width, height});
+}
+
 void AnnouncePagePicture(const PreviewRun& run, std::uint16_t picture)
 {
     int width = 0, height = 0;
     GetPagePictureSize(picture, &width, &height);
-    // The overlays are centred on the page picture, so their area is the
-    // picture's own place in the control: in a window the picture sits where
-    // its layout row puts it, in a given area it is centred.
-    const RECT area = GetPicturePlace(picture, run.dc != nullptr ? kPictureCentred : 0, run.localArea, {width, height});
+    // The overlays are centred on the page picture.
+    const RECT area = PagePicturePlace(run, picture);
     PreviewPageEvent event{run.item, width, height, run.dc, &area};
     NotifySettingsModules(run.context, kModuleEventPreviewPagePicture, &event);
 }
@@ -638,9 +760,12 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
             SetAdjustment(context, run.adjustment);
             GetPictureState(context).adjustedDrawing = 0;
         }
-        // The overlays go on the first page picture that is drawn.
+        // The pages of the sheet and the overlays go on the first page
+        // picture that is drawn.
         if (offered && !pageMet && GetPagePictureSize(picture, nullptr, nullptr)) {
             pageMet = true;
+            if (ExtraOfKind(run.item, kExtraWatermark) != nullptr)
+                DrawSheetPages(context, BufferDc(context), PagePicturePlace(run, picture));
             AnnouncePagePicture(run, picture);
         }
         if (!offered) continue;
@@ -773,6 +898,9 @@ std::uint64_t OptionPictureRecipe(DriverContext* context, PageDesc* page, PageIt
     if (watermarked && GetItemValue(context, rdmFuncSelectWaterMark) != 0) return 0;
     RecipeHash hash;
     hash.Add(watermarked ? 1 : 0);
+    // The pages of N-up on the layout preview's sheet.
+    if (watermarked && GetItemValue(context, rdmFuncSelectNup) != 0)
+        hash.Add((std::uint64_t(GetItemOption(context, rdmNUPPOSTKind)) << 32) | GetItemOption(context, rdmNUPType));
     RECT client{};
     GetClientRect(window, &client);
     hash.Add((std::uint64_t(std::uint32_t(client.right)) << 32) | std::uint32_t(client.bottom));
@@ -834,7 +962,10 @@ void DrawWatermarkPreview(DriverContext* context, PageItem* item, int pictureWid
     WatermarkItems items{};
     if (context == nullptr || context->workArea == nullptr || !ReadWatermarkItems(item, &items)) return;
     if (GetItemValue(context, rdmFuncSelectWaterMark) == 0) return;
-    Overlay overlay(context, pictureWidth, pictureHeight, area, 1, 3);
+    // The watermark lies on the sheet of the page picture, the picture's
+    // shadow aside: shifted up by more, a stamp that fills the sheet would
+    // lose its top rows above the picture.
+    Overlay overlay(context, pictureWidth, pictureHeight, area, 1, 1, 1);
     if (!overlay.Ready()) return;
     const bool opaque = SignedValue(context, items.opaque) != 0;
     if (opaque)
@@ -854,7 +985,7 @@ void DrawCopyProtectPreview(DriverContext* context, PageItem* item, int pictureW
     if (context == nullptr || context->workArea == nullptr || item == nullptr) return;
     if (item->controlId != kCopyProtectPreview && item->controlId != kCopyProtectTextPreview) return;
     if (GetItemValue(context, rdmFuncSelectCopyProtect) == 0) return;
-    Overlay overlay(context, pictureWidth, pictureHeight, area, 2, 1);
+    Overlay overlay(context, pictureWidth, pictureHeight, area, 2, 2, 1);
     if (!overlay.Ready()) return;
     overlay.TakeBuffer();
 
