@@ -172,7 +172,9 @@ TEST_P(FaceDefaultsRoad, ControlsOfAChoiceThatIsOffLookOff)
         EXPECT_FALSE(IsWindowEnabled(colour));
         RECT field{};
         GetClientRect(colour, &field);
-        EXPECT_EQ(ui_.pixel(colour, 4, field.bottom / 2), GetSysColor(COLOR_BTNFACE));
+        // Right of its text, left of its drop button.
+        const int x = field.right - GetSystemMetrics(SM_CXVSCROLL) - 4;
+        EXPECT_EQ(ui_.pixel(colour, x, 3), GetSysColor(COLOR_BTNFACE));
         WritePng(frame, Picture("1003"));
 
         HWND finishing = ShowSheetPage(frame, 1004);

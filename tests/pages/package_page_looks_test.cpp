@@ -294,8 +294,8 @@ TEST_F(PackagePageLooksTest, TheSpecialFunctionsDialogListsEveryFunctionWithItsC
     HWND list = Control(page, 2817);
     ASSERT_NE(list, nullptr);
     const std::vector<ULONG_PTR> rows = ui_.rowData(list);
-    const std::vector<ULONG_PTR> named = {BF_HiddenFunc_4, BF_HiddenFunc_5, BF_HiddenFunc_13, BF_HiddenFunc_14,
-                                          BF_HiddenFunc_15};
+    // The options of functions 4, 5, 13, 14 and 15, each its name's string id.
+    const std::vector<ULONG_PTR> named = {14104, 14105, 14113, 14114, 14115};
     EXPECT_EQ(rows, named);
     WritePng(page, "looks-1065");
     for (std::size_t row = 0; row < rows.size(); ++row) {
