@@ -411,6 +411,8 @@ TEST_F(ColourPagesTest, AProfileIsAddedThroughTheProfileFileDialogFourDialogsDee
         ui::LaunchSubDialog(context_, kSheetSubDialog, 4010, userQuality);
         ui_.pressButton(userQuality, IDOK);
     });
+    // The Edit button shows once a user quality setting is used.
+    Click(quality, 2133);
     Click(quality, 2136);
 
     EXPECT_EQ(depth, (std::vector<int>{1021, 4010, 4011, 4003}));

@@ -103,7 +103,8 @@ TEST_F(FontSubstPageTest, TheFaceListShowsEveryTrueTypeFaceWithItsDeviceFont)
     EXPECT_EQ(ui_.rowTexts(Control(page, kDeviceList)),
               (std::vector<std::u16string>{u"Courier", u"Helvetica", u"Times", u"Symbol", u"Letter Gothic",
                                            u"Barcode 3 of 9", u"OCR-B"}));
-    EXPECT_EQ(ui_.cursel(Control(page, kDeviceList)), -1);
+    // The device font of the chosen face is marked from the start: Arial prints as Helvetica.
+    EXPECT_EQ(ui_.cursel(Control(page, kDeviceList)), 1);
 
     SelectRow(page, kFaceList, 3);
     EXPECT_EQ(ui_.text(Control(page, 2383)), u"DejaVu Serif");
@@ -136,8 +137,10 @@ TEST_F(FontSubstPageTest, TheUserFontDialogListsTheSameRows)
     EXPECT_EQ(Rows(dialog).size(), 4u);
     EXPECT_EQ(Rows(dialog)[0], Row(u"Arial", u"Helvetica"));
     EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"Arial");
+    EXPECT_EQ(ui_.cursel(Control(dialog, kDeviceList)), 1);  // Helvetica
     SelectRow(dialog, kFaceList, 2);
     EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"DejaVu Sans Mono");
+    EXPECT_EQ(ui_.cursel(Control(dialog, kDeviceList)), 0);  // Courier
 
     // The device fonts are the printer's: the user's dialog shows them but
     // a click on one changes nothing.

@@ -122,6 +122,7 @@ TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
         WORD dialog;
         WORD innerControl = 0;  // a launcher inside the dialog, and what it opens
         WORD innerDialog = 0;
+        WORD tickedFirst = 0;  // a check box that shows the launcher, ticked first
     };
     const Launcher launchers[] = {
         {1002, 3327, 1018},        {1002, 3328, 4013},        {1003, 3339, 4026},
@@ -131,7 +132,7 @@ TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
         {1005, 3322, 4015},        {1005, 3324, 4025},        {1005, 3325, 4018},
         {1005, 3326, 1029},        {1006, 3329, 1036},        {1006, 3330, 1038},
         {1006, 3331, 4010, 3334, 4011}, {1006, 3331, 4010, 3335, 4012},
-        {1006, 3332, 4024},        {1006, 2136, 1021, 3333, 1033},
+        {1006, 3332, 4024},        {1006, 2136, 1021, 3333, 1033, 2133},
         {1004, 3344, 1039},
     };
     ui_.answerMessageBoxesByDefault(true);
@@ -142,6 +143,7 @@ TEST_F(DialogLaunchersRoad, EveryOtherDialogOpensFromItsButton)
             SCOPED_TRACE(testing::Message() << "page " << l.page << " control " << l.control);
             HWND page = ShowSheetPage(frame, l.page);
             ASSERT_NE(page, nullptr);
+            if (l.tickedFirst != 0 && !ui_.checked(Control(page, l.tickedFirst))) Click(page, l.tickedFirst);
             if (l.innerDialog == 0) {
                 Opens(page, l.control, l.dialog);
             } else {

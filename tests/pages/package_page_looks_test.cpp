@@ -283,8 +283,9 @@ TEST_F(PackagePageLooksTest, PresetCellsShowTheirThumbnails)
     }
 }
 
-// The special functions dialog lists each function with its check box; a
-// click on a row turns its function over.
+// The special functions dialog lists the functions this model has, each by
+// its name and with its check box (no numbered placeholder); a click on a
+// row turns its function over.
 TEST_F(PackagePageLooksTest, TheSpecialFunctionsDialogListsEveryFunctionWithItsCheckBox)
 {
     SetItemValue(context_, rdmHiddenFunc4, 1);
@@ -292,12 +293,19 @@ TEST_F(PackagePageLooksTest, TheSpecialFunctionsDialogListsEveryFunctionWithItsC
     ASSERT_NE(page, nullptr);
     HWND list = Control(page, 2817);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 16);
+    const std::vector<ULONG_PTR> rows = ui_.rowData(list);
+    // The options of functions 4, 5, 13, 14 and 15, each its name's string id.
+    const std::vector<ULONG_PTR> named = {14104, 14105, 14113, 14114, 14115};
+    EXPECT_EQ(rows, named);
     WritePng(page, "looks-1065");
-    EXPECT_FALSE(ui::LoadUiText(context_, BF_HiddenFunc_4).empty());
-    for (int row = 0; row < 5; ++row) EXPECT_GT(TextInkOfRow(list, row), 20) << "row " << row;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::u16string name = ui::LoadUiText(context_, static_cast<std::uint32_t>(rows[row]));
+        EXPECT_FALSE(name.empty()) << "row " << row;
+        EXPECT_EQ(name.find(u"Special function"), std::u16string::npos) << "row " << row;
+        EXPECT_GT(TextInkOfRow(list, static_cast<int>(row)), 20) << "row " << row;
+    }
 
-    SelectRow(page, 2817, 4);
+    SelectRow(page, 2817, 0);
     SendMessageW(list, WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(GetItemValue(context_, rdmHiddenFunc4), 0u);
     SendMessageW(list, WM_CHAR, u' ', 0);

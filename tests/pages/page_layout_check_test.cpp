@@ -556,8 +556,8 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeA
         // The presets' Change opens the sheet of the settings a preset keeps.
         EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1001), 2003, "presets"),
                   (PageIds{1002, 1003, 1004, 1005, 1006}));
-        // The covers and marks.
-        EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1004), 3309, "covers"), (PageIds{1042, 4016, 4030}));
+        // The covers and marks, with master printing once.
+        EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1004), 3309, "covers"), (PageIds{1042, 4016}));
         PressSheetButton(frame, PSBTN_CANCEL);
     });
     EXPECT_TRUE(sheetOpened_);

@@ -1,7 +1,8 @@
 // Controls drawn as a person knows them: the arrow buttons of a spin or
 // scroll bar are raised and carry arrow marks, the selected tab of a tab
 // control is raised above the others and joined to its page, and a list box
-// whose rows do not fit draws its vertical scroll bar.
+// whose rows do not fit draws its vertical scroll bar, and a disabled combo
+// or edit shows the face colour where an enabled one shows a white field.
 #include "platform/commctrl.h"
 #include "ui_fixture.h"
 
@@ -165,6 +166,37 @@ TEST_F(ControlLooks, AListBoxDrawsItsScrollBarWhenItsRowsDoNotFit)
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);  // scrolling leaves the choice
     EXPECT_FALSE(MarkRows(list, upMark, black).empty());
+    DestroyWindow(top);
+}
+
+// Every kind of combo, and the edit beside them: enabled, its field is the
+// window colour; disabled, the face colour, as the platform draws every other
+// disabled field.
+TEST_F(ControlLooks, ADisabledComboOrEditShowsTheFaceColourInItsField)
+{
+    struct Case {
+        const char* name;
+        const char16_t* className;
+        DWORD style;
+    };
+    const Case cases[] = {
+        {"drop-down list", u"ComboBox", CBS_DROPDOWNLIST},
+        {"drop-down", u"ComboBox", CBS_DROPDOWN},
+        {"owner-drawn drop-down list", u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS},
+        {"edit", u"Edit", WS_BORDER},
+    };
+    HWND top = topLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = child(top, c.className, c.style, 10, 10, 120, 60, 12);
+        ASSERT_NE(control, nullptr);
+        driver.pumpUntilIdle();
+        EXPECT_EQ(driver.pixel(control, 30, 8), GetSysColor(COLOR_WINDOW));
+        EnableWindow(control, FALSE);
+        driver.pumpUntilIdle();
+        EXPECT_EQ(driver.pixel(control, 30, 8), GetSysColor(COLOR_BTNFACE));
+        DestroyWindow(control);
+    }
     DestroyWindow(top);
 }
 

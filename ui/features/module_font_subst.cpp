@@ -103,6 +103,20 @@ int FindExactListRow(HWND list, const std::u16string& text)
     return -1;
 }
 
+// The device font list marks the device font that the chosen face row
+// prints with (none when the face row is not chosen or names no font of the
+// list); a disabled list is scrolled to it.
+void MarkDeviceFontOfChosenFace(DriverContext* context, PageDesc* page)
+{
+    const HWND faces = FindControlWindow(context, page, kFontFaceList);
+    const HWND devices = FindControlWindow(context, page, kDeviceFontList);
+    if (devices == nullptr) return;
+    const int row = ListSelection(faces);
+    const int device = row >= 0 ? FindExactListRow(devices, DeviceFontOfRow(ListRowText(faces, row))) : -1;
+    Send(devices, LB_SETCURSEL, static_cast<WPARAM>(device));
+    if (device >= 0 && !IsWindowEnabled(devices)) Send(devices, LB_SETTOPINDEX, static_cast<WPARAM>(device));
+}
+
 // ---- the face list ------------------------------------------------------------------------------------
 
 int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
@@ -120,7 +134,7 @@ int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
     ShowFace(page, FaceOfRow(ListRowText(list, 0)));
     const HWND devices = FindControlWindow(context, page, kDeviceFontList);
     Send(devices, LB_SETTOPINDEX, 0);
-    Send(devices, LB_SETCURSEL, static_cast<WPARAM>(-1));
+    MarkDeviceFontOfChosenFace(context, page);
     InvalidateRect(list, nullptr, TRUE);
     return 1;
 }
@@ -130,18 +144,14 @@ int ChooseFaceRow(DriverContext* context, PageDesc* page, PageItem* item)
     const HWND list = ItemWindow(item);
     const int row = ListSelection(list);
     if (row < 0) return 1;
-    const std::u16string text = ListRowText(list, row);
-    ShowFace(page, FaceOfRow(text));
-    const HWND devices = FindControlWindow(context, page, kDeviceFontList);
-    const int device = FindExactListRow(devices, DeviceFontOfRow(text));
-    Send(devices, LB_SETCURSEL, static_cast<WPARAM>(device));
-    if (device >= 0 && !IsWindowEnabled(devices)) Send(devices, LB_SETTOPINDEX, static_cast<WPARAM>(device));
+    ShowFace(page, FaceOfRow(ListRowText(list, row)));
+    MarkDeviceFontOfChosenFace(context, page);
     return 1;
 }
 
 // ---- the device font list -------------------------------------------------------------------------
 
-int InitDeviceFontList(DriverContext* context, PageItem* item)
+int InitDeviceFontList(DriverContext* context, PageDesc* page, PageItem* item)
 {
     const HWND list = ItemWindow(item);
     Send(list, WM_SETREDRAW, FALSE);
@@ -153,6 +163,8 @@ int InitDeviceFontList(DriverContext* context, PageItem* item)
         Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     Send(list, WM_SETREDRAW, TRUE);
+    // The face list may have been filled first: its chosen row's font shows now.
+    MarkDeviceFontOfChosenFace(context, page);
     InvalidateRect(list, nullptr, TRUE);
     return 1;
 }
@@ -181,10 +193,14 @@ struct RowColours {
     int text;
 };
 
+// A disabled list still marks its chosen row (the user font dialog shows
+// the printer's device fonts without letting them be changed), in greys.
 RowColours ColoursOf(const DRAWITEMSTRUCT& draw)
 {
-    if (!IsWindowEnabled(draw.hwndItem)) return {COLOR_BTNFACE, COLOR_GRAYTEXT};
-    if ((draw.itemState & ODS_SELECTED) != 0) return {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    if (!IsWindowEnabled(draw.hwndItem))
+        return selected ? RowColours{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT} : RowColours{COLOR_BTNFACE, COLOR_GRAYTEXT};
+    if (selected) return {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
     return {COLOR_WINDOW, COLOR_WINDOWTEXT};
 }
 
@@ -287,7 +303,7 @@ int FontSubstModulePageHook(DriverContext* context, PageDesc* page, PageItem* it
         if (message == WM_DRAWITEM) return DrawRow(draw, true);
         return 0;
     case kDeviceFontList:
-        if (message == WM_INITDIALOG) return InitDeviceFontList(context, item);
+        if (message == WM_INITDIALOG) return InitDeviceFontList(context, page, item);
         if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) return ChooseDeviceFont(context, page, item);
         if (message == WM_DRAWITEM) return DrawRow(draw, false);
         return 0;

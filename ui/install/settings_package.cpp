@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "ui/install/install_services.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,16 @@ bool HasExtension(const WCHAR* path, const WCHAR* extension)
     std::int32_t length = 0;
     const WCHAR* found = FindExtension(path, &length);
     return found != nullptr && length > 0 && lstrcmpiW(found, extension) == 0;
+}
+
+// Whether two readings of the preset list name the same files, names and
+// comments in the same order.
+bool SamePresetList(const std::vector<PresetListEntry>& a, const std::vector<PresetListEntry>& b)
+{
+    const auto same = [](const PresetListEntry& x, const PresetListEntry& y) {
+        return lstrcmpiW(x.path, y.path) == 0 && lstrcmpW(x.name, y.name) == 0 && lstrcmpW(x.comment, y.comment) == 0;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
 void MarkPresetRefreshed(DriverContext* context)
@@ -456,6 +467,17 @@ BOOL RunPresetRefresh(DriverContext* context, int kind)
         return TRUE;
     }
     if (IsTerminalServerCached(context->printer)) return TRUE;
+    if (kind == kPresetRefreshDeviceSheet) {
+        // The device sheet refreshes the presets as it opens; the notice
+        // tells the person only of a refresh that changed the preset list,
+        // after it was done. The presets a new printer was given need none.
+        const std::vector<PresetListEntry> before = ReadPresetList(context);
+        ReloadDefaultPresets(context, FALSE);
+        MarkPresetRefreshed(context);
+        if (!SamePresetList(before, ReadPresetList(context)))
+            ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
+        return TRUE;
+    }
     ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
     if (kind == kPresetRefreshDocumentSheet) {
         // The user accepts the refresh by closing the options page with OK;

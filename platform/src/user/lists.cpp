@@ -411,7 +411,11 @@ void PaintCombo(HWND window, HDC dc)
     RECT client{};
     GetClientRect(window, &client);
     const bool list = ComboKind(window) == CBS_DROPDOWNLIST;
-    HBRUSH brush = ControlColor(window, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc);
+    // A disabled combo asks for the colours of a static, as a disabled edit
+    // does, so that its field shows the face colour and not a white field.
+    const UINT colorMessage =
+        !IsWindowEnabled(window) ? WM_CTLCOLORSTATIC : (list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT);
+    HBRUSH brush = ControlColor(window, colorMessage, dc);
     FillWindowRect(dc, client, brush);
     const RECT field = FieldRect(window);
     if (IsOwnerDrawCombo(window)) {
