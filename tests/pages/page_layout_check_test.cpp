@@ -24,9 +24,11 @@
 #include "platform/spooler_driver.h"
 #include "platform/windows_host.h"
 #include "support/page_fixture.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_fixups.h"
 #include "ui/pages/sub_dialogs.h"
+#include "ui/services/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,8 @@ struct KnownFault {
     const char* kind;  // "placeholder", "empty list" or "nothing chosen"
 };
 constexpr KnownFault kKnownFaults[] = {
+    // The special functions of the hidden functions dialog.
+    {1065, 2817, "placeholder"},
     // The finishing page's punch type, once punching is on.
     {1004, 2102, "empty list"},
     // The copy guard's pattern list.
@@ -332,6 +336,17 @@ void CheckHeadings(HWND page, std::vector<Fault>& faults)
     }
 }
 
+// The context whose UI strings name the rows of the lists that draw their
+// option's name without keeping it as the row's text (the check lists).
+DriverContext* g_rowNames = nullptr;
+
+std::u16string DrawnRowName(HWND list, int row)
+{
+    if (g_rowNames == nullptr) return {};
+    const auto option = static_cast<std::uint32_t>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+    return option != 0 ? ui::LoadUiText(g_rowNames, ui::MapOptionToStringId(option)) : std::u16string();
+}
+
 // The rows a list or combo offers, as a person reads them.
 std::vector<std::u16string> RowTexts(HWND control)
 {
@@ -346,7 +361,7 @@ std::vector<std::u16string> RowTexts(HWND control)
             if (SendMessageW(control, lengthMessage, static_cast<WPARAM>(i), 0) >= 256) continue;
             SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i),
                          reinterpret_cast<LPARAM>(text));
-            rows.emplace_back(text);
+            rows.emplace_back(text[0] != 0 || combo ? std::u16string(text) : DrawnRowName(control, i));
         }
     } else if (name == u"syslistview32") {
         const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
@@ -445,10 +460,16 @@ protected:
         }
         ui::FixUpLoadedItems(context_);
         ui_.answerMessageBoxesByDefault(true);
+        g_rowNames = context_;
         // The switches on, so that the controls they show are looked at too.
         for (const std::uint16_t item : {rdmFuncSelectNup, rdmFuncSelectDuplex, rdmFuncSelectWaterMark,
                                          rdmFuncSelectStaple, rdmFuncSelectPunch, rdmFuncSelectFold})
             SetItemValue(context_, item, 1);
+    }
+    void TearDown() override
+    {
+        g_rowNames = nullptr;
+        PageTest::TearDown();
     }
 };
 
@@ -760,6 +781,45 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
     EXPECT_TRUE(sheetOpened_);
+}
+
+// The dialogs of the finishing page that choose a tray (the chapters, and
+// the covers and marks of the covers sub-sheet) name only the trays the
+// printer offers.
+TEST_P(SheetLayoutCheckTest, TheTrayDialogsNameOnlyTheTraysThePrinterOffers)
+{
+    const std::vector<std::u16string> bins = BinNames();
+    std::vector<WORD> looked;
+    const auto lookAt = [&](HWND owner, WORD launcher, WORD dialogId) {
+        ui_.onDialog(dialogId, [&, dialogId](HWND dialog) {
+            looked.push_back(dialogId);
+            Pump();
+            std::vector<Fault> faults = LayoutFaults(dialog, dialogId);
+            CheckTrayNames(dialog, bins, faults);
+            for (const Fault& fault : faults) ADD_FAILURE() << "page " << dialogId << ": " << fault.text;
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(owner, launcher);
+    };
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND finish = ShowSheetPage(frame, 1004);
+        ASSERT_NE(finish, nullptr);
+        lookAt(finish, 3308, 1044);
+        ui_.onIdle([&] {
+            const std::vector<HWND> shown = ui_.topWindows();
+            ASSERT_FALSE(shown.empty());
+            const HWND sheet = shown.front();
+            HWND covers = CurrentSheetPage(sheet);
+            for (const auto& [button, dialogId] : {std::pair<WORD, WORD>{3340, 1030}, {3341, 1031}, {3342, 1043}, {3343, 4014}})
+                lookAt(covers, button, dialogId);
+            PressSheetButton(sheet, PSBTN_CANCEL);
+        });
+        Click(finish, 3309);
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(looked, (std::vector<WORD>{1044, 1030, 1031, 1043, 4014}));
 }
 
 // The administrator locks the paper source and the colour mode in the lock
