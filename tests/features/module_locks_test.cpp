@@ -87,6 +87,8 @@ TEST_F(LockPage, TheDialogShowsTheLockedValuesAndKeepsThemOnlyWhenConfirmed)
     SetItemValue(context_, wdmLock001Info, 3);
     SetItemValue(context_, wdmLock008Info, GetItemValue(context_, dmColor));
     SetItemValue(context_, rdmLock000InfoBitNupKindAll, 0);
+    // The locked kind shows while the document prints pages per sheet.
+    SetItemValue(context_, rdmFuncSelectNup, 1);
     SetItemValue(context_, wdmLock003Info, 4);
     SetItemValue(context_, rdmLockDstResolutionBoth, GetItemValue(context_, rdmDstResolutionBoth));
     const std::uint32_t resolutionBefore = GetItemValue(context_, wdmLock007Info);

@@ -216,8 +216,13 @@ TEST_F(OptionsPageTest, ExclusiveOptionsAreRoundChoicesAndUnreportedTraysShowThe
         SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&area));
         // The corner of a check box is its frame; a round choice leaves it
         // to the row's background.
-        const bool round = keys[row] != 8;
         const COLORREF corner = ui_.pixel(list, area.left + 3, area.top + 3);
+        // The headings of the two groups are captions on the page's colour.
+        if (keys[row] == 12131 || keys[row] == 12132) {
+            EXPECT_EQ(ui_.pixel(list, area.right - 3, area.top + 3), GetSysColor(COLOR_BTNFACE));
+            continue;
+        }
+        const bool round = keys[row] != 8;
         EXPECT_EQ(corner, round ? GetSysColor(COLOR_WINDOW) : RGB(0, 0, 0));
     }
     EXPECT_EQ(ui_.curselData(Control(page, 2168)), 9u);  // A4

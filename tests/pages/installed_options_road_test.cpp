@@ -183,6 +183,33 @@ TEST_F(InstalledOptionsRoad, ATrayIsOfferedEverywhereOnlyOnceItsUnitIsInstalled)
     }
 }
 
+// The option list heads its two groups: the tray units under "Paper tray
+// units", the memory under "Memory". A click on a heading installs nothing.
+TEST_F(InstalledOptionsRoad, TheOptionListHeadsTheTrayUnitsAndTheMemory)
+{
+    constexpr ULONG_PTR kTrayUnitsHeading = 12131;
+    constexpr ULONG_PTR kMemoryHeading = 12132;
+    std::vector<ULONG_PTR> keys;
+    std::vector<std::u16string> texts;
+    ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+        HWND page = ShowSheetPage(frame, 1011);
+        HWND list = Control(page, kOptionList);
+        keys = ui_.rowData(list);
+        texts = ui_.rowTexts(list);
+        for (const ULONG_PTR heading : {kTrayUnitsHeading, kMemoryHeading}) ClickOption(page, static_cast<std::uint32_t>(heading));
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        WritePng(frame, "installed-options-headings-1011");
+        PressSheetButton(frame, PSBTN_OK);
+    });
+    ASSERT_TRUE(PrinterPropertiesW(nullptr, added_));
+    EXPECT_EQ(keys, (std::vector<ULONG_PTR>{kTrayUnitsHeading, 143, 144, 446, kMemoryHeading, 344, 348}));
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0], u"Paper tray units");
+    EXPECT_EQ(texts[4], u"Memory");
+    // Nothing was installed: the printer still offers tray 1 and the bypass tray alone.
+    EXPECT_EQ(Bins(), (std::vector<WORD>{7, 1, 4}));
+}
+
 // An application's tray reaches the job once the tray is installed; before,
 // the printer chooses the tray.
 TEST_F(InstalledOptionsRoad, TheJobFeedsFromAnInstalledTrayAnApplicationNames)

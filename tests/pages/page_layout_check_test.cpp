@@ -19,12 +19,16 @@
 #include "common/core/languages.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "platform/printui.h"
 #include "platform/property_sheets.h"
+#include "platform/spooler_driver.h"
 #include "platform/windows_host.h"
 #include "support/page_fixture.h"
+#include "ui/pages/choice_rows.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_fixups.h"
 #include "ui/pages/sub_dialogs.h"
+#include "ui/services/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,42 @@ const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 // Combos whose field is still narrower than their longest row: the print
 // type of the basic page beside its pictures.
 const std::set<int> kCombosLeftNarrow = {2041};
+
+// Names the package keeps only as stand-ins for the text a person should
+// read: a numbered function or module text.
+const std::u16string kPlaceholderStarts[] = {u"Special function ", u"Sonderfunktion ", u"Module text ",
+                                             u"Modultext "};
+
+// Known faults of other pages, each left to the change that mends it: the
+// page and the control, or 0 for every control of the page.
+struct KnownFault {
+    int page;
+    int control;
+    const char* kind;  // "placeholder", "empty list" or "nothing chosen"
+};
+constexpr KnownFault kKnownFaults[] = {
+    // The special functions of the hidden functions dialog.
+    {1065, 2817, "placeholder"},
+    // The finishing page's punch type, once punching is on.
+    {1004, 2102, "empty list"},
+    // The copy guard's pattern list.
+    {4017, 2941, "empty list"},
+    // The paper source of a stored custom size that holds none yet.
+    {1017, 2217, "nothing chosen"},
+};
+
+// The preset choices of the pages: the printers of these checks keep no
+// stored preset (the package's presets come with its install), so they
+// offer nothing here.
+const std::set<int> kPresetChoices = {2001, 2036, 2078, 2095, 2109, 2139, 2713, 2921, 3112};
+
+bool IsKnownFault(int page, int control, const char* kind)
+{
+    for (const KnownFault& known : kKnownFaults)
+        if (known.page == page && (known.control == 0 || known.control == control) && std::string(known.kind) == kind)
+            return true;
+    return false;
+}
 
 // The headings of a list's columns: each stands just over its list, within
 // the list's width, so that it names what lies under it.
@@ -296,7 +336,79 @@ void CheckHeadings(HWND page, std::vector<Fault>& faults)
     }
 }
 
-std::vector<Fault> LayoutFaults(HWND page)
+// The context whose UI strings name the rows of the lists that draw their
+// option's name without keeping it as the row's text (the check lists).
+DriverContext* g_rowNames = nullptr;
+
+std::u16string DrawnRowName(HWND list, int row)
+{
+    if (g_rowNames == nullptr) return {};
+    const auto option = static_cast<std::uint32_t>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+    return option != 0 ? ui::LoadUiText(g_rowNames, ui::MapOptionToStringId(option)) : std::u16string();
+}
+
+// The rows a list or combo offers, as a person reads them.
+std::vector<std::u16string> RowTexts(HWND control)
+{
+    const std::u16string name = ClassName(control);
+    std::vector<std::u16string> rows;
+    if (name == u"combobox" || name == u"listbox") {
+        const bool combo = name == u"combobox";
+        const int count = static_cast<int>(SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[256] = {};
+            const UINT lengthMessage = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+            if (SendMessageW(control, lengthMessage, static_cast<WPARAM>(i), 0) >= 256) continue;
+            SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
+            rows.emplace_back(text[0] != 0 || combo ? std::u16string(text) : DrawnRowName(control, i));
+        }
+    } else if (name == u"syslistview32") {
+        const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[256] = {};
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            SendMessageW(control, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            rows.emplace_back(text);
+        }
+    }
+    return rows;
+}
+
+// The faults of what a control offers: a placeholder for a name, a list a
+// person can open that offers nothing, or a drop-down choice with rows and
+// none of them chosen.
+void CheckOffers(int pageId, HWND control, std::vector<Fault>& faults)
+{
+    const int id = GetDlgCtrlID(control);
+    std::vector<std::u16string> texts = RowTexts(control);
+    texts.push_back(TextOf(control));
+    for (const std::u16string& text : texts) {
+        for (const std::u16string& start : kPlaceholderStarts) {
+            if (text.rfind(start, 0) != 0 || IsKnownFault(pageId, id, "placeholder")) continue;
+            faults.push_back({"control " + Describe(control) + " shows the placeholder \"" + Narrow(text) + "\""});
+        }
+    }
+    // A drop-down choice, or a list of pictured options; the lists of a
+    // page's own records (files, presets, chapters) may well be empty.
+    const bool combo = ClassName(control) == u"combobox";
+    const bool optionList =
+        ClassName(control) == u"listbox" && (GetWindowLongPtrW(control, GWL_STYLE) & LBS_OWNERDRAWFIXED) != 0;
+    if (!(combo || optionList) || IsWindowEnabled(control) == FALSE) return;
+    const std::size_t rows = texts.size() - 1;
+    if (rows == 0 && !IsKnownFault(pageId, id, "empty list") && kPresetChoices.count(id) == 0)
+        faults.push_back({"choice " + Describe(control) + " offers nothing"});
+    if (!combo) return;
+    if (rows > 0 && SendMessageW(control, CB_GETCURSEL, 0, 0) < 0 &&
+        !IsKnownFault(pageId, id, "nothing chosen"))
+        faults.push_back({"choice " + Describe(control) + " shows none of its " + std::to_string(rows) + " rows"});
+}
+
+std::vector<Fault> LayoutFaults(HWND page, int pageId = 0)
 {
     std::vector<Fault> faults;
     RECT area{};
@@ -306,11 +418,14 @@ std::vector<Fault> LayoutFaults(HWND page)
         if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
         const RECT rect = RectIn(page, child);
         if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
-        if (!ShowsNothing(child)) shown.push_back(child);
+        // A lock marker is judged by its own rule (CheckMarkerSeenWhole).
+        const bool marker = GetDlgCtrlID(child) == 0 && GetWindowLongPtrW(child, GWLP_USERDATA) != 0;
+        if (!ShowsNothing(child) && !marker) shown.push_back(child);
         if (!Inside(rect, area))
             faults.push_back({"control " + Describe(child) + " leaves the page"});
         CheckTexts(child, faults);
         CheckRows(child, faults);
+        if (pageId != 0) CheckOffers(pageId, child, faults);
     }
     CheckHeadings(page, faults);
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -345,10 +460,16 @@ protected:
         }
         ui::FixUpLoadedItems(context_);
         ui_.answerMessageBoxesByDefault(true);
+        g_rowNames = context_;
         // The switches on, so that the controls they show are looked at too.
         for (const std::uint16_t item : {rdmFuncSelectNup, rdmFuncSelectDuplex, rdmFuncSelectWaterMark,
                                          rdmFuncSelectStaple, rdmFuncSelectPunch, rdmFuncSelectFold})
             SetItemValue(context_, item, 1);
+    }
+    void TearDown() override
+    {
+        g_rowNames = nullptr;
+        PageTest::TearDown();
     }
 };
 
@@ -390,7 +511,7 @@ TEST_P(PageLayoutCheckTest, EveryPageFitsAndShowsItsTexts)
         HWND page = sheetPage ? OpenSheetPage(pageId, sheetPageSize(mask)) : OpenPage(pageId);
         if (page == nullptr) continue;
         WritePng(page, std::string("layout-") + GetParam() + "-" + std::to_string(pageId));
-        for (Fault& fault : LayoutFaults(page)) faultsByPage[pageId].push_back(std::move(fault));
+        for (Fault& fault : LayoutFaults(page, pageId)) faultsByPage[pageId].push_back(std::move(fault));
         ClosePage(page);
     }
     for (const auto& [pageId, faults] : faultsByPage) {
@@ -416,7 +537,7 @@ TEST_P(PageLayoutCheckTest, EveryFileDialogFitsAndShowsItsTexts)
             const HWND dialog = shown.front();
             ++looked;
             WritePng(dialog, std::string("layout-") + GetParam() + "-" + std::to_string(pageId));
-            for (const Fault& fault : LayoutFaults(dialog)) ADD_FAILURE() << "page " << pageId << ": " << fault.text;
+            for (const Fault& fault : LayoutFaults(dialog, pageId)) ADD_FAILURE() << "page " << pageId << ": " << fault.text;
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         });
         ui::LaunchSubDialog(context_, 0, pageId, nullptr);
@@ -468,6 +589,89 @@ void CheckTabStrip(HWND frame, std::vector<Fault>& faults)
             faults.push_back({"the chosen " + describe(chosen) + " stands in a row away from the page"});
 }
 
+// The trays the printer offers, as DeviceCapabilitiesW names them.
+std::vector<std::u16string> BinNames()
+{
+    const int count = DeviceCapabilitiesW(kPrinterName, nullptr, DC_BINNAMES, nullptr, nullptr);
+    std::vector<WCHAR> slots(static_cast<std::size_t>(std::max(count, 0)) * 24 + 1, 0);
+    DeviceCapabilitiesW(kPrinterName, nullptr, DC_BINNAMES, slots.data(), nullptr);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < count; ++i) names.emplace_back(slots.data() + i * 24);
+    return names;
+}
+
+// The tray a text names at its start ("Tray 2: A4", "Fach 3"), or nothing.
+std::u16string TrayNamed(const std::u16string& text)
+{
+    for (const std::u16string word : {u"Tray ", u"Fach "}) {
+        if (text.rfind(word, 0) != 0) continue;
+        std::size_t end = word.size();
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+        if (end > word.size()) return text.substr(0, end);
+    }
+    return {};
+}
+
+// The faults of the trays a page names: a label, a row or a choice that
+// names a tray the printer does not offer.
+void CheckTrayNames(HWND page, const std::vector<std::u16string>& bins, std::vector<Fault>& faults)
+{
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        std::vector<std::u16string> texts = RowTexts(child);
+        texts.push_back(TextOf(child));
+        for (const std::u16string& text : texts) {
+            const std::u16string tray = TrayNamed(text);
+            if (tray.empty() || std::find(bins.begin(), bins.end(), tray) != bins.end()) continue;
+            faults.push_back({"control " + Describe(child) + " names " + Narrow(tray) + ", which the printer does not offer"});
+        }
+    }
+}
+
+// The lock markers of a page: its children without a control id that carry
+// the page item of the control they mark.
+std::vector<HWND> LockMarkers(HWND page)
+{
+    std::vector<HWND> markers;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == 0 && GetWindowLongPtrW(child, GWLP_USERDATA) != 0) markers.push_back(child);
+    return markers;
+}
+
+// What a control shows of its area: a one-line label left-aligned in its
+// field only its text.
+RECT ShownArea(HWND frame, HWND control)
+{
+    RECT area = RectIn(frame, control);
+    const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
+    if (ClassName(control) != u"static" || (kind != SS_LEFT && kind != SS_LEFTNOWORDWRAP)) return area;
+    const SIZE text = TextExtent(control, TextOf(control));
+    if (text.cy <= area.bottom - area.top) area.right = std::min(area.right, area.left + text.cx);
+    return area;
+}
+
+// The faults of a lock marker: hidden, outside the part of the page the
+// sheet shows, or over or under another control, so that a person sees
+// either not all of the marker or not all of the control.
+void CheckMarkerSeenWhole(HWND frame, HWND page, HWND marker, std::vector<Fault>& faults)
+{
+    const RECT spot = RectIn(frame, marker);
+    RECT shown{};
+    GetClientRect(page, &shown);
+    MapWindowPoints(page, frame, reinterpret_cast<POINT*>(&shown), 2);
+    RECT frameArea{};
+    GetClientRect(frame, &frameArea);
+    IntersectRect(&shown, &shown, &frameArea);
+    const auto* marked = reinterpret_cast<const PageItem*>(GetWindowLongPtrW(marker, GWLP_USERDATA));
+    const std::string which = "the marker of " + std::to_string(marked->controlId);
+    if (!IsWindowVisible(marker)) faults.push_back({which + " is hidden"});
+    if (!Inside(spot, shown)) faults.push_back({which + " is not whole in the page"});
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == marker || !IsWindowVisible(child) || ShowsNothing(child) || IsContainer(child)) continue;
+        if (Overlap(ShownArea(frame, child), spot)) faults.push_back({which + " lies over control " + Describe(child)});
+    }
+}
+
 // The language of the machine a check's printer is installed on.
 UiLanguage LanguageOf(const std::string& code)
 {
@@ -509,6 +713,7 @@ protected:
         const HWND tabs = GetDlgItem(frame, IDD_PROPSHEET_TAB);
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         std::vector<WORD> reached;
+        const std::vector<std::u16string> bins = BinNames();
         for (int i = 0; i < count; ++i) {
             RECT tab{};
             SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
@@ -522,8 +727,12 @@ protected:
             WritePng(frame, std::string("sheet-") + GetParam() + "-" + name + "-" + std::to_string(pageId));
             std::vector<Fault> faults = LayoutFaults(frame);
             CheckTabStrip(frame, faults);
-            if (shown)
-                for (Fault& fault : LayoutFaults(page)) faults.push_back({"on its page: " + fault.text});
+            if (shown) {
+                for (Fault& fault : LayoutFaults(page, pageId)) faults.push_back({"on its page: " + fault.text});
+                CheckTrayNames(page, bins, faults);
+                for (HWND marker : LockMarkers(page)) CheckMarkerSeenWhole(frame, page, marker, faults);
+                markers_ += static_cast<int>(LockMarkers(page).size());
+            }
             for (const Fault& fault : faults) ADD_FAILURE() << where << ": " << fault.text;
         }
         return reached;
@@ -543,6 +752,8 @@ protected:
         Click(page, control);
         return reached;
     }
+
+    int markers_ = 0;  // the lock markers the sheets looked at showed
 };
 
 using PageIds = std::vector<WORD>;
@@ -570,6 +781,102 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
     EXPECT_TRUE(sheetOpened_);
+}
+
+// The dialogs of the finishing page that choose a tray (the chapters, and
+// the covers and marks of the covers sub-sheet) name only the trays the
+// printer offers.
+TEST_P(SheetLayoutCheckTest, TheTrayDialogsNameOnlyTheTraysThePrinterOffers)
+{
+    const std::vector<std::u16string> bins = BinNames();
+    std::vector<WORD> looked;
+    const auto lookAt = [&](HWND owner, WORD launcher, WORD dialogId) {
+        ui_.onDialog(dialogId, [&, dialogId](HWND dialog) {
+            looked.push_back(dialogId);
+            Pump();
+            std::vector<Fault> faults = LayoutFaults(dialog, dialogId);
+            CheckTrayNames(dialog, bins, faults);
+            for (const Fault& fault : faults) ADD_FAILURE() << "page " << dialogId << ": " << fault.text;
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(owner, launcher);
+    };
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        HWND finish = ShowSheetPage(frame, 1004);
+        ASSERT_NE(finish, nullptr);
+        lookAt(finish, 3308, 1044);
+        ui_.onIdle([&] {
+            const std::vector<HWND> shown = ui_.topWindows();
+            ASSERT_FALSE(shown.empty());
+            const HWND sheet = shown.front();
+            HWND covers = CurrentSheetPage(sheet);
+            for (const auto& [button, dialogId] : {std::pair<WORD, WORD>{3340, 1030}, {3341, 1031}, {3342, 1043}, {3343, 4014}})
+                lookAt(covers, button, dialogId);
+            PressSheetButton(sheet, PSBTN_CANCEL);
+        });
+        Click(finish, 3309);
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(looked, (std::vector<WORD>{1044, 1030, 1031, 1043, 4014}));
+}
+
+// The administrator locks the paper source and the colour mode in the lock
+// dialog of the device sheet: the dialog names what it locks, its status
+// lists the two locks, and the document sheet an application then opens
+// shows each locked control's marker whole.
+TEST_P(SheetLayoutCheckTest, LockedSettingsAreListedAndMarkedWhole)
+{
+    const bool german = std::string(GetParam()) == "gm";
+    ui_.answerMessageBoxesByDefault(true);
+    std::u16string status;
+    std::u16string resolution, nup;
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        HWND init = ShowSheetPage(frame, 1010);
+        ASSERT_NE(init, nullptr);
+        ui_.onDialog(4031, [&](HWND lock) {
+            Click(lock, 3141);
+            Click(lock, 3153);
+            resolution = ui_.text(Control(lock, 3148));
+            nup = ui_.text(Control(lock, 3150));
+            WritePng(lock, std::string("locks-") + GetParam() + "-4031");
+            for (const Fault& fault : LayoutFaults(lock, 4031)) ADD_FAILURE() << "page 4031: " << fault.text;
+            ui_.onDialog(4032, [&](HWND statusDialog) {
+                status = ui_.text(Control(statusDialog, 3164));
+                WritePng(statusDialog, std::string("locks-") + GetParam() + "-4032");
+                for (const Fault& fault : LayoutFaults(statusDialog, 4032)) ADD_FAILURE() << "page 4032: " << fault.text;
+                ui_.pressButton(statusDialog, IDOK);
+            });
+            Click(lock, 3157);
+            ui_.pressButton(lock, IDOK);
+        });
+        Click(init, 3310);
+        PressSheetButton(frame, PSBTN_OK);
+    }));
+    // The lock dialog shows the resolution it holds and the pages per sheet
+    // the document prints: one a sheet, so N-up is off.
+    EXPECT_EQ(resolution, u"600 dpi");
+    EXPECT_EQ(nup, german ? u"Aus" : u"Off");
+    // The status names both locks, each with its value, and says they wait
+    // for the device sheet's OK.
+    const std::u16string source = german ? u"Papierzufuhr: " : u"Paper source: ";
+    const std::u16string colour = german ? u"Farbmodus: " : u"Colour mode: ";
+    EXPECT_NE(status.find(source), std::u16string::npos) << Narrow(status);
+    EXPECT_NE(status.find(colour), std::u16string::npos) << Narrow(status);
+    EXPECT_EQ(status.find(german ? u"Druckart" : u"Print type"), std::u16string::npos) << Narrow(status);
+    EXPECT_NE(status.find(u"Status: "), std::u16string::npos) << Narrow(status);
+
+    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunDocumentSheet(out, in, [&](HWND frame) {
+        LookAtSheet(frame, "locked");
+        ASSERT_NE(ShowSheetPage(frame, 1002), nullptr);
+        WritePng(frame, std::string("locked-") + GetParam() + "-1002");
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    // The basic page marks the paper source and the colour mode.
+    EXPECT_GE(markers_, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SheetLayoutCheckTest, ::testing::Values("us", "gm"));

@@ -26,6 +26,7 @@
 #include "ui/pages/page_refresh.h"
 #include "ui/services/controls.h"
 #include "ui/services/messages.h"
+#include "ui/services/option_values.h"
 #include "ui/services/stored_presets.h"
 
 #include <algorithm>
@@ -74,6 +75,44 @@ constexpr LockValueText kLockValueTexts[] = {
     {3154, wdmLock008Info, dmColor},
 };
 
+// The lock status dialog's lines: each lock that is on, by the name of the
+// setting it holds and the text of the value it holds it at.
+constexpr std::uint32_t kStringLockedDefaults = 12127;
+constexpr std::uint32_t kStringNothingLocked = 12128;
+constexpr std::uint32_t kStringLocksPending = 12129;
+constexpr std::uint32_t kStringLocksInForce = 12130;
+constexpr std::uint32_t kStringOn = 370;
+constexpr std::uint32_t kStringOff = 371;
+
+std::u16string OptionText(DriverContext* context, std::uint16_t settingId, std::uint32_t storedValue);
+std::u16string NupLockText(DriverContext* context, const char16_t* separator);
+std::u16string DuplexLockText(DriverContext* context);
+std::u16string ResolutionLockText(DriverContext* context);
+
+struct LockStatusLine {
+    BOOL (*isLocked)(DriverContext*);
+    std::uint32_t nameString;
+    std::u16string (*valueText)(DriverContext* context);
+};
+
+std::u16string LockedValueText(DriverContext* context, std::int16_t controlId)
+{
+    for (const LockValueText& row : kLockValueTexts)
+        if (row.controlId == controlId)
+            return OptionText(context, row.shownAs, GetItemValue(context, row.lockItem));
+    return {};
+}
+
+const LockStatusLine kLockStatusLines[] = {
+    {IsTrayLocked, 12120, [](DriverContext* c) { return LockedValueText(c, 3142); }},
+    {IsPrintTypeLocked, 12121, [](DriverContext* c) { return LockedValueText(c, 3144); }},
+    {IsMediaLocked, 12122, [](DriverContext* c) { return LockedValueText(c, 3146); }},
+    {IsResolutionLocked, 12123, ResolutionLockText},
+    {IsNupKindLocked, 12124, [](DriverContext* c) { return NupLockText(c, u", "); }},
+    {IsDuplexLocked, 12125, DuplexLockText},
+    {IsColorLocked, 12126, [](DriverContext* c) { return LockedValueText(c, 3154); }},
+};
+
 // The resolution keys an exported quality file keeps while the resolution is locked.
 constexpr std::uint16_t kResolutionLockItems[] = {rdmDstResolutionBoth, rdmDstResolutionW, rdmDstResolutionH};
 
@@ -92,6 +131,59 @@ std::u16string OptionText(DriverContext* context, std::uint16_t settingId, std::
     const SettingItemDescriptor* setting = FindItem(context, settingId);
     if (setting == nullptr) return {};
     return LoadUiText(context, MapOptionToStringId(OptionFromStoredValue(context, setting, storedValue)));
+}
+
+std::u16string ResolutionLockText(DriverContext* context)
+{
+    return OptionText(context, rdmLockDstResolutionBoth, GetItemValue(context, rdmLockDstResolutionBoth));
+}
+
+// Two-sided printing is locked as the document has it: off, or its kind.
+std::u16string DuplexLockText(DriverContext* context)
+{
+    if (GetItemValue(context, rdmFuncSelectDuplex) == 0) return LoadUiText(context, kStringOff);
+    std::u16string kind = OptionText(context, rdmDuplexType, GetItemValue(context, rdmDuplexType));
+    return kind.empty() ? LoadUiText(context, kStringOn) : kind;
+}
+
+// The pages per sheet the lock holds: every kind the layout offers while
+// all of them are locked; else the locked kind, or off while the document
+// prints one page a sheet (the kind then names no layout in force).
+std::u16string NupLockText(DriverContext* context, const char16_t* separator)
+{
+    std::u16string text;
+    if (GetItemValue(context, rdmLock000InfoBitNupKindAll) != 0) {
+        PageItem* kinds = FindPageControl(context, FindPage(context, kPageEdit), kNupKindControl);
+        for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, kinds))) {
+            if (!text.empty()) text += separator;
+            text += LoadUiText(context, MapOptionToStringId(option));
+        }
+    } else if (GetItemValue(context, rdmFuncSelectNup) == 0) {
+        text = LoadUiText(context, kStringOff);
+    } else {
+        text = OptionText(context, rdmNUPPOSTKind, GetItemValue(context, wdmLock003Info));
+    }
+    return text;
+}
+
+// The locked settings one a line, then whether the locks are in force: kept
+// for the printer already, or waiting for the device sheet's OK.
+std::u16string LockStatusText(DriverContext* context)
+{
+    std::u16string text;
+    for (const LockStatusLine& line : kLockStatusLines) {
+        if (!line.isLocked(context)) continue;
+        text += LoadUiText(context, line.nameString);
+        const std::u16string value = line.valueText(context);
+        if (!value.empty()) text += u": " + value;
+        text += u"\r\n";
+    }
+    if (IsDefaultLocked(context)) text += LoadUiText(context, kStringLockedDefaults) + u"\r\n";
+    const bool any = !text.empty();
+    text += u"\r\n";
+    text += LoadUiText(context, !any ? kStringNothingLocked
+                                     : GetLockInfo(context) != 0 ? kStringLocksInForce : kStringLocksPending);
+    return text;
 }
 
 void SetControlText(PageDesc* page, std::int16_t controlId, const std::u16string& text)
@@ -179,10 +271,21 @@ int ConfirmLocks(DriverContext* context, PageDesc* page)
     return 0;
 }
 
+// A locked resolution never chosen yet (a new printer keeps none) is the
+// resolution the document has: the combo shows it, and OK locks what it shows.
+void TakeDocumentResolutionIfNoneLocked(DriverContext* context)
+{
+    const SettingItemDescriptor* locked = FindItem(context, rdmLockDstResolutionBoth);
+    if (locked == nullptr || HasOptionForValue(context, locked, GetItemValue(context, rdmLockDstResolutionBoth))) return;
+    const std::uint32_t current = GetItemValue(context, rdmDstResolutionBoth);
+    if (HasOptionForValue(context, locked, current)) SetItemValue(context, rdmLockDstResolutionBoth, current);
+}
+
 int HandleLockPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (item == nullptr) {
         if (message == WM_INITDIALOG) {
+            TakeDocumentResolutionIfNoneLocked(context);
             FillLockValueTexts(context, page);
             LoadPresetNameForLockPage(context);
             return 0;
@@ -311,17 +414,12 @@ void FillLockValueTexts(DriverContext* context, PageDesc* page)
 
 void ShowNupLockText(DriverContext* context, PageDesc* page)
 {
-    std::u16string text;
-    if (GetItemValue(context, rdmLock000InfoBitNupKindAll) != 0) {
-        PageItem* kinds = FindPageControl(context, FindPage(context, kPageEdit), kNupKindControl);
-        for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, kinds))) {
-            if (!text.empty()) text += u"\r\n";
-            text += LoadUiText(context, MapOptionToStringId(option));
-        }
-    } else {
-        text = OptionText(context, rdmNUPPOSTKind, GetItemValue(context, wdmLock003Info));
-    }
-    SetControlText(page, kNupText, text);
+    SetControlText(page, kNupText, NupLockText(context, u"\r\n"));
+}
+
+void ShowLockStatus(DriverContext* context, PageDesc* page)
+{
+    SetControlText(page, kStatusText, LockStatusText(context));
 }
 
 void LoadPresetNameForLockPage(DriverContext* context)
@@ -376,9 +474,12 @@ int LockModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, s
     if (IsFeatureClassOn(context, kFeatureAdminLocks, 0) == 0) return 0;
     if (item != nullptr && message == WM_COMMAND && LOWORD(wParam) != item->controlId) return 0;
     if (page->pageId == kPageDialogLimitation) return HandleLockPage(context, page, item, message, wParam, lParam);
-    if (page->pageId == kPageDialogLimitationStatus && item != nullptr && item->controlId == kStatusText &&
-        message == WM_PAINT)
+    if (page->pageId != kPageDialogLimitationStatus) return 0;
+    if (item == nullptr && message == WM_INITDIALOG) ShowLockStatus(context, page);
+    if (item != nullptr && item->controlId == kStatusText && message == WM_PAINT) {
+        ShowLockStatus(context, page);
         BuildSettingsSummary(context, page, item);
+    }
     return 0;
 }
 

@@ -35,6 +35,9 @@ BOOL RemoveLockKeysFromQualityFiles(DriverContext* context, const WCHAR* path);
 // The texts of the lock dialog's locked values, and the N-up text alone.
 void FillLockValueTexts(DriverContext* context, PageDesc* page);
 void ShowNupLockText(DriverContext* context, PageDesc* page);
+// The lock status dialog's text: the locked settings with their values, one
+// a line, and whether the locks are in force.
+void ShowLockStatus(DriverContext* context, PageDesc* page);
 void LoadPresetNameForLockPage(DriverContext* context);
 
 int LockModuleCommandUi(DriverContext* context, std::uint16_t command, void* privateBuffer);

@@ -72,6 +72,19 @@ constexpr std::uint32_t kRadioOffDisabled = 7008;
 constexpr std::uint32_t kRadioOn = 7009;
 constexpr std::uint32_t kRadioOnDisabled = 7010;
 
+// The headings of the option list: the rows of the options that set one
+// setting (the tray units, the memory) stand under the heading of their
+// group. A heading row carries its string id as its data; no rule has such
+// a key.
+struct OptionGroupHeading {
+    std::uint16_t item;
+    std::uint16_t heading;
+};
+constexpr OptionGroupHeading kOptionGroupHeadings[] = {
+    {rdm1StepOptionNum, 12131},
+    {rdmPrinterMemory, 12132},
+};
+
 // ---- the trays ---------------------------------------------------------------------------------
 
 // The per-tray settings: a run of 32 items each, indexed by the tray class.
@@ -452,9 +465,65 @@ bool ExcludesOthers(const OptionRule* rule)
     return false;
 }
 
+const OptionGroupHeading* GroupOf(std::uint16_t key)
+{
+    const OptionRule* rule = FindInstalledOptionRule(key, 0);
+    if (rule == nullptr) return nullptr;
+    for (const OptionGroupHeading& group : kOptionGroupHeadings)
+        if (group.item == rule->item) return &group;
+    return nullptr;
+}
+
+bool IsHeadingRow(ULONG_PTR data)
+{
+    for (const OptionGroupHeading& group : kOptionGroupHeadings)
+        if (group.heading == data) return true;
+    return false;
+}
+
+ULONG_PTR RowKey(HWND list, LRESULT row)
+{
+    return row >= 0 ? static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)) : 0;
+}
+
+// Puts the heading of each group over the first of its rows, once after
+// the rows are filled.
+void InsertGroupHeadings(DriverContext* context, HWND list)
+{
+    if (list == nullptr) return;
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+        if (IsHeadingRow(RowKey(list, row))) return;
+    const OptionGroupHeading* previous = nullptr;
+    for (int row = 0; row < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++row) {
+        const OptionGroupHeading* group = GroupOf(static_cast<std::uint16_t>(RowKey(list, row)));
+        if (group != nullptr && group != previous) {
+            const std::u16string text = LoadUiText(context, group->heading);
+            SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.c_str()));
+            SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), group->heading);
+            ++row;
+        }
+        previous = group;
+    }
+}
+
+// A heading row: its text on the page's colour, with no check picture, so
+// that it reads as the caption of the rows under it and not as a choice.
+int DrawHeadingRow(DriverContext* context, const DRAWITEMSTRUCT* draw)
+{
+    const HDC dc = draw->hDC;
+    const COLORREF oldBackground = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawCellText(dc, draw->rcItem, draw->rcItem.left + 2, LoadUiText(context, static_cast<std::uint32_t>(draw->itemData)));
+    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+    SetBkColor(dc, oldBackground);
+    return 1;
+}
+
 int DrawOptionRow(DriverContext* context, PageDesc*, PageItem* list, const DRAWITEMSTRUCT* draw)
 {
     if (!IsRowDraw(draw) || draw->itemData == 0) return 0;
+    if (IsHeadingRow(draw->itemData)) return DrawHeadingRow(context, draw);
     const auto key = static_cast<std::uint16_t>(draw->itemData);
     const bool disabled = IsOptionRowDisabled(context, ItemWindow(list), key);
     const OptionRule* rule = FindInstalledOptionRule(key, 0);
@@ -483,8 +552,12 @@ int ToggleSelectedOption(DriverContext* context, PageDesc* page, PageItem* list)
 {
     const HWND window = ItemWindow(list);
     const LRESULT row = SendMessageW(window, LB_GETCURSEL, 0, 0);
-    const auto key = row >= 0 ? static_cast<std::uint16_t>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(row), 0))
-                              : std::uint16_t{0};
+    if (IsHeadingRow(RowKey(window, row))) {
+        // A heading is no choice: nothing is chosen or toggled.
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        return 0;
+    }
+    const auto key = static_cast<std::uint16_t>(RowKey(window, row));
     const OptionRule* rule = FindInstalledOptionRule(key, 0);
     if (rule != nullptr && IsWindowEnabled(window) != FALSE && ToggleInstalledOption(context, rule)) {
         const std::uint32_t bits = EnforceOptionRules(context, rule);
@@ -508,6 +581,16 @@ int OptionListMessage(DriverContext* context, PageDesc* page, PageItem* list, st
         return wParam == u' ' ? ToggleSelectedOption(context, page, list) : 0;
     case WM_DRAWITEM:
         return lParam != 0 ? DrawOptionRow(context, page, list, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : 0;
+    case WM_PAINT:
+        // The page's refresh of the list, after its rows were filled.
+        InsertGroupHeadings(context, ItemWindow(list));
+        return 0;
+    case WM_COMMAND:
+        // Moving onto a heading chooses nothing.
+        return LOWORD(wParam) == kOptionCheckList && HIWORD(wParam) == LBN_SELCHANGE &&
+                       IsHeadingRow(RowKey(ItemWindow(list), SendMessageW(ItemWindow(list), LB_GETCURSEL, 0, 0)))
+                   ? 1
+                   : 0;
     default:
         return 0;
     }

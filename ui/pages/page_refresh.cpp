@@ -320,6 +320,29 @@ bool IsGroupBox(HWND child, LONG_PTR style)
     return lstrcmpiW(name, u"Button") == 0 && (style & 0xF) == BS_GROUPBOX;
 }
 
+// The part of a control a marker must keep clear of: a one-line label
+// left-aligned in its field only covers its text, so a marker may stand in
+// the empty end of the field, between the label and its control.
+RECT OccupiedArea(HWND child, RECT area)
+{
+    WCHAR name[16] = {};
+    GetClassNameW(child, name, 16);
+    const LONG_PTR kind = GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK;
+    if (lstrcmpiW(name, u"Static") != 0 || (kind != SS_LEFT && kind != SS_LEFTNOWORDWRAP)) return area;
+    WCHAR text[256] = {};
+    const int length = GetWindowTextW(child, text, 256);
+    if (length <= 0) return area;
+    HDC dc = GetDC(child);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    if (size.cx < area.right - area.left) area.right = area.left + size.cx;
+    return area;
+}
+
 // Whether a marker there lies whole on the page and clear of every shown
 // control of it.
 bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
@@ -334,6 +357,7 @@ bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
         RECT area{};
         GetWindowRect(child, &area);
         MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
+        area = OccupiedArea(child, area);
         RECT overlap{};
         if (IntersectRect(&overlap, &area, &spot)) return false;
     }
