@@ -62,12 +62,8 @@ struct KnownFault {
     const char* kind;  // "placeholder", "empty list" or "nothing chosen"
 };
 constexpr KnownFault kKnownFaults[] = {
-    // The special functions of the hidden functions dialog.
-    {1065, 2817, "placeholder"},
     // The finishing page's punch type, once punching is on.
     {1004, 2102, "empty list"},
-    // The copy guard's pattern list.
-    {4017, 2941, "empty list"},
     // The paper source of a stored custom size that holds none yet.
     {1017, 2217, "nothing chosen"},
 };
