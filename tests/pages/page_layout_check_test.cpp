@@ -4,12 +4,15 @@
 // No control lies outside its page or over another, every list shows a
 // whole row and the lists a page shows in full show all their rows, and no
 // text is wider than its control as the window layer measures it (a push
-// button keeps a margin beside its caption), and the headings of a list
+// button keeps a margin beside its caption, a list's rows fit its width),
+// and the headings of a list
 // stand just over it. Each page
 // is written as a picture (layout-<language>-<page>.png).
 //
-// The property sheets as a person opens them on a machine of each language
-// (the document sheet, the device sheet and their sub-sheets): every tab
+// The property sheets as a person opens them on a machine of each language,
+// on a printer added through the spooler with the package installed as its
+// setup installs it there (the document sheet, the device sheet and their
+// sub-sheets): every tab
 // lies whole inside its tab control, apart from the others, the chosen one
 // in the row next to the page, and a click on each tab shows its page; the
 // sheet's own controls and each page it shows keep the rules above
@@ -21,6 +24,7 @@
 #include "platform/commctrl.h"
 #include "platform/property_sheets.h"
 #include "platform/windows_host.h"
+#include "added_printer_sheet.h"
 #include "support/page_fixture.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_fixups.h"
@@ -29,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -63,6 +68,8 @@ constexpr int kGroupRoom = 18;
 constexpr int kColumnPadding = 12;
 // A combo's field: its drop button at the right and the text's inset.
 constexpr int kComboButtonRoom = 17 + 2;
+// A list's row: the text's inset at the left.
+constexpr int kRowInset = 2;
 
 struct Fault {
     std::string text;
@@ -159,6 +166,66 @@ std::string Describe(HWND control)
     return std::to_string(GetDlgCtrlID(control)) + " \"" + Narrow(TextOf(control)) + "\"";
 }
 
+// A row of a list whose text is wider than the room the list gives it.
+void AddRowFault(HWND control, const std::u16string& text, LONG needs, LONG room, std::vector<Fault>& faults)
+{
+    faults.push_back({"list " + Describe(control) + ": its row \"" + Narrow(text) + "\" needs " + std::to_string(needs) +
+                      " px, has " + std::to_string(room)});
+}
+
+// The rows of a list box the list draws itself: each fits the width of a
+// row (left of the scroll bar when it shows), beside the row's inset. An
+// owner-drawn list draws its rows its own way and is left to its owner.
+void CheckListBoxRows(HWND control, std::vector<Fault>& faults)
+{
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0) return;
+    const int count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+    RECT row{};
+    if (count == 0 || SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&row)) ==
+                          LB_ERR)
+        return;
+    const LONG room = row.right - row.left - kRowInset;
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[256] = {};
+        if (SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= 256) continue;
+        SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        const LONG needs = TextExtent(control, text).cx;
+        if (needs > room) AddRowFault(control, text, needs, room, faults);
+    }
+}
+
+// The cells of a report list the list draws itself: each text fits its
+// column beside the cell's inset, and no column reaches past the list's
+// right edge.
+void CheckListViewRows(HWND control, std::vector<Fault>& faults)
+{
+    if ((GetWindowLongPtrW(control, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0) return;
+    RECT client{};
+    GetClientRect(control, &client);
+    const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+    LONG left = 0;
+    for (int column = 0; column < 32; ++column) {
+        LVCOLUMNW info{};
+        info.mask = LVCF_WIDTH;
+        if (SendMessageW(control, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)) == 0)
+            break;
+        const LONG room = std::min<LONG>(left + info.cx, client.right) - left - kRowInset;
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[256] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            const LONG needs = text[0] != 0 ? TextExtent(control, text).cx : 0;
+            if (needs > room) AddRowFault(control, text, needs, room, faults);
+        }
+        left += info.cx;
+    }
+}
+
 // The faults of a text that must fit its control.
 void CheckTexts(HWND control, std::vector<Fault>& faults)
 {
@@ -232,7 +299,10 @@ void CheckTexts(HWND control, std::vector<Fault>& faults)
         if (widest > room && kCombosLeftNarrow.count(GetDlgCtrlID(control)) == 0)
             faults.push_back({"combo " + Describe(control) + ": its row \"" + Narrow(longest) + "\" needs " +
                               std::to_string(widest) + " px, has " + std::to_string(room)});
+    } else if (name == u"listbox") {
+        CheckListBoxRows(control, faults);
     } else if (name == u"syslistview32") {
+        CheckListViewRows(control, faults);
         for (int column = 0; column < 32; ++column) {
             WCHAR text[128] = {};
             LVCOLUMNW info{};
@@ -474,30 +544,35 @@ UiLanguage LanguageOf(const std::string& code)
     return code == "gm" ? UiLanguage::GM : UiLanguage::US;
 }
 
-class SheetLayoutCheckTest : public SheetTest, public ::testing::WithParamInterface<const char*> {
+// The printer of a check: added through the spooler on a machine of the
+// language, with the package installed as its setup installs it there.
+class SheetLayoutCheckTest : public AddedPrinterSheet, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
-        MachineLanguage() = LanguageOf(GetParam());
-        SheetTest::SetUp();
-        // Where the install has not taken the language of the help file,
-        // the printer's DEVMODE carries it, as the page check gives it to
-        // its context.
-        const std::uint16_t language = LanguageIdFromFileName(
-            LanguageOf(GetParam()) == UiLanguage::GM ? u"TZ16E1GM.HLP" : u"TZ16E1US.HLP", context_);
-        if (GetItemValue(context_, rdmLanguageID) != language) {
-            SetItemValue(context_, rdmLanguageID, language);
-            SetItemValue(context_, rdmDspLanguageID, language);
-            std::vector<std::uint8_t> devmode = DevmodeBytes(context_);
-            PRINTER_INFO_2W info{};
-            info.pDevMode = AsDevmode(devmode);
-            ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0));
-        }
+        language_ = LanguageOf(GetParam());
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Office"), nullptr);
     }
-    void TearDown() override
+
+    // The device sheet of the added printer; what PrinterPropertiesW answers.
+    BOOL RunAddedDeviceSheet(std::function<void(HWND frame)> script)
     {
-        SheetTest::TearDown();
-        MachineLanguage() = UiLanguage::US;
+        ui_.onDialogCaption(addedName_ + u" Properties", [this, script](HWND frame) {
+            sheetOpened_ = true;
+            script(frame);
+        });
+        return PrinterPropertiesW(nullptr, added_);
+    }
+
+    // Whether the page is one of an install of the check's language: the
+    // printer's language as the page's context holds it.
+    bool SpeaksTheInstallsLanguage(HWND page)
+    {
+        auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
+        const std::uint16_t expected =
+            LanguageIdFromFileName(PackageLanguageOf(language_).helpFile, context_);
+        return context != nullptr && GetItemValue(context, rdmLanguageID) == expected;
     }
 
     // Looks at the sheet as a person does: clicks each of its tabs in turn
@@ -517,6 +592,9 @@ protected:
             const HWND page = CurrentSheetPage(frame);
             const bool shown = SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == i && page != nullptr && ui_.visible(page);
             const WORD pageId = shown ? SheetPageId(page) : WORD{0};
+            if (shown) {
+                EXPECT_TRUE(SpeaksTheInstallsLanguage(page)) << name << " page " << pageId;
+            }
             reached.push_back(pageId);
             const std::string where = name + " page " + std::to_string(pageId);
             WritePng(frame, std::string("sheet-") + GetParam() + "-" + name + "-" + std::to_string(pageId));
@@ -549,9 +627,9 @@ using PageIds = std::vector<WORD>;
 
 TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeAndShowsItsPage)
 {
-    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> in = PrinterDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
-    RunDocumentSheet(out, in, [&](HWND frame) {
+    RunAddedSheet(out, in, [&](HWND frame) {
         EXPECT_EQ(LookAtSheet(frame, "document"), (PageIds{1001, 1002, 1003, 1004, 1005, 1006}));
         // The presets' Change opens the sheet of the settings a preset keeps.
         EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1001), 2003, "presets"),
@@ -565,7 +643,7 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeA
 
 TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
 {
-    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+    EXPECT_TRUE(RunAddedDeviceSheet([&](HWND frame) {
         EXPECT_EQ(LookAtSheet(frame, "device"), (PageIds{1010, 1011, 1009, 1008, 1015, 4019}));
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
