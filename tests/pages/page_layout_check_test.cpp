@@ -22,6 +22,7 @@
 #include "common/core/languages.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "platform/gdi_surface.h"
 #include "platform/property_sheets.h"
 #include "platform/windows_host.h"
 #include "added_printer_sheet.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,35 +175,91 @@ void AddRowFault(HWND control, const std::u16string& text, LONG needs, LONG room
                       " px, has " + std::to_string(room)});
 }
 
-// The rows of a list box the list draws itself: each fits the width of a
-// row (left of the scroll bar when it shows), beside the row's inset. An
-// owner-drawn list draws its rows its own way and is left to its owner.
+// Where a list draws the texts of its rows: from the left edge on, on one
+// line or wrapped into lines within a height.
+struct RowTextPlace {
+    LONG left = 0;
+    bool wraps = false;
+    LONG height = 0;
+};
+
+// Where the list drew the text of its rows: the leftmost start of a text it
+// drew that is one of its rows (none when it drew none of them).
+std::optional<RowTextPlace> DrawnTextPlace(HWND list, const std::vector<std::u16string>& rows)
+{
+    std::optional<RowTextPlace> place;
+    for (const gdi::TextOp& op : gdi::TextLog()) {
+        if (op.window != list || op.text.empty() || std::find(rows.begin(), rows.end(), op.text) == rows.end())
+            continue;
+        const bool drawText = op.call == gdi::TextCall::drawText;
+        if (drawText && (op.flags & DT_CALCRECT) != 0) continue;
+        const LONG x = drawText ? op.rect.left : op.origin.x;
+        const RowTextPlace here{x, drawText && (op.flags & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK,
+                                op.rect.bottom - op.rect.top};
+        // A row of one line may stand centred lower in its row: the row's
+        // whole height is the tallest area a text was given.
+        if (!place || x < place->left)
+            place = here;
+        else if (x == place->left)
+            place->height = std::max(place->height, here.height);
+    }
+    return place;
+}
+
+// Each row's text fits between where the list draws its texts and the right
+// edge of a row: on its line, or in the lines it wraps into.
+void CheckRowTexts(HWND control, const std::vector<std::u16string>& rows, const RowTextPlace& place, LONG rowRight,
+                   std::vector<Fault>& faults)
+{
+    const LONG room = rowRight - place.left;
+    for (const std::u16string& text : rows) {
+        if (text.empty()) continue;
+        if (!place.wraps) {
+            const LONG needs = TextExtent(control, text).cx;
+            if (needs > room) AddRowFault(control, text, needs, room, faults);
+            continue;
+        }
+        const SIZE wrapped = TextExtent(control, text, static_cast<UINT>(std::max<LONG>(1, room)));
+        if (wrapped.cx > room || wrapped.cy > place.height)
+            faults.push_back({"list " + Describe(control) + ": its row \"" + Narrow(text) + "\" needs " +
+                              std::to_string(wrapped.cx) + " x " + std::to_string(wrapped.cy) + " px, has " +
+                              std::to_string(room) + " x " + std::to_string(place.height)});
+    }
+}
+
+// The rows of a list box: each fits the width of a row (left of the scroll
+// bar when it shows) from where the list draws its texts: beside the row's
+// inset, or where the owner of an owner-drawn list drew them (after a row's
+// picture).
 void CheckListBoxRows(HWND control, std::vector<Fault>& faults)
 {
     const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-    if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0) return;
+    const bool ownerDrawn = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    if (ownerDrawn && (style & LBS_HASSTRINGS) == 0) return;
     const int count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
     const int top = static_cast<int>(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
     RECT row{};
-    if (count == 0 || SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&row)) ==
+    if (count <= 0 || SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&row)) ==
                           LB_ERR)
         return;
-    const LONG room = row.right - row.left - kRowInset;
+    std::vector<std::u16string> rows;
     for (int i = 0; i < count; ++i) {
         WCHAR text[256] = {};
         if (SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= 256) continue;
         SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        const LONG needs = TextExtent(control, text).cx;
-        if (needs > room) AddRowFault(control, text, needs, room, faults);
+        rows.push_back(text);
     }
+    const std::optional<RowTextPlace> drawn =
+        ownerDrawn ? DrawnTextPlace(control, rows) : RowTextPlace{row.left + kRowInset, false, 0};
+    if (drawn) CheckRowTexts(control, rows, *drawn, row.right, faults);
 }
 
-// The cells of a report list the list draws itself: each text fits its
-// column beside the cell's inset, and no column reaches past the list's
-// right edge.
+// The cells of a report list: each text fits its column beside the cell's
+// inset, and no column reaches past the list's right edge. An owner-drawn
+// list's first column is checked from where its owner drew the texts.
 void CheckListViewRows(HWND control, std::vector<Fault>& faults)
 {
-    if ((GetWindowLongPtrW(control, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0) return;
+    const bool ownerDrawn = (GetWindowLongPtrW(control, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
     RECT client{};
     GetClientRect(control, &client);
     const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
@@ -211,7 +269,7 @@ void CheckListViewRows(HWND control, std::vector<Fault>& faults)
         info.mask = LVCF_WIDTH;
         if (SendMessageW(control, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)) == 0)
             break;
-        const LONG room = std::min<LONG>(left + info.cx, client.right) - left - kRowInset;
+        std::vector<std::u16string> rows;
         for (int i = 0; i < count; ++i) {
             WCHAR text[256] = {};
             LVITEMW item{};
@@ -219,8 +277,14 @@ void CheckListViewRows(HWND control, std::vector<Fault>& faults)
             item.pszText = text;
             item.cchTextMax = 256;
             SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-            const LONG needs = text[0] != 0 ? TextExtent(control, text).cx : 0;
-            if (needs > room) AddRowFault(control, text, needs, room, faults);
+            rows.push_back(text);
+        }
+        const LONG right = std::min<LONG>(left + info.cx, client.right);
+        if (!ownerDrawn) {
+            CheckRowTexts(control, rows, RowTextPlace{left + kRowInset, false, 0}, right, faults);
+        } else if (column == 0) {
+            if (const std::optional<RowTextPlace> drawn = DrawnTextPlace(control, rows))
+                CheckRowTexts(control, rows, *drawn, right, faults);
         }
         left += info.cx;
     }
