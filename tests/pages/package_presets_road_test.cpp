@@ -3,6 +3,8 @@
 // promises, and the preset page's icon of each preset shows its settings.
 #include "added_printer_sheet.h"
 
+#include "ui/pages/page_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +93,43 @@ TEST_F(PackagePresetsRoad, ThePresetPageDrawsEachPresetWithItsOwnSettings)
         EXPECT_NE(draft, twoSided);
         PressSheetButton(frame, PSBTN_CANCEL);
     });
+}
+
+// A preset saved as new from the Change sub-sheet is offered at once by the
+// basic page the person saw before (its preset combo lists the new preset
+// and shows it as the current one), and the sheet's OK keeps it.
+TEST_F(PackagePresetsRoad, APresetSavedFromTheChangeSheetIsOfferedOnTheBasicPage)
+{
+    const std::u16string name = u"Four copies";
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    bool saved = false;
+    RunAddedSheet(out, in, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        EXPECT_EQ(ui_.rowTexts(Control(basic, kBasicPresetCombo)), (std::vector<std::u16string>{u"Draft", u"Two-sided"}));
+        Type(basic, 2048, u"4");
+        HWND presets = ShowSheetPage(frame, 1001);
+        ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+            ui_.onDialog(1032, [&](HWND save) {
+                saved = true;
+                SetDlgItemTextW(save, 2452, name.c_str());
+                ui_.pressButton(save, IDOK);
+            });
+            ui_.click(GetDlgItem(subSheet, ui::kCmdSaveNewPreset));
+            Pump();
+            if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_OK);
+        });
+        Click(presets, 2003);
+        basic = ShowSheetPage(frame, 1002);
+        EXPECT_EQ(ui_.rowTexts(Control(basic, kBasicPresetCombo)),
+                  (std::vector<std::u16string>{u"Draft", u"Two-sided", name}));
+        EXPECT_EQ(ui_.text(Control(basic, kBasicPresetCombo)), name);
+        EXPECT_EQ(ui_.text(Control(basic, 2388)), name);
+        WritePng(frame, "preset-saved-from-change-1002");
+        PressSheetButton(frame, PSBTN_OK);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(AsDevmode(out)->dmCopies, 4);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // No control lies outside its page or over another, every list shows a
 // whole row and the lists a page shows in full show all their rows, and no
 // text is wider than its control as the window layer measures it (a push
-// button keeps a margin beside its caption), and the headings of a list
+// button keeps a margin beside its caption, a list's rows fit its width),
+// and the headings of a list
 // stand just over it. Each page
 // is written as a picture (layout-<language>-<page>.png).
 //
-// The property sheets as a person opens them on a machine of each language
-// (the document sheet, the device sheet and their sub-sheets): every tab
+// The property sheets as a person opens them on a machine of each language,
+// on a printer added through the spooler with the package installed as its
+// setup installs it there (the document sheet, the device sheet and their
+// sub-sheets): every tab
 // lies whole inside its tab control, apart from the others, the chosen one
 // in the row next to the page, and a click on each tab shows its page; the
 // sheet's own controls and each page it shows keep the rules above
@@ -19,10 +22,12 @@
 #include "common/core/languages.h"
 #include "common/storage/resources.h"
 #include "platform/commctrl.h"
+#include "platform/gdi_surface.h"
 #include "platform/printui.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler_driver.h"
 #include "platform/windows_host.h"
+#include "added_printer_sheet.h"
 #include "support/page_fixture.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/file_dialogs.h"
@@ -33,7 +38,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +106,8 @@ constexpr int kGroupRoom = 18;
 constexpr int kColumnPadding = 12;
 // A combo's field: its drop button at the right and the text's inset.
 constexpr int kComboButtonRoom = 17 + 2;
+// A list's row: the text's inset at the left.
+constexpr int kRowInset = 2;
 
 struct Fault {
     std::string text;
@@ -195,6 +204,128 @@ std::string Describe(HWND control)
     return std::to_string(GetDlgCtrlID(control)) + " \"" + Narrow(TextOf(control)) + "\"";
 }
 
+// A row of a list whose text is wider than the room the list gives it.
+void AddRowFault(HWND control, const std::u16string& text, LONG needs, LONG room, std::vector<Fault>& faults)
+{
+    faults.push_back({"list " + Describe(control) + ": its row \"" + Narrow(text) + "\" needs " + std::to_string(needs) +
+                      " px, has " + std::to_string(room)});
+}
+
+// Where a list draws the texts of its rows: from the left edge on, on one
+// line or wrapped into lines within a height.
+struct RowTextPlace {
+    LONG left = 0;
+    bool wraps = false;
+    LONG height = 0;
+};
+
+// Where the list drew the text of its rows: the leftmost start of a text it
+// drew that is one of its rows (none when it drew none of them).
+std::optional<RowTextPlace> DrawnTextPlace(HWND list, const std::vector<std::u16string>& rows)
+{
+    std::optional<RowTextPlace> place;
+    for (const gdi::TextOp& op : gdi::TextLog()) {
+        if (op.window != list || op.text.empty() || std::find(rows.begin(), rows.end(), op.text) == rows.end())
+            continue;
+        const bool drawText = op.call == gdi::TextCall::drawText;
+        if (drawText && (op.flags & DT_CALCRECT) != 0) continue;
+        const LONG x = drawText ? op.rect.left : op.origin.x;
+        const RowTextPlace here{x, drawText && (op.flags & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK,
+                                op.rect.bottom - op.rect.top};
+        // A row of one line may stand centred lower in its row: the row's
+        // whole height is the tallest area a text was given.
+        if (!place || x < place->left)
+            place = here;
+        else if (x == place->left)
+            place->height = std::max(place->height, here.height);
+    }
+    return place;
+}
+
+// Each row's text fits between where the list draws its texts and the right
+// edge of a row: on its line, or in the lines it wraps into.
+void CheckRowTexts(HWND control, const std::vector<std::u16string>& rows, const RowTextPlace& place, LONG rowRight,
+                   std::vector<Fault>& faults)
+{
+    const LONG room = rowRight - place.left;
+    for (const std::u16string& text : rows) {
+        if (text.empty()) continue;
+        if (!place.wraps) {
+            const LONG needs = TextExtent(control, text).cx;
+            if (needs > room) AddRowFault(control, text, needs, room, faults);
+            continue;
+        }
+        const SIZE wrapped = TextExtent(control, text, static_cast<UINT>(std::max<LONG>(1, room)));
+        if (wrapped.cx > room || wrapped.cy > place.height)
+            faults.push_back({"list " + Describe(control) + ": its row \"" + Narrow(text) + "\" needs " +
+                              std::to_string(wrapped.cx) + " x " + std::to_string(wrapped.cy) + " px, has " +
+                              std::to_string(room) + " x " + std::to_string(place.height)});
+    }
+}
+
+// The rows of a list box: each fits the width of a row (left of the scroll
+// bar when it shows) from where the list draws its texts: beside the row's
+// inset, or where the owner of an owner-drawn list drew them (after a row's
+// picture).
+void CheckListBoxRows(HWND control, std::vector<Fault>& faults)
+{
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    const bool ownerDrawn = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    if (ownerDrawn && (style & LBS_HASSTRINGS) == 0) return;
+    const int count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+    RECT row{};
+    if (count <= 0 || SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&row)) ==
+                          LB_ERR)
+        return;
+    std::vector<std::u16string> rows;
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[256] = {};
+        if (SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= 256) continue;
+        SendMessageW(control, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        rows.push_back(text);
+    }
+    const std::optional<RowTextPlace> drawn =
+        ownerDrawn ? DrawnTextPlace(control, rows) : RowTextPlace{row.left + kRowInset, false, 0};
+    if (drawn) CheckRowTexts(control, rows, *drawn, row.right, faults);
+}
+
+// The cells of a report list: each text fits its column beside the cell's
+// inset, and no column reaches past the list's right edge. An owner-drawn
+// list's first column is checked from where its owner drew the texts.
+void CheckListViewRows(HWND control, std::vector<Fault>& faults)
+{
+    const bool ownerDrawn = (GetWindowLongPtrW(control, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
+    RECT client{};
+    GetClientRect(control, &client);
+    const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+    LONG left = 0;
+    for (int column = 0; column < 32; ++column) {
+        LVCOLUMNW info{};
+        info.mask = LVCF_WIDTH;
+        if (SendMessageW(control, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)) == 0)
+            break;
+        std::vector<std::u16string> rows;
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[256] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            rows.push_back(text);
+        }
+        const LONG right = std::min<LONG>(left + info.cx, client.right);
+        if (!ownerDrawn) {
+            CheckRowTexts(control, rows, RowTextPlace{left + kRowInset, false, 0}, right, faults);
+        } else if (column == 0) {
+            if (const std::optional<RowTextPlace> drawn = DrawnTextPlace(control, rows))
+                CheckRowTexts(control, rows, *drawn, right, faults);
+        }
+        left += info.cx;
+    }
+}
+
 // The faults of a text that must fit its control.
 void CheckTexts(HWND control, std::vector<Fault>& faults)
 {
@@ -268,7 +399,10 @@ void CheckTexts(HWND control, std::vector<Fault>& faults)
         if (widest > room && kCombosLeftNarrow.count(GetDlgCtrlID(control)) == 0)
             faults.push_back({"combo " + Describe(control) + ": its row \"" + Narrow(longest) + "\" needs " +
                               std::to_string(widest) + " px, has " + std::to_string(room)});
+    } else if (name == u"listbox") {
+        CheckListBoxRows(control, faults);
     } else if (name == u"syslistview32") {
+        CheckListViewRows(control, faults);
         for (int column = 0; column < 32; ++column) {
             WCHAR text[128] = {};
             LVCOLUMNW info{};
@@ -586,11 +720,11 @@ void CheckTabStrip(HWND frame, std::vector<Fault>& faults)
 }
 
 // The trays the printer offers, as DeviceCapabilitiesW names them.
-std::vector<std::u16string> BinNames()
+std::vector<std::u16string> BinNames(const std::u16string& printer)
 {
-    const int count = DeviceCapabilitiesW(kPrinterName, nullptr, DC_BINNAMES, nullptr, nullptr);
+    const int count = DeviceCapabilitiesW(printer.c_str(), nullptr, DC_BINNAMES, nullptr, nullptr);
     std::vector<WCHAR> slots(static_cast<std::size_t>(std::max(count, 0)) * 24 + 1, 0);
-    DeviceCapabilitiesW(kPrinterName, nullptr, DC_BINNAMES, slots.data(), nullptr);
+    DeviceCapabilitiesW(printer.c_str(), nullptr, DC_BINNAMES, slots.data(), nullptr);
     std::vector<std::u16string> names;
     for (int i = 0; i < count; ++i) names.emplace_back(slots.data() + i * 24);
     return names;
@@ -674,30 +808,35 @@ UiLanguage LanguageOf(const std::string& code)
     return code == "gm" ? UiLanguage::GM : UiLanguage::US;
 }
 
-class SheetLayoutCheckTest : public SheetTest, public ::testing::WithParamInterface<const char*> {
+// The printer of a check: added through the spooler on a machine of the
+// language, with the package installed as its setup installs it there.
+class SheetLayoutCheckTest : public AddedPrinterSheet, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
-        MachineLanguage() = LanguageOf(GetParam());
-        SheetTest::SetUp();
-        // Where the install has not taken the language of the help file,
-        // the printer's DEVMODE carries it, as the page check gives it to
-        // its context.
-        const std::uint16_t language = LanguageIdFromFileName(
-            LanguageOf(GetParam()) == UiLanguage::GM ? u"TZ16E1GM.HLP" : u"TZ16E1US.HLP", context_);
-        if (GetItemValue(context_, rdmLanguageID) != language) {
-            SetItemValue(context_, rdmLanguageID, language);
-            SetItemValue(context_, rdmDspLanguageID, language);
-            std::vector<std::uint8_t> devmode = DevmodeBytes(context_);
-            PRINTER_INFO_2W info{};
-            info.pDevMode = AsDevmode(devmode);
-            ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0));
-        }
+        language_ = LanguageOf(GetParam());
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Office"), nullptr);
     }
-    void TearDown() override
+
+    // The device sheet of the added printer; what PrinterPropertiesW answers.
+    BOOL RunAddedDeviceSheet(std::function<void(HWND frame)> script)
     {
-        SheetTest::TearDown();
-        MachineLanguage() = UiLanguage::US;
+        ui_.onDialogCaption(addedName_ + u" Properties", [this, script](HWND frame) {
+            sheetOpened_ = true;
+            script(frame);
+        });
+        return PrinterPropertiesW(nullptr, added_);
+    }
+
+    // Whether the page is one of an install of the check's language: the
+    // printer's language as the page's context holds it.
+    bool SpeaksTheInstallsLanguage(HWND page)
+    {
+        auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER));
+        const std::uint16_t expected =
+            LanguageIdFromFileName(PackageLanguageOf(language_).helpFile, context_);
+        return context != nullptr && GetItemValue(context, rdmLanguageID) == expected;
     }
 
     // Looks at the sheet as a person does: clicks each of its tabs in turn
@@ -709,7 +848,7 @@ protected:
         const HWND tabs = GetDlgItem(frame, IDD_PROPSHEET_TAB);
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         std::vector<WORD> reached;
-        const std::vector<std::u16string> bins = BinNames();
+        const std::vector<std::u16string> bins = BinNames(addedName_);
         for (int i = 0; i < count; ++i) {
             RECT tab{};
             SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
@@ -718,6 +857,9 @@ protected:
             const HWND page = CurrentSheetPage(frame);
             const bool shown = SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == i && page != nullptr && ui_.visible(page);
             const WORD pageId = shown ? SheetPageId(page) : WORD{0};
+            if (shown) {
+                EXPECT_TRUE(SpeaksTheInstallsLanguage(page)) << name << " page " << pageId;
+            }
             reached.push_back(pageId);
             const std::string where = name + " page " + std::to_string(pageId);
             WritePng(frame, std::string("sheet-") + GetParam() + "-" + name + "-" + std::to_string(pageId));
@@ -756,9 +898,9 @@ using PageIds = std::vector<WORD>;
 
 TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeAndShowsItsPage)
 {
-    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> in = PrinterDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
-    RunDocumentSheet(out, in, [&](HWND frame) {
+    RunAddedSheet(out, in, [&](HWND frame) {
         EXPECT_EQ(LookAtSheet(frame, "document"), (PageIds{1001, 1002, 1003, 1004, 1005, 1006}));
         // The presets' Change opens the sheet of the settings a preset keeps.
         EXPECT_EQ(LookAtSubSheet(ShowSheetPage(frame, 1001), 2003, "presets"),
@@ -772,7 +914,7 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDocumentSheetAndItsSubSheetsLiesWholeA
 
 TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
 {
-    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+    EXPECT_TRUE(RunAddedDeviceSheet([&](HWND frame) {
         EXPECT_EQ(LookAtSheet(frame, "device"), (PageIds{1010, 1011, 1009, 1008, 1015, 4019}));
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
@@ -784,7 +926,7 @@ TEST_P(SheetLayoutCheckTest, EveryTabOfTheDeviceSheetLiesWholeAndShowsItsPage)
 // printer offers.
 TEST_P(SheetLayoutCheckTest, TheTrayDialogsNameOnlyTheTraysThePrinterOffers)
 {
-    const std::vector<std::u16string> bins = BinNames();
+    const std::vector<std::u16string> bins = BinNames(addedName_);
     std::vector<WORD> looked;
     const auto lookAt = [&](HWND owner, WORD launcher, WORD dialogId) {
         ui_.onDialog(dialogId, [&, dialogId](HWND dialog) {
@@ -797,9 +939,9 @@ TEST_P(SheetLayoutCheckTest, TheTrayDialogsNameOnlyTheTraysThePrinterOffers)
         });
         Click(owner, launcher);
     };
-    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> in = PrinterDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
-    RunDocumentSheet(out, in, [&](HWND frame) {
+    RunAddedSheet(out, in, [&](HWND frame) {
         HWND finish = ShowSheetPage(frame, 1004);
         ASSERT_NE(finish, nullptr);
         lookAt(finish, 3308, 1044);
@@ -828,7 +970,7 @@ TEST_P(SheetLayoutCheckTest, LockedSettingsAreListedAndMarkedWhole)
     ui_.answerMessageBoxesByDefault(true);
     std::u16string status;
     std::u16string resolution, nup;
-    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+    EXPECT_TRUE(RunAddedDeviceSheet([&](HWND frame) {
         HWND init = ShowSheetPage(frame, 1010);
         ASSERT_NE(init, nullptr);
         ui_.onDialog(4031, [&](HWND lock) {
@@ -863,9 +1005,9 @@ TEST_P(SheetLayoutCheckTest, LockedSettingsAreListedAndMarkedWhole)
     EXPECT_EQ(status.find(german ? u"Druckart" : u"Print type"), std::u16string::npos) << Narrow(status);
     EXPECT_NE(status.find(u"Status: "), std::u16string::npos) << Narrow(status);
 
-    std::vector<std::uint8_t> in = DefaultJobDevmode();
+    std::vector<std::uint8_t> in = PrinterDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
-    RunDocumentSheet(out, in, [&](HWND frame) {
+    RunAddedSheet(out, in, [&](HWND frame) {
         LookAtSheet(frame, "locked");
         ASSERT_NE(ShowSheetPage(frame, 1002), nullptr);
         WritePng(frame, std::string("locked-") + GetParam() + "-1002");

@@ -3,6 +3,7 @@
 #include "support/test_machine.h"
 #include "ui_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,6 +167,48 @@ TEST_F(FileDialogTest, ListsShortBuffersAndMissingTemplates)
     ofn_.lpTemplateName = MAKEINTRESOURCEW(4999);
     EXPECT_FALSE(GetOpenFileNameW(&ofn_));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_FINDRESFAILURE);
+}
+
+// A dialog without a template of the caller's is the system's own: its
+// caption, label and buttons are written in the language of the machine's
+// locale.
+TEST_F(FileDialogTest, ThePlainDialogSpeaksTheMachinesLanguage)
+{
+    struct Case {
+        LCID locale;
+        bool save;
+        std::u16string caption, label, ok, cancel;
+    };
+    const Case cases[] = {
+        {0x0409, false, u"Open", u"File &name:", u"OK", u"Cancel"},
+        {0x0409, true, u"Save As", u"File &name:", u"Save", u"Cancel"},
+        {0x0407, false, u"\u00D6ffnen", u"Datei&name:", u"OK", u"Abbrechen"},
+        {0x0407, true, u"Speichern unter", u"Datei&name:", u"Speichern", u"Abbrechen"},
+    };
+    ofn_.Flags = 0;
+    ofn_.lpstrTitle = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.locale) + (c.save ? " save" : " open"));
+        machine::Profile profile = machine::LoadProfile();
+        profile.locale = c.locale;
+        machine::SaveProfile(profile);
+        bool shown = false;
+        driver.onIdle([&] {
+            const std::vector<HWND> windows = driver.topWindows();
+            ASSERT_FALSE(windows.empty());
+            const HWND dialog = windows.front();
+            shown = true;
+            EXPECT_EQ(driver.text(dialog), c.caption);
+            std::vector<std::u16string> texts;
+            for (HWND item : driver.children(dialog)) texts.push_back(driver.text(item));
+            EXPECT_NE(std::find(texts.begin(), texts.end(), c.label), texts.end());
+            EXPECT_EQ(driver.text(GetDlgItem(dialog, IDOK)), c.ok);
+            EXPECT_EQ(driver.text(GetDlgItem(dialog, IDCANCEL)), c.cancel);
+            driver.pressButton(dialog, IDCANCEL);
+        });
+        EXPECT_FALSE(c.save ? GetSaveFileNameW(&ofn_) : GetOpenFileNameW(&ofn_));
+        EXPECT_TRUE(shown);
+    }
 }
 
 }  // namespace

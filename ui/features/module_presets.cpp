@@ -504,6 +504,9 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
     if (!accepted) RealignWatermark(context);
     const int grown = StoredPresetCount(context);
     if (grown == count + 1) TakeStoredPreset(context, grown - 1);
+    // The sub-sheet refreshed its own pages while it saved; the sheet's
+    // pages behind it list the stored presets as they are now.
+    if (accepted || grown != count) RefreshPresetCombos(context);
     if (button->window != nullptr) InvalidateRect(static_cast<HWND>(button->window), nullptr, TRUE);
     return 1;
 }

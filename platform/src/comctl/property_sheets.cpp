@@ -32,6 +32,8 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
+// Beside a button's text: its frame and a margin on each side.
+constexpr int kButtonTextRoom = 2 * (2 + 8);
 constexpr DWORD kPageStylesRemoved = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED;
 
 struct SheetPage {
@@ -237,6 +239,42 @@ void PressButton(HWND frame, Sheet& sheet, int button)
     }
 }
 
+// The width of the text as the button draws it: a prefix mark is not drawn.
+int ButtonTextWidth(HWND button, std::u16string text)
+{
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    HDC dc = GetDC(button);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return size.cx;
+}
+
+// The width all the frame's buttons share: the usual one, or wider where a
+// language's text needs more room beside the button's frame and margins
+// (the OK button's "Close" included, which it may come to say).
+int FrameButtonWidth(HWND frame)
+{
+    int width = kButtonWidth;
+    for (int id : {IDHELP, IDD_PROPSHEET_APPLYNOW, IDCANCEL, IDOK}) {
+        HWND button = GetDlgItem(frame, id);
+        if (button == nullptr) continue;
+        WCHAR text[64] = {};
+        GetWindowTextW(button, text, 64);
+        width = std::max(width, ButtonTextWidth(button, text) + kButtonTextRoom);
+        if (id == IDOK)
+            width = std::max(width, ButtonTextWidth(button, SystemTextOf(SystemText::kClose)) + kButtonTextRoom);
+    }
+    return width;
+}
+
 // Tab control, page area and the buttons in a row under it, right-aligned.
 // The tab control is as large as the page area and the rows its tabs take
 // at that width: a sheet whose tabs need more rows grows to hold them.
@@ -251,11 +289,12 @@ void LayOut(HWND frame, Sheet& sheet)
     const int width = tabWidth + 2 * kMargin;
     const int buttonTop = kMargin + tabHeight + kMargin;
     int right = width - kMargin;
+    const int buttonWidth = FrameButtonWidth(frame);
     for (int id : {IDHELP, IDD_PROPSHEET_APPLYNOW, IDCANCEL, IDOK}) {
         HWND button = GetDlgItem(frame, id);
         if (button == nullptr) continue;
-        MoveWindow(button, right - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight, FALSE);
-        right -= kButtonWidth + kButtonGap;
+        MoveWindow(button, right - buttonWidth, buttonTop, buttonWidth, kButtonHeight, FALSE);
+        right -= buttonWidth + kButtonGap;
     }
     RECT place{};
     GetWindowRect(frame, &place);

@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 
 #include "user/dialog_template_writer.h"
+#include "user/system_texts.h"
 #include "user/windows_state.h"
 
 #include <algorithm>
@@ -377,12 +378,14 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-// The plain template of a dialog without one of the caller's.
+// The plain template of a dialog without one of the caller's, its texts in
+// the language of the machine's locale.
 std::vector<std::uint8_t> PlainTemplate(bool save)
 {
     DialogTemplateWriter out(DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 280, 164,
-                             save ? u"Save As" : u"Open", 8, u"DejaVu Sans");
-    out.item(WS_VISIBLE, 0xFFFF, WC_STATIC, u"File &name:", 6, 6, 76, 9);
+                             SystemTextOf(save ? SystemText::kSaveAsCaption : SystemText::kOpenCaption), 8,
+                             u"DejaVu Sans");
+    out.item(WS_VISIBLE, 0xFFFF, WC_STATIC, SystemTextOf(SystemText::kFileName), 6, 6, 76, 9);
     out.item(WS_VISIBLE | SS_NOPREFIX, stc1, WC_STATIC, u"", 110, 18, 98, 9);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, edt1, WC_EDIT, u"", 6, 16, 90, 12);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, lst1, WC_LISTBOX, u"", 6, 32, 90,
@@ -390,8 +393,10 @@ std::vector<std::uint8_t> PlainTemplate(bool save)
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, lst2, WC_LISTBOX, u"", 110, 32, 92, 68);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | CBS_DROPDOWNLIST, cmb1, WC_COMBOBOX, u"", 6, 114, 90, 36);
     out.item(WS_VISIBLE | WS_BORDER | WS_TABSTOP | CBS_DROPDOWNLIST, cmb2, WC_COMBOBOX, u"", 110, 114, 92, 68);
-    out.item(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, WC_BUTTON, save ? u"Save" : u"OK", 208, 6, 50, 14);
-    out.item(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, WC_BUTTON, u"Cancel", 208, 24, 50, 14);
+    out.item(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, WC_BUTTON,
+             SystemTextOf(save ? SystemText::kSave : SystemText::kOk), 208, 6, 50, 14);
+    out.item(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, WC_BUTTON, SystemTextOf(SystemText::kCancel), 208, 24,
+             50, 14);
     return out.bytes();
 }
 

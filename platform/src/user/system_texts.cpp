@@ -16,13 +16,15 @@ struct LanguageTexts {
 
 const LanguageTexts kEnglish = {0x09,
                                 {u"OK", u"Cancel", u"&Abort", u"&Retry", u"&Ignore", u"&Yes", u"&No", u"&Try Again",
-                                 u"&Continue", u"Help", u"&Apply", u"Close"}};
+                                 u"&Continue", u"Help", u"&Apply", u"Close", u"Open", u"Save As", u"Save",
+                                 u"File &name:"}};
 
 const LanguageTexts kLanguages[] = {
     kEnglish,
     {0x07,
      {u"OK", u"Abbrechen", u"&Abbrechen", u"&Wiederholen", u"&Ignorieren", u"&Ja", u"&Nein", u"&Wiederholen",
-      u"&Weiter", u"Hilfe", u"\u00DC&bernehmen", u"Schlie\u00DFen"}},
+      u"&Weiter", u"Hilfe", u"\u00DC&bernehmen", u"Schlie\u00DFen", u"\u00D6ffnen", u"Speichern unter",
+      u"Speichern", u"Datei&name:"}},
 };
 
 const LanguageTexts& TextsOfMachine()

@@ -1,5 +1,5 @@
-// The texts the window system writes on its own buttons (message boxes,
-// property sheet frames), in the language of the machine's locale as a
+// The texts the window system writes on its own buttons and dialogs (message
+// boxes, property sheet frames, the open and save dialogs), in the language of the machine's locale as a
 // system of that language writes them; English for a language it has none of.
 #pragma once
 
@@ -18,6 +18,10 @@ enum class SystemText {
     kHelp,
     kApply,
     kClose,
+    kOpenCaption,
+    kSaveAsCaption,
+    kSave,
+    kFileName,
     kCount
 };
 
