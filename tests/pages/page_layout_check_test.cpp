@@ -576,18 +576,33 @@ std::vector<Fault> LayoutFaults(HWND page, int pageId = 0)
     return faults;
 }
 
+// The language of the machine a check's printer is installed on.
+UiLanguage LanguageOf(const std::string& code)
+{
+    return code == "gm" ? UiLanguage::GM : UiLanguage::US;
+}
+
 class PageLayoutCheckTest : public PageTest, public ::testing::WithParamInterface<const char*> {
 protected:
+    // The pages are those of a printer added through the spooler on a
+    // machine of the check's language, so that it initialises as an install
+    // of that language: its settings, lists and resource library are the
+    // install's own.
     void SetUp() override
     {
         PageTest::SetUp();
-        if (std::string(GetParam()) == "gm") {
-            // The German library, by the language the printer's help file names.
-            InstallUiResourceLibrary(UiLanguage::GM);
-            SetItemValue(context_, rdmLanguageID, LanguageIdFromFileName(u"TZ16E1GM.HLP", context_));
-            FreeUiResourceLibraries(context_);
-            ASSERT_NE(LoadUiResourceLibrary(context_), nullptr);
-        }
+        const UiLanguage language = LanguageOf(GetParam());
+        if (language != UiLanguage::US) UseMachineOfLanguage(language);
+        InstallPackageFiles(language);
+        ASSERT_TRUE(AddPackageDriver(language));
+        added_ = AddPackagePrinter(u"Office");
+        ASSERT_NE(added_, nullptr);
+        ReleaseDriverContext(context_, kReleaseDestroy);
+        context_ = CreateDriverContext(added_, added_, nullptr, kCallerPropertySheet);
+        ASSERT_NE(context_, nullptr);
+        ASSERT_EQ(GetItemValue(context_, rdmLanguageID),
+                  LanguageIdFromFileName(PackageLanguageOf(language).helpFile, context_));
+        ASSERT_NE(LoadUiResourceLibrary(context_), nullptr);
         ui::FixUpLoadedItems(context_);
         ui_.answerMessageBoxesByDefault(true);
         g_rowNames = context_;
@@ -600,7 +615,10 @@ protected:
     {
         g_rowNames = nullptr;
         PageTest::TearDown();
+        if (added_ != nullptr) ClosePrinter(added_);
     }
+
+    HANDLE added_ = nullptr;
 };
 
 // Every page of the package's page table but the file dialogs, which are
@@ -800,12 +818,6 @@ void CheckMarkerSeenWhole(HWND frame, HWND page, HWND marker, std::vector<Fault>
         if (child == marker || !IsWindowVisible(child) || ShowsNothing(child) || IsContainer(child)) continue;
         if (Overlap(ShownArea(frame, child), spot)) faults.push_back({which + " lies over control " + Describe(child)});
     }
-}
-
-// The language of the machine a check's printer is installed on.
-UiLanguage LanguageOf(const std::string& code)
-{
-    return code == "gm" ? UiLanguage::GM : UiLanguage::US;
 }
 
 // The printer of a check: added through the spooler on a machine of the

@@ -7,6 +7,7 @@
 #include "common/core/items.h"
 #include "common/core/module_events.h"
 #include "common/core/printer_facts.h"
+#include "common/core/resolution_table.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
 #include "common/core/textconv.h"
@@ -273,12 +274,24 @@ int ConfirmLocks(DriverContext* context, PageDesc* page)
 
 // A locked resolution never chosen yet (a new printer keeps none) is the
 // resolution the document has: the combo shows it, and OK locks what it shows.
+// The document names it by its code, or (when its code is none the lock
+// offers) by its dots per inch.
 void TakeDocumentResolutionIfNoneLocked(DriverContext* context)
 {
     const SettingItemDescriptor* locked = FindItem(context, rdmLockDstResolutionBoth);
     if (locked == nullptr || HasOptionForValue(context, locked, GetItemValue(context, rdmLockDstResolutionBoth))) return;
     const std::uint32_t current = GetItemValue(context, rdmDstResolutionBoth);
-    if (HasOptionForValue(context, locked, current)) SetItemValue(context, rdmLockDstResolutionBoth, current);
+    if (HasOptionForValue(context, locked, current)) {
+        SetItemValue(context, rdmLockDstResolutionBoth, current);
+        return;
+    }
+    const auto dpi = static_cast<std::uint16_t>(GetItemValue(context, rdmDstResolutionW));
+    for (std::uint16_t code = FindResolutionCodeByDpi(dpi); code != 0; code = FindNextResolutionCode(dpi, code)) {
+        if (HasOptionForValue(context, locked, code)) {
+            SetItemValue(context, rdmLockDstResolutionBoth, code);
+            return;
+        }
+    }
 }
 
 int HandleLockPage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam, LPARAM lParam)
