@@ -69,7 +69,8 @@ struct KnownFault {
     const char* kind;  // "placeholder", "empty list" or "nothing chosen"
 };
 constexpr KnownFault kKnownFaults[] = {
-    // The finishing page's punch type, once punching is on.
+    // The finishing page's punch type: this check turns punching on, which
+    // a person cannot on a model without punch types (the page hides it).
     {1004, 2102, "empty list"},
     // The paper source of a stored custom size that holds none yet.
     {1017, 2217, "nothing chosen"},
