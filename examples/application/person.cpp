@@ -38,7 +38,7 @@ void ScriptPerson()
     person = std::make_unique<vexl::windows::UiDriver>();
     vexl::windows::UiDriver& ui = *person;
     ui.answerMessageBoxesByDefault(true);
-    ui.onDialogCaption(u"VEXL Demo Properties", [&ui](HWND frame) {
+    ui.onDialogCaption(vexl::windows::UiDriver::propertiesCaption(u"VEXL Demo"), [&ui](HWND frame) {
         if (HWND page = ShowPageWith(ui, frame, kDocumentSize, kCopies)) {
             HWND list = GetDlgItem(page, kDocumentSize);
             const std::vector<std::u16string> rows = ui.rowTexts(list);

@@ -37,7 +37,7 @@ LONG RunDocumentProperties(HANDLE printer, DEVMODEW* out, const DEVMODEW* in, st
     person.setAutoAdvance(true);
     person.setFailureHandler([](const std::string&) {});
     std::u16string name = test::kPrinterName;
-    person.onDialogCaption(name + u" Properties", [&](HWND frame) {
+    person.onDialogCaption(test::SheetCaption(name), [&](HWND frame) {
         script(frame);
         PressSheetButton(frame, PSBTN_CANCEL);
     });

@@ -83,7 +83,7 @@ protected:
     LONG RunAddedSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,
                        std::function<void(HWND frame)> script)
     {
-        ui_.onDialogCaption(addedName_ + u" Properties", [this, script](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [this, script](HWND frame) {
             sheetOpened_ = true;
             script(frame);
         });

@@ -114,7 +114,7 @@ protected:
         bool opened = false;
         // A print type other than normal asks for its details; the person takes them as they are.
         ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
-        ui_.onDialogCaption(std::u16string(kRoadPrinter) + u" Properties", [&](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(kRoadPrinter), [&](HWND frame) {
             opened = true;
             script(frame);
             PressSheetButton(frame, PSBTN_OK);

@@ -46,7 +46,7 @@ protected:
     void InstallSecondTrayWithLetter()
     {
         bool opened = false;
-        ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
             opened = true;
             HWND page = ShowSheetPage(frame, 1011);
             HWND list = Control(page, kOptionList);

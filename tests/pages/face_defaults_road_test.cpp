@@ -206,7 +206,7 @@ TEST_P(FaceDefaultsRoad, TheDeviceSheetOfANewPrinterOpensWithoutANotice)
 {
     ui_.answerMessageBoxesByDefault(true);
     bool opened = false;
-    ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+    ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
         opened = true;
         HWND fonts = ShowSheetPage(frame, 1009);
         const HWND devices = Control(fonts, 2384);
@@ -230,7 +230,7 @@ TEST_P(FaceDefaultsRoad, ARefreshThatChangedThePresetListIsToldOnce)
     WritePrivateProfileStringW(addedName_.c_str(), u"Count", u"0", ini);
     ui_.answerMessageBoxesByDefault(true);
     for (int open = 0; open < 2; ++open) {
-        ui_.onDialogCaption(addedName_ + u" Properties",
+        ui_.onDialogCaption(SheetCaption(addedName_),
                             [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
         PrinterPropertiesW(nullptr, added_);
     }

@@ -78,7 +78,7 @@ protected:
     {
         std::map<std::string, std::string> shown;
         bool opened = false;
-        ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
             opened = true;
             HWND page = ShowSheetPage(frame, kFontPage);
             if (script) script(page);

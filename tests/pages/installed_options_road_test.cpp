@@ -42,7 +42,7 @@ protected:
     {
         std::vector<LPARAM> trays;
         bool opened = false;
-        ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
             opened = true;
             HWND page = ShowSheetPage(frame, 1011);
             for (std::uint32_t key : keys) ClickOption(page, key);
@@ -60,7 +60,7 @@ protected:
     std::vector<std::u16string> TrayPageLabels(const std::string& picture)
     {
         std::vector<std::pair<LONG, std::u16string>> shown;
-        ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
             HWND page = ShowSheetPage(frame, 1010);
             for (const WORD id : {2410, 2411, 2412, 2413, 2538, 2539, 2540, 2566, 2770}) {
                 HWND label = Control(page, id);
@@ -191,7 +191,7 @@ TEST_F(InstalledOptionsRoad, TheOptionListHeadsTheTrayUnitsAndTheMemory)
     constexpr ULONG_PTR kMemoryHeading = 12132;
     std::vector<ULONG_PTR> keys;
     std::vector<std::u16string> texts;
-    ui_.onDialogCaption(addedName_ + u" Properties", [&](HWND frame) {
+    ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
         HWND page = ShowSheetPage(frame, 1011);
         HWND list = Control(page, kOptionList);
         keys = ui_.rowData(list);

@@ -835,7 +835,7 @@ protected:
     // The device sheet of the added printer; what PrinterPropertiesW answers.
     BOOL RunAddedDeviceSheet(std::function<void(HWND frame)> script)
     {
-        ui_.onDialogCaption(addedName_ + u" Properties", [this, script](HWND frame) {
+        ui_.onDialogCaption(SheetCaption(addedName_), [this, script](HWND frame) {
             sheetOpened_ = true;
             script(frame);
         });

@@ -157,7 +157,7 @@ protected:
     // Runs the sheet; script plays the user once it is open.
     LONG RunSheet(const std::function<void(HWND sheet)>& script, DWORD& result)
     {
-        ui_.onDialogCaption(kSheetCaption, script);
+        ui_.onDialogCaption(windows::UiDriver::propertiesCaption(u"Test printer"), script);
         return run_(nullptr, SheetFunction, 0, &result);
     }
 
@@ -349,18 +349,19 @@ TEST_F(PropertySheetTest, TheFrameForwardsUnknownCommandsAndPressesARenumberedOk
     EXPECT_EQ(answer, CPSUI_OK);
 }
 
-// The frame's own buttons are written in the language of the machine's
-// locale, as the system writes them.
+// The frame's title and its own buttons are written in the language of the
+// machine's locale, as the system writes them.
 TEST_F(PropertySheetTest, TheFramesButtonsSpeakTheMachinesLanguage)
 {
     struct Case {
         LCID locale;
-        std::u16string ok, cancel, apply, close;
+        std::u16string title, ok, cancel, apply, close;
     };
     const Case cases[] = {
-        {0x0409, u"OK", u"Cancel", u"&Apply", u"Close"},
-        {0x0407, u"OK", u"Abbrechen", u"\u00DC&bernehmen", u"Schlie\u00DFen"},
-        {0x0411, u"OK", u"Cancel", u"&Apply", u"Close"},  // a language of none of its own: English
+        {0x0409, u"Test printer Properties", u"OK", u"Cancel", u"&Apply", u"Close"},
+        {0x0407, u"Eigenschaften von Test printer", u"OK", u"Abbrechen", u"\u00DC&bernehmen", u"Schlie\u00DFen"},
+        // a language of none of its own: English
+        {0x0411, u"Test printer Properties", u"OK", u"Cancel", u"&Apply", u"Close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -370,6 +371,7 @@ TEST_F(PropertySheetTest, TheFramesButtonsSpeakTheMachinesLanguage)
         DWORD result = 0;
         RunSheet(
             [&](HWND sheet) {
+                EXPECT_EQ(ui_.text(sheet), c.title);
                 EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDOK)), c.ok);
                 EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDCANCEL)), c.cancel);
                 EXPECT_EQ(ui_.text(GetDlgItem(sheet, IDD_PROPSHEET_APPLYNOW)), c.apply);

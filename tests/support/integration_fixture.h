@@ -53,6 +53,14 @@ inline UiLanguage& MachineLanguage()
     return language;
 }
 
+// The caption of the printer's property sheet as the machine's language words
+// it ("Office Properties", "Eigenschaften von Office").
+inline std::u16string SheetCaption(const std::u16string& printer)
+{
+    const bool german = (machine::LoadProfile().locale & 0x3FF) == 0x07;
+    return german ? u"Eigenschaften von " + printer : printer + u" Properties";
+}
+
 // The package's printer as the spooler keeps it, with the attributes given.
 inline machine::PrinterSetup DriverPrinterSetup(DWORD attributes = PRINTER_ATTRIBUTE_LOCAL)
 {

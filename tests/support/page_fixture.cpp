@@ -555,7 +555,7 @@ void SheetTest::SetUp()
 LONG SheetTest::RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,
                                  std::function<void(HWND frame)> script)
 {
-    ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [this, script](HWND frame) {
+    ui_.onDialogCaption(SheetCaption(kPrinterName), [this, script](HWND frame) {
         sheetOpened_ = true;
         script(frame);
     });
@@ -566,7 +566,7 @@ LONG SheetTest::RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std
 
 BOOL SheetTest::RunDeviceSheet(std::function<void(HWND frame)> script)
 {
-    ui_.onDialogCaption(std::u16string(kPrinterName) + u" Properties", [this, script](HWND frame) {
+    ui_.onDialogCaption(SheetCaption(kPrinterName), [this, script](HWND frame) {
         sheetOpened_ = true;
         script(frame);
     });

@@ -515,7 +515,7 @@ private:
     void Script(const std::u16string& name, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok,
                 bool& opened)
     {
-        pages_.ui_.onDialogCaption(name + u" Properties", [this, &folder, &steps, ok, &opened](HWND frame) {
+        pages_.ui_.onDialogCaption(windows::UiDriver::propertiesCaption(name), [this, &folder, &steps, ok, &opened](HWND frame) {
             opened = true;
             for (const SheetStep& step : steps)
                 if (pages_.failures_.empty()) RunStep(frame, folder, step);

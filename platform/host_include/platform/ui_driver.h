@@ -63,6 +63,9 @@ public:
     // from that template (or with that caption) waits.
     void onDialog(int templateId, DialogScript script);
     void onDialogCaption(std::u16string caption, DialogScript script);
+    // The caption of the property sheet of the object named, as the
+    // machine's language words it ("Office Properties").
+    static std::u16string propertiesCaption(const std::u16string& name);
     // The next message box whose text contains match (empty: any) answers.
     // Such a box, and one answered by default, is still built as the window
     // it is, shown without taking the focus, painted and closed with the

@@ -10,6 +10,7 @@
 
 #include "user/dialog_template_writer.h"
 #include "platform/windows_host.h"
+#include "comctl/property_title.h"
 #include "user/system_texts.h"
 #include "user/windows_state.h"
 
@@ -429,7 +430,7 @@ INT_PTR FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
     case PSM_SETTITLEW: {
         const auto* title = reinterpret_cast<LPCWSTR>(lParam);
         std::u16string caption = title != nullptr && !IS_INTRESOURCE(title) ? title : u"";
-        if (wParam & PSH_PROPTITLE) caption += u" Properties";
+        if (wParam & PSH_PROPTITLE) caption = PropertiesTitle(caption);
         SetWindowTextW(frame, caption.c_str());
         return answer(0);
     }
@@ -452,7 +453,7 @@ std::u16string CaptionOf(const PROPSHEETHEADERW& header)
     } else if (header.pszCaption != nullptr) {
         caption = header.pszCaption;
     }
-    if (header.dwFlags & PSH_PROPTITLE) caption += u" Properties";
+    if (header.dwFlags & PSH_PROPTITLE) caption = PropertiesTitle(caption);
     return caption;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 
 #include "platform/windows_host.h"
+#include "comctl/property_title.h"
 #include "user/window_picture.h"
 #include "user/windows_state.h"
 
@@ -115,6 +116,11 @@ UiDriver::~UiDriver()
 void UiDriver::onDialog(int templateId, DialogScript script)
 {
     dialogWaiters_.push_back({templateId, {}, std::move(script)});
+}
+
+std::u16string UiDriver::propertiesCaption(const std::u16string& name)
+{
+    return PropertiesTitle(name);
 }
 
 void UiDriver::onDialogCaption(std::u16string caption, DialogScript script)

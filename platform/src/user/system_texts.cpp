@@ -17,14 +17,14 @@ struct LanguageTexts {
 const LanguageTexts kEnglish = {0x09,
                                 {u"OK", u"Cancel", u"&Abort", u"&Retry", u"&Ignore", u"&Yes", u"&No", u"&Try Again",
                                  u"&Continue", u"Help", u"&Apply", u"Close", u"Open", u"Save As", u"Save",
-                                 u"File &name:"}};
+                                 u"File &name:", u"%s Properties"}};
 
 const LanguageTexts kLanguages[] = {
     kEnglish,
     {0x07,
      {u"OK", u"Abbrechen", u"&Abbrechen", u"&Wiederholen", u"&Ignorieren", u"&Ja", u"&Nein", u"&Wiederholen",
       u"&Weiter", u"Hilfe", u"\u00DC&bernehmen", u"Schlie\u00DFen", u"\u00D6ffnen", u"Speichern unter",
-      u"Speichern", u"Datei&name:"}},
+      u"Speichern", u"Datei&name:", u"Eigenschaften von %s"}},
 };
 
 const LanguageTexts& TextsOfMachine()

@@ -22,6 +22,7 @@ enum class SystemText {
     kSaveAsCaption,
     kSave,
     kFileName,
+    kPropertiesTitle,  // a property sheet's title of an object: %s stands for its name
     kCount
 };
 
