@@ -1,7 +1,8 @@
 // The preset manager as a person meets it on the document sheet of a
 // printer added through the spooler: names refused in its edits, the
 // settings the sheet keeps after presets were deleted or moved, the
-// settings files its settings-file dialog reads and writes.
+// settings files its settings-file dialog reads and writes, and a person's
+// change leaving the preset.
 #include "added_printer_sheet.h"
 #include "platform/file_dialogs.h"
 
@@ -274,6 +275,61 @@ TEST_F(PresetManagerRoad, ANewSettingsFileHoldsWhatTheSheetShows)
         ASSERT_NE(main, u"<absent>");
         EXPECT_EQ(IniText(main.c_str(), kPackageSection, u"dmCopies"), u"4");
         EXPECT_EQ(IniText(main.c_str(), kPackageSection, u"dmPaperSize"), u"11");
+    }
+}
+
+// A person's change leaves the preset, whatever the person does next: three
+// copies typed on the basic page stay three after a tray picked on the
+// presets page, the Change sheet or the manager, and the preset combos show
+// no stored preset.
+TEST_F(PresetManagerRoad, APersonsChangeLeavesThePresetAndIsNeverUndone)
+{
+    struct Case {
+        const char* label;
+        std::function<void(HWND frame)> then;
+    };
+    const Case cases[] = {
+        {"a tray picked on the presets page",
+         [this](HWND frame) {
+             HWND presets = ShowSheetPage(frame, 1001);
+             HWND trays = Control(presets, 2007);
+             const int rows = static_cast<int>(ui_.rowTexts(trays).size());
+             ASSERT_GT(rows, 1);
+             SelectRow(presets, 2007, (ui_.cursel(trays) + 1) % rows);
+         }},
+        {"the Change sheet cancelled",
+         [this](HWND frame) {
+             HWND presets = ShowSheetPage(frame, 1001);
+             bool opened = false;
+             ui_.onDialogCaption(kPrinter, [&](HWND subSheet) {
+                 opened = true;
+                 PressSheetButton(subSheet, PSBTN_CANCEL);
+             });
+             Click(presets, 2003);
+             EXPECT_TRUE(opened);
+         }},
+        {"the manager closed",
+         [this](HWND frame) { InManager(ShowSheetPage(frame, 1002), [](HWND) {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string before, named, copiesShown;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(in_, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            before = PresetShown(basic, 2036);
+            Type(basic, 2048, u"3");
+            c.then(frame);
+            basic = ShowSheetPage(frame, 1002);
+            named = PresetShown(basic, 2036);
+            copiesShown = ui_.text(Control(basic, 2048));
+            WritePng(frame, "left-preset");
+        });
+        EXPECT_EQ(before, u"Draft");
+        EXPECT_EQ(named, u"<none>");
+        EXPECT_EQ(copiesShown, u"3");
+        EXPECT_EQ(out[kPresetNoByte], kNoPreset);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, 3);
     }
 }
 

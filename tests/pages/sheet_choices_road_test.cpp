@@ -69,9 +69,10 @@ TEST_F(SheetChoicesRoad, ClosingThePresetManagerKeepsUnsavedSettings)
                 EXPECT_EQ(ui_.cursel(Control(basic, 2036)), presetRow);
             },
             [&](std::vector<std::uint8_t>& in) { in[kPresetNoByte] = c.presetNo; });
-        EXPECT_EQ(presetRow, c.presetNo == kNoPreset ? -1 : c.presetNo);
+        // The person's change left the preset the application named.
+        EXPECT_EQ(presetRow, -1);
         EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmOrientation, DMORIENT_LANDSCAPE);
-        EXPECT_EQ(out[kPresetNoByte], c.presetNo);
+        EXPECT_EQ(out[kPresetNoByte], kNoPreset);
     }
 }
 

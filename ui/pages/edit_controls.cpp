@@ -797,7 +797,9 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
             WriteItemOption(context, descriptor, static_cast<std::uint32_t>(dots));
         }
     }
-    MarkFreshlyChanged(descriptor);
+    // A setting the person passed through without changing it is not made
+    // to look changed: leaving the edit never leaves the preset in force.
+    if ((descriptor->stateBits & kItemChangeMarkMask) != 0) MarkFreshlyChanged(descriptor);
     InvalidateRect(window, nullptr, TRUE);
     return 0;
 }

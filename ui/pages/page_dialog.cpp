@@ -505,6 +505,9 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     std::vector<std::uint32_t> values;
     for (const std::uint16_t id : kept) values.push_back(GetItemOption(context, id));
     SelectPreset(context, row);
+    // The preset's own load is no change of the person's: naming the preset
+    // again keeps the preset marker from taking it for one.
+    SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
