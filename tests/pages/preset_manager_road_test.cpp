@@ -105,6 +105,32 @@ protected:
         return std::u16string(text.begin(), text.end());
     }
 
+    // What the sheet holds: the preset the basic page names, and the preset
+    // number and copies of the DEVMODE handed back (copies shown alike).
+    struct Holding {
+        std::u16string named;
+        std::uint8_t row;
+        int copies;
+    };
+
+    // The sheet on in, the script on the basic page, OK: what the sheet held.
+    void ExpectSheetHolds(const std::vector<std::uint8_t>& in, const std::function<void(HWND basic)>& script,
+                          const Holding& expected)
+    {
+        std::u16string named, copiesShown;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(in, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            script(basic);
+            named = PresetShown(basic, 2036);
+            copiesShown = ui_.text(Control(basic, 2048));
+        });
+        EXPECT_EQ(named, expected.named);
+        EXPECT_EQ(copiesShown, DecimalText(expected.copies));
+        EXPECT_EQ(out[kPresetNoByte], expected.row);
+        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, expected.copies);
+    }
+
     std::vector<std::uint8_t> in_;
     std::u16string twoSidedFile_;
 };
@@ -161,21 +187,17 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
     struct Case {
         const char* label;
         std::function<void(HWND manager)> script;
-        std::u16string named;
-        std::uint8_t row;
-        int copies;
+        Holding held;
     };
     const Case cases[] = {
-        {"the current preset deleted",
-         [this](HWND manager) { Click(manager, 2140); }, u"Three copies", 1, 3},
+        {"the current preset deleted", [this](HWND manager) { Click(manager, 2140); }, {u"Three copies", 1, 3}},
         {"the current preset moved and the row it left picked",
          [this](HWND manager) {
              Click(manager, 2144);
              SelectRow(manager, 2139, 1);
          },
-         u"Three copies", 1, 3},
-        {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, u"Two-sided",
-         2, 4},
+         {u"Three copies", 1, 3}},
+        {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, {u"Two-sided", 2, 4}},
     };
     ui_.answerMessageBoxesByDefault(true);
     for (const Case& c : cases) {
@@ -185,22 +207,16 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
         std::vector<std::uint8_t> in = in_;
         in[kPresetNoByte] = 1;
         AsDevmode(in)->dmCopies = 4;
-        std::u16string named, copiesShown;
-        const std::vector<std::uint8_t> out = ChooseAndOkOn(in, [&](HWND frame) {
-            HWND basic = ShowSheetPage(frame, 1002);
-            ASSERT_NE(basic, nullptr);
-            ASSERT_EQ(PresetShown(basic, 2036), u"Two-sided");
-            InManager(basic, [&](HWND manager) {
-                ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 1);
-                c.script(manager);
-            });
-            named = PresetShown(basic, 2036);
-            copiesShown = ui_.text(Control(basic, 2048));
-        });
-        EXPECT_EQ(named, c.named);
-        EXPECT_EQ(copiesShown, DecimalText(c.copies));
-        EXPECT_EQ(out[kPresetNoByte], c.row);
-        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, c.copies);
+        ExpectSheetHolds(
+            in,
+            [&](HWND basic) {
+                ASSERT_EQ(PresetShown(basic, 2036), u"Two-sided");
+                InManager(basic, [&](HWND manager) {
+                    ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 1);
+                    c.script(manager);
+                });
+            },
+            c.held);
     }
 }
 
@@ -212,30 +228,22 @@ TEST_F(PresetManagerRoad, ASettingsFileReadInTheManagerIsWhatTheSheetHoldsAndHan
     struct Case {
         const char* label;
         int pickedAfter;  // the manager row picked after the read, -1 for none
-        std::u16string named;
-        std::uint8_t row;
-        int copies;
+        Holding held;
     };
-    const Case cases[] = {{"read and closed", -1, u"<none>", kNoPreset, 5},
-                          {"a preset picked after the read", 0, u"Draft", 0, 1}};
+    const Case cases[] = {{"read and closed", -1, {u"<none>", kNoPreset, 5}},
+                          {"a preset picked after the read", 0, {u"Draft", 0, 1}}};
     const std::u16string file = WriteSettingsFile(u"C:\\_vexl\\five.rst", 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::u16string named, copiesShown;
-        const std::vector<std::uint8_t> out = ChooseAndOkOn(in_, [&](HWND frame) {
-            HWND basic = ShowSheetPage(frame, 1002);
-            ASSERT_NE(basic, nullptr);
-            InManager(basic, [&](HWND manager) {
-                InSettingsFiles(manager, file, kButtonRead);
-                if (c.pickedAfter >= 0) SelectRow(manager, 2139, c.pickedAfter);
-            });
-            named = PresetShown(basic, 2036);
-            copiesShown = ui_.text(Control(basic, 2048));
-        });
-        EXPECT_EQ(named, c.named);
-        EXPECT_EQ(copiesShown, DecimalText(c.copies));
-        EXPECT_EQ(out[kPresetNoByte], c.row);
-        EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, c.copies);
+        ExpectSheetHolds(
+            in_,
+            [&](HWND basic) {
+                InManager(basic, [&](HWND manager) {
+                    InSettingsFiles(manager, file, kButtonRead);
+                    if (c.pickedAfter >= 0) SelectRow(manager, 2139, c.pickedAfter);
+                });
+            },
+            c.held);
     }
 }
 

@@ -392,6 +392,27 @@ private:
     HANDLE printer_ = nullptr;
 };
 
+// Opens the document sheet of the client's printer and cancels it, as an
+// application's "Printing preferences" would.
+void OpenAndCancelDocumentSheet(HANDLE printer)
+{
+    std::u16string device = kPrinterName;
+    std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof(header);
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.pdmOut = reinterpret_cast<DEVMODEW*>(copied.data());
+    header.fMode = DM_COPY | DM_PROMPT;
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof(info);
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
+}
+
 // The fetch at initialisation, the merge at the first document sheet (once),
 // and the server's DEVMODE for a conversion.
 TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnceAtTheFirstSheet)
@@ -431,28 +452,11 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         // The first document sheet merges the server's lists into the
         // printer's own settings INI at its start; a second does nothing.
         const WCHAR* ini = GetSettingsIniPath(context);
-        std::u16string device = kPrinterName;
-        std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
-        const auto openAndCancelSheet = [&] {
-            DOCUMENTPROPERTYHEADER header{};
-            header.cbSize = sizeof(header);
-            header.hPrinter = machine.printer();
-            header.pszPrinterName = device.data();
-            header.pdmOut = reinterpret_cast<DEVMODEW*>(copied.data());
-            header.fMode = DM_COPY | DM_PROMPT;
-            PROPSHEETUI_INFO info{};
-            info.cbSize = sizeof(info);
-            info.lParamInit = reinterpret_cast<LPARAM>(&header);
-            info.Reason = PROPSHEETUI_REASON_INIT;
-            EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
-            info.Reason = PROPSHEETUI_REASON_DESTROY;
-            EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
-        };
         // The printer's initialisation stored its name (no rename upkeep).
         std::u16string stored = kPrinterName;
         SetPrinterDataW(machine.printer(), const_cast<WCHAR*>(u"VEXLPrinterName"), REG_SZ,
                         reinterpret_cast<BYTE*>(stored.data()), static_cast<DWORD>((stored.size() + 1) * 2));
-        openAndCancelSheet();
+        OpenAndCancelDocumentSheet(machine.printer());
         EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
         EXPECT_EQ(ReadIni(copiedIni.c_str(), u"telvan", u"TelvanFlg"), u"2");
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"Count"), u"2");
@@ -462,7 +466,7 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
         EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
         WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);
-        openAndCancelSheet();
+        OpenAndCancelDocumentSheet(machine.printer());
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Mine");
 
         // A connection added to the printer has the library forget what it
@@ -495,27 +499,6 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
     });
     EXPECT_EQ(result, 0);
     std::filesystem::remove_all(client);
-}
-
-// Opens the document sheet of the client's printer and cancels it, as an
-// application's "Printing preferences" would.
-void OpenAndCancelDocumentSheet(HANDLE printer)
-{
-    std::u16string device = kPrinterName;
-    std::vector<std::uint8_t> copied(GetDevmodeSize(), 0);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof(header);
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.pdmOut = reinterpret_cast<DEVMODEW*>(copied.data());
-    header.fMode = DM_COPY | DM_PROMPT;
-    PROPSHEETUI_INFO info{};
-    info.cbSize = sizeof(info);
-    info.lParamInit = reinterpret_cast<LPARAM>(&header);
-    info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
-    info.Reason = PROPSHEETUI_REASON_DESTROY;
-    EXPECT_EQ(ui::RunDocumentPropertySheets(&info, 0), 1);
 }
 
 // Another user logs on to the terminal server: his own profile folders,
