@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -14,9 +15,10 @@ namespace {
 
 constexpr DWORD kCacheLockSpinCount = 4000;
 constexpr const WCHAR* kSettingsMutexName = u"Global\\VexlMutexTse";
-// The stores' turn: one store at a time writes its files ahead and puts them
-// in place, so that no other store overtakes it between the two.
-constexpr const WCHAR* kStoreTurnMutexName = u"Global\\VexlMutexTseStore";
+// The stores' turns, by StoreTurn: one store at a time writes its files of
+// a turn ahead and puts them in place, so that no other store overtakes it
+// between the two.
+constexpr const WCHAR* kStoreTurnMutexNames[] = {u"Global\\VexlMutexTseStore", u"Global\\VexlMutexTseStoreIni"};
 // A store that cannot have its turn in this time writes without it (a
 // thread of another deliverable of this process that holds the settings
 // mutex while it waits for its turn must not stop every store).
@@ -29,7 +31,7 @@ struct CacheLock {
 
 CacheLock g_cacheLocks[2];
 HANDLE g_settingsMutex = nullptr;
-HANDLE g_storeTurnMutex = nullptr;
+HANDLE g_storeTurnMutexes[std::size(kStoreTurnMutexNames)] = {};
 std::mutex g_settingsMutexCreation;
 std::mutex g_cacheLockCreation;
 
@@ -73,7 +75,7 @@ void LibraryProcessAttach()
         if (!lock.created) CreateCacheLock(lock);
     }
     g_settingsMutex = nullptr;
-    g_storeTurnMutex = nullptr;
+    for (HANDLE& turn : g_storeTurnMutexes) turn = nullptr;
 }
 
 void LibraryProcessDetach()
@@ -88,9 +90,9 @@ void LibraryProcessDetach()
         CloseHandle(g_settingsMutex);
         g_settingsMutex = nullptr;
     }
-    if (g_storeTurnMutex) {
-        CloseHandle(g_storeTurnMutex);
-        g_storeTurnMutex = nullptr;
+    for (HANDLE& turn : g_storeTurnMutexes) {
+        if (turn) CloseHandle(turn);
+        turn = nullptr;
     }
 }
 
@@ -179,7 +181,7 @@ void UnlockSettingsMutex(DriverContext* context)
     ReleaseMutex(g_settingsMutex);
 }
 
-bool BeginStoreTurn(DriverContext* context)
+bool BeginStoreTurn(DriverContext* context, StoreTurn which)
 {
     // A thread that holds the settings mutex already is alone: waiting for
     // the turn could wait for a store that waits for that mutex.
@@ -187,14 +189,15 @@ bool BeginStoreTurn(DriverContext* context)
     HANDLE turn = nullptr;
     {
         std::lock_guard guard(g_settingsMutexCreation);
-        if (!g_storeTurnMutex) {
+        HANDLE& mutex = g_storeTurnMutexes[static_cast<std::size_t>(which)];
+        if (!mutex) {
             SECURITY_DESCRIPTOR descriptor{};
             InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
             SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
             SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
-            g_storeTurnMutex = CreateMutexW(&attributes, FALSE, kStoreTurnMutexName);
+            mutex = CreateMutexW(&attributes, FALSE, kStoreTurnMutexNames[static_cast<std::size_t>(which)]);
         }
-        turn = g_storeTurnMutex;
+        turn = mutex;
     }
     if (!turn) return false;
     // A turn whose holder died is taken as a free one: the files it wrote
@@ -203,9 +206,10 @@ bool BeginStoreTurn(DriverContext* context)
     return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
-void EndStoreTurn(bool taken)
+void EndStoreTurn(StoreTurn which, bool taken)
 {
-    if (taken && g_storeTurnMutex) ReleaseMutex(g_storeTurnMutex);
+    HANDLE mutex = g_storeTurnMutexes[static_cast<std::size_t>(which)];
+    if (taken && mutex) ReleaseMutex(mutex);
 }
 
 SettingsMutexHolds TakeSettingsMutexHolds()

@@ -570,36 +570,88 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
     if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
 }
 
-// The order of every store: in the store's turn, the batches' new files are
-// written and flushed while the mutex is free and put in place under it. A
-// batch that a writer outside the turns (a single value written at once)
-// overtook meanwhile is written ahead again, and the last try writes under
-// the mutex.
+// The order of every store, turn by turn (the printer's data and the
+// registry, then the settings files): in the turn, the batches' new files
+// are written and flushed while the mutex is free and put in place under
+// it. A batch that a writer outside the turns (a single value written at
+// once) overtook meanwhile is written ahead again, and the last try writes
+// under the mutex. `whileLocked` runs once, under the mutex, before the
+// first batch is put in place.
+class TurnCommit {
+public:
+    TurnCommit(DriverContext* context, void (*whileLocked)(void* state), void* state)
+        : context_(context), whileLocked_(whileLocked), state_(state)
+    {
+    }
+
+    template <typename Prepare, typename End, typename AnyOpen>
+    void Run(StoreTurn which, Prepare prepare, End end, AnyOpen anyOpen)
+    {
+        if (!anyOpen()) return;
+        const bool turn = BeginStoreTurn(context_, which);
+        for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
+            const bool last = attempt == kStoreTriesAhead;
+            if (!last) prepare();
+            LockSettingsMutex(context_);
+            NoteLocked();
+            end(!last);
+            UnlockSettingsMutex(context_);
+            if (!anyOpen()) break;
+        }
+        EndStoreTurn(which, turn);
+    }
+
+    // A store with no batch open still runs `whileLocked` under the mutex.
+    void Finish()
+    {
+        if (noted_ || !whileLocked_) return;
+        LockSettingsMutex(context_);
+        NoteLocked();
+        UnlockSettingsMutex(context_);
+    }
+
+private:
+    void NoteLocked()
+    {
+        if (noted_) return;
+        noted_ = true;
+        if (whileLocked_) whileLocked_(state_);
+    }
+
+    DriverContext* context_;
+    void (*whileLocked_)(void* state);
+    void* state_;
+    bool noted_ = false;
+};
+
 BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis,
                    void (*whileLocked)(void* state), void* state)
 {
     DWORD failure = ERROR_SUCCESS;
-    const auto anyOpen = [&] {
-        return data || registry ||
-               std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; });
-    };
-    const bool turn = BeginStoreTurn(context);
-    for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
-        const bool last = attempt == kStoreTriesAhead;
-        if (!last && data) PreparePrinterDataBatch(printer);
-        if (!last && registry) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
-        for (const IniBatchRef& ini : inis) {
-            if (!last && ini.open) PrepareProfileBatch(ini.path);
-        }
-        LockSettingsMutex(context);
-        if (attempt == 0 && whileLocked) whileLocked(state);
-        EndDataBatch(printer, data, !last, failure);
-        EndRegistryBatchOf(HKEY_LOCAL_MACHINE, registry, !last, failure);
-        for (IniBatchRef& ini : inis) EndIniBatch(ini, !last, failure);
-        UnlockSettingsMutex(context);
-        if (!anyOpen()) break;
-    }
-    EndStoreTurn(turn);
+    TurnCommit commit(context, whileLocked, state);
+    commit.Run(
+        StoreTurn::kPrinterData,
+        [&] {
+            if (data) PreparePrinterDataBatch(printer);
+            if (registry) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
+        },
+        [&](bool retry) {
+            EndDataBatch(printer, data, retry, failure);
+            EndRegistryBatchOf(HKEY_LOCAL_MACHINE, registry, retry, failure);
+        },
+        [&] { return data || registry; });
+    commit.Run(
+        StoreTurn::kSettingsFiles,
+        [&] {
+            for (const IniBatchRef& ini : inis) {
+                if (ini.open) PrepareProfileBatch(ini.path);
+            }
+        },
+        [&](bool retry) {
+            for (IniBatchRef& ini : inis) EndIniBatch(ini, retry, failure);
+        },
+        [&] { return std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; }); });
+    commit.Finish();
     // The old versions of the files go once the mutex is free.
     RemoveReplacedFiles();
     if (failure == ERROR_SUCCESS) return TRUE;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -366,6 +367,32 @@ TEST_F(SpoolerTest, ABatchOfTheStoredValuesLeavesThePrinterFileAndAChangeReplace
               (machine::PrinterData{REG_DWORD, std::string("\x02", 1)}));
     EXPECT_EQ(machine::ReadPrinterData(u"VEXL Color 4500", u"Copies"),
               (machine::PrinterData{REG_BINARY, std::string("\x03", 1)}));
+
+    // Written ahead, the same: the stored values, named in another case,
+    // leave the file; a change so named replaces the value it names.
+    std::u16string upperCopies = u"COPIES", upperTray = u"TRAY";
+    BYTE four = 4;
+    const ino_t changed = PrinterFileIdentity();
+    ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(SetPrinterDataW(printer, upperCopies.data(), REG_BINARY, &three, 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetPrinterDataW(printer, upperTray.data(), REG_DWORD, &two, 1), ERROR_SUCCESS);
+    EXPECT_EQ(PreparePrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(EndPreparedPrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(PrinterFileIdentity(), changed) << "nothing changed: no replace";
+    ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(SetPrinterDataW(printer, upperCopies.data(), REG_BINARY, &four, 1), ERROR_SUCCESS);
+    EXPECT_EQ(PreparePrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_EQ(EndPreparedPrinterDataBatch(printer), ERROR_SUCCESS);
+    EXPECT_NE(PrinterFileIdentity(), changed);
+    EXPECT_EQ(machine::ReadPrinterData(u"VEXL Color 4500", u"Copies"),
+              (machine::PrinterData{REG_BINARY, std::string("\x04", 1)}));
+    for (const auto& entry : std::filesystem::directory_iterator(machine::Root() / "spooler" / "printers")) {
+        if (entry.path().extension() != ".printer") continue;
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("\tCopies\t"), std::string::npos);
+        EXPECT_EQ(text.find("COPIES"), std::string::npos) << "one value, under its first name";
+    }
     ClosePrinter(printer);
 }
 

@@ -24,8 +24,9 @@ struct PrinterData {
     bool operator==(const PrinterData&) const = default;
 };
 
-// Printer-data values by name (names are matched without case by the spooler).
-using PrinterDataMap = std::map<std::u16string, PrinterData>;
+// Printer-data values by name (names are matched without case by the spooler;
+// the map finds a name as it is spelled without a copy of it).
+using PrinterDataMap = std::map<std::u16string, PrinterData, std::less<>>;
 
 struct PrinterSetup {
     std::u16string name;        // a connection's name is "\\server\printer"

@@ -82,6 +82,22 @@ void AppendRecord(std::string& out, std::initializer_list<std::string_view> fiel
     AppendFields(out, fields);
 }
 
+void AppendHexRecord(std::string& out, std::initializer_list<std::string_view> fields, std::string_view bytes)
+{
+    for (std::string_view field : fields) {
+        AppendEscaped(out, field);
+        out += '\t';
+    }
+    std::size_t at = out.size();
+    out.resize(at + bytes.size() * 2 + 1);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out[at++] = kHexDigits[byte >> 4];
+        out[at++] = kHexDigits[byte & 0xF];
+    }
+    out[at] = '\n';
+}
+
 std::vector<RecordFields> ParseRecords(std::string_view text)
 {
     std::vector<RecordFields> records;

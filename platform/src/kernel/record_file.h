@@ -23,6 +23,9 @@ using RecordFields = std::vector<std::string>;
 std::string FormatRecord(const RecordFields& fields);
 // The same line appended to `out`.
 void AppendRecord(std::string& out, std::initializer_list<std::string_view> fields);
+// The same line with a last field of value bytes, written as hex straight
+// into `out`.
+void AppendHexRecord(std::string& out, std::initializer_list<std::string_view> fields, std::string_view bytes);
 // Every record of a file, its fields unescaped.
 std::vector<RecordFields> ParseRecords(std::string_view text);
 

@@ -170,21 +170,25 @@ SYSTEMTIME ParseTime(std::string_view text)
 std::string FormatPrinter(const StoredPrinter& printer)
 {
     const PrinterSetup& setup = printer.setup;
-    std::string text = "# VEXL printer 1\n";
+    std::size_t valueBytes = setup.devmode.size();
+    for (const auto& [name, value] : setup.printerData) valueBytes += name.size() + value.bytes.size();
+    std::string text;
+    text.reserve(4096 + valueBytes * 2 + setup.printerData.size() * 16);
+    text = "# VEXL printer 1\n";
     FormatFields<PrinterSetup>(setup, kPrinterTexts, kPrinterNumbers, text);
     AppendRecord(text, {"administrationAllowed", setup.administrationAllowed ? "1" : "0"});
     AppendRecord(text, {"printerDataReadOnly", setup.printerDataReadOnly ? "1" : "0"});
     for (const std::u16string& file : setup.dependentFiles) AppendRecord(text, {"dependentFile", ToUtf8(file)});
-    if (!setup.devmode.empty()) AppendRecord(text, {"devmode", ToHex(setup.devmode)});
+    if (!setup.devmode.empty()) AppendHexRecord(text, {"devmode"}, setup.devmode);
     for (const auto& [name, value] : setup.printerData)
-        AppendRecord(text, {"data", ToUtf8(name), std::to_string(value.type), ToHex(value.bytes)});
+        AppendHexRecord(text, {"data", ToUtf8(name), std::to_string(value.type)}, value.bytes);
     for (const SpoolerFailure& failure : printer.failures)
         AppendRecord(text, {"failure", failure.function, std::to_string(failure.error)});
     for (const JobSetup& job : printer.jobs) {
         AppendRecord(text, {"job", std::to_string(job.id)});
         FormatFields<JobSetup>(job, kJobTexts, kJobNumbers, text);
         AppendRecord(text, {"job.submitted", FormatTime(job.submitted)});
-        if (!job.devmode.empty()) AppendRecord(text, {"job.devmode", ToHex(job.devmode)});
+        if (!job.devmode.empty()) AppendHexRecord(text, {"job.devmode"}, job.devmode);
     }
     return text;
 }

@@ -62,8 +62,11 @@ struct DataBatch {
     HANDLE handle = nullptr;
     int depth = 0;
     std::vector<DataChange> changes;
-    // The printer as the batch's changes leave it: the batch's own copy.
+    // The printer as the batch's changes leave it: the batch's own copy of
+    // the stored printer `base`.
     std::shared_ptr<StoredPrinter> view;
+    std::shared_ptr<const StoredPrinter> base;
+    bool altered = false;  // a change gave a value another value than the view had
     std::optional<PreparedData> prepared;
 };
 
@@ -421,9 +424,11 @@ DWORD SetPrinterInfo7(PrinterSetup& setup, const PRINTER_INFO_7W& info)
 
 // ---- Printer data --------------------------------------------------------
 
-// Value names are matched without case.
+// Value names are matched without case: a name spelled as it is stored is
+// found at once, another spelling by a walk through the names.
 template <typename DataMap> auto FindData(DataMap& data, std::u16string_view name)
 {
+    if (const auto exact = data.find(name); exact != data.end()) return exact;
     for (auto it = data.begin(); it != data.end(); ++it) {
         if (EqualNoCase(it->first, name)) return it;
     }
@@ -562,6 +567,7 @@ template <typename Change> DWORD ChangePrinterData(HANDLE handle, std::string_vi
     }
     auto printer = std::make_shared<StoredPrinter>(*stored);
     if (const DWORD error = change(printer->setup); error != ERROR_SUCCESS) return error;
+    if (!batch->view) batch->base = std::move(stored);
     batch->view = std::move(printer);
     return ERROR_SUCCESS;
 }
@@ -570,14 +576,19 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data,
 {
     CountSpoolerCall(SpoolerCall::SetPrinterDataW);
     if (!data && dataSize > 0) return ERROR_INVALID_PARAMETER;
-    const std::u16string name(View(valueName));
+    std::u16string name(View(valueName));
     std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), dataSize) : std::string();
-    const vexl::machine::PrinterData value{type, std::move(bytes)};
+    vexl::machine::PrinterData value{type, std::move(bytes)};
     return ChangePrinterData(printer, "SetPrinterDataW", [&](PrinterSetup& setup) -> DWORD {
         if (setup.printerDataReadOnly) return ERROR_ACCESS_DENIED;
         const auto found = FindData(setup.printerData, name);
+        const bool altered = found == setup.printerData.end() || !(found->second == value);
         (found != setup.printerData.end() ? found->second : setup.printerData[name]) = value;
-        if (DataBatch* batch = FindBatch(printer)) batch->changes.push_back({name, value});
+        // A batch's change is made once: the batch keeps the name and value.
+        if (DataBatch* batch = FindBatch(printer)) {
+            batch->altered = batch->altered || altered;
+            batch->changes.push_back({std::move(name), std::move(value)});
+        }
         return ERROR_SUCCESS;
     });
 }
@@ -590,7 +601,10 @@ DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName)
         if (setup.printerDataReadOnly) return ERROR_ACCESS_DENIED;
         const auto found = FindData(setup.printerData, name);
         if (found == setup.printerData.end()) return ERROR_FILE_NOT_FOUND;
-        if (DataBatch* batch = FindBatch(printer)) batch->changes.push_back({found->first, std::nullopt});
+        if (DataBatch* batch = FindBatch(printer)) {
+            batch->altered = true;
+            batch->changes.push_back({found->first, std::nullopt});
+        }
         setup.printerData.erase(found);
         return ERROR_SUCCESS;
     });
@@ -642,7 +656,7 @@ DWORD BeginPrinterDataBatch(HANDLE printer)
         ++batch->depth;
         return ERROR_SUCCESS;
     }
-    t_batches.push_back({printer, 1, {}, nullptr, std::nullopt});
+    t_batches.push_back({printer, 1, {}, nullptr, nullptr, false, std::nullopt});
     return ERROR_SUCCESS;
 }
 
@@ -657,9 +671,20 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
     std::optional<FileStamp> version;
     const std::shared_ptr<const StoredPrinter> stored = LoadPrinter(object->name, &version);
     if (!stored || !version || InjectedFailure(*stored, "SetPrinterDataW")) return ERROR_SUCCESS;
-    auto printerNow = std::make_shared<StoredPrinter>(*stored);
     PreparedData prepared{*version, batch->changes.size(), {}, nullptr};
-    const DWORD error = ApplyDataChanges(printerNow->setup, batch->changes);
+    std::shared_ptr<const StoredPrinter> printerNow;
+    DWORD error = ERROR_SUCCESS;
+    if (batch->view && batch->base == stored) {
+        // The batch's own copy was made from the printer as it is stored now.
+        error = stored->setup.printerDataReadOnly ? ERROR_ACCESS_DENIED
+                : batch->altered                      ? ERROR_SUCCESS
+                                                      : kNothingChanged;
+        printerNow = batch->view;
+    } else {
+        auto copy = std::make_shared<StoredPrinter>(*stored);
+        error = ApplyDataChanges(copy->setup, batch->changes);
+        printerNow = std::move(copy);
+    }
     if (error != ERROR_SUCCESS && error != kNothingChanged) return ERROR_SUCCESS;
     if (error == ERROR_SUCCESS && PreparePrinterFile(*printerNow, prepared.replace) != 0) return ERROR_SUCCESS;
     prepared.printer = std::move(printerNow);
