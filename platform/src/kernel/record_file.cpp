@@ -98,9 +98,10 @@ void AppendHexRecord(std::string& out, std::initializer_list<std::string_view> f
     out[at] = '\n';
 }
 
-std::vector<RecordFields> ParseRecords(std::string_view text)
+void VisitRecords(std::string_view text, const std::function<void(std::span<const std::string_view>)>& visit)
 {
-    std::vector<RecordFields> records;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> unescaped;  // the fields that held an escape, by their place
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -110,17 +111,37 @@ std::vector<RecordFields> ParseRecords(std::string_view text)
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
 
-        RecordFields fields;
-        std::size_t fieldStart = 0;
-        while (true) {
+        fields.clear();
+        std::size_t escaped = 0;
+        for (std::size_t fieldStart = 0;;) {
             const std::size_t tab = line.find('\t', fieldStart);
-            fields.push_back(UnescapeField(
-                line.substr(fieldStart, tab == std::string_view::npos ? std::string_view::npos : tab - fieldStart)));
+            const std::string_view field =
+                line.substr(fieldStart, tab == std::string_view::npos ? std::string_view::npos : tab - fieldStart);
+            fields.push_back(field);
+            escaped += field.find('%') != std::string_view::npos;
             if (tab == std::string_view::npos) break;
             fieldStart = tab + 1;
         }
-        records.push_back(std::move(fields));
+        if (escaped > 0) {
+            // Unescaped first, viewed after: the strings no longer move.
+            unescaped.resize(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].find('%') != std::string_view::npos) unescaped[i] = UnescapeField(fields[i]);
+            }
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].find('%') != std::string_view::npos) fields[i] = unescaped[i];
+            }
+        }
+        visit(fields);
     }
+}
+
+std::vector<RecordFields> ParseRecords(std::string_view text)
+{
+    std::vector<RecordFields> records;
+    VisitRecords(text, [&](std::span<const std::string_view> fields) {
+        records.emplace_back(fields.begin(), fields.end());
+    });
     return records;
 }
 

@@ -9,8 +9,10 @@
 
 #include "platform/types.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ void AppendRecord(std::string& out, std::initializer_list<std::string_view> fiel
 void AppendHexRecord(std::string& out, std::initializer_list<std::string_view> fields, std::string_view bytes);
 // Every record of a file, its fields unescaped.
 std::vector<RecordFields> ParseRecords(std::string_view text);
+// The same records one at a time, without a copy of the fields that hold no
+// escape: `visit` sees the fields of each record, valid until it returns.
+void VisitRecords(std::string_view text, const std::function<void(std::span<const std::string_view>)>& visit);
 
 std::string ToHex(std::string_view bytes);
 std::optional<std::string> FromHex(std::string_view hex);

@@ -126,7 +126,7 @@ void FormatFields(const Record& record, std::span<const TextField<Record>> texts
 // Sets the field named by the record's key; false when no field has that key.
 template <typename Record>
 bool ReadField(Record& record, std::span<const TextField<Record>> texts, std::span<const NumberField<Record>> numbers,
-               const RecordFields& line)
+               std::span<const std::string_view> line)
 {
     for (const TextField<Record>& field : texts) {
         if (line[0] == field.key) {
@@ -194,7 +194,7 @@ std::string FormatPrinter(const StoredPrinter& printer)
 }
 
 // A stored DEVMODE that is not whole is dropped rather than handed out.
-std::string ReadDevmode(const std::string& hex)
+std::string ReadDevmode(std::string_view hex)
 {
     std::optional<std::string> bytes = FromHex(hex);
     return bytes && IsWholeDevmode(*bytes) ? std::move(*bytes) : std::string();
@@ -204,14 +204,14 @@ StoredPrinter ParsePrinter(std::string_view text)
 {
     StoredPrinter printer;
     PrinterSetup& setup = printer.setup;
-    for (const RecordFields& line : ParseRecords(text)) {
-        if (line.size() < 2) continue;
-        const std::string& key = line[0];
+    VisitRecords(text, [&](std::span<const std::string_view> line) {
+        if (line.size() < 2) return;
+        const std::string_view key = line[0];
         if (key == "job") {
             printer.jobs.emplace_back();
             printer.jobs.back().id = ParseNumber(line[1]).value_or(0);
         } else if (key.starts_with("job.")) {
-            if (printer.jobs.empty()) continue;
+            if (printer.jobs.empty()) return;
             JobSetup& job = printer.jobs.back();
             if (key == "job.submitted")
                 job.submitted = ParseTime(line[1]);
@@ -232,11 +232,11 @@ StoredPrinter ParsePrinter(std::string_view text)
             std::optional<std::string> bytes = FromHex(line[3]);
             if (type && bytes) setup.printerData[FromUtf8(line[1])] = {*type, std::move(*bytes)};
         } else if (key == "failure" && line.size() == 3) {
-            printer.failures.push_back({line[1], ParseNumber(line[2]).value_or(ERROR_INVALID_FUNCTION)});
+            printer.failures.push_back({std::string(line[1]), ParseNumber(line[2]).value_or(ERROR_INVALID_FUNCTION)});
         } else {
             ReadField<PrinterSetup>(setup, kPrinterTexts, kPrinterNumbers, line);
         }
-    }
+    });
     return printer;
 }
 
