@@ -23,6 +23,18 @@ namespace vexl::platform {
 namespace {
 
 std::atomic<machine::FlushObserver> g_flushObserver{nullptr};
+
+// Opens a file or folder of the store to read it without touching its
+// access time: a read would otherwise change the inode (every file and
+// folder of the store is newer than its last read), and the next flush of
+// the store would write that change to the journal too. Files of another
+// owner are opened as usual.
+int OpenForReading(const char* path, int flags)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOATIME | flags);
+    if (fd >= 0 || errno != EPERM) return fd;
+    return ::open(path, O_RDONLY | O_CLOEXEC | flags);
+}
 std::atomic<std::int64_t> g_flushes{0};
 
 }  // namespace
@@ -42,7 +54,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, FileStamp& version)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(file.c_str(), 0);
     if (fd < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -144,8 +156,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& file)
 {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     const std::string name = file.filename().string();
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
+    const int fd = OpenForReading(folder.c_str(), O_DIRECTORY);
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     while (const dirent* entry = ::readdir(listing)) {
         const pid_t writer = WriterOfTemporary(entry->d_name, name);
         if (writer != 0 && IsProcessGone(writer)) ::unlinkat(::dirfd(listing), entry->d_name, 0);

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -273,19 +272,6 @@ void AppendEncodedName(std::string& encoded, std::u16string_view name)
     }
 }
 
-// The whole file in one read (the files are small).
-std::optional<std::string> ReadFileAtOnce(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
 // The driver reads its printer data item by item, so the last parsed form of
 // each printer file is kept with the file's change stamp and used again while
 // the stamp holds.
@@ -444,7 +430,7 @@ std::shared_ptr<const StoredPrinter> LoadPrinter(std::u16string_view name, std::
         }
     }
     // Read, then stamp again: a file replaced during the read is not kept.
-    const std::optional<std::string> text = ReadFileAtOnce(file);
+    const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) return nullptr;
     auto printer = std::make_shared<const StoredPrinter>(ParsePrinter(*text));
     const std::optional<FileStamp> after = StampOf(file.c_str());
