@@ -10,7 +10,7 @@
 //   beside it; a shared machine stops a thread now and then).
 // Each row also shows how many files each pass replaced, and the pass's own
 // time beside the floor: the median of each pass less the floor run next to
-// it, at most 0.3 ms.
+// it, at most 0.3 ms where no disk writer runs beside it.
 //
 // Many writers: 8 processes each store 100 changed passes on one printer at
 // once, beside 1 process alone in the same run. Goals: the longest hold of
@@ -175,7 +175,11 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     const double pass = Percentile(passes, 0.5), floor = Percentile(floors, 0.5);
     const double own = OwnMicros(passes, floors);
     state.counters["own_us"] = own;
-    state.counters["own_x_goal"] = own / kOwnTimeGoalMicros;
+    // The own time has its goal where the floor is fast: beside a disk
+    // writer both sides wait behind its flushes, and their spread is many
+    // times the pass's own work.
+    const double ownGoal = diskWriter ? 0 : own / kOwnTimeGoalMicros;
+    if (!diskWriter) state.counters["own_x_goal"] = ownGoal;
     // The CPU time of the pass's thread (median): on a loaded machine the
     // own time also holds the waits for a processor.
     state.counters["pass_cpu_us"] = Percentile(cpu, 0.5);
@@ -191,8 +195,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     state.counters["hold_max_us"] = Percentile(holds, 1.0);
     state.counters["hold_p99_x_goal"] = holdP99 / kHoldGoalMicros;
     state.counters["files_per_pass"] = static_cast<double>(replaced) / count;
-    state.counters["x_goal"] = std::max({pass / floor / kPassOverFloorGoal, holdP99 / kHoldGoalMicros,
-                                         own / kOwnTimeGoalMicros});
+    state.counters["x_goal"] = std::max({pass / floor / kPassOverFloorGoal, holdP99 / kHoldGoalMicros, ownGoal});
     if (failed) state.SkipWithError("a store pass answered failure");
     if (std::any_of(floors.begin(), floors.end(), [](double f) { return f < 0; }))
         state.SkipWithError("the floor's system calls failed");
