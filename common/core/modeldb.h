@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vexl {
 
@@ -512,6 +513,24 @@ const SymbolEntry* FindSymbolByKey(std::uint16_t key);
 const SymbolEntry* FindSymbolByName(const char* name);
 const ConstantEntry* FindConstantByOption(std::int16_t itemId, std::uint16_t optionId);
 const ConstantEntry* FindConstantByName(const char* name);
+// The names of the database by hash, as the description compiler resolves
+// them: built with the database, read as they are. A name's answers are the
+// ones its table's own lookup gives (FindSymbolByName, FindConstantByName,
+// FindMessageByName, FindPageByName); a symbol also carries the control of
+// the first page item with its key.
+struct HashedName {
+    std::uint32_t hash;         // 0: a free slot
+    std::uint32_t textAt;       // where the name starts in the names' text
+    std::uint8_t length;        // of the name, in bytes
+    std::uint8_t hasControl;    // a page item has the symbol's key
+    std::uint16_t answer;       // item id, option id, message key or page id
+    std::uint16_t symbolKey;    // symbols only
+    std::uint16_t controlId;    // of the first page item with the symbol's key
+};
+enum class NameTable { kSymbols, kConstants, kMessages, kPages };
+// The entry of the name in the table; NULL for a name it does not hold.
+const HashedName* FindHashedName(NameTable table, std::string_view name);
+
 const MessageEntry* FindMessageByKey(DriverContext* context, std::uint16_t key);
 const MessageEntry* FindMessageByName(DriverContext* context, const char* name);
 int GetMessageCount();

@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"option 0 in a value map", "value_maps.tsv", "", 0, "92\t1\t9\t0", "would end the list"},
         Spoil{"symbol of a missing item", "symbols.tsv", "", 0, "2000\t1600\tKSD_Nothing\t0", "does not exist"},
         Spoil{"symbol key twice", "symbols.tsv", "", 0, "1\t0\tKSD_Again\t0", "key 1 twice"},
+        Spoil{"symbol name the lookup by hash cannot hold", "symbols.tsv", "", 0, "1601\t0\tKSD_\\Slash\t0",
+              "cannot be hashed"},
         Spoil{"driver type default of another sub-code", "model.tsv", "default.rdmDriverType", 1, "0",
               "must agree with the machine sub-code"},
         Spoil{"driver type without its symbol", "symbols.tsv", "110", -1, "", "rdmDriverType must carry its UI symbol"},
