@@ -501,14 +501,13 @@ HashedNames HashedNamesOf(NameTable table)
 const HashedName* FindHashedName(NameTable table, std::string_view name)
 {
     const HashedNames names = HashedNamesOf(table);
-    if (names.count == 0 || name.size() > 0xFF) return nullptr;
+    if (names.count == 0 || name.size() > kLongestHashedName) return nullptr;
     const std::uint32_t hash = HashName(name);
     const std::uint32_t mask = names.count - 1;
     for (std::uint32_t at = hash & mask;; at = (at + 1) & mask) {
         const HashedName& slot = names.slots[at];
         if (slot.hash == 0) return nullptr;
-        if (slot.hash == hash && slot.length == name.size() &&
-            std::memcmp(modeldata::hashedNameText + slot.textAt, name.data(), name.size()) == 0)
+        if (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0)
             return &slot;
     }
 }

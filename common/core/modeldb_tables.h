@@ -36,7 +36,6 @@ extern const HashedName messageNames[];
 extern const std::uint32_t messageNamesCount;
 extern const HashedName pageNames[];
 extern const std::uint32_t pageNamesCount;
-extern const char hashedNameText[];
 extern const std::int16_t pageCount;
 extern const LanguageEntry languages[];
 extern const ResolutionEntry resolutions[];

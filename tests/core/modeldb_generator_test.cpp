@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"symbol key twice", "symbols.tsv", "", 0, "1\t0\tKSD_Again\t0", "key 1 twice"},
         Spoil{"symbol name the lookup by hash cannot hold", "symbols.tsv", "", 0, "1601\t0\tKSD_\\Slash\t0",
               "cannot be hashed"},
+        Spoil{"symbol name longer than a slot of the lookup by hash holds", "symbols.tsv", "", 0,
+              "1601\t0\tKSD_AVeryLongSymbolNameThatNoSlotOfTheLookupByHashCanHold\t0", "at most 51 bytes"},
         Spoil{"driver type default of another sub-code", "model.tsv", "default.rdmDriverType", 1, "0",
               "must agree with the machine sub-code"},
         Spoil{"driver type without its symbol", "symbols.tsv", "110", -1, "", "rdmDriverType must carry its UI symbol"},

@@ -1039,7 +1039,7 @@ def lookup_indexes(symbols, consts_a, consts_b):
 # builds nothing. HASH_MULTIPLIER and name_hash must stay as the lookup in
 # modeldb.cpp computes them.
 HASH_MULTIPLIER = 0x9E3779B97F4A7C15
-LONGEST_HASHED_NAME = 255
+LONGEST_HASHED_NAME = 51  # kLongestHashedName: a slot of 64 bytes holds the name
 
 
 def name_hash(data):
@@ -1055,7 +1055,7 @@ def name_hash(data):
     return folded or 1
 
 
-def hashed_name_slots(entries, text_at, table):
+def hashed_name_slots(entries, table):
     """Slots for (name, answer, key, control) rows; the first row of a name
     wins, as the database's own lookups find it. A table holds at most two
     thirds of its slots, a power of two of them."""
@@ -1078,28 +1078,19 @@ def hashed_name_slots(entries, text_at, table):
         while slots[at] is not None:
             at = (at + 1) & (capacity - 1)
         has_control = control is not None
-        slots[at] = f'{{{value}u, {text_at(name)}u, {len(data)}, {int(has_control)}, {answer & 0xFFFF}, ' \
-                    f'{key & 0xFFFF}, {(control or 0) & 0xFFFF}}}'
+        slots[at] = f'{{{value}u, {len(data)}, {int(has_control)}, {answer & 0xFFFF}, {key & 0xFFFF}, ' \
+                    f'{(control or 0) & 0xFFFF}, "{name}"}}'
     return slots
 
 
 def hashed_names(symbols, consts_a, consts_b, msgs, pages, controls):
     """The hashed tables of symbols (item id, key and the first page control
-    of the key), constants (option id), messages (key) and pages (page id),
-    and the text of their names."""
+    of the key), constants (option id), messages (key) and pages (page id)."""
     sym_key = {r['name']: num(r['key']) for r in symbols}
     control_of_key = {}
     for r in pages:
         for row in controls.get(num(r['id']), []):
             control_of_key.setdefault(sym_key.get(row['symbol'], 0) & 0xFFFF, num(row['control']))
-    text, offsets = [], {}
-
-    def text_at(name):
-        if name not in offsets:
-            offsets[name] = sum(len(t) for t in text)
-            text.append(name)
-        return offsets[name]
-
     tables = [
         ('symbolNames', [(r['name'], num(r['item']), num(r['key']), control_of_key.get(num(r['key']) & 0xFFFF))
                          for r in symbols]),
@@ -1109,14 +1100,10 @@ def hashed_names(symbols, consts_a, consts_b, msgs, pages, controls):
     ]
     o = []
     for table, entries in tables:
-        slots = hashed_name_slots(entries, text_at, table)
+        slots = hashed_name_slots(entries, table)
         o.append(f'const HashedName {table}[] = {{')
         o += [f'    {slot or "{}"},' for slot in slots]
         o += ['};', f'const std::uint32_t {table}Count = {len(slots)};', '']
-    o.append('const char hashedNameText[] =')
-    o += [f'    "{"".join(text[at:at + 4])}"' for at in range(0, len(text), 4)] or ['    ""']
-    o[-1] += ';'
-    o.append('')
     return o
 
 
