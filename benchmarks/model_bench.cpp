@@ -807,7 +807,7 @@ std::vector<double> RunFirstCompile(const std::string& arguments)
 // (and again), in turn through the files and in alternating order. Goal: the
 // first compile at most half of the peer's first open per KiB, in CPU time
 // of each process. Shown beside it: where the first compile's time goes
-// (the first use of the name table, the rest), the second compile, what
+// (the first lookup of a database name, the rest), the second compile, what
 // being first adds on each side (cold_us, per KiB beside the peer's), the
 // second runs' ratio, the minor page faults of each side, the kernel's part
 // of each first run, and what a fault costs a process here.
