@@ -3,11 +3,10 @@
 // does one piece of work and prints what that cost this process.
 //
 //   first_compile model <machine root> <description path in the machine>
-//     the first compile of the description (the name table of the model
-//     database built on the way, as a process builds it), then a second
-//     compile of it; prints "<names µs> <names faults> <compile µs>
-//     <compile faults> <second µs> <second faults>": the first use of the
-//     name table alone, the rest of the first compile, and the second
+//     the first compile of the description, then a second compile of it;
+//     prints "<names µs> <names faults> <compile µs> <compile faults>
+//     <second µs> <second faults>": the first lookup in the model
+//     database's names alone, the rest of the first compile, and the second
 //     compile, in CPU time of the process and minor page faults.
 //   first_compile ppd <PPD file>
 //     the CUPS PPD functions' first open of the file (open, mark the

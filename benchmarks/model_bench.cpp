@@ -807,9 +807,10 @@ std::vector<double> RunFirstCompile(const std::string& arguments)
 // (and again), in turn through the files and in alternating order. Goal: the
 // first compile at most half of the peer's first open per KiB, in CPU time
 // of each process. Shown beside it: where the first compile's time goes
-// (the first use of the name table, the rest), the second compile, the
-// minor page faults of each side, the kernel's part of each first run, and
-// what a fault costs a process here.
+// (the first lookup of a database name, the rest), the second compile, what
+// being first adds on each side (cold_us, per KiB beside the peer's), the
+// second runs' ratio, the minor page faults of each side, the kernel's part
+// of each first run, and what a fault costs a process here.
 void BM_FirstCompileInFreshProcess(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
@@ -818,8 +819,8 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
     const std::string ours = "model '" + machine::Root().string() + "' '" + narrow + "'";
     const std::vector<PpdFile> files = PeerFilesOf(kDescriptionSize, description.kib);
     const bool withPeer = !files.empty();
-    std::vector<double> firsts, names, rests, seconds, faults, peerFirsts, peerSeconds, peerFaults, peerKiB, faultCosts,
-        systems, peerSystems;
+    std::vector<double> firsts, names, rests, seconds, colds, faults, peerFirsts, peerSeconds, peerColds, peerFaults,
+        peerKiB, faultCosts, systems, peerSystems;
     std::size_t next = 0;
     bool peerFirst = false;
     const auto runPeer = [&] {
@@ -832,6 +833,7 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
         peerSystems.push_back(peer[4]);
         faultCosts.push_back(peer[5]);
         peerSeconds.push_back(peer[2] / file.kib);
+        peerColds.push_back((peer[0] - peer[2]) / file.kib);
         peerKiB.push_back(file.kib);
         return true;
     };
@@ -850,6 +852,7 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
         firsts.push_back((run[0] + run[2]) / description.kib);
         faults.push_back(run[1] + run[3]);
         seconds.push_back(run[4] / description.kib);
+        colds.push_back((run[0] + run[2] - run[4]) / description.kib);
         systems.push_back(run[6]);
         faultCosts.push_back(run[7]);
         if (withPeer && !peerFirst && !runPeer()) {
@@ -864,6 +867,9 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
     state.counters["names_us"] = Median(names);
     state.counters["rest_us"] = Median(rests);
     state.counters["second_us"] = Median(seconds) * description.kib;
+    // What being the process's first compile adds to the same work: cold
+    // code and data, faults, first calls into the shared libraries.
+    state.counters["cold_us"] = Median(colds) * description.kib;
     state.counters["faults"] = Median(faults);
     state.counters["system_us"] = Median(systems);
     state.counters["KiB"] = description.kib;
@@ -871,9 +877,9 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
     // of the first compile that its faults would take at that cost: on a
     // machine whose faults are dear, the fixed cost of a first run is mostly
     // faults, on both sides. The kernel counts the pages the compile's kept
-    // buffers and the name table take present at once among the faults,
-    // though each costs a small part of a fault: for ours the share is the
-    // most it can be.
+    // buffers (the file's, the arena's, the layout's) take present at once
+    // among the faults, though each costs a small part of a fault: for ours
+    // the share is the most it can be.
     const double faultMicros = Median(faultCosts);
     state.counters["fault_us"] = faultMicros;
     state.counters["faults_share"] = first > 0 ? Median(faults) * faultMicros / (first * description.kib) : 0;
@@ -888,15 +894,20 @@ void BM_FirstCompileInFreshProcess(benchmark::State& state)
     const double peer = Median(peerFirsts);
     state.counters["cups_us_per_KiB"] = peer;
     state.counters["cups_second_us_per_KiB"] = Median(peerSeconds);
+    state.counters["cups_cold_us_per_KiB"] = Median(peerColds);
+    state.counters["cold_us_per_KiB"] = Median(colds);
     state.counters["cups_faults"] = Median(peerFaults);
     state.counters["cups_system_us"] = Median(peerSystems);
     state.counters["cups_faults_share"] = Median(peerFaults) * faultMicros / (peer * Median(peerKiB));
     state.counters["cups_KiB"] = Median(peerKiB);
     state.counters["cups_files"] = static_cast<double>(files.size());
-    if (!(peer > 0)) {
+    if (!(peer > 0) || !(Median(peerSeconds) > 0)) {
         state.SkipWithError("a peer open of no time: nothing was measured");
         return;
     }
+    // The same work warm on both sides, per KiB: where the first compile's
+    // ratio stands apart from it, the gap is the cold process, not the work.
+    state.counters["x_cups_second"] = Median(seconds) / Median(peerSeconds);
     state.counters["x_cups"] = first / peer;
     state.counters["x_goal"] = first / peer / 0.5;
 }

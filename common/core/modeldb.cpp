@@ -7,6 +7,7 @@
 #include "common/core/item_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -458,6 +459,57 @@ const ConstantEntry* FindConstantByName(const char* name)
     const ConstantEntry* const* at = std::lower_bound(
         first, last, name, [](const ConstantEntry* c, const char* n) { return std::strcmp(c->name, n) < 0; });
     return at != last && std::strcmp((*at)->name, name) == 0 ? *at : nullptr;
+}
+
+namespace {
+
+// The hash of a name: eight little-endian bytes at a time, the last ones
+// padded with zeros; never 0. The generator hashes the tables' names alike.
+std::uint32_t HashName(std::string_view name)
+{
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = name.size() * kMultiplier;
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    const auto folded = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    return folded == 0 ? 1 : folded;
+}
+
+struct HashedNames {
+    const HashedName* slots;
+    std::uint32_t count;
+};
+
+HashedNames HashedNamesOf(NameTable table)
+{
+    switch (table) {
+    case NameTable::kSymbols: return {modeldata::symbolNames, modeldata::symbolNamesCount};
+    case NameTable::kConstants: return {modeldata::constantNames, modeldata::constantNamesCount};
+    case NameTable::kMessages: return {modeldata::messageNames, modeldata::messageNamesCount};
+    case NameTable::kPages: return {modeldata::pageNames, modeldata::pageNamesCount};
+    }
+    return {nullptr, 0};
+}
+
+}  // namespace
+
+const HashedName* FindHashedName(NameTable table, std::string_view name)
+{
+    const HashedNames names = HashedNamesOf(table);
+    if (names.count == 0 || name.size() > kLongestHashedName) return nullptr;
+    const std::uint32_t hash = HashName(name);
+    const std::uint32_t mask = names.count - 1;
+    for (std::uint32_t at = hash & mask;; at = (at + 1) & mask) {
+        const HashedName& slot = names.slots[at];
+        if (slot.hash == 0) return nullptr;
+        if (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0)
+            return &slot;
+    }
 }
 
 const MessageEntry* FindMessageByKey(DriverContext* context, std::uint16_t key)

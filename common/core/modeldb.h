@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vexl {
 
@@ -512,6 +513,28 @@ const SymbolEntry* FindSymbolByKey(std::uint16_t key);
 const SymbolEntry* FindSymbolByName(const char* name);
 const ConstantEntry* FindConstantByOption(std::int16_t itemId, std::uint16_t optionId);
 const ConstantEntry* FindConstantByName(const char* name);
+// The names of the database by hash, as the description compiler resolves
+// them: built with the database, read as they are. A name's answers are the
+// ones its table's own lookup gives (FindSymbolByName, FindConstantByName,
+// FindMessageByName, FindPageByName); a symbol also carries the control of
+// the first page item with its key.
+// A slot is one cache line, the name's bytes in it: a lookup after other
+// work touches that line alone. The generator refuses longer names.
+inline constexpr std::size_t kLongestHashedName = 51;
+struct alignas(64) HashedName {
+    std::uint32_t hash;         // 0: a free slot
+    std::uint8_t length;        // of the name, in bytes
+    std::uint8_t hasControl;    // a page item has the symbol's key
+    std::uint16_t answer;       // item id, option id, message key or page id
+    std::uint16_t symbolKey;    // symbols only
+    std::uint16_t controlId;    // of the first page item with the symbol's key
+    char name[kLongestHashedName + 1];
+};
+static_assert(sizeof(HashedName) == 64);
+enum class NameTable { kSymbols, kConstants, kMessages, kPages };
+// The entry of the name in the table; NULL for a name it does not hold.
+const HashedName* FindHashedName(NameTable table, std::string_view name);
+
 const MessageEntry* FindMessageByKey(DriverContext* context, std::uint16_t key);
 const MessageEntry* FindMessageByName(DriverContext* context, const char* name);
 int GetMessageCount();

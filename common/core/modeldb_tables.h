@@ -27,6 +27,15 @@ extern const std::int16_t constantsByNameCount;
 extern const MessageEntry messages[];
 extern const std::int16_t messageCount;
 extern PageDesc pages[];
+// The names by hash (see FindHashedName); each count is a power of two.
+extern const HashedName symbolNames[];
+extern const std::uint32_t symbolNamesCount;
+extern const HashedName constantNames[];
+extern const std::uint32_t constantNamesCount;
+extern const HashedName messageNames[];
+extern const std::uint32_t messageNamesCount;
+extern const HashedName pageNames[];
+extern const std::uint32_t pageNamesCount;
 extern const std::int16_t pageCount;
 extern const LanguageEntry languages[];
 extern const ResolutionEntry resolutions[];

@@ -594,9 +594,9 @@ CompiledModel* LayoutCompiledModel(const CompileState& state)
     // The buffer is the process's kept one when no other compilation holds
     // it, so that its pages stay from one compilation to the next.
     constexpr std::size_t kUsualBlockBytes = 64 * 1024;
-    std::vector<std::uint8_t>* kept = g_keptLayoutBytes.Take();
-    std::vector<std::uint8_t> own;
-    std::vector<std::uint8_t>& bytes = kept ? *kept : own;
+    LayoutBytes* kept = g_keptLayoutBytes.Take();
+    LayoutBytes own;
+    LayoutBytes& bytes = kept ? *kept : own;
     CompiledModel* model = nullptr;
     try {
         bytes.reserve(kUsualBlockBytes);

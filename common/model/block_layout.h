@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/model/compiled_model.h"
+#include "common/model/kept_block.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ public:
     BlockWriter(std::uint8_t* buffer, std::uint32_t capacity) : buffer_(buffer), capacity_(capacity) {}
     // A writer into a buffer that grows with the block, zero-filled as it
     // grows; the buffer is the writer's until the block is written.
-    explicit BlockWriter(std::vector<std::uint8_t>* growable) : growable_(growable) { growable_->clear(); }
+    explicit BlockWriter(LayoutBytes* growable) : growable_(growable) { growable_->clear(); }
 
     // Room for a zeroed record of the size at the end; its offset.
     BlockOffset Reserve(std::uint32_t bytes);
@@ -40,7 +41,7 @@ public:
 private:
     bool Room(std::uint32_t at, std::uint32_t bytes);
 
-    std::vector<std::uint8_t>* growable_ = nullptr;
+    LayoutBytes* growable_ = nullptr;
     std::uint8_t* buffer_ = nullptr;
     std::uint32_t capacity_ = 0;
     std::uint32_t size_ = 0;

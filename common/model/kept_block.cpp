@@ -48,7 +48,19 @@ void KeptBlock::GiveBack()
     held_.store(false, std::memory_order_release);
 }
 
-std::vector<std::uint8_t>* KeptVector::Take()
+void* AllocatePresentPages(std::size_t bytes)
+{
+    void* pages = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!pages) throw std::bad_alloc();
+    return pages;
+}
+
+void FreePresentPages(void* pages)
+{
+    if (pages) VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+LayoutBytes* KeptVector::Take()
 {
     if (held_.exchange(true, std::memory_order_acquire)) return nullptr;
     bytes_.clear();
@@ -57,7 +69,7 @@ std::vector<std::uint8_t>* KeptVector::Take()
 
 void KeptVector::GiveBack()
 {
-    if (bytes_.capacity() > kKeptBlockMost) std::vector<std::uint8_t>().swap(bytes_);
+    if (bytes_.capacity() > kKeptBlockMost) LayoutBytes().swap(bytes_);
     held_.store(false, std::memory_order_release);
 }
 

@@ -47,6 +47,25 @@ private:
     std::atomic<bool> held_{false};
 };
 
+// Pages of the size, present; throws std::bad_alloc when there are none.
+void* AllocatePresentPages(std::size_t bytes);
+void FreePresentPages(void* pages);
+
+// An allocator of pages of their own, present from the start, as a kept
+// block's: the first compilation of a process fills them without a fault on
+// each page.
+template <typename T> struct PresentPages {
+    using value_type = T;
+    PresentPages() = default;
+    template <typename U> PresentPages(const PresentPages<U>&) {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocatePresentPages(count * sizeof(T))); }
+    void deallocate(T* pages, std::size_t) { FreePresentPages(pages); }
+    template <typename U> bool operator==(const PresentPages<U>&) const { return true; }
+};
+// The bytes of a block being laid out.
+using LayoutBytes = std::vector<std::uint8_t, PresentPages<std::uint8_t>>;
+
 // The kept buffer of the layout: a vector whose room stays from one
 // compilation to the next, up to kKeptBlockMost.
 class KeptVector {
@@ -56,12 +75,12 @@ public:
     KeptVector& operator=(const KeptVector&) = delete;
 
     // The kept vector, emptied, or null when another compilation holds it.
-    std::vector<std::uint8_t>* Take();
+    LayoutBytes* Take();
     // The holder is done with it; room beyond what a kept block holds goes.
     void GiveBack();
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    LayoutBytes bytes_;
     std::atomic<bool> held_{false};
 };
 

@@ -32,7 +32,7 @@ TEST(KeptBlock, GrowsToTheNeedForOneHolderAtATime)
 TEST(KeptVector, KeepsItsRoomUpToWhatAKeptBlockHolds)
 {
     KeptVector kept;
-    std::vector<std::uint8_t>* bytes = kept.Take();
+    LayoutBytes* bytes = kept.Take();
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(kept.Take(), nullptr);  // held
     bytes->resize(1000, 7);

@@ -97,6 +97,7 @@ TEST(MachineProfile, RoundTripsThroughTheMachineFile)
     profile.administrator = false;
     profile.userName = u"Jos\u00e9";
     profile.fixedLocalTime = "2026-01-31 13:45:10.250";
+    profile.fonts = {{u"Serif Face", 4, 0, "serif.ttf"}, {u"Wide \u00c9", 2, 128, ""}};
     TestMachine machine(profile);
     const machine::Profile loaded = machine::LoadProfile();
     EXPECT_EQ(loaded.osMajor, 5u);
@@ -105,6 +106,13 @@ TEST(MachineProfile, RoundTripsThroughTheMachineFile)
     EXPECT_FALSE(loaded.administrator);
     EXPECT_EQ(loaded.userName, u"Jos\u00e9");
     EXPECT_EQ(loaded.fixedLocalTime, "2026-01-31 13:45:10.250");
+    ASSERT_EQ(loaded.fonts.size(), 2u);
+    EXPECT_EQ(loaded.fonts[0].face, u"Serif Face");
+    EXPECT_EQ(loaded.fonts[0].file, "serif.ttf");
+    EXPECT_EQ(loaded.fonts[1].face, u"Wide \u00c9");
+    EXPECT_EQ(loaded.fonts[1].type, 2u);
+    EXPECT_EQ(loaded.fonts[1].charset, 128);
+    EXPECT_EQ(loaded.fonts[1].file, "");
 }
 
 

@@ -1034,6 +1034,79 @@ def lookup_indexes(symbols, consts_a, consts_b):
     return o
 
 
+# The names the description compiler resolves, hashed at build time into
+# tables of open addressing, so that a process reads them as they are and
+# builds nothing. HASH_MULTIPLIER and name_hash must stay as the lookup in
+# modeldb.cpp computes them.
+HASH_MULTIPLIER = 0x9E3779B97F4A7C15
+LONGEST_HASHED_NAME = 51  # kLongestHashedName: a slot of 64 bytes holds the name
+
+
+def name_hash(data):
+    """The hash of a name's bytes: eight little-endian bytes at a time, the
+    last ones padded with zeros; never 0, which marks a free slot."""
+    mask = (1 << 64) - 1
+    value = (len(data) * HASH_MULTIPLIER) & mask
+    for at in range(0, len(data), 8):
+        word = int.from_bytes(data[at:at + 8].ljust(8, b'\0'), 'little')
+        value = ((value ^ word) * HASH_MULTIPLIER) & mask
+        value ^= value >> 29
+    folded = (value ^ (value >> 32)) & 0xFFFFFFFF
+    return folded or 1
+
+
+def hashed_name_slots(entries, table):
+    """Slots for (name, answer, key, control) rows; the first row of a name
+    wins, as the database's own lookups find it. A table holds at most two
+    thirds of its slots, a power of two of them."""
+    first = {}
+    for name, *answers in entries:
+        if name and name not in first:
+            first[name] = answers
+    capacity = 16
+    while capacity < len(first) + len(first) // 2:
+        capacity *= 2
+    slots = [None] * capacity
+    for name, (answer, key, control) in first.items():
+        data = name.encode('utf-8')
+        if len(data) > LONGEST_HASHED_NAME or not re.fullmatch(r'[\x20-\x7e]*', name) or '"' in name or '\\' in name:
+            fail(f'{table}: the name {name!r} cannot be hashed (printable ASCII without quotes or backslashes, '
+                 f'at most {LONGEST_HASHED_NAME} bytes)')
+            continue
+        value = name_hash(data)
+        at = value & (capacity - 1)
+        while slots[at] is not None:
+            at = (at + 1) & (capacity - 1)
+        has_control = control is not None
+        slots[at] = f'{{{value}u, {len(data)}, {int(has_control)}, {answer & 0xFFFF}, {key & 0xFFFF}, ' \
+                    f'{(control or 0) & 0xFFFF}, "{name}"}}'
+    return slots
+
+
+def hashed_names(symbols, consts_a, consts_b, msgs, pages, controls):
+    """The hashed tables of symbols (item id, key and the first page control
+    of the key), constants (option id), messages (key) and pages (page id)."""
+    sym_key = {r['name']: num(r['key']) for r in symbols}
+    control_of_key = {}
+    for r in pages:
+        for row in controls.get(num(r['id']), []):
+            control_of_key.setdefault(sym_key.get(row['symbol'], 0) & 0xFFFF, num(row['control']))
+    tables = [
+        ('symbolNames', [(r['name'], num(r['item']), num(r['key']), control_of_key.get(num(r['key']) & 0xFFFF))
+                         for r in symbols]),
+        ('constantNames', [(r['name'], num(r['option']), 0, None) for r in consts_a + consts_b]),
+        ('messageNames', [(r['name'], num(r['key']), 0, None) for r in msgs]),
+        ('pageNames', [(r['symbol'], num(r['id']), 0, None) for r in pages]),
+    ]
+    o = []
+    for table, entries in tables:
+        slots = hashed_name_slots(entries, table)
+        o.append(f'const HashedName {table}[] = {{')
+        o += [f'    {slot or "{}"},' for slot in slots]
+        o += ['};', f'const std::uint32_t {table}Count = {len(slots)};', '']
+    return o
+
+
 def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
     o = ['// Generated from common/core/modeldb/*.tsv by generate.py. Do not edit.',
          '#include "common/core/modeldb_tables.h"', '', 'namespace vexl::modeldata {', '']
@@ -1104,6 +1177,7 @@ def write_tables(path, items, symbols, consts_a, consts_b, maps, model):
         o.append(f'    {{{page}, {sym_key.get(r["symbol"], 0)}, {num(r["sheets"])}, 0, '
                  f'{narrow(r["symbol"])}, {num(r["help"])}u, {its}, 0, {count}, nullptr, 0}},')
     o += ['};', f'const std::int16_t pageCount = {len(pages)};', '']
+    o += hashed_names(symbols, consts_a, consts_b, msgs, pages, controls)
 
     langs = read_tsv('languages.tsv')
     o.append('const LanguageEntry languages[] = {')

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <time.h>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace vexl::machine {
@@ -40,7 +40,7 @@ constexpr const char* kProfileFile = "machine.profile";
 // tick, not on every call.
 struct ProfileCache {
     std::mutex lock;
-    fs::path file;
+    std::string file;
     std::string rootText;  // the root the profile was read for
     std::shared_ptr<const Profile> profile;
     struct stat stamp {};
@@ -60,6 +60,20 @@ struct ProfileField {
     std::string (*get)(const Profile&);
     void (*set)(Profile&, const std::string&);
 };
+
+// Calls `each` with the pieces of the text between separators, and with the
+// piece after the last one unless it is empty. The profile is read with no
+// stream: a process's first read of it (its first text conversion) need not
+// set up the standard library's locales.
+template <typename Each> void ForEachPiece(std::string_view text, char separator, Each each)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        each(text.substr(0, end));
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
 
 template <auto Member> std::string GetNumber(const Profile& p)
 {
@@ -143,19 +157,17 @@ std::string GetFonts(const Profile& p)
 void SetFonts(Profile& p, const std::string& v)
 {
     p.fonts.clear();
-    std::istringstream in(v);
-    std::string entry;
-    while (std::getline(in, entry, ';')) {
-        std::istringstream fields(entry);
-        std::string face, type, charset, file;
-        std::getline(fields, face, '|');
-        std::getline(fields, type, '|');
-        std::getline(fields, charset, '|');
-        std::getline(fields, file, '|');
-        if (face.empty()) continue;
+    ForEachPiece(v, ';', [&](std::string_view entry) {
+        std::array<std::string, 4> fields;  // face, type, charset, file
+        std::size_t field = 0;
+        ForEachPiece(entry, '|', [&](std::string_view piece) {
+            if (field < fields.size()) fields[field++] = piece;
+        });
+        const auto& [face, type, charset, file] = fields;
+        if (face.empty()) return;
         p.fonts.push_back({FromUtf8(face), static_cast<DWORD>(std::strtoul(type.c_str(), nullptr, 10)),
                            static_cast<BYTE>(std::strtoul(charset.c_str(), nullptr, 10)), file});
-    }
+    });
 }
 
 const ProfileField kProfileFields[] = {
@@ -298,16 +310,14 @@ namespace {
 Profile ParseProfile(const std::string& text)
 {
     Profile profile;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    ForEachPiece(text, '\n', [&](std::string_view line) {
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
+        if (equals == std::string_view::npos) return;
+        const std::string_view key = line.substr(0, equals);
         for (const ProfileField& field : kProfileFields) {
-            if (key == field.key) field.set(profile, line.substr(equals + 1));
+            if (key == field.key) field.set(profile, std::string(line.substr(equals + 1)));
         }
-    }
+    });
     return profile;
 }
 
@@ -350,9 +360,12 @@ std::shared_ptr<const Profile> CurrentProfile()
         if (!cache.stale && cache.profile && CoarseTick() == cache.checkedTick && IsRootStill(cache.rootText))
             return cache.profile;
     }
-    const fs::path root = Root();
-    if (root.empty()) return std::make_shared<const Profile>();  // no machine: the defaults
-    const fs::path file = root / kProfileFile;
+    // The file's name as text: a path would be split into its parts each tick.
+    const std::string rootText = RootText(std::strlen(kProfileFile) + 1);
+    if (rootText.empty()) return std::make_shared<const Profile>();  // no machine: the defaults
+    std::string file = rootText;
+    if (file.back() != '/') file += '/';
+    file += kProfileFile;
     std::lock_guard guard(cache.lock);
     const std::uint64_t tick = CoarseTick();
     if (!cache.stale && cache.profile && file == cache.file && tick == cache.checkedTick) return cache.profile;
@@ -366,7 +379,7 @@ std::shared_ptr<const Profile> CurrentProfile()
         cache.profile =
             std::make_shared<const Profile>(ParseProfile(platform::ReadWholeFile(file).value_or(std::string())));
         cache.file = file;
-        cache.rootText = root.native();
+        cache.rootText = rootText;
         cache.stamp = stamp;
         cache.stale = false;
     }

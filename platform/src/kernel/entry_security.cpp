@@ -70,6 +70,20 @@ std::uint64_t CoarseTick()
 }  // namespace
 
 // The root is compared as text: this is asked on every open.
+namespace {
+
+// The marker's name under the root, as text: the check runs on every file
+// opened for reading, and a path would be split into its parts each time.
+std::string MarkerOf(std::string_view root)
+{
+    std::string marker(root);
+    if (marker.back() != '/') marker += '/';
+    marker += kKeptMarker;
+    return marker;
+}
+
+}  // namespace
+
 bool MachineKeepsSecurity(std::string_view root)
 {
     KeptMarkerCache& cache = TheKeptMarkerCache();
@@ -79,7 +93,7 @@ bool MachineKeepsSecurity(std::string_view root)
     const std::uint64_t tick = CoarseTick();
     if (sameRoot && tick == cache.checkedTick) return false;
     struct stat status {};
-    cache.present = root.empty() || ::stat((fs::path(root) / kKeptMarker).c_str(), &status) == 0;
+    cache.present = root.empty() || ::stat(MarkerOf(root).c_str(), &status) == 0;
     cache.root = root;
     cache.checkedTick = tick;
     cache.checked = true;
