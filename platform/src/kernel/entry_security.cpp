@@ -69,7 +69,6 @@ std::uint64_t CoarseTick()
 
 }  // namespace
 
-// The root is compared as text: this is asked on every open.
 namespace {
 
 // The marker's name under the root, as text: the check runs on every file
@@ -77,13 +76,14 @@ namespace {
 std::string MarkerOf(std::string_view root)
 {
     std::string marker(root);
-    if (marker.back() != '/') marker += '/';
+    if (!marker.empty() && marker.back() != '/') marker += '/';
     marker += kKeptMarker;
     return marker;
 }
 
 }  // namespace
 
+// The root is compared as text: this is asked on every open.
 bool MachineKeepsSecurity(std::string_view root)
 {
     KeptMarkerCache& cache = TheKeptMarkerCache();
