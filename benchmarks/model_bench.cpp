@@ -541,10 +541,6 @@ std::vector<PpdFile> PeerFilesOf(PeerSet, double)
 {
     return {};
 }
-std::vector<PpdFile> NearestPeerFiles(double, std::size_t)
-{
-    return {};
-}
 double PeerMicros(const PpdFile&)
 {
     return 0;
