@@ -8,6 +8,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
 #include "support/integration_fixture.h"
+#include "support/layout_check.h"
 #include "vexl_dump.h"
 
 #include <algorithm>
@@ -230,6 +231,7 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
     std::vector<std::uint8_t> out(in.size(), 0xCD);
     const std::vector<std::uint8_t> untouched = out;
     const StoredFiles before = ReadStoredFiles();
+    bins_ = test::BinNames(printerName_);
     StartSheet();
     const LONG answer = DocumentPropertiesW(nullptr, printer_, printerName_.data(),
                                             reinterpret_cast<DEVMODEW*>(out.data()),
@@ -303,6 +305,10 @@ void Explorer::PrintHandedBack()
     const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
     if (!decoded.ok()) Broken(6, "the job does not decode: " + decoded.violation->detail);
     const std::string& listing = decoded.listing;
+    // What the DEVMODE holds, the job carries.
+    const std::vector<std::string> missing =
+        MissingJobCommands(*reinterpret_cast<const DEVMODEW*>(devmode.data()), listing);
+    if (!missing.empty()) Broken(6, "the job lacks what the DEVMODE holds: " + Joined(missing));
     // A job held back for the person's password or ID carries them.
     if (listing.find("HOLDTYPE=PRIVATE") != std::string::npos && listing.find("JOBPASSWORD") == std::string::npos)
         Broken(6, "a locked print without its password");
@@ -730,7 +736,7 @@ void Explorer::CheckAfterStep()
     const std::optional<Front> front = FrontWindow();
     if (!front) return;
     // Rule 8: the layout check on what the person sees now.
-    const std::vector<std::string> faults = LayoutFaultsOf(front->window, front->surface, front->pageId, printerName_, deviceSheet_);
+    const std::vector<std::string> faults = LayoutFaultsOf(front->window, front->surface, front->pageId, deviceSheet_ ? nullptr : &bins_);
     if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
 }
 

@@ -161,6 +161,7 @@ private:
     std::optional<Typed> typed_;
     std::optional<ShownAtOk> shownAtOk_;
     bool deviceSheet_ = false;      // the device sheet is open, or its check
+    std::vector<std::u16string> bins_;  // the trays the printer offers while a document sheet is open
     bool verifying_ = false;        // a sheet opened to look at what OK handed back
     bool verified_ = false;
     // The dialogs that came up, and how each one ended (by its window).

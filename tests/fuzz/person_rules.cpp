@@ -1,5 +1,6 @@
 #include "person_rules.h"
 
+#include "fuzz_support.h"
 #include "platform/commctrl.h"
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
@@ -352,10 +353,86 @@ std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFil
     return out;
 }
 
+// ---- the job ----------------------------------------------------------------------------
+
+namespace {
+
+// The public fields a job carries, each with the bit that names it. The
+// colour is not among them: the description's command groups send no
+// command of dmColor's, the job carries it as the colour mode's COLORMODE.
+struct PublicField {
+    const char* name;
+    DWORD bit;
+    short DEVMODEW::*member;
+};
+constexpr PublicField kJobFields[] = {
+    {"dmOrientation", DM_ORIENTATION, &DEVMODEW::dmOrientation},
+    {"dmPaperSize", DM_PAPERSIZE, &DEVMODEW::dmPaperSize},
+    {"dmDefaultSource", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource},
+    {"dmPrintQuality", DM_PRINTQUALITY, &DEVMODEW::dmPrintQuality},
+    {"dmDuplex", DM_DUPLEX, &DEVMODEW::dmDuplex},
+};
+
+// The description's job command of each option of a public field: field
+// -> value -> command, from lines such as
+// *KSD_dmPaperSize BF_dmPaperSize_9: "@PJL SET PAPER=A4<0D0A>".
+const std::map<std::string, std::map<long, std::string>>& DescriptionCommands()
+{
+    static const std::map<std::string, std::map<long, std::string>> commands = [] {
+        std::map<std::string, std::map<long, std::string>> out;
+        std::string_view text = PackageDescriptionText();
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.rfind("*KSD_dm", 0) != 0) continue;
+            const std::size_t space = line.find(' ');
+            const std::size_t colon = line.find(": \"");
+            if (space == std::string_view::npos || colon == std::string_view::npos || colon < space) continue;
+            const std::string field(line.substr(5, space - 5));
+            const std::string option(line.substr(space + 1, colon - space - 1));
+            const std::string prefix = "BF_" + field + "_";
+            if (option.rfind(prefix, 0) != 0) continue;
+            std::string command(line.substr(colon + 3));
+            if (command.empty() || command.back() != '"') continue;
+            command.pop_back();
+            const std::size_t lineEnd = command.find("<0D0A>");
+            if (lineEnd != std::string::npos) command = command.substr(0, lineEnd) + "\\r\\n";
+            if (command.empty() || command == "\\r\\n") continue;
+            out[field][std::strtol(option.c_str() + prefix.size(), nullptr, 10)] = command;
+        }
+        return out;
+    }();
+    return commands;
+}
+
+}  // namespace
+
+std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing)
+{
+    std::vector<std::string> missing;
+    const auto& commands = DescriptionCommands();
+    for (const PublicField& field : kJobFields) {
+        if ((devmode.dmFields & field.bit) == 0) continue;
+        const auto options = commands.find(field.name);
+        if (options == commands.end()) continue;
+        const long value = devmode.*field.member;
+        const auto command = options->second.find(value);
+        if (command == options->second.end()) continue;
+        if (listing.find(command->second) == std::string::npos)
+            missing.push_back(std::string(field.name) + " " + std::to_string(value) + ": " + command->second);
+    }
+    if ((devmode.dmFields & DM_COPIES) != 0) {
+        const std::string copies = "@PJL SET COPIES=" + std::to_string(devmode.dmCopies) + "\\r\\n";
+        if (listing.find(copies) == std::string::npos) missing.push_back("dmCopies: " + copies);
+    }
+    return missing;
+}
+
 // ---- the layout -------------------------------------------------------------------------
 
-std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::u16string& printer,
-                                        bool deviceSheet)
+std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::vector<std::u16string>* bins)
 {
     std::vector<test::LayoutFault> faults;
     const bool sheet = GetDlgItem(window, IDD_PROPSHEET_TAB) != nullptr && page != nullptr && page != window;
@@ -363,11 +440,11 @@ std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, cons
         faults = test::LayoutFaults(window);
         test::CheckTabStrip(window, faults);
         for (test::LayoutFault& fault : test::LayoutFaults(page, pageId)) faults.push_back({"on its page: " + fault.text});
-        if (!deviceSheet) test::CheckTrayNames(page, test::BinNames(printer), faults);
+        if (bins != nullptr) test::CheckTrayNames(page, *bins, faults);
         for (HWND marker : test::LockMarkers(page)) test::CheckMarkerSeenWhole(window, page, marker, faults);
     } else {
         faults = test::LayoutFaults(window, pageId);
-        if (pageId != 0 && !deviceSheet) test::CheckTrayNames(window, test::BinNames(printer), faults);
+        if (pageId != 0 && bins != nullptr) test::CheckTrayNames(window, *bins, faults);
     }
     std::vector<std::string> out;
     for (test::LayoutFault& fault : faults) out.push_back(std::move(fault.text));

@@ -26,6 +26,7 @@
 //     on the page or dialog in front after every step.
 #pragma once
 
+#include "platform/devmode.h"
 #include "platform/windows.h"
 
 #include <cstdint>
@@ -105,13 +106,19 @@ using StoredFiles = std::map<std::string, std::string>;
 StoredFiles ReadStoredFiles();
 std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFiles& after);
 
+// ---- the job ----------------------------------------------------------------------------
+
+// What the job of a DEVMODE lacks: for each public field the DEVMODE names
+// whose value has a job command in the package's description, that
+// command, as the decoded job's listing would show it.
+std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing);
+
 // ---- the layout -------------------------------------------------------------------------
 
 // The layout check's faults of the sheet (its tabs, its own controls and
 // the page it shows) or of the dialog in front; page id 0: not a page of
-// the driver. The trays a page names are held to those the printer offers
-// but on the device sheet, where the person installs them.
-std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::u16string& printer,
-                                        bool deviceSheet);
+// the driver. The trays a page names are held to the bins given (none: not
+// held, as on the device sheet, where the person installs them).
+std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::vector<std::u16string>* bins);
 
 }  // namespace vexl::fuzz::person
