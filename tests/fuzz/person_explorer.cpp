@@ -738,6 +738,8 @@ void Explorer::CheckAfterStep()
     // Rule 8: the layout check on what the person sees now.
     const std::vector<std::string> faults = LayoutFaultsOf(front->window, front->surface, front->pageId, deviceSheet_ ? nullptr : &bins_);
     if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
+    const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
+    if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
 }
 
 void Explorer::CheckTyped()

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 
 namespace vexl::fuzz::person {
 
@@ -428,6 +429,112 @@ std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::
         if (listing.find(copies) == std::string::npos) missing.push_back("dmCopies: " + copies);
     }
     return missing;
+}
+
+// ---- the language -------------------------------------------------------------------------
+
+namespace {
+
+// The texts of a language's resource scripts: the string table's, the
+// captions' and the controls', each the first quoted text of its line.
+std::set<std::u16string> ScriptTexts(const char* code)
+{
+    std::set<std::u16string> texts;
+    for (const std::string suffix : {".rc", "_pages.rc"}) {
+        std::ifstream in(std::string(VEXL_SOURCE_DIR) + "/package/resources/TZ16E1" + code + suffix, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::size_t open = line.find('"');
+            if (open == std::string::npos) continue;
+            std::string text;
+            std::size_t at = open + 1;
+            for (; at < line.size(); ++at) {
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        text += '"';
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                if (line[at] == '\\' && at + 1 < line.size()) {
+                    const char next = line[++at];
+                    text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+                    continue;
+                }
+                text += line[at];
+            }
+            std::u16string wide;
+            for (std::size_t i = 0; i < text.size();) {
+                const auto c = static_cast<unsigned char>(text[i]);
+                char32_t code32 = c;
+                int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+                if (more > 0) code32 = c & (0x3F >> more);
+                for (++i; more > 0 && i < text.size(); --more, ++i)
+                    code32 = (code32 << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+                if (code32 < 0x10000) wide += static_cast<char16_t>(code32);
+            }
+            texts.insert(wide);
+        }
+    }
+    return texts;
+}
+
+// The texts of one language that the other does not have, with a letter.
+std::set<std::u16string> OnlyIn(const char* code, const char* other)
+{
+    const std::set<std::u16string> mine = ScriptTexts(code);
+    const std::set<std::u16string> theirs = ScriptTexts(other);
+    std::set<std::u16string> out;
+    for (const std::u16string& text : mine) {
+        const bool hasLetter = std::any_of(text.begin(), text.end(), [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        });
+        if (hasLetter && theirs.count(text) == 0) out.insert(text);
+    }
+    return out;
+}
+
+std::u16string WithoutPrefixMarks(const std::u16string& text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ForeignTexts(HWND window, bool german)
+{
+    static const std::set<std::u16string> usOnly = OnlyIn("US", "GM");
+    static const std::set<std::u16string> germanOnly = OnlyIn("GM", "US");
+    const std::set<std::u16string>& foreign = german ? usOnly : germanOnly;
+    std::vector<std::u16string> shown{TextOf(window)};
+    std::vector<HWND> windows{window};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        for (HWND child = GetWindow(windows[i], GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!Shown(child)) continue;
+            windows.push_back(child);
+            const ControlKind kind = KindOf(child);
+            if (kind == ControlKind::Edit) continue;
+            shown.push_back(TextOf(child));
+            if (kind == ControlKind::Combo || kind == ControlKind::List) {
+                auto [row, text] = ChosenRow(child, kind);
+                (void)row;
+                shown.push_back(text);
+            }
+        }
+    }
+    std::vector<std::string> out;
+    for (const std::u16string& text : shown) {
+        if (!text.empty() && foreign.count(text) + foreign.count(WithoutPrefixMarks(text)) > 0 &&
+            std::find(out.begin(), out.end(), "\"" + Narrow(text) + "\"") == out.end())
+            out.push_back("\"" + Narrow(text) + "\"");
+    }
+    return out;
 }
 
 // ---- the layout -------------------------------------------------------------------------

@@ -113,6 +113,14 @@ std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFil
 // command, as the decoded job's listing would show it.
 std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing);
 
+// ---- the language -------------------------------------------------------------------------
+
+// The texts the window and its visible controls show (its caption, labels,
+// buttons and the rows of its choices) that are the package's texts of the
+// other language only: a German machine shows no English text of the
+// package, a US one no German.
+std::vector<std::string> ForeignTexts(HWND window, bool german);
+
 // ---- the layout -------------------------------------------------------------------------
 
 // The layout check's faults of the sheet (its tabs, its own controls and
