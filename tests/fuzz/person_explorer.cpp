@@ -230,7 +230,6 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
     TheRoad().Step("opens " + words);
     std::vector<std::uint8_t> out(in.size(), 0xCD);
     const std::vector<std::uint8_t> untouched = out;
-    const StoredFiles before = ReadStoredFiles();
     bins_ = test::BinNames(printerName_);
     StartSheet();
     const LONG answer = DocumentPropertiesW(nullptr, printer_, printerName_.data(),
@@ -255,8 +254,8 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
         // Rule 5: a cancelled sheet hands back nothing and stores nothing of its own.
         if (out != untouched) Broken(5, "the cancelled document sheet wrote into the caller's DEVMODE");
         if (!storedAtOnce_) {
-            const std::vector<std::string> changed = ChangedFiles(before, ReadStoredFiles());
-            if (!changed.empty()) Broken(5, "the cancelled document sheet stored: " + changed.front());
+            const std::vector<std::string> changed = ChangedFiles(storedAtOpening_, ReadStoredFiles());
+            if (!changed.empty()) Broken(5, "the cancelled document sheet stored: " + Joined(changed));
         }
     }
     shownAtOk_.reset();
@@ -266,7 +265,6 @@ void Explorer::RunDeviceSheet()
 {
     TheRoad().Step("opens the device sheet");
     deviceSheet_ = true;
-    const StoredFiles before = ReadStoredFiles();
     StartSheet();
     const BOOL answer = PrinterPropertiesW(nullptr, printer_);
     typed_.reset();
@@ -279,8 +277,8 @@ void Explorer::RunDeviceSheet()
         PrinterPropertiesW(nullptr, printer_);
         verifying_ = false;
     } else if (!storedAtOnce_) {
-        const std::vector<std::string> changed = ChangedFiles(before, ReadStoredFiles());
-        if (!changed.empty()) Broken(5, "the cancelled device sheet stored: " + changed.front());
+        const std::vector<std::string> changed = ChangedFiles(storedAtOpening_, ReadStoredFiles());
+        if (!changed.empty()) Broken(5, "the cancelled device sheet stored: " + Joined(changed));
     }
     shownAtOk_.reset();
 }
@@ -383,7 +381,13 @@ void Explorer::Step()
     const std::optional<Front> front = FrontWindow();
     if (!front) Broken(1, "a modal loop waits with no window in front: " + Narrow(ui_.openWindows()));
     if (std::find(seenWindows_.begin(), seenWindows_.end(), front->window) == seenWindows_.end()) {
-        if (seenWindows_.empty()) outerSheet_ = front->window;
+        if (seenWindows_.empty()) {
+            outerSheet_ = front->window;
+            // What opening the sheet stores (a refresh of the presets once
+            // a printer, a user's first merge) is no doing of the person's:
+            // Cancel keeps what there was when the sheet came up.
+            if (!verifying_) storedAtOpening_ = ReadStoredFiles();
+        }
         seenWindows_.push_back(front->window);
         if (std::find(std::begin(kStoringDialogs), std::end(kStoringDialogs), front->pageId) !=
             std::end(kStoringDialogs))
@@ -681,7 +685,11 @@ void Explorer::LookAway(const Front& front)
 void Explorer::Adjust(HWND control, std::uint8_t code)
 {
     static constexpr WORD kCodes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN};
-    TheRoad().Step("moves " + Describe(control) + (code % 4 == 0 || code % 4 == 2 ? " down" : " up"));
+    static constexpr const char* kNames[] = {"a line up", "a line down", "a page up", "a page down"};
+    TheRoad().Step("moves " + Describe(control) + " " + kNames[code % 4]);
+    // A spin beside an edit moves what was typed there: that is the
+    // person's doing, not the edit's.
+    typed_.reset();
     if (KindOf(control) == ControlKind::Trackbar) {
         ui_.setFocus(control);
         PressKey(code % 2 == 0 ? Key::Left : Key::Right);

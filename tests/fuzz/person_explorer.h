@@ -169,6 +169,7 @@ private:
     std::vector<HWND> seenWindows_;
     HWND outerSheet_ = nullptr;
     std::vector<std::pair<HWND, bool>> cancelled_;  // a dialog and whether Cancel, Esc or its close box ended it
+    StoredFiles storedAtOpening_;   // the machine's files when the sheet came up
     bool storedAtOnce_ = false;     // a dialog's OK or the sheet's Apply during the sheet
 };
 

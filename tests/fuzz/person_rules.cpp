@@ -339,6 +339,31 @@ StoredFiles ReadStoredFiles()
     return files;
 }
 
+namespace {
+
+// Where a changed file first differs, as the lines before and after (for
+// files of text, as the settings INI is); nothing for other files.
+std::string FirstChangedLine(const std::string& before, const std::string& after)
+{
+    const auto lineOf = [](const std::string& text, std::size_t at) {
+        const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+        const std::size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        std::string shown;
+        for (char c : line)
+            if (c >= 0x20 && c < 0x7F) shown += c;
+        return shown.substr(0, 120);
+    };
+    std::size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+    const bool text = std::none_of(after.begin(), after.end(), [](char c) { return c == 0; });
+    if (!text) return {};
+    return " at \"" + lineOf(before, at) + "\" -> \"" + lineOf(after, at) + "\"";
+}
+
+}  // namespace
+
 std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFiles& after)
 {
     std::vector<std::string> out;
@@ -347,7 +372,7 @@ std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFil
         if (then == before.end())
             out.push_back(path + " was made");
         else if (then->second != bytes)
-            out.push_back(path + " was changed");
+            out.push_back(path + " was changed" + FirstChangedLine(then->second, bytes));
     }
     for (const auto& [path, bytes] : before)
         if (after.count(path) == 0) out.push_back(path + " was removed");
