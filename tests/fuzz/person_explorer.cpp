@@ -38,8 +38,11 @@ const std::vector<std::u16string> kTexts = {
 
 namespace {
 
-constexpr std::size_t kMostOpenings = 24;
-constexpr std::size_t kMostLoopSteps = 600;
+// A road is at most so long (a step is some tens of milliseconds in a
+// sanitizer build); past its steps the person closes what is open.
+constexpr std::size_t kMostOpenings = 12;
+constexpr std::size_t kMostActions = 160;
+constexpr std::size_t kMostLoopSteps = kMostActions + 120;
 constexpr int kMostEndAttempts = 8;
 constexpr WORD kApplyButton = 0x3021;
 
@@ -165,7 +168,8 @@ void Explorer::Run()
     // Whatever an earlier road parked in the libraries has had its time.
     ui_.advance(3'600'000);
 
-    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty(); ++opened) Open(input_.Byte());
+    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened)
+        Open(input_.Byte());
     if (std::getenv("PERSON_TASKS_ROAD") != nullptr) std::fprintf(stderr, "%s", TheRoad().Words().c_str());
     ClosePrinter(printer_);
     printer_ = nullptr;
@@ -398,7 +402,7 @@ void Explorer::Step()
         VerifyShownAtOk(*front);
         return;
     }
-    if (input_.empty()) {
+    if (input_.empty() || loopSteps_ > kMostActions) {
         EndFront(*front);
     } else {
         endAttempts_ = 0;
