@@ -158,12 +158,12 @@ void Explorer::Run()
     TheRoad().Start(std::string("A printer added with AddPrinterW on a ") + (german_ ? "German" : "US") + " machine" +
                     (choice.terminalServer ? ", the user on a terminal server" : "") + ":");
     printer_ = SetUpMachine(choice);
-    if (printer_ == nullptr) Broken(1, "the printer could not be added");
+    if (printer_ == nullptr) Stop(1, "the printer could not be added");
 
     ui_.answerMessageBoxesByDefault(true);
     ui_.messageBoxesTakeFocus(true);
     ui_.setAutoAdvance(true);
-    ui_.setFailureHandler([](const std::string& message) { Broken(1, message); });
+    ui_.setFailureHandler([](const std::string& message) { Stop(1, message); });
     ui_.chooseMessageBoxAnswers([this](const windows::MessageBoxRecord& box) { return AnswerBox(box); });
     // Whatever an earlier road parked in the libraries has had its time.
     ui_.advance(3'600'000);
@@ -180,11 +180,11 @@ void Explorer::Run()
 std::vector<std::uint8_t> Explorer::PrinterDevmode()
 {
     const LONG size = DocumentPropertiesW(nullptr, printer_, printerName_.data(), nullptr, nullptr, 0);
-    if (size <= 0) Broken(1, "the printer names no DEVMODE size");
+    if (size <= 0) Stop(1, "the printer names no DEVMODE size");
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size), 0);
     if (DocumentPropertiesW(nullptr, printer_, printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                             DM_OUT_BUFFER) != IDOK)
-        Broken(1, "the printer hands back no DEVMODE of its own");
+        Stop(1, "the printer hands back no DEVMODE of its own");
     return out;
 }
 
@@ -241,7 +241,7 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
                                             reinterpret_cast<DEVMODEW*>(in.data()),
                                             DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
     typed_.reset();
-    if (FrontWindow()) Broken(1, "the sheet returned with a window still open: " + Narrow(ui_.openWindows()));
+    if (FrontWindow()) Stop(1, "the sheet returned with a window still open: " + Narrow(ui_.openWindows()));
     TheRoad().Step(std::string("the sheet answers ") + (answer == IDOK ? "OK" : answer == IDCANCEL ? "Cancel" : std::to_string(answer)));
     if (answer == IDOK) {
         handedBack_ = out;
@@ -272,7 +272,7 @@ void Explorer::RunDeviceSheet()
     StartSheet();
     const BOOL answer = PrinterPropertiesW(nullptr, printer_);
     typed_.reset();
-    if (FrontWindow()) Broken(1, "the device sheet returned with a window still open: " + Narrow(ui_.openWindows()));
+    if (FrontWindow()) Stop(1, "the device sheet returned with a window still open: " + Narrow(ui_.openWindows()));
     TheRoad().Step(std::string("the device sheet closes"));
     deviceSheet_ = false;
     (void)answer;
@@ -380,10 +380,10 @@ void Explorer::Step()
     // A step stays ready for the next loop that waits, the one this step
     // may open included.
     ui_.onIdle([this] { Step(); });
-    if (++loopSteps_ > kMostLoopSteps) Broken(1, "the road does not end: " + Narrow(ui_.openWindows()));
+    if (++loopSteps_ > kMostLoopSteps) Stop(1, "the road does not end: " + Narrow(ui_.openWindows()));
     AdvanceToTimers();
     const std::optional<Front> front = FrontWindow();
-    if (!front) Broken(1, "a modal loop waits with no window in front: " + Narrow(ui_.openWindows()));
+    if (!front) Stop(1, "a modal loop waits with no window in front: " + Narrow(ui_.openWindows()));
     if (std::find(seenWindows_.begin(), seenWindows_.end(), front->window) == seenWindows_.end()) {
         if (seenWindows_.empty()) {
             outerSheet_ = front->window;
@@ -709,7 +709,7 @@ void Explorer::EndFront(const Front& front)
         endAttempts_ = 0;
     }
     if (++endAttempts_ > kMostEndAttempts)
-        Broken(1, "a dialog the person cannot close: " + front.name + ": " + Narrow(ui_.openWindows()));
+        Stop(1, "a dialog the person cannot close: " + front.name + ": " + Narrow(ui_.openWindows()));
     static constexpr Closing kEndings[] = {Closing::Cancel, Closing::Escape, Closing::CloseBox};
     CloseBy(front, kEndings[(endAttempts_ - 1) % std::size(kEndings)]);
 }
@@ -811,7 +811,7 @@ void Explorer::VerifyShownAtOk(const Front& front)
             }
         }
     }
-    if (++endAttempts_ > kMostEndAttempts) Broken(1, "the sheet of the check cannot be closed");
+    if (++endAttempts_ > kMostEndAttempts) Stop(1, "the sheet of the check cannot be closed");
     if (front.sheet)
         SendMessageW(front.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     else

@@ -54,10 +54,41 @@ Road& TheRoad()
     return road;
 }
 
+namespace {
+
+bool IsKnownFinding(const std::string& report)
+{
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> texts;
+        const char* given = std::getenv("PERSON_TASKS_KNOWN");
+        std::string rest = given != nullptr ? given : "";
+        while (!rest.empty()) {
+            const std::size_t bar = rest.find('|');
+            if (bar != 0) texts.push_back(rest.substr(0, bar));
+            rest = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+        }
+        return texts;
+    }();
+    return std::any_of(known.begin(), known.end(),
+                       [&](const std::string& text) { return report.find(text) != std::string::npos; });
+}
+
+}  // namespace
+
 void Broken(int rule, const std::string& what)
 {
-    std::fprintf(stderr, "\n== person_tasks: rule %d is broken: %s\n== the road:\n%s\n", rule, what.c_str(),
-                 TheRoad().Words().c_str());
+    const std::string report = "rule " + std::to_string(rule) + " is broken: " + what;
+    if (IsKnownFinding(report)) {
+        std::fprintf(stderr, "== person_tasks: known: %s\n", report.substr(0, 200).c_str());
+        return;
+    }
+    Stop(rule, what);
+}
+
+void Stop(int rule, const std::string& what)
+{
+    const std::string report = "rule " + std::to_string(rule) + " is broken: " + what;
+    std::fprintf(stderr, "\n== person_tasks: %s\n== the road:\n%s\n", report.c_str(), TheRoad().Words().c_str());
     std::fflush(stderr);
     std::abort();
 }

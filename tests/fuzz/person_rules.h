@@ -56,7 +56,13 @@ private:
 Road& TheRoad();
 
 // A broken rule: its report with the road, and the end of the process.
-[[noreturn]] void Broken(int rule, const std::string& what);
+// While a fault is being mended, a long run may pass over its finding: a
+// finding whose report holds one of the texts of PERSON_TASKS_KNOWN
+// (separated by "|") is counted on one line and the road goes on.
+void Broken(int rule, const std::string& what);
+// A broken rule the road cannot go on from (a crash, a hang, a window that
+// will not close), known or not.
+[[noreturn]] void Stop(int rule, const std::string& what);
 
 // ---- what a person sees ------------------------------------------------------------
 
