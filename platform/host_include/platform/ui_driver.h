@@ -85,6 +85,11 @@ public:
     void onIdle(std::function<void()> step);
     // Unscripted message boxes answer their default button instead of failing.
     void answerMessageBoxesByDefault(bool on);
+    // A message box no answer above takes asks the chooser, which plays the
+    // person at the box: it gets the box and returns one of its buttons'
+    // answers (IDOK, IDCANCEL, IDYES ...), or 0 to leave the box to the
+    // default answer.
+    void chooseMessageBoxAnswers(std::function<int(const MessageBoxRecord& box)> chooser);
     // Whether a message box first dispatches what is pending (default on).
     void pumpBeforeMessageBox(bool on);
     // Whether a box takes the focus while it is up, as a real one does: the
@@ -191,6 +196,7 @@ private:
     std::vector<std::function<void()>> idleSteps_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::function<void(HWND box)> boxWatcher_;
+    std::function<int(const MessageBoxRecord& box)> boxChooser_;
     std::vector<std::size_t> shownBoxes_;  // the log rows of the boxes shown, innermost last
     std::vector<std::string> failures_;
     std::function<void(const std::string&)> failureHandler_;

@@ -148,6 +148,11 @@ void UiDriver::answerMessageBoxesByDefault(bool on)
     answerByDefault_ = on;
 }
 
+void UiDriver::chooseMessageBoxAnswers(std::function<int(const MessageBoxRecord& box)> chooser)
+{
+    boxChooser_ = std::move(chooser);
+}
+
 void UiDriver::pumpBeforeMessageBox(bool on)
 {
     pumpBeforeMessageBox_ = on;
@@ -289,9 +294,12 @@ int UiDriver::messageBox(HWND owner, const std::u16string& text, const std::u16s
     const bool scriptWaits = std::any_of(dialogWaiters_.begin(), dialogWaiters_.end(), [&](const DialogWaiter& w) {
         return !w.caption.empty() && w.caption == caption;
     });
+    const int chosen = answer == messageBoxAnswers_.end() && boxChooser_ ? boxChooser_(record) : 0;
     if (answer != messageBoxAnswers_.end()) {
         record.answer = answer->answer;
         messageBoxAnswers_.erase(answer);
+    } else if (chosen != 0) {
+        record.answer = chosen;
     } else if (answerByDefault_) {
         record.answer = DefaultAnswer(type);
     } else if (scriptWaits) {

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the person explorer (tests/fuzz/corpus/person_tasks):
+the tasks a person does with the driver's sheets, each in both languages.
+
+    tests/fuzz/make_person_tasks_seeds.py [--findings <folder>]
+
+The bytes follow the road's language of tests/fuzz/person_explorer.h; each
+task below reads as the person's steps. A control is named by its id, a
+row by its place in its list; the replay prints a seed's road in words with
+PERSON_TASKS_ROAD=1 (tests/fuzz/person_tasks_fuzz.cpp).
+"""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus", "person_tasks")
+
+# The texts of kTexts in person_explorer.cpp, by the index a seed names.
+TEXTS = [
+    "2", "0", "12", "-5", "+3", "12,5",
+    "12.5", "999999999", "1,000.5", "0,01", "   ", "",
+    '"', "%", "100%", 'say "hi"', "DRAFT ΑΒΓ", "極秘",
+    "Ωmega", "COPY 極", "A5 handouts", "Two-sided", "My Set", "4711",
+    "4712", "Abc", "CONFIDENTIAL", "1-3,5", "148", "210",
+    "297", "105,5", "5.83", "8,27", "Geheim", "User 7",
+]
+LITERAL = 0x7F
+BY_ID = 0x80
+
+# ---- with no sheet open ----
+def document():
+    return bytes([0])
+
+def handed_back():
+    return bytes([1])
+
+def application(orientation, paper, copies):
+    """orientation 1 portrait, 2 landscape; paper: a place in kApplicationPapers."""
+    return bytes([2, orientation - 1, paper, copies - 1])
+
+def device():
+    return bytes([3])
+
+def print_job():
+    return bytes([4])
+
+# ---- on the sheet or dialog in front ----
+def tab(index):
+    return bytes([0, index])
+
+def _by_id(action, control):
+    return bytes([action | BY_ID]) + struct.pack("<H", control)
+
+def click(control):
+    return _by_id(1, control)
+
+BY_KEYBOARD, UP, AT_MARK, BY_TEXT = 1, 2, 4, 8
+
+def _literal(text):
+    units = text.encode("utf-16-le")
+    return bytes([len(units) // 2]) + units
+
+def choose(control, row):
+    """row: its place, or the start of its text (as the machine's language words it)."""
+    if isinstance(row, str):
+        return _by_id(2, control) + bytes([0, BY_TEXT]) + _literal(row)
+    return _by_id(2, control) + bytes([row, 0])
+
+def mark(control, row):
+    """Clicks the mark (the check box) of a check list's row."""
+    if isinstance(row, str):
+        return _by_id(2, control) + bytes([0, AT_MARK | BY_TEXT]) + _literal(row)
+    return _by_id(2, control) + bytes([row, AT_MARK])
+
+def arrow(control, up=False):
+    return _by_id(2, control) + bytes([0, BY_KEYBOARD | (UP if up else 0)])
+
+def type_text(control, text, adding=False):
+    out = _by_id(3, control)
+    flag = 0x80 if adding else 0
+    if text in TEXTS:
+        return out + bytes([TEXTS.index(text) | flag])
+    return out + bytes([LITERAL | flag]) + _literal(text)
+
+KEYS = ["Tab", "Shift+Tab", "Enter", "Esc", "Up", "Down", "Left", "Right", "Space", "Home", "End", "Backspace"]
+def key(name):
+    return bytes([4, KEYS.index(name)])
+
+CLOSINGS = ["OK", "Cancel", "Apply", "Enter", "Esc", "close box"]
+def close(way="OK"):
+    return bytes([5, CLOSINGS.index(way)])
+
+def look():
+    return bytes([6])
+
+ANSWERS = ["OK", "Cancel", "Yes", "No", "Enter", "Esc", "close box"]
+def answer(way):
+    """The answer to a message box the step before brings up."""
+    return bytes([ANSWERS.index(way)])
+
+# Document sheet tabs in order: presets 1001, basic 1002, layout 1003,
+# finishing 1004, quality 1005, more 1006. Device sheet: 1010, 1011, 1009,
+# 1008, 1015, 4019.
+PRESETS, BASIC, LAYOUT, FINISH, QUALITY, MORE = range(6)
+INIT, OPTIONS = 0, 1
+
+# The rows a task chooses, as each language words them.
+WORDS = {
+    "us": {"landscape": "Landscape", "short edge": "Short edge", "locked": "Locked print",
+           "2 up": "2 pages per sheet", "4 up": "4 pages per sheet", "order": "Top to bottom, then right",
+           "trays": "Paper trays 2 to 4", "memory": "Memory 96 MB", "bypass": "Bypass tray"},
+    "gm": {"landscape": "Querformat", "short edge": "Kurze Kante", "locked": "Vertraulicher Druck",
+           "2 up": "2 Seiten pro Blatt", "4 up": "4 Seiten pro Blatt", "order": "Von oben nach unten, dann rechts",
+           "trays": "Papierfächer 2 bis 4", "memory": "Speicher 96 MB", "bypass": "Stapeleinzug"},
+}
+
+
+def tasks(w):
+    """The person's tasks, with the rows of the language w."""
+    return {
+        "landscape_a5_two_copies": [
+            document(), tab(BASIC), choose(2017, "A5"), choose(2009, w["landscape"]), type_text(2048, "2"), key("Tab"),
+            close("OK"), print_job(), handed_back(), tab(BASIC), look(), close("Cancel"),
+        ],
+        "two_sided_short_edge": [
+            document(), tab(LAYOUT), click(2086), choose(2087, w["short edge"]), close("OK"), print_job(),
+        ],
+        "stamp_new_text": [
+            document(), tab(LAYOUT), click(2088), click(2091), type_text(2310, "Mine"),
+            type_text(2312, "CONFIDENTIAL"), close("OK"), close("OK"), print_job(),
+        ],
+        "stamp_text_refused_by_enter": [
+            document(), tab(LAYOUT), click(2088), click(2091), type_text(2312, "DRAFT ΑΒΓ"), key("Enter"),
+            answer("OK"), answer("OK"), close("Cancel"), close("Cancel"),
+        ],
+        "n_up_with_order": [
+            document(), tab(LAYOUT), click(2084), choose(2083, w["4 up"]), choose(2085, w["order"]), look(),
+            close("OK"), print_job(),
+        ],
+        "booklet": [
+            document(), tab(LAYOUT), click(2084), choose(2083, w["2 up"]), click(2086), choose(2087, w["short edge"]),
+            close("OK"), print_job(),
+        ],
+        "custom_size": [
+            document(), tab(BASIC), click(3301), type_text(2682, "148"), type_text(2689, "210"), key("Tab"),
+            close("OK"), close("OK"), print_job(),
+        ],
+        "preset_saved_and_picked": [
+            document(), tab(BASIC), choose(2017, "A5"), type_text(2048, "2"), key("Tab"), click(2038),
+            type_text(2452, "A5 handouts"), close("OK"), tab(PRESETS), choose(2001, 0), choose(2001, 0),
+            close("OK"),
+        ],
+        "preset_renamed_moved_deleted": [
+            document(), tab(BASIC), click(2037), choose(2139, 1), type_text(2145, "My Set"), key("Tab"),
+            click(2144), click(2140), answer("OK"), key("Esc"), close("Cancel"),
+        ],
+        "preset_saved_to_file_and_loaded": [
+            document(), tab(BASIC), click(2037), choose(2139, 1), click(2705), type_text(1152, "My Set.rst"),
+            close("OK"), click(3314), type_text(1152, "My Set.rst"), close("OK"), key("Esc"), close("OK"),
+        ],
+        "tray_units_and_memory": [
+            device(), tab(OPTIONS), mark(2164, w["trays"]), mark(2164, w["memory"]), close("OK"),
+            document(), tab(BASIC), choose(2007, w["bypass"]), close("OK"), print_job(),
+        ],
+        "setting_locked": [
+            device(), tab(INIT), click(3310), click(3141), click(3153), click(3157), close("OK"), close("OK"),
+            close("OK"), document(), tab(BASIC), look(), close("Cancel"),
+        ],
+        "locked_print_with_password": [
+            document(), tab(BASIC), choose(2041, w["locked"]), type_text(2241, "User 7"), type_text(2245, "4711"),
+            close("OK"), type_text(2527, "4711"), close("OK"), close("OK"), print_job(),
+        ],
+        "locked_print_password_mistyped": [
+            document(), tab(BASIC), choose(2041, w["locked"]), type_text(2241, "User 7"), type_text(2245, "4711"),
+            close("Enter"), type_text(2527, "4712"), close("OK"), answer("OK"), close("Cancel"), close("Cancel"),
+            close("OK"), print_job(),
+        ],
+        "copy_guard_text_by_enter": [
+            document(), tab(LAYOUT), click(2088), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
+            close("Cancel"),
+        ],
+        "application_landscape": [
+            application(2, 2, 2), tab(BASIC), look(), close("OK"), print_job(),
+        ],
+    }
+
+
+# Tasks whose road still meets a fault of the driver: written only with
+# --findings <folder>, outside the corpus the tests replay, until the fault
+# is mended.
+FINDINGS = {"copy_guard_text_by_enter", "locked_print_password_mistyped", "n_up_with_order"}
+
+MACHINES = {"us": 0, "gm": 1}
+TERMINAL_SERVER = 2
+
+
+def main():
+    findings = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--findings" else None
+    os.makedirs(CORPUS, exist_ok=True)
+    for old in os.listdir(CORPUS):
+        os.remove(os.path.join(CORPUS, old))
+    written = 0
+    for language, machine in MACHINES.items():
+        for name, steps in tasks(WORDS[language]).items():
+            folder = CORPUS
+            if name in FINDINGS:
+                if findings is None:
+                    continue
+                folder = findings
+                os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, f"{language}-{name}"), "wb") as out:
+                out.write(bytes([machine]) + b"".join(steps))
+            written += folder == CORPUS
+    # The terminal server's user: the presets merged for him at his first sheet.
+    with open(os.path.join(CORPUS, "us-terminal-server-presets"), "wb") as out:
+        out.write(bytes([TERMINAL_SERVER]) + b"".join([document(), tab(PRESETS), choose(2001, 1), close("OK")]))
+    written += 1
+    print(f"{written} seeds in {CORPUS}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

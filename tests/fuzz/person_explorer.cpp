@@ -1,0 +1,821 @@
+#include "person_explorer.h"
+
+#include "common/core/context.h"
+#include "host/engine/print_job.h"
+#include "platform/commctrl.h"
+#include "platform/machine.h"
+#include "platform/property_sheets.h"
+#include "platform/spooler.h"
+#include "platform/spooler_driver.h"
+#include "support/integration_fixture.h"
+#include "support/layout_check.h"
+#include "vexl_dump.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vexl::fuzz::person {
+
+// Texts a person types: numbers as people write them, signs, decimal
+// commas and points, long runs, spaces, nothing, quotes and percent signs,
+// another script, text the machine's code page cannot hold, and names and
+// secrets of the tasks.
+const std::vector<std::u16string> kTexts = {
+    u"2",          u"0",          u"12",           u"-5",         u"+3",           u"12,5",
+    u"12.5",       u"999999999",  u"1,000.5",      u"0,01",       u"   ",          u"",
+    u"\"",         u"%",          u"100%",         u"say \"hi\"", u"DRAFT ΑΒΓ",    u"極秘",
+    u"Ωmega",      u"COPY 極",    u"A5 handouts",  u"Two-sided",  u"My Set",       u"4711",
+    u"4712",       u"Abc",        u"CONFIDENTIAL", u"1-3,5",      u"148",          u"210",
+    u"297",        u"105,5",      u"5.83",         u"8,27",       u"Geheim",       u"User 7",
+    std::u16string(40, u'9'),     std::u16string(300, u'x'),      u"Müller Größe",  u"ÄÖÜ ß",
+};
+
+namespace {
+
+// A road is at most so long (a step is some tens of milliseconds in a
+// sanitizer build); past its steps the person closes what is open.
+constexpr std::size_t kMostOpenings = 12;
+constexpr std::size_t kMostActions = 160;
+constexpr std::size_t kMostLoopSteps = kMostActions + 120;
+constexpr int kMostEndAttempts = 8;
+constexpr WORD kApplyButton = 0x3021;
+
+struct KeyRow {
+    int virtualKey;
+    bool shift;
+    const char* name;
+};
+constexpr KeyRow kKeys[] = {
+    {VK_TAB, false, "Tab"},     {VK_TAB, true, "Shift+Tab"},  {VK_RETURN, false, "Enter"},
+    {VK_ESCAPE, false, "Esc"},  {VK_UP, false, "Up"},          {VK_DOWN, false, "Down"},
+    {VK_LEFT, false, "Left"},   {VK_RIGHT, false, "Right"},    {VK_SPACE, false, "Space"},
+    {VK_HOME, false, "Home"},   {VK_END, false, "End"},        {VK_BACK, false, "Backspace"},
+};
+static_assert(std::size(kKeys) == static_cast<std::size_t>(Key::Count));
+
+const char* const kClosingNames[] = {"OK", "Cancel", "Apply", "Enter", "Esc", "the close box"};
+static_assert(std::size(kClosingNames) == static_cast<std::size_t>(Closing::Count));
+
+// A paper an application may ask for: its DEVMODE number.
+constexpr short kApplicationPapers[] = {DMPAPER_LETTER, DMPAPER_A4, DMPAPER_A5, DMPAPER_LEGAL, 13, DMPAPER_A3, 0, 9999};
+
+// Choices that pick what a page shows rather than a setting: the option of
+// the options page whose details it shows, and the tray list beside it.
+const std::vector<int> kShowingChoices = {2164, 2166};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "; ") + line;
+    return out;
+}
+
+// Dialogs that store what the person does in them at once, without an OK:
+// the preset manager moves, deletes, loads and renames presets as they
+// are done.
+constexpr int kStoringDialogs[] = {1007};
+
+// The preset choices of the pages.
+constexpr int kPresetChoices[] = {2001, 2036, 2078, 2095, 2109, 2139, 2713, 2921, 3112};
+
+// The page of the driver a window is: the page engine keeps its context
+// in the page's window.
+int PageIdOf(HWND window)
+{
+    auto* context = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (context == nullptr || context->pageTable == nullptr) return 0;
+    for (int i = 0; i < context->pageTable->count; ++i) {
+        if (context->pageTable->pages[i].window == static_cast<void*>(window)) return context->pageTable->pages[i].pageId;
+    }
+    return 0;
+}
+
+std::u16string TabText(HWND tabs, int index)
+{
+    WCHAR text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<int> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+const char* AnswerName(int answer)
+{
+    switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    default: return "?";
+    }
+}
+
+bool Contains(const std::vector<int>& values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::string Quoted(const std::u16string& text)
+{
+    if (text.size() > 48) return "\"" + Narrow(text.substr(0, 40)) + "...\" (" + std::to_string(text.size()) + " characters)";
+    return "\"" + Narrow(text) + "\"";
+}
+
+}  // namespace
+
+Explorer::Explorer(const std::uint8_t* data, std::size_t size) : input_(data, size) {}
+
+void Explorer::Run()
+{
+    const std::uint8_t machineByte = input_.Byte();
+    MachineChoice choice;
+    choice.german = (machineByte & 1) != 0;
+    choice.terminalServer = (machineByte & 2) != 0;
+    german_ = choice.german;
+    TheRoad().Start(std::string("A printer added with AddPrinterW on a ") + (german_ ? "German" : "US") + " machine" +
+                    (choice.terminalServer ? ", the user on a terminal server" : "") + ":");
+    printer_ = SetUpMachine(choice);
+    if (printer_ == nullptr) Stop(1, "the printer could not be added");
+
+    ui_.answerMessageBoxesByDefault(true);
+    ui_.messageBoxesTakeFocus(true);
+    ui_.setAutoAdvance(true);
+    ui_.setFailureHandler([](const std::string& message) { Stop(1, message); });
+    ui_.chooseMessageBoxAnswers([this](const windows::MessageBoxRecord& box) { return AnswerBox(box); });
+    // Whatever an earlier road parked in the libraries has had its time.
+    ui_.advance(3'600'000);
+
+    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened)
+        Open(input_.Byte());
+    if (std::getenv("PERSON_TASKS_ROAD") != nullptr) std::fprintf(stderr, "%s", TheRoad().Words().c_str());
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+}
+
+// ---- with no sheet open --------------------------------------------------------------
+
+std::vector<std::uint8_t> Explorer::PrinterDevmode()
+{
+    const LONG size = DocumentPropertiesW(nullptr, printer_, printerName_.data(), nullptr, nullptr, 0);
+    if (size <= 0) Stop(1, "the printer names no DEVMODE size");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size), 0);
+    if (DocumentPropertiesW(nullptr, printer_, printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                            DM_OUT_BUFFER) != IDOK)
+        Stop(1, "the printer hands back no DEVMODE of its own");
+    return out;
+}
+
+std::vector<std::uint8_t> Explorer::ApplicationDevmode()
+{
+    std::vector<std::uint8_t> devmode = PrinterDevmode();
+    auto* fields = reinterpret_cast<DEVMODEW*>(devmode.data());
+    fields->dmOrientation = static_cast<short>(input_.Byte() % 2 + 1);
+    fields->dmPaperSize = kApplicationPapers[input_.Byte() % std::size(kApplicationPapers)];
+    fields->dmCopies = static_cast<short>(input_.Byte() % 5 + 1);
+    fields->dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    return devmode;
+}
+
+void Explorer::Open(std::uint8_t action)
+{
+    switch (static_cast<Opening>(action % static_cast<std::uint8_t>(Opening::Count))) {
+    case Opening::DocumentSheet:
+        RunDocumentSheet(PrinterDevmode(), "the document sheet on the printer's own DEVMODE");
+        break;
+    case Opening::HandedBackSheet:
+        if (handedBack_.empty())
+            RunDocumentSheet(PrinterDevmode(), "the document sheet on the printer's own DEVMODE");
+        else
+            RunDocumentSheet(handedBack_, "the document sheet on the DEVMODE handed back last");
+        break;
+    case Opening::ApplicationSheet: {
+        std::vector<std::uint8_t> in = ApplicationDevmode();
+        const auto* fields = reinterpret_cast<const DEVMODEW*>(in.data());
+        RunDocumentSheet(in, "the document sheet on an application's DEVMODE (orientation " +
+                                 std::to_string(fields->dmOrientation) + ", paper " +
+                                 std::to_string(fields->dmPaperSize) + ", " + std::to_string(fields->dmCopies) +
+                                 " copies)");
+        break;
+    }
+    case Opening::DeviceSheet:
+        RunDeviceSheet();
+        break;
+    default:
+        PrintHandedBack();
+        break;
+    }
+}
+
+void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string& words)
+{
+    TheRoad().Step("opens " + words);
+    std::vector<std::uint8_t> out(in.size(), 0xCD);
+    const std::vector<std::uint8_t> untouched = out;
+    bins_ = test::BinNames(printerName_);
+    StartSheet();
+    const LONG answer = DocumentPropertiesW(nullptr, printer_, printerName_.data(),
+                                            reinterpret_cast<DEVMODEW*>(out.data()),
+                                            reinterpret_cast<DEVMODEW*>(in.data()),
+                                            DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+    typed_.reset();
+    if (FrontWindow()) Stop(1, "the sheet returned with a window still open: " + Narrow(ui_.openWindows()));
+    TheRoad().Step(std::string("the sheet answers ") + (answer == IDOK ? "OK" : answer == IDCANCEL ? "Cancel" : std::to_string(answer)));
+    if (answer == IDOK) {
+        handedBack_ = out;
+        if (shownAtOk_) {
+            // Rule 4: the handed-back DEVMODE opened in a new sheet.
+            StartCheckSheet();
+            std::vector<std::uint8_t> again = out;
+            std::vector<std::uint8_t> ignored(out.size(), 0);
+            DocumentPropertiesW(nullptr, printer_, printerName_.data(), reinterpret_cast<DEVMODEW*>(ignored.data()),
+                                reinterpret_cast<DEVMODEW*>(again.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+            verifying_ = false;
+        }
+    } else if (answer == IDCANCEL) {
+        // Rule 5: a cancelled sheet hands back nothing and stores nothing of its own.
+        if (out != untouched) Broken(5, "the cancelled document sheet wrote into the caller's DEVMODE");
+        if (!storedAtOnce_) {
+            const std::vector<std::string> changed = ChangedFiles(storedAtOpening_, ReadStoredFiles());
+            if (!changed.empty()) Broken(5, "the cancelled document sheet stored: " + Joined(changed));
+        }
+    }
+    shownAtOk_.reset();
+}
+
+void Explorer::RunDeviceSheet()
+{
+    TheRoad().Step("opens the device sheet");
+    deviceSheet_ = true;
+    StartSheet();
+    const BOOL answer = PrinterPropertiesW(nullptr, printer_);
+    typed_.reset();
+    if (FrontWindow()) Stop(1, "the device sheet returned with a window still open: " + Narrow(ui_.openWindows()));
+    TheRoad().Step(std::string("the device sheet closes"));
+    deviceSheet_ = false;
+    (void)answer;
+    if (shownAtOk_) {
+        StartCheckSheet();
+        PrinterPropertiesW(nullptr, printer_);
+        verifying_ = false;
+    } else if (!storedAtOnce_) {
+        const std::vector<std::string> changed = ChangedFiles(storedAtOpening_, ReadStoredFiles());
+        if (!changed.empty()) Broken(5, "the cancelled device sheet stored: " + Joined(changed));
+    }
+    shownAtOk_.reset();
+}
+
+void Explorer::PrintHandedBack()
+{
+    const std::vector<std::uint8_t> devmode = handedBack_.empty() ? PrinterDevmode() : handedBack_;
+    TheRoad().Step(std::string("prints a page with ") +
+                   (handedBack_.empty() ? "the printer's own DEVMODE" : "the DEVMODE handed back last"));
+    host::JobOptions options;
+    options.driverPath = std::u16string(test::kDriverFolder) + u"\\TZ16E100.DLL";
+    options.interfacePath = std::u16string(test::kDriverFolder) + u"\\TZ16E130.DLL";
+    options.printerName = printerName_;
+    options.devmode = devmode;
+    options.reportEveryCall = false;
+    const host::Page page = host::PageBuilder().Rectangle(RECTL{100, 100, 400, 300}, host::Rgb(0, 0, 0)).Build();
+    const host::JobReport report = host::PrintJob(options, {page});
+    if (!report.completed) Broken(6, "the job did not complete: " + report.failure);
+    const std::filesystem::path job = machine::HostPath(u"C:\\standin\\spool\\job-1.bin");
+    std::ifstream file(job, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
+    if (!decoded.ok()) Broken(6, "the job does not decode: " + decoded.violation->detail);
+    const std::string& listing = decoded.listing;
+    // What the DEVMODE holds, the job carries.
+    const std::vector<std::string> missing =
+        MissingJobCommands(*reinterpret_cast<const DEVMODEW*>(devmode.data()), listing);
+    if (!missing.empty()) Broken(6, "the job lacks what the DEVMODE holds: " + Joined(missing));
+    // A job held back for the person's password or ID carries them.
+    if (listing.find("HOLDTYPE=PRIVATE") != std::string::npos && listing.find("JOBPASSWORD") == std::string::npos)
+        Broken(6, "a locked print without its password");
+    std::error_code error;
+    std::filesystem::remove(job, error);
+}
+
+// ---- the step of a waiting loop ------------------------------------------------------
+
+void Explorer::StartSheet()
+{
+    shownAtOk_.reset();
+    storedAtOnce_ = false;
+    seenWindows_.clear();
+    cancelled_.clear();
+    outerSheet_ = nullptr;
+    dialogsOpened_ = 0;
+    ui_.onIdle([this] { Step(); });
+}
+
+void Explorer::StartCheckSheet()
+{
+    verifying_ = true;
+    verified_ = false;
+    seenWindows_.clear();
+    cancelled_.clear();
+    outerSheet_ = nullptr;
+    ui_.onIdle([this] { Step(); });
+}
+
+std::optional<Explorer::Front> Explorer::FrontWindow() const
+{
+    for (HWND top : ui_.topWindows()) {
+        if (ClassOf(top) != u"#32770") continue;
+        Front front;
+        front.window = top;
+        front.sheet = GetDlgItem(top, IDD_PROPSHEET_TAB) != nullptr;
+        front.surface = front.sheet ? reinterpret_cast<HWND>(SendMessageW(top, PSM_GETCURRENTPAGEHWND, 0, 0)) : top;
+        if (front.surface == nullptr) front.surface = top;
+        front.pageId = PageIdOf(front.surface);
+        if (front.sheet) {
+            const HWND tabs = GetDlgItem(top, IDD_PROPSHEET_TAB);
+            const int tab = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+            front.name = "sheet \"" + Narrow(TextOf(top)) + "\", page " + std::to_string(front.pageId) + " \"" +
+                         Narrow(TabText(tabs, tab)) + "\"";
+        } else {
+            front.name = "dialog " + std::to_string(front.pageId) + " \"" + Narrow(TextOf(top)) + "\"";
+        }
+        return front;
+    }
+    return std::nullopt;
+}
+
+void Explorer::AdvanceToTimers()
+{
+    DWORD soonest = 0xFFFFFFFF;
+    const DWORD now = GetTickCount();
+    for (const windows::TimerRecord& timer : ui_.timers()) {
+        const auto left = static_cast<std::int32_t>(timer.due - now);
+        soonest = std::min<DWORD>(soonest, left > 0 ? static_cast<DWORD>(left) : 0);
+    }
+    if (soonest <= 2000) ui_.advance(soonest);
+}
+
+void Explorer::Step()
+{
+    // A step stays ready for the next loop that waits, the one this step
+    // may open included.
+    ui_.onIdle([this] { Step(); });
+    if (++loopSteps_ > kMostLoopSteps) Stop(1, "the road does not end: " + Narrow(ui_.openWindows()));
+    AdvanceToTimers();
+    const std::optional<Front> front = FrontWindow();
+    if (!front) Stop(1, "a modal loop waits with no window in front: " + Narrow(ui_.openWindows()));
+    if (std::find(seenWindows_.begin(), seenWindows_.end(), front->window) == seenWindows_.end()) {
+        if (seenWindows_.empty()) {
+            outerSheet_ = front->window;
+            // What opening the sheet stores (a refresh of the presets once
+            // a printer, a user's first merge) is no doing of the person's:
+            // Cancel keeps what there was when the sheet came up.
+            if (!verifying_) storedAtOpening_ = ReadStoredFiles();
+        }
+        seenWindows_.push_back(front->window);
+        if (std::find(std::begin(kStoringDialogs), std::end(kStoringDialogs), front->pageId) !=
+            std::end(kStoringDialogs))
+            storedAtOnce_ = true;
+        ++dialogsOpened_;
+    }
+    if (verifying_) {
+        VerifyShownAtOk(*front);
+        return;
+    }
+    if (input_.empty() || loopSteps_ > kMostActions) {
+        EndFront(*front);
+    } else {
+        endAttempts_ = 0;
+        Perform(*front);
+    }
+    CheckAfterStep();
+}
+
+Explorer::PickSpec Explorer::ReadPick(std::uint8_t action)
+{
+    if ((action & kById) != 0) return {true, input_.Le16()};
+    return {false, input_.Byte()};
+}
+
+HWND Explorer::Resolve(const Front& front, const PickSpec& pick, std::vector<ControlKind> kinds) const
+{
+    std::vector<HWND> candidates;
+    for (HWND control : ReachableControls(front.surface))
+        if (std::find(kinds.begin(), kinds.end(), KindOf(control)) != kinds.end()) candidates.push_back(control);
+    if (pick.byId) {
+        for (HWND control : candidates)
+            if (GetDlgCtrlID(control) == pick.value) return control;
+        return nullptr;
+    }
+    return candidates.empty() ? nullptr : candidates[static_cast<std::size_t>(pick.value) % candidates.size()];
+}
+
+std::u16string Explorer::ReadLiteral()
+{
+    std::u16string text;
+    const std::size_t length = input_.Byte() % 65;
+    for (std::size_t i = 0; i < length && !input_.empty(); ++i) {
+        const auto c = static_cast<char16_t>(input_.Le16());
+        if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) text += c;
+    }
+    return text;
+}
+
+Explorer::ChoiceSpec Explorer::ReadChoice()
+{
+    ChoiceSpec choice;
+    choice.row = input_.Byte();
+    choice.way = input_.Byte();
+    if ((choice.way & kChoiceByText) != 0) choice.text = ReadLiteral();
+    return choice;
+}
+
+Explorer::TypedSpec Explorer::ReadTyped()
+{
+    const std::uint8_t pick = input_.Byte();
+    TypedSpec typed;
+    typed.adding = (pick & 0x80) != 0;
+    typed.text = (pick & 0x7F) == kLiteralText ? ReadLiteral() : kTexts[(pick & 0x7F) % kTexts.size()];
+    return typed;
+}
+
+void Explorer::Perform(const Front& front)
+{
+    const std::uint8_t action = input_.Byte();
+    const ShownPage before = LookAt(front.surface);
+    const std::size_t dialogsBefore = dialogsOpened_;
+    switch (static_cast<Act>(action & 7)) {
+    case Act::Tab: {
+        const std::uint8_t index = input_.Byte();
+        if (front.sheet) ClickTab(front, index);
+        return;
+    }
+    case Act::Click: {
+        const PickSpec pick = ReadPick(action);
+        if (HWND control = Resolve(front, pick, {ControlKind::Push, ControlKind::Check, ControlKind::Radio}))
+            ClickControl(front, control);
+        break;
+    }
+    case Act::Choose: {
+        const PickSpec pick = ReadPick(action);
+        const ChoiceSpec choice = ReadChoice();
+        if (HWND control = Resolve(front, pick, {ControlKind::Combo, ControlKind::List, ControlKind::ListView}))
+            Choose(front, control, choice);
+        break;
+    }
+    case Act::Type: {
+        const PickSpec pick = ReadPick(action);
+        const TypedSpec typed = ReadTyped();
+        if (HWND edit = Resolve(front, pick, {ControlKind::Edit})) TypeInto(front, edit, typed);
+        break;
+    }
+    case Act::Key: {
+        const auto key = static_cast<Key>(input_.Byte() % static_cast<std::uint8_t>(Key::Count));
+        TheRoad().Step(front.name + ": presses " + kKeys[static_cast<std::size_t>(key)].name);
+        // Enter and Esc may end the dialog as its OK and Cancel do.
+        if (key == Key::Enter || key == Key::Escape) NoteEnding(front, key == Key::Escape);
+        PressKey(key);
+        break;
+    }
+    case Act::Close:
+        CloseBy(front, static_cast<Closing>(input_.Byte() % static_cast<std::uint8_t>(Closing::Count)));
+        return;
+    case Act::Look:
+        if (front.sheet) LookAway(front);
+        return;
+    case Act::Adjust: {
+        const PickSpec pick = ReadPick(action);
+        const std::uint8_t code = input_.Byte();
+        if (HWND control = Resolve(front, pick, {ControlKind::Bar, ControlKind::Trackbar})) Adjust(control, code);
+        break;
+    }
+    }
+    if (IsWindow(front.surface)) CheckAfterDialog(front, before, dialogsBefore);
+}
+
+void Explorer::ClickTab(const Front& front, int index)
+{
+    const HWND tabs = GetDlgItem(front.window, IDD_PROPSHEET_TAB);
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0) return;
+    index %= count;
+    TheRoad().Step(front.name + ": clicks the tab \"" + Narrow(TabText(tabs, index)) + "\"");
+    RECT tab{};
+    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+    ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+}
+
+void Explorer::ClickControl(const Front& front, HWND control)
+{
+    TheRoad().Step(front.name + ": clicks " + Describe(control));
+    ui_.click(control);
+}
+
+void Explorer::Choose(const Front& front, HWND control, const ChoiceSpec& choice)
+{
+    const ControlKind kind = KindOf(control);
+    if ((choice.way & kChoiceByKeyboard) != 0) {
+        const bool up = (choice.way & kChoiceUp) != 0;
+        TheRoad().Step(front.name + ": presses " + (up ? "Up" : "Down") + " in " + Describe(control));
+        ui_.setFocus(control);
+        PressKey(up ? Key::Up : Key::Down);
+        return;
+    }
+    const bool combo = kind == ControlKind::Combo;
+    const int count = kind == ControlKind::ListView
+                          ? static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0))
+                          : static_cast<int>(SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+    if (count <= 0) return;
+    int chosen = choice.row % count;
+    if ((choice.way & kChoiceByText) != 0) {
+        // The first row that starts with the text.
+        const std::vector<std::u16string> rows = kind == ControlKind::ListView ? std::vector<std::u16string>{}
+                                                                               : ui_.rowTexts(control);
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::u16string& row) {
+            return !choice.text.empty() && row.rfind(choice.text, 0) == 0;
+        });
+        if (at == rows.end()) return;
+        chosen = static_cast<int>(at - rows.begin());
+    }
+    if (kind == ControlKind::ListView) {
+        RECT area{};
+        area.left = LVIR_BOUNDS;
+        SendMessageW(control, LVM_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&area));
+        TheRoad().Step(front.name + ": clicks row " + std::to_string(chosen) + " of " + Describe(control));
+        ui_.click(control, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+        return;
+    }
+    const std::vector<std::u16string> rows = ui_.rowTexts(control);
+    const bool atMark = !combo && (choice.way & kChoiceAtMark) != 0;
+    TheRoad().Step(front.name + ": " + (atMark ? "clicks the mark of " : "chooses ") +
+                   Quoted(rows[static_cast<std::size_t>(chosen)]) + " in " + Describe(control));
+    const bool again = ui_.cursel(control) == chosen;
+    const bool preset = std::find(std::begin(kPresetChoices), std::end(kPresetChoices), GetDlgCtrlID(control)) !=
+                        std::end(kPresetChoices);
+    const ShownPage before = LookAt(front.surface);
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    RECT area{};
+    RECT client{};
+    GetClientRect(control, &client);
+    const bool seen = !combo &&
+                      SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&area)) !=
+                          LB_ERR &&
+                      area.top >= 0 && area.bottom <= client.bottom;
+    if (seen)
+        ui_.click(control, atMark ? area.left + 4 : (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    else
+        ui_.selectRow(control, chosen);
+    // Rule 7: the preset a preset choice shows is the one the sheet holds,
+    // so choosing it again changes nothing.
+    if (again && preset && IsWindow(front.surface) && ui_.messageBoxLog().size() == boxes) {
+        const std::vector<std::string> changed = Differences(before, LookAt(front.surface));
+        if (!changed.empty()) Broken(7, "choosing the preset shown again changed what the page shows: " + Joined(changed));
+    }
+}
+
+void Explorer::TypeInto(const Front& front, HWND edit, const TypedSpec& typed)
+{
+    const bool adding = typed.adding;
+    const std::u16string& text = typed.text;
+    TheRoad().Step(front.name + ": " + (adding ? "adds " : "types ") + Quoted(text) + " into " + Describe(edit));
+    ui_.setFocus(edit);
+    if (!adding) SendMessageW(edit, EM_SETSEL, 0, -1);
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    if (text.empty()) {
+        PressKey(Key::Back);
+    } else {
+        ui_.type(edit, text);
+    }
+    if (IsWindow(edit) && GetFocus() == edit)
+        typed_ = Typed{edit, front.window, TextOf(edit), Describe(edit), boxes};
+}
+
+void Explorer::PressKey(Key key)
+{
+    const KeyRow& row = kKeys[static_cast<std::size_t>(key)];
+    if (row.shift) ui_.key(VK_SHIFT, true);
+    ui_.key(row.virtualKey, true);
+    ui_.key(row.virtualKey, false);
+    if (row.shift) ui_.key(VK_SHIFT, false);
+}
+
+void Explorer::NoteEnding(const Front& front, bool cancel)
+{
+    if (front.sheet && front.window == outerSheet_) {
+        if (cancel)
+            shownAtOk_.reset();
+        else
+            shownAtOk_ = ShownAtOk{static_cast<int>(SendMessageW(GetDlgItem(front.window, IDD_PROPSHEET_TAB),
+                                                                 TCM_GETCURSEL, 0, 0)),
+                                   front.pageId, LookAt(front.surface)};
+        return;
+    }
+    // A dialog's OK and a sub-sheet's OK may store at once.
+    if (!cancel) storedAtOnce_ = true;
+    cancelled_.push_back({front.window, cancel});
+}
+
+void Explorer::CloseBy(const Front& front, Closing way)
+{
+    TheRoad().Step(front.name + ": closes it by " + kClosingNames[static_cast<std::size_t>(way)]);
+    const bool ok = way == Closing::Ok || way == Closing::Enter;
+    const bool cancel = way == Closing::Cancel || way == Closing::Escape || way == Closing::CloseBox;
+    if (way == Closing::Apply) storedAtOnce_ = true;
+    if (ok || cancel) NoteEnding(front, cancel);
+    const auto press = [&](int id) {
+        HWND button = GetDlgItem(front.window, id);
+        if (button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button))
+            ui_.click(button);
+        else
+            TheRoad().Box("(there is no such button to press)");
+    };
+    switch (way) {
+    case Closing::Ok: press(IDOK); break;
+    case Closing::Cancel: press(IDCANCEL); break;
+    case Closing::Apply: if (front.sheet) press(kApplyButton); break;
+    case Closing::Enter: PressKey(Key::Enter); break;
+    case Closing::Escape: PressKey(Key::Escape); break;
+    case Closing::CloseBox:
+        PostMessageW(front.window, WM_CLOSE, 0, 0);
+        ui_.pumpUntilIdle();
+        break;
+    default: break;
+    }
+}
+
+void Explorer::LookAway(const Front& front)
+{
+    const HWND tabs = GetDlgItem(front.window, IDD_PROPSHEET_TAB);
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    const int here = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    if (count < 2 || here < 0) return;
+    TheRoad().Step(front.name + ": looks at the next page and comes back");
+    const ShownPage before = LookAt(front.surface);
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    const auto click = [&](int index) {
+        RECT tab{};
+        SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+        ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    };
+    click((here + 1) % count);
+    if (!IsWindow(front.window) || ui_.messageBoxLog().size() != boxes) return;
+    click(here);
+    if (!IsWindow(front.surface) || ui_.messageBoxLog().size() != boxes) return;
+    // Rule 2: the page drawn anew from the settings shows what it showed.
+    const std::vector<std::string> changed = Differences(before, LookAt(front.surface), kShowingChoices);
+    if (!changed.empty()) Broken(2, "the page shown again differs: " + Joined(changed));
+}
+
+void Explorer::Adjust(HWND control, std::uint8_t code)
+{
+    static constexpr WORD kCodes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN};
+    static constexpr const char* kNames[] = {"a line up", "a line down", "a page up", "a page down"};
+    TheRoad().Step("moves " + Describe(control) + " " + kNames[code % 4]);
+    // A spin beside an edit moves what was typed there: that is the
+    // person's doing, not the edit's.
+    typed_.reset();
+    if (KindOf(control) == ControlKind::Trackbar) {
+        ui_.setFocus(control);
+        PressKey(code % 2 == 0 ? Key::Left : Key::Right);
+    } else {
+        ui_.scroll(control, kCodes[code % 4], 0);
+    }
+}
+
+void Explorer::EndFront(const Front& front)
+{
+    if (front.window != endingWindow_) {
+        endingWindow_ = front.window;
+        endAttempts_ = 0;
+    }
+    if (++endAttempts_ > kMostEndAttempts)
+        Stop(1, "a dialog the person cannot close: " + front.name + ": " + Narrow(ui_.openWindows()));
+    static constexpr Closing kEndings[] = {Closing::Cancel, Closing::Escape, Closing::CloseBox};
+    CloseBy(front, kEndings[(endAttempts_ - 1) % std::size(kEndings)]);
+}
+
+int Explorer::AnswerBox(const windows::MessageBoxRecord& box)
+{
+    const std::vector<int> buttons = ButtonsOf(box.style);
+    const int byDefault = buttons[std::min<std::size_t>((box.style & MB_DEFMASK) >> 8, buttons.size() - 1)];
+    const auto pick = static_cast<Answer>(input_.empty() || verifying_ ? static_cast<std::uint8_t>(Answer::Enter)
+                                                         : input_.Byte() % static_cast<std::uint8_t>(Answer::Count));
+    int answer = byDefault;
+    const char* how = "Enter";
+    switch (pick) {
+    case Answer::Ok: answer = Contains(buttons, IDOK) ? IDOK : byDefault; how = "OK"; break;
+    case Answer::Cancel: answer = Contains(buttons, IDCANCEL) ? IDCANCEL : byDefault; how = "Cancel"; break;
+    case Answer::Yes: answer = Contains(buttons, IDYES) ? IDYES : byDefault; how = "Yes"; break;
+    case Answer::No: answer = Contains(buttons, IDNO) ? IDNO : byDefault; how = "No"; break;
+    case Answer::Escape:
+    case Answer::CloseBox:
+        // Esc and the close box answer Cancel, or OK on a box of OK alone;
+        // a box of Yes and No has neither.
+        how = pick == Answer::Escape ? "Esc" : "its close box";
+        answer = Contains(buttons, IDCANCEL) ? IDCANCEL : buttons.size() == 1 ? IDOK : byDefault;
+        break;
+    default: break;
+    }
+    TheRoad().Box("a message box \"" + Narrow(box.text) + "\": answered by " + how + " (" + AnswerName(answer) + ")");
+    return answer;
+}
+
+// ---- the rules -------------------------------------------------------------------------
+
+void Explorer::CheckAfterStep()
+{
+    CheckTyped();
+    const std::optional<Front> front = FrontWindow();
+    if (!front) return;
+    // Rule 8: the layout check on what the person sees now.
+    const std::vector<std::string> faults = LayoutFaultsOf(front->window, front->surface, front->pageId, deviceSheet_ ? nullptr : &bins_);
+    if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
+    const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
+    if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
+}
+
+void Explorer::CheckTyped()
+{
+    if (!typed_) return;
+    const Typed typed = *typed_;
+    const bool boxCame = ui_.messageBoxLog().size() > typed.boxes;
+    if (!IsWindow(typed.edit)) {
+        typed_.reset();
+        // Rule 3: a refusal said, yet the dialog it was typed in closed by OK.
+        const auto ended = std::find_if(cancelled_.rbegin(), cancelled_.rend(),
+                                         [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
+        if (boxCame && ended != cancelled_.rend() && !ended->second)
+            Broken(3, "the text typed into " + typed.name + " was refused, yet its dialog closed by OK");
+        return;
+    }
+    if (GetFocus() == typed.edit) return;
+    typed_.reset();
+    if (boxCame) return;
+    const std::u16string shown = TextOf(typed.edit);
+    if (!SameTyped(typed.text, shown))
+        Broken(3, typed.name + " lost the focus showing " + Quoted(shown) + " where " + Quoted(typed.text) +
+                      " was typed, and no message said why");
+}
+
+void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore)
+{
+    // Rule 5: a dialog that came up in this action and was cancelled
+    // leaves the page under it as it was.
+    if (dialogsOpened_ == dialogsBefore || cancelled_.empty()) return;
+    const HWND opened = seenWindows_[dialogsBefore];
+    const auto ended = std::find_if(cancelled_.begin(), cancelled_.end(),
+                                    [&](const std::pair<HWND, bool>& end) { return end.first == opened; });
+    if (ended == cancelled_.end() || !ended->second) return;
+    const std::vector<std::string> changed = Differences(before, LookAt(front.surface), kShowingChoices);
+    if (!changed.empty()) Broken(5, "a dialog cancelled changed " + front.name + ": " + Joined(changed));
+}
+
+void Explorer::VerifyShownAtOk(const Front& front)
+{
+    if (!verified_) {
+        verified_ = true;
+        endAttempts_ = 0;
+        TheRoad().Step("(the check opens a new sheet on what OK handed back, page " +
+                       std::to_string(shownAtOk_->pageId) + ")");
+        if (front.sheet) {
+            const HWND tabs = GetDlgItem(front.window, IDD_PROPSHEET_TAB);
+            RECT tab{};
+            SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(shownAtOk_->tab), reinterpret_cast<LPARAM>(&tab));
+            ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            const std::optional<Front> now = FrontWindow();
+            if (now && now->pageId == shownAtOk_->pageId) {
+                // Rule 4: the page shows what it showed at OK.
+                const std::vector<std::string> changed =
+                    Differences(shownAtOk_->shown, LookAt(now->surface), kShowingChoices);
+                if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
+            }
+        }
+    }
+    if (++endAttempts_ > kMostEndAttempts) Stop(1, "the sheet of the check cannot be closed");
+    if (front.sheet)
+        SendMessageW(front.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    else
+        PostMessageW(front.window, WM_CLOSE, 0, 0);
+}
+
+}  // namespace vexl::fuzz::person

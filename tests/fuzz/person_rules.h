@@ -1,0 +1,138 @@
+// The rules the person explorer holds the driver's face to, and the road
+// that is printed when one breaks.
+//
+//  1. Nothing crashes, hangs, leaks or trips a sanitizer; every modal loop
+//     ends with its owner.
+//  2. A bound control shows what its setting holds: looked at again after
+//     its page was left and shown again, every control without the focus
+//     shows what it showed (its page is drawn anew from the settings then).
+//  3. What a person typed is kept as typed or refused: when the focus
+//     leaves the edit, its text is the text typed (a number as its format
+//     shows it), or a message said why not; a dialog or sheet whose edit
+//     was refused at OK or Enter is still open.
+//  4. OK hands back what was shown: the DEVMODE a sheet's OK handed back (or
+//     the device settings it stored), opened in a new sheet, shows the page
+//     in front at OK as it was then.
+//  5. Cancel keeps: a dialog ended by Cancel, Esc or its close box leaves
+//     the page under it as it was before it opened; a sheet's Cancel leaves
+//     every stored file as it was, but those a dialog stores at once by its
+//     own OK.
+//  6. What is handed back prints as it reads: the job printed with a
+//     handed-back DEVMODE decodes cleanly, and a print type that holds a
+//     job back for an ID or a password carries them.
+//  7. A preset named is the preset held: choosing again the preset a preset
+//     choice shows changes nothing the page shows.
+//  8. The page looks right in every state reached: the layout check holds
+//     on the page or dialog in front after every step.
+#pragma once
+
+#include "platform/devmode.h"
+#include "platform/windows.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vexl::fuzz::person {
+
+// ---- the road ------------------------------------------------------------------------
+
+// The person's steps in words, for the report of a broken rule.
+class Road {
+public:
+    void Start(std::string machine);
+    void Step(std::string words);
+    // A message box the person answered, under the step that brought it.
+    void Box(std::string words);
+    std::string Words() const;
+    std::size_t steps() const { return steps_; }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t steps_ = 0;
+};
+
+Road& TheRoad();
+
+// A broken rule: its report with the road, and the end of the process.
+// While a fault is being mended, a long run may pass over its finding: a
+// finding whose report holds one of the texts of PERSON_TASKS_KNOWN
+// (separated by "|") is counted on one line and the road goes on.
+void Broken(int rule, const std::string& what);
+// A broken rule the road cannot go on from (a crash, a hang, a window that
+// will not close), known or not.
+[[noreturn]] void Stop(int rule, const std::string& what);
+
+// ---- what a person sees ------------------------------------------------------------
+
+std::string Narrow(const std::u16string& text);
+std::u16string ClassOf(HWND window);  // lower case
+std::u16string TextOf(HWND window);
+
+enum class ControlKind { None, Push, Check, Radio, Combo, List, Edit, Bar, Trackbar, ListView };
+ControlKind KindOf(HWND window);
+// What a person reads as the control's name: its own text, or the label
+// standing before it.
+std::u16string LabelOf(HWND control);
+// "combo 2017 "Paper size:"".
+std::string Describe(HWND control);
+
+// The controls of a page or dialog a person can act on: visible and
+// enabled, not part of another control, in the window's order.
+std::vector<HWND> ReachableControls(HWND surface);
+
+// What a control shows of its setting.
+struct ShownControl {
+    int id = 0;
+    ControlKind kind = ControlKind::None;
+    std::string name;    // Describe()
+    std::u16string text;  // an edit's text, a choice's chosen row
+    int state = 0;        // a button's check state, a choice's chosen row
+    bool focused = false;
+};
+using ShownPage = std::vector<ShownControl>;
+
+// The bound controls a page shows (check boxes, radios, choices, edits).
+ShownPage LookAt(HWND surface);
+
+// Whether an edit shows the text a person typed: the same text, or the
+// same number as the edit's format writes it.
+bool SameTyped(const std::u16string& typed, const std::u16string& shown);
+
+// What differs between two looks at the same page; controls with the focus
+// in the second look and ids in `skip` are left out.
+std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip = {});
+
+// ---- the files a sheet may store -------------------------------------------------------
+
+// Every file of the machine's drive as path -> bytes, but the spooled jobs
+// and the libraries.
+using StoredFiles = std::map<std::string, std::string>;
+StoredFiles ReadStoredFiles();
+std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFiles& after);
+
+// ---- the job ----------------------------------------------------------------------------
+
+// What the job of a DEVMODE lacks: for each public field the DEVMODE names
+// whose value has a job command in the package's description, that
+// command, as the decoded job's listing would show it.
+std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing);
+
+// ---- the language -------------------------------------------------------------------------
+
+// The texts the window and its visible controls show (its caption, labels,
+// buttons and the rows of its choices) that are the package's texts of the
+// other language only: a German machine shows no English text of the
+// package, a US one no German.
+std::vector<std::string> ForeignTexts(HWND window, bool german);
+
+// ---- the layout -------------------------------------------------------------------------
+
+// The layout check's faults of the sheet (its tabs, its own controls and
+// the page it shows) or of the dialog in front; page id 0: not a page of
+// the driver. The trays a page names are held to the bins given (none: not
+// held, as on the device sheet, where the person installs them).
+std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::vector<std::u16string>* bins);
+
+}  // namespace vexl::fuzz::person
