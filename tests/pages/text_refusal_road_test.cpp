@@ -45,13 +45,15 @@ const Language kLanguages[] = {
 };
 
 // How the person ends the edit.
-enum class Ending { OkButton, Enter, TabAway };
+enum class Ending { OkButton, Enter, TabAway, CancelButton, Escape };
 
 struct EndingCase {
     Ending ending;
     const char* name;
 };
 const EndingCase kEndings[] = {{Ending::OkButton, "ok button"}, {Ending::Enter, "enter"}, {Ending::TabAway, "tab"}};
+// Endings that cancel: the text goes with the dialog, without a word.
+const EndingCase kCancellings[] = {{Ending::CancelButton, "cancel button"}, {Ending::Escape, "escape"}};
 
 // Names the language in test output.
 void PrintTo(const Language& language, std::ostream* out)
@@ -96,6 +98,12 @@ protected:
             break;
         case Ending::TabAway:
             PressKey(VK_TAB);
+            break;
+        case Ending::CancelButton:
+            ui_.click(GetDlgItem(GetParent(ok), IDCANCEL));
+            break;
+        case Ending::Escape:
+            PressKey(VK_ESCAPE);
             break;
         }
         Pump();
@@ -238,6 +246,30 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
                 if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
             });
         }
+    }
+}
+
+// Cancel and Esc end a dialog or the sheet with a text the entry cannot
+// keep at once: it goes with them, without a refusal.
+TEST_P(TextRefusalRoad, CancelAndEscapeEndWithoutARefusal)
+{
+    const Language& lang = GetParam();
+    for (const EndingCase& e : kCancellings) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        Seen inDialog, onSheet;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            InStampDialog(frame, kNewTextStamp, [&](HWND dialog) {
+                inDialog = TypeAndEnd(dialog, dialog, kStampText, u"DRAFT " + lang.otherScript, e.ending);
+            });
+            HWND layout = StampPage(frame);
+            ASSERT_NE(layout, nullptr);
+            onSheet = TypeAndEnd(layout, frame, kCopyGuardText, u"COPY " + lang.otherScript, e.ending);
+        });
+        EXPECT_TRUE(inDialog.boxes.empty());
+        EXPECT_TRUE(onSheet.boxes.empty());
+        EXPECT_EQ(answer, IDCANCEL) << "the sheet ended with the first Cancel";
     }
 }
 

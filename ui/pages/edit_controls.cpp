@@ -623,12 +623,25 @@ void ShowStoredText(DriverContext* context, PageItem* item)
     SendMessageW(window, EM_SETMODIFY, FALSE, 0);
 }
 
+// Whether the person is pressing a button that cancels (the focus left the
+// edit for it): what was typed goes with the dialog, nothing is refused.
+bool IsCancelPressed()
+{
+    const HWND pressed = GetCapture();
+    const int id = pressed != nullptr ? GetDlgCtrlID(pressed) : 0;
+    return id == IDCANCEL || id == IDNO;
+}
+
 }  // namespace
 
 void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std::uint16_t reason)
 {
     HWND window = WindowOf(item);
     if (window == nullptr) return;
+    if (IsCancelPressed()) {
+        ShowStoredText(context, item);
+        return;
+    }
     HWND owner = page != nullptr && page->window != nullptr ? static_cast<HWND>(page->window) : GetParent(window);
     // A button pressed while the focus left the edit is not clicked under
     // the box: the person answers the refusal first.

@@ -23,7 +23,8 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
 // Refuses what the person typed into a text edit with the reason (a UI
 // string): the edit shows what is stored again, a press of a button that
 // took the focus from the edit ends without a click, and the edit takes the
-// focus back (kMsgRefusedEdit), so that the page is not closed on it.
+// focus back (kMsgRefusedEdit), so that the page is not closed on it. A
+// press of Cancel or No goes through without a word.
 void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std::uint16_t reason);
 // The text edit of the control shows its setting's text again, even while
 // the person is in it: for a setting the page itself changed under the
