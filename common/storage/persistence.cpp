@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -280,7 +281,11 @@ BOOL RewriteBidiFlag(DriverContext* context)
 
 BOOL KeepsEmptyIniValue(std::uint16_t itemId)
 {
-    return itemId == rdmCopyProtectChar || itemId == wdmAuthenticationUserName ? TRUE : FALSE;
+    // A stamp's texts may be empty: a stamp slot read must not keep the
+    // text of the stamp read before it.
+    constexpr std::uint16_t kKeptEmpty[] = {rdmCopyProtectChar, wdmAuthenticationUserName, wdmWmChar, wdmWmCharName,
+                                            wdmWmImageName};
+    return std::find(std::begin(kKeptEmpty), std::end(kKeptEmpty), itemId) != std::end(kKeptEmpty) ? TRUE : FALSE;
 }
 
 BOOL StoreItemToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)

@@ -436,6 +436,25 @@ TEST_F(JobOptionPageTest, TheVersionDialogShowsTheDummyVersionAndGivesTheRealOne
         EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
         EXPECT_EQ(context_->workArea->features.savedDriverVersion[0], 0);
     }
+    // The details dialog opened from the version dialog shows the dummy
+    // too; however it ends, the version dialog's OK gives the real one back.
+    for (const int details : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(details);
+        WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.99.123", modelIni.c_str());
+        std::u16string inDetails;
+        ui_.onDialog(1025, [&](HWND page) {
+            ui_.onDialog(4027, [&](HWND inner) {
+                inDetails = ItemTextOf(context_, wdmDriverVersion);
+                ui_.pressButton(inner, details);
+            });
+            Click(page, 3312);
+            ui_.pressButton(page, IDOK);
+        });
+        EXPECT_EQ(RunDialog(1025), IDOK);
+        EXPECT_EQ(inDetails, u"9.99.123");
+        EXPECT_EQ(ItemTextOf(context_, wdmDriverVersion), u"7.60");
+        EXPECT_EQ(context_->workArea->features.savedDriverVersion[0], 0);
+    }
     // Without a dummy version the dialog shows the version as it is.
     WritePrivateProfileStringW(u"common", u"DummyVersion", nullptr, modelIni.c_str());
     SetItemBytes(context_, wdmDriverVersion, "7.61", 5);

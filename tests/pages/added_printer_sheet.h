@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexl::test {
@@ -39,6 +40,26 @@ inline std::string PrintDemoListing(const std::u16string& printer, const std::ve
     const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
     EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
     return decoded.listing;
+}
+
+// The details a print type asks for in its dialog (1019), given as a
+// person gives them: a user ID and the locked job's password, typed again
+// when the dialog asks to confirm it; then OK.
+inline void GivePrintTypeDetailsAndOk(windows::UiDriver& ui, HWND dialog)
+{
+    const auto type = [&ui](HWND window, WORD id, std::u16string_view text) {
+        HWND edit = GetDlgItem(window, id);
+        ui.setFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        ui.type(edit, text);
+    };
+    type(dialog, 2241, u"ann77");
+    type(dialog, 2245, u"4711");
+    ui.onDialog(4005, [&ui, type](HWND retype) {
+        type(retype, 2527, u"4711");
+        ui.pressButton(retype, IDOK);
+    });
+    ui.pressButton(dialog, IDOK);
 }
 
 // The driver is installed as on a machine of the language `language_` (US
@@ -92,13 +113,13 @@ protected:
     }
 
     // The sheet on `in`, the person's script, OK: the DEVMODE handed back. A
-    // print type other than normal asks for its details; the person takes
-    // them as they are.
+    // print type other than normal asks for its details; the person gives
+    // them.
     std::vector<std::uint8_t> ChooseAndOkOn(std::vector<std::uint8_t> in, std::function<void(HWND frame)> script)
     {
         std::vector<std::uint8_t> out(in.size(), 0);
         sheetOpened_ = false;
-        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
+        ui_.onDialog(1019, [&](HWND dialog) { GivePrintTypeDetailsAndOk(ui_, dialog); });
         const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
             script(frame);
             if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);

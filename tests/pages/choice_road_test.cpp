@@ -112,8 +112,8 @@ protected:
         std::vector<std::uint8_t> in = start;
         std::vector<std::uint8_t> out(in.size(), 0);
         bool opened = false;
-        // A print type other than normal asks for its details; the person takes them as they are.
-        ui_.onDialog(1019, [&](HWND dialog) { ui_.pressButton(dialog, IDOK); });
+        // A print type other than normal asks for its details; the person gives them.
+        ui_.onDialog(1019, [&](HWND dialog) { GivePrintTypeDetailsAndOk(ui_, dialog); });
         ui_.onDialogCaption(SheetCaption(kRoadPrinter), [&](HWND frame) {
             opened = true;
             script(frame);

@@ -35,11 +35,13 @@ protected:
         ui_.type(edit, text);
     }
 
-    void PressEnter()
+    void PressKey(int key)
     {
-        ui_.key(VK_RETURN, true);
-        ui_.key(VK_RETURN, false);
+        ui_.key(key, true);
+        ui_.key(key, false);
     }
+
+    void PressEnter() { PressKey(VK_RETURN); }
 
     // Opens the dialog behind the page's button, runs the script in it.
     void InDialog(HWND page, WORD button, WORD dialog, std::function<void(HWND)> script)
@@ -132,6 +134,30 @@ TEST_F(NumberTypingRoad, AMarginOfSeveralKeysIsReadAsTyped)
         EXPECT_EQ(whileTyping, c.whileTyping);
         EXPECT_EQ(left, c.left);
     }
+}
+
+// The arrow keys step a shift of the header and footer dialog within what
+// its edit can show: down stops at zero, and the edit shows each step.
+TEST_F(NumberTypingRoad, TheArrowsOfAShiftStayWithinWhatItsEditShows)
+{
+    std::u16string atStart, afterDown, afterUp;
+    const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+        HWND finishing = ShowSheetPage(frame, 1004);
+        ASSERT_NE(finishing, nullptr);
+        InDialog(finishing, kMarginButton, 1024, [&](HWND margins) {
+            HWND shift = Control(margins, kShiftMarginXEdit);
+            ui_.setFocus(shift);
+            atStart = ui_.text(shift);
+            for (int i = 0; i < 3; ++i) PressKey(VK_DOWN);
+            afterDown = ui_.text(shift);
+            PressKey(VK_UP);
+            afterUp = ui_.text(shift);
+            ui_.pressButton(margins, IDOK);
+        });
+    });
+    EXPECT_EQ(afterDown, atStart);
+    EXPECT_NE(afterUp, atStart);
+    EXPECT_GT(static_cast<std::int16_t>(ValueIn(out, rdmShiftMarginX)), 0);
 }
 
 }  // namespace

@@ -131,5 +131,30 @@ TEST_F(StampDialogsRoad, AStampTextIsPrintedAsTypedOrRefusedWithTheReason)
     }
 }
 
+// A stamp stored with an empty text reads back empty: its edit dialog shows
+// no text, not the text of the stamp chosen before it.
+TEST_F(StampDialogsRoad, AStampOfAnEmptyTextReadsBackEmpty)
+{
+    std::u16string before, shown;
+    ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+        HWND layout = ShowSheetPage(frame, 1003);
+        ASSERT_NE(layout, nullptr);
+        Click(layout, kStampSwitch);
+        ui_.onDialog(1022, [&](HWND dialog) {
+            Type(dialog, 2310, u"Blank");
+            ui_.pressButton(dialog, IDOK);
+        });
+        Click(layout, 2091);
+        const int blank = static_cast<int>(ui_.rowTexts(Control(layout, kStampList)).size()) - 1;
+        ASSERT_EQ(ui_.rowTexts(Control(layout, kStampList)).back(), u"Blank");
+        SelectRow(layout, kStampList, 1);
+        before = ChosenStampText(layout);
+        SelectRow(layout, kStampList, blank);
+        shown = ChosenStampText(layout);
+    });
+    EXPECT_NE(before, u"");
+    EXPECT_EQ(shown, u"");
+}
+
 }  // namespace
 }  // namespace vexl::test

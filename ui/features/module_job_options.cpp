@@ -29,6 +29,7 @@
 #include "ui/pages/button_controls.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_subclass.h"
+#include "ui/pages/edit_controls.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/page_fixups.h"
 #include "ui/pages/page_refresh.h"
@@ -44,6 +45,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexl::ui {
 namespace {
@@ -114,6 +116,8 @@ constexpr std::uint8_t kFamilyMovedMultiTray = 140;
 
 // The combos of the preset and basic pages whose change refreshes the page.
 constexpr std::uint16_t kRefreshingCombos[] = {2007, 2017, 2023, 2053, 2070};
+// The print type combos of the preset and basic pages.
+constexpr std::uint16_t kPrintTypeCombos[] = {2032, 2041};
 
 // The tray-name edits of page 1015: 2193 + 2k for trays k + 1 = 1 to 9.
 constexpr std::uint16_t kFirstTrayNameEdit = 2193;
@@ -169,6 +173,19 @@ constexpr int kMergeNameChars = 65;        // 64 characters
 constexpr int kAuthPasswordChars = 193;    // 192 characters
 constexpr int kNetworkKeyChars = 33;       // 32 characters
 constexpr int kLabelChars = 1025;
+
+// What a print type needs before its job can print: the user ID the
+// printer files the job under, the password that releases it; each with
+// the message that asks for it (0: not needed).
+struct PrintTypeNeeds {
+    std::uint32_t method;
+    std::uint16_t userIdMessage;
+    std::uint16_t passwordMessage;
+};
+constexpr PrintTypeNeeds kPrintTypeNeeds[] = {
+    {1, 10004, 10005},  // locked print
+    {2, 10003, 0},      // proof print
+};
 
 // The text controls whose text decides the character set, per print method.
 struct MethodTexts {
@@ -232,10 +249,12 @@ void FocusControl(PageDesc* page, std::uint16_t controlId)
     if (HWND control = ControlWindow(page, controlId)) SetFocus(control);
 }
 
-// The secret's setting is emptied and its edit takes the focus.
+// The secret's setting is emptied, its edit shows it empty (whatever was
+// typed into it) and takes the focus.
 void EmptyAndFocus(DriverContext* context, PageDesc* page, std::uint16_t controlId)
 {
     SetControlItemText(context, controlId, u"");
+    ShowStoredEditText(context, page, controlId);
     FocusControl(page, controlId);
 }
 
@@ -319,12 +338,62 @@ int MoveFocusAfterRefusal(DriverContext* context, PageDesc* page, WPARAM message
     return 1;
 }
 
+// ---- what a print type needs ------------------------------------------------------------------
+
+const PrintTypeNeeds* NeedsOf(std::uint32_t method)
+{
+    for (const PrintTypeNeeds& row : kPrintTypeNeeds)
+        if (row.method == method) return &row;
+    return nullptr;
+}
+
+// The first detail the print type lacks: its control and the message that
+// asks for it; control 0 when it lacks none.
+struct MissingDetail {
+    std::uint16_t control = 0;
+    std::uint16_t message = 0;
+};
+
+MissingDetail FindMissingDetail(DriverContext* context, std::uint32_t method)
+{
+    const PrintTypeNeeds* needs = NeedsOf(method);
+    if (needs == nullptr) return {};
+    if (needs->userIdMessage != 0 && ControlText(context, kControlUserId, kPrintPasswordChars).empty())
+        return {kControlUserId, needs->userIdMessage};
+    const std::uint16_t password = PrintMethodPasswordControl(method);
+    if (needs->passwordMessage != 0 && ControlText(context, password, kPrintPasswordChars).empty())
+        return {password, needs->passwordMessage};
+    return {};
+}
+
 // ---- pages 1001 and 1002 -----------------------------------------------------------------------
+
+// A print type that needs details opens their dialog; when the person
+// cancels it, the print type before comes back, so that no job is held for
+// details that were never given.
+int ChoosePrintType(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
+{
+    constexpr std::int32_t kNoDialogEnded = -1;
+    PageEngineState& engine = context->workArea->pageEngine;
+    const std::uint32_t before = GetItemOption(context, rdmPrnMethod);
+    const std::int32_t accepted = std::exchange(engine.accepted, kNoDialogEnded);
+    NotifyPageControl(context, page, item, wParam, lParam);
+    const bool cancelled = engine.accepted == 0;
+    if (engine.accepted == kNoDialogEnded) engine.accepted = accepted;
+    if (cancelled && NeedsOf(PrintMethod(context)) != nullptr) SetItemOption(context, rdmPrnMethod, before);
+    MarkPageChanged(page);
+    RefreshPage(context, page, TRUE);
+    return 1;
+}
 
 int HandlePresetOrBasicPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
                             WPARAM wParam, LPARAM lParam)
 {
     if (item == nullptr || message != WM_COMMAND || NotifyCode(wParam) != CBN_SELCHANGE) return 0;
+    if (std::find(std::begin(kPrintTypeCombos), std::end(kPrintTypeCombos), item->controlId) !=
+            std::end(kPrintTypeCombos) &&
+        IsCommandOf(message, wParam, item->controlId))
+        return ChoosePrintType(context, page, item, wParam, lParam);
     if (std::find(std::begin(kRefreshingCombos), std::end(kRefreshingCombos), item->controlId) ==
         std::end(kRefreshingCombos))
         return 0;
@@ -558,6 +627,11 @@ int ClosePrintMethodDialog(DriverContext* context, PageDesc* page)
 {
     if (ConfirmPrintPassword(context, page) != 0) return 1;
     const std::uint32_t method = PrintMethod(context);
+    if (const MissingDetail missing = FindMissingDetail(context, method); missing.control != 0) {
+        ShowPageWarning(context, WindowOf(page), missing.message);
+        FocusControl(page, missing.control);
+        return 1;
+    }
     if (method == kMethodJobMerge) {
         if (const std::uint16_t refusal = CheckJobMergeFile(context); refusal != 0) {
             ShowPageWarning(context, WindowOf(page), refusal);
@@ -648,17 +722,30 @@ void ShowDriverVersion(DriverContext* context, HWND dialog)
     }
 }
 
+// Whether the other version dialog is open too: the details dialog opened
+// from the version dialog, or the version dialog under the details.
+bool IsOtherVersionDialogOpen(DriverContext* context, const PageDesc* page)
+{
+    const std::uint16_t other = page->pageId == kPageVersion ? kPageVersion2 : kPageVersion;
+    const PageDesc* desc = FindPage(context, static_cast<std::int16_t>(other));
+    return desc != nullptr && desc->window != nullptr;
+}
+
 int HandleVersionPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
 {
     if (item == nullptr) {
+        // The first version dialog puts the dummy version in place and the
+        // last one to close gives the version back; a dialog opened over
+        // the other shows the dummy already there.
+        const bool nested = IsOtherVersionDialogOpen(context, page);
         if (message == WM_INITDIALOG) {
-            ShowDummyVersion(context);
+            if (!nested) ShowDummyVersion(context);
             ShowDriverVersion(context, WindowOf(page));
         }
         // Cancel gives the version back too, so that the model's dummy text
         // never stays in the settings.
         const std::uint16_t command = LOWORD(static_cast<DWORD>(wParam));
-        if (message == WM_COMMAND && (command == IDOK || command == IDCANCEL)) RestoreSavedVersion(context);
+        if (message == WM_COMMAND && (command == IDOK || command == IDCANCEL) && !nested) RestoreSavedVersion(context);
         return 0;
     }
     if (item->controlId == kControlVersionStatusList && message == WM_PAINT) BuildSettingsSummary(context, page, item);
@@ -743,6 +830,7 @@ int ConfirmNetworkKey(DriverContext* context, PageDesc* page)
         SetItemText(context, wdmChkAuthenticationNetworkKey, u"");
         if (refused) {
             SetItemText(context, wdmAuthenticationNetworkKey, u"");
+            ShowStoredEditText(context, page, kControlNetworkKey);
             if (current == page) FocusControl(page, kControlNetworkKey);
             RefreshPage(context, current != nullptr ? current : page, TRUE);
             SetApplyResult(page, PSNRET_INVALID_NOCHANGEPAGE);

@@ -18,6 +18,7 @@
 #include "ui/features/module_font_subst.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
+#include "ui/pages/edit_controls.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/pages/preview.h"
 #include "ui/pages/sub_dialogs.h"
@@ -519,15 +520,47 @@ int HandleChooserOrReset(DriverContext* context, PageDesc* page, PageItem* item,
     return 0;
 }
 
+// The characters of the ANSI code page the stamps are kept and printed in.
+bool IsInAnsiCodePage(const std::u16string& text)
+{
+    if (text.empty()) return true;
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, &usedDefault);
+    return bytes > 0 && usedDefault == FALSE;
+}
+
 // Why the job could not carry the stamp text as typed; 0 when it can.
 std::uint16_t StampTextRefusal(const std::u16string& text)
 {
     if (text.find(u'"') != std::u16string::npos) return kStampQuoteMessage;
-    if (text.empty()) return 0;
-    BOOL usedDefault = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, &usedDefault);
-    return bytes > 0 && usedDefault == FALSE ? 0 : kStampCharactersMessage;
+    return IsInAnsiCodePage(text) ? 0 : kStampCharactersMessage;
+}
+
+// Why the stamp list could not keep the name as typed; 0 when it can.
+std::uint16_t StampNameRefusal(const std::u16string& text)
+{
+    return IsInAnsiCodePage(text) ? 0 : kStampCharactersMessage;
+}
+
+// The stamp dialogs' edits whose text is checked, each with its check.
+struct CheckedStampEdit {
+    std::uint16_t page;
+    std::uint16_t control;
+    std::uint16_t (*refusal)(const std::u16string& text);
+};
+constexpr CheckedStampEdit kCheckedStampEdits[] = {
+    {kPageStampText, kTextEdit, StampTextRefusal},
+    {kPageStampText, kTextNameEdit, StampNameRefusal},
+    {kPageStampImage, kImageNameEdit, StampNameRefusal},
+    {kPageOverlay, kOverlayNameEdit, StampNameRefusal},
+};
+
+const CheckedStampEdit* CheckedStampEditOf(const PageDesc* page, const PageItem* item)
+{
+    for (const CheckedStampEdit& row : kCheckedStampEdits)
+        if (row.page == page->pageId && row.control == item->controlId) return &row;
+    return nullptr;
 }
 
 std::u16string WindowText(HWND window)
@@ -539,23 +572,19 @@ std::u16string WindowText(HWND window)
     return text;
 }
 
-// The stamp text edit: the text is printed as typed, so a text the job
-// cannot carry is never stored. It is left as typed while the person types
-// and refused with the reason when the person leaves the edit, which then
-// shows the stored text again. Any other text goes on to the edit's own
-// handling.
-int HandleStampTextEdit(DriverContext* context, PageItem* item, UINT message, WPARAM wParam)
+// A checked edit of a stamp dialog: the text is kept and printed as typed,
+// so a text the stamp cannot keep is never stored. It is left as typed
+// while the person types and refused with the reason when the person
+// leaves the edit. Any other text goes on to the edit's own handling.
+int HandleCheckedStampEdit(DriverContext* context, PageDesc* page, PageItem* item, const CheckedStampEdit& edit,
+                           UINT message, WPARAM wParam)
 {
     if (message != WM_COMMAND || item->item == nullptr) return 0;
     const WORD code = HIWORD(wParam);
     if (code != EN_CHANGE && code != EN_UPDATE && code != EN_KILLFOCUS) return 0;
-    const HWND edit = ItemWindow(item);
-    const std::uint16_t refusal = StampTextRefusal(WindowText(edit));
+    const std::uint16_t refusal = edit.refusal(WindowText(ItemWindow(item)));
     if (refusal == 0) return 0;
-    if (code == EN_KILLFOCUS) {
-        ShowWarningOk(context, GetParent(edit), refusal);
-        SetWindowTextW(edit, ItemText(context, item->item->id).c_str());
-    }
+    if (code == EN_KILLFOCUS) RefuseEditText(context, page, item, refusal);
     return 1;
 }
 
@@ -570,8 +599,8 @@ int HandleStampControls(DriverContext* context, PageDesc* page, PageItem* item, 
     bool taken = false;
     const int chooser = HandleChooserOrReset(context, page, item, message, wParam, lParam, &taken);
     if (taken) return chooser;
-    if (page->pageId == kPageStampText && item->controlId == kTextEdit)
-        return HandleStampTextEdit(context, item, message, wParam);
+    if (const CheckedStampEdit* edit = CheckedStampEditOf(page, item))
+        return HandleCheckedStampEdit(context, page, item, *edit, message, wParam);
     if (page->pageId != kPageEdit) return 0;
 
     if (item->controlId == kStampList) {

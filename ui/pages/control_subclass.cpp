@@ -25,6 +25,7 @@
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,9 @@ LRESULT StepNumberEdit(DriverContext* context, PageDesc* page, PageItem* item, H
     if (item->flags & kFlagDisplayUnits) {
         step = SetItemDisplaySize(context, 0, 1);
         GetFreeSizeControlLimits(context, item, &minimum, &maximum);
+        // A length edit shows no length below zero: the arrows stop where
+        // the edit's own values stop.
+        minimum = std::max(minimum, 0);
     }
     const auto value = static_cast<std::int32_t>(ReadItemOption(context, setting));
     std::int32_t next = value;

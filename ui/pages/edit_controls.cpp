@@ -18,6 +18,7 @@
 #include "platform/property_sheets.h"
 #include "platform/text.h"
 #include "ui/pages/control_behavior.h"
+#include "ui/pages/page_dialog.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/pages/pictures.h"
 #include "ui/pages/sub_dialogs.h"
@@ -574,7 +575,7 @@ void RefreshTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
     ShowText(window, StoredToShown(window, text));
 }
 
-int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, WPARAM wParam, LPARAM /*lParam*/)
+int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM /*lParam*/)
 {
     HWND window = WindowOf(item);
     SettingItemDescriptor* descriptor = DescriptorOf(context, item);
@@ -594,9 +595,7 @@ int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, W
     case EN_KILLFOCUS: {
         const int capacity = std::clamp(static_cast<int>(ItemLength(*descriptor)), 1, kTextChars);
         if (!FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) {
-            // The person is told, and the edit shows again what is stored.
-            ShowWarningOk(context, GetParent(window), kStringCharactersNotKept);
-            ShowText(window, StoredToShown(window, StoredText(context, descriptor)));
+            RefuseEditText(context, page, item, kStringCharactersNotKept);
             return 0;
         }
         const std::u16string text = ShownToStored(window, ReadText(window, capacity));
@@ -610,6 +609,57 @@ int NotifyTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item, W
     default:
         return 0;
     }
+}
+
+namespace {
+
+// The edit shows what its setting holds, as typed by no one.
+void ShowStoredText(DriverContext* context, PageItem* item)
+{
+    HWND window = WindowOf(item);
+    const SettingItemDescriptor* descriptor = DescriptorOf(context, item);
+    if (window == nullptr || descriptor == nullptr || ItemArea(*descriptor) == kAreaNone) return;
+    ShowText(window, StoredToShown(window, StoredText(context, descriptor)));
+    SendMessageW(window, EM_SETMODIFY, FALSE, 0);
+}
+
+// Whether the person is pressing a button that cancels (the focus left the
+// edit for it): what was typed goes with the dialog, nothing is refused.
+bool IsCancelPressed()
+{
+    const HWND pressed = GetCapture();
+    const int id = pressed != nullptr ? GetDlgCtrlID(pressed) : 0;
+    return id == IDCANCEL || id == IDNO;
+}
+
+}  // namespace
+
+void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std::uint16_t reason)
+{
+    HWND window = WindowOf(item);
+    if (window == nullptr) return;
+    if (IsCancelPressed()) {
+        ShowStoredText(context, item);
+        return;
+    }
+    HWND owner = page != nullptr && page->window != nullptr ? static_cast<HWND>(page->window) : GetParent(window);
+    // A button pressed while the focus left the edit is not clicked under
+    // the box: the person answers the refusal first.
+    if (GetCapture() != nullptr) ReleaseCapture();
+    ShowWarningOk(context, owner, reason);
+    ShowStoredText(context, item);
+    PostMessageW(owner, kMsgRefusedEdit, item->controlId, 0);
+}
+
+void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t controlId)
+{
+    if (PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId))) ShowStoredText(context, item);
+}
+
+bool IsEditRefusalWaiting(HWND page)
+{
+    MSG waiting{};
+    return page != nullptr && PeekMessageW(&waiting, page, kMsgRefusedEdit, kMsgRefusedEdit, PM_NOREMOVE) != FALSE;
 }
 
 // ---- the number edit ------------------------------------------------------------------------------

@@ -20,6 +20,19 @@ std::int32_t ParseFixedPoint(DriverContext* context, const WCHAR* text, std::uin
 int InitTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshTextEdit(DriverContext* context, PageDesc* page, PageItem* item);
 int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
+// Refuses what the person typed into a text edit with the reason (a UI
+// string): the edit shows what is stored again, a press of a button that
+// took the focus from the edit ends without a click, and the edit takes the
+// focus back (kMsgRefusedEdit), so that the page is not closed on it. A
+// press of Cancel or No goes through without a word.
+void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std::uint16_t reason);
+// The text edit of the control shows its setting's text again, even while
+// the person is in it: for a setting the page itself changed under the
+// person (an emptied secret), so that what the edit shows is what is stored.
+void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t controlId);
+// Whether a refusal of a text edit of the page waits for the edit to take
+// the focus back.
+bool IsEditRefusalWaiting(HWND page);
 // Type 63.
 // Whether the number edit's range reaches below zero, so that a typed minus
 // sign is kept.

@@ -33,6 +33,7 @@
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/control_hooks.h"
 #include "ui/pages/control_subclass.h"
+#include "ui/pages/edit_controls.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_fixups.h"
 #include "ui/pages/page_refresh.h"
@@ -323,11 +324,15 @@ INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, st
     PageItem* item = ItemOfControl(page, command);
     if (page->pageId == kPageDialogOption && GetDeviceInfoFlag(context) == 1) item = ItemOfControl(page, IDOK);
     if (command == IDOK) {
+        // The focus leaves the edit the person is in, as a click on OK
+        // takes it: Enter and the button take one road.
         SetFocus(GetDlgItem(window, IDOK));
         // A numeric edit's alert waits in the queue: it is shown first.
         MSG waiting{};
         if (PeekMessageW(&waiting, window, kMsgDeferredAlert, kMsgDeferredAlert, PM_NOREMOVE)) return FALSE;
     }
+    // A text refused on the way out keeps the dialog open on its edit.
+    if (command != IDCANCEL && command != IDNO && IsEditRefusalWaiting(window)) return FALSE;
     if (item != nullptr && ApplyControlValue(context, page, item, 0, FALSE) != 0) {
         RefreshPage(context, page, FALSE);
         return FALSE;
@@ -618,17 +623,23 @@ void ApplySheet(DriverContext* context, PageDesc* page, HWND window)
     }
 }
 
-// A number edit keeps what is typed until it loses the focus. Enter takes
-// the sheet's OK without moving the focus, so the edit the person is still
-// in is committed (and brought into its range) before the page is left.
-void CommitFocusedNumberEdit(DriverContext* context, PageDesc* page)
+// An edit keeps what is typed until it loses the focus. Enter takes the
+// sheet's OK without moving the focus, so the edit the person is still in
+// is left here as a click elsewhere leaves it: a number is committed (and
+// brought into its range), a text is kept or refused. False when a text
+// was refused: the page stays, on that edit.
+bool LeaveFocusedEdit(DriverContext* context, PageDesc* page, HWND window)
 {
     constexpr std::uint16_t kTypeNumberEdit = 63;
+    constexpr std::uint16_t kTypeTextEdit = 61;
+    constexpr std::uint16_t kTypeMultiLineTextEdit = 62;
     const HWND focus = GetFocus();
-    if (focus == nullptr) return;
-    PageItem* item = FindControlByWindow(context, page, focus);
+    PageItem* item = focus != nullptr ? FindControlByWindow(context, page, focus) : nullptr;
     if (item != nullptr && item->controlType == kTypeNumberEdit)
         DispatchControlMessage(context, page, item, WM_KILLFOCUS, 0, 0);
+    if (item != nullptr && (item->controlType == kTypeTextEdit || item->controlType == kTypeMultiLineTextEdit))
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(item->controlId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
+    return !IsEditRefusalWaiting(window);
 }
 
 // TRUE when the notification is answered here; FALSE lets the control loop decide.
@@ -642,8 +653,10 @@ bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window
         RefreshPage(context, page, TRUE);
         return false;
     case PSN_KILLACTIVE:
-        CommitFocusedNumberEdit(context, page);
-        return false;
+        if (LeaveFocusedEdit(context, page, window)) return false;
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+        *result = TRUE;
+        return true;
     case PSN_RESET:
         state.accepted = 0;
         return false;
@@ -668,7 +681,7 @@ bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window
         return true;
     }
     state.accepted = 1;
-    if (CheckPageConstraint(context, page) != 0 || state.accepted == 0) {
+    if (CheckPageConstraint(context, page) != 0 || state.accepted == 0 || IsEditRefusalWaiting(window)) {
         const HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
         RefreshPage(context, FindPageByWindow(context, current != nullptr ? current : window), TRUE);
         SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
@@ -840,6 +853,13 @@ INT_PTR DispatchPageMessage(DriverContext* context, PageDesc* page, HWND window,
     }
     case kMsgLayoutPass:
         ScalePageLayout(context, window);
+        return FALSE;
+    case kMsgRefusedEdit:
+        if (const PageItem* item = ItemOfControl(page, static_cast<std::uint16_t>(wParam));
+            item != nullptr && item->window != nullptr) {
+            SetFocus(static_cast<HWND>(item->window));
+            SendMessageW(static_cast<HWND>(item->window), EM_SETSEL, 0, -1);
+        }
         return FALSE;
     default:
         break;

@@ -21,6 +21,10 @@ inline constexpr UINT kMsgAutoRepeat = 0x8002;      // low word of wParam: the m
 inline constexpr UINT kMsgDuplicatePreset = 0x8004;
 inline constexpr UINT kMsgLayoutPass = 0x8006;
 inline constexpr UINT kMsgMoveFocus = 0x8007;       // offered through the hook chain only, never posted
+// Posted after a text edit refused what was typed (wParam its control id):
+// the edit takes the focus back. While it waits, a closing command of the
+// page stays on that edit.
+inline constexpr UINT kMsgRefusedEdit = 0x8009;
 inline constexpr std::uint16_t kCmdSaveNewPreset = 11111;
 inline constexpr std::uint16_t kCmdSaveIntoPreset = 22222;
 inline constexpr std::uint16_t kCmdPressSheetOk = 32771;

@@ -1,0 +1,309 @@
+// A text a person types that an entry cannot keep, on a printer added on a
+// machine of each language: Enter, the OK button and leaving the edit take
+// one road. The reason is shown, the dialog or sheet stays open on the edit,
+// and nothing of the refused text is kept.
+#include "added_printer_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vexl::test {
+namespace {
+
+constexpr WORD kLayoutPage = 1003;
+constexpr WORD kBasicPage = 1002;
+constexpr WORD kStampSwitch = 2088;
+constexpr WORD kStampList = 2089;
+constexpr WORD kEditStamp = 2090;
+constexpr WORD kNewTextStamp = 2091;
+constexpr WORD kStampDialog = 1022;
+constexpr WORD kStampName = 2310;
+constexpr WORD kStampText = 2312;
+constexpr WORD kSavePresetButton = 2038;
+constexpr WORD kSavePresetDialog = 1032;
+constexpr WORD kPresetName = 2452;
+constexpr WORD kBasicPresetCombo = 2036;
+constexpr WORD kCopyGuardText = 2928;
+
+struct Language {
+    UiLanguage language;
+    const char* name;
+    std::u16string charactersReason;  // a part of the message of characters not kept
+    std::u16string quoteReason;       // a part of the message of a quotation mark in a stamp text
+    std::u16string otherScript;       // a word of a script the machine's code page lacks
+};
+
+const Language kLanguages[] = {
+    {UiLanguage::US, "us", u"characters this entry cannot keep", u"quotation marks", u"\u0391\u0392\u0393"},
+    {UiLanguage::GM, "gm", u"Zeichen, die dieses Feld nicht speichern kann", u"Anf\u00fchrungszeichen",
+     u"\u03a9mega"},
+};
+
+// How the person ends the edit.
+enum class Ending { OkButton, Enter, TabAway, CancelButton, Escape };
+
+struct EndingCase {
+    Ending ending;
+    const char* name;
+};
+const EndingCase kEndings[] = {{Ending::OkButton, "ok button"}, {Ending::Enter, "enter"}, {Ending::TabAway, "tab"}};
+// Endings that cancel: the text goes with the dialog, without a word.
+const EndingCase kCancellings[] = {{Ending::CancelButton, "cancel button"}, {Ending::Escape, "escape"}};
+
+// Names the language in test output.
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
+
+class TextRefusalRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam().language;
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
+        ui_.answerMessageBoxesByDefault(true);
+    }
+
+    // Types into the edit without leaving it: the text replaced.
+    void TypeInPlace(HWND edit, std::u16string_view text)
+    {
+        ui_.setFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        ui_.type(edit, text);
+    }
+
+    void PressKey(int key)
+    {
+        ui_.key(key, true);
+        ui_.key(key, false);
+    }
+
+    // Ends the edit as the person does; `ok` is the OK button of the dialog
+    // or of the sheet.
+    void End(Ending ending, HWND ok)
+    {
+        switch (ending) {
+        case Ending::OkButton:
+            ui_.click(ok);
+            break;
+        case Ending::Enter:
+            PressKey(VK_RETURN);
+            break;
+        case Ending::TabAway:
+            PressKey(VK_TAB);
+            break;
+        case Ending::CancelButton:
+            ui_.click(GetDlgItem(GetParent(ok), IDCANCEL));
+            break;
+        case Ending::Escape:
+            PressKey(VK_ESCAPE);
+            break;
+        }
+        Pump();
+    }
+
+    // What the person saw after ending the edit.
+    struct Seen {
+        std::vector<std::u16string> boxes;
+        bool open = false;
+        bool onEdit = false;
+        std::u16string shown;
+    };
+
+    // Types into the edit of the window (a dialog, or a page whose sheet
+    // frame is `frame`), ends it and looks.
+    Seen TypeAndEnd(HWND window, HWND frame, WORD edit, const std::u16string& typed, Ending ending)
+    {
+        HWND control = Control(window, edit);
+        EXPECT_NE(control, nullptr);
+        if (control == nullptr) return {};
+        TypeInPlace(control, typed);
+        const std::size_t before = ui_.messageBoxLog().size();
+        End(ending, GetDlgItem(frame, IDOK));
+        Seen seen;
+        for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i) seen.boxes.push_back(ui_.messageBoxLog()[i].text);
+        seen.open = IsWindow(frame) && IsWindowVisible(frame);
+        seen.onEdit = seen.open && GetFocus() == control;
+        if (seen.open) seen.shown = ui_.text(control);
+        return seen;
+    }
+
+    void ExpectRefused(const Seen& seen, const std::u16string& reason, const std::u16string& typed)
+    {
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_NE(seen.boxes[0].find(reason), std::u16string::npos) << Narrow(seen.boxes[0]);
+        EXPECT_TRUE(seen.open) << "the dialog stays open";
+        EXPECT_TRUE(seen.onEdit) << "on the refused edit";
+        EXPECT_NE(seen.shown, typed) << "the refused text is not shown as kept";
+    }
+
+    static std::string Narrow(const std::u16string& text)
+    {
+        std::string out;
+        for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    }
+
+    // The layout page with the stamp switched on.
+    HWND StampPage(HWND frame)
+    {
+        HWND layout = ShowSheetPage(frame, kLayoutPage);
+        if (layout != nullptr && ui_.checked(Control(layout, kStampSwitch)) == 0) Click(layout, kStampSwitch);
+        return layout;
+    }
+
+    std::vector<std::u16string> StampRows(HWND frame)
+    {
+        HWND layout = StampPage(frame);
+        return layout != nullptr ? ui_.rowTexts(Control(layout, kStampList)) : std::vector<std::u16string>{};
+    }
+
+    // The text of a text item in a DEVMODE a sheet handed back.
+    std::u16string TextIn(const std::vector<std::uint8_t>& devmode, std::uint16_t id)
+    {
+        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
+        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
+        WCHAR text[260] = {};
+        GetItemString(context_, FindItem(context_, id), text, 260);
+        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
+        return text;
+    }
+
+    // Runs the script in the stamp text dialog, opened by the button of the
+    // layout page; the rows of the stamp list after it.
+    std::vector<std::u16string> InStampDialog(HWND frame, WORD button, std::function<void(HWND dialog)> script)
+    {
+        HWND layout = StampPage(frame);
+        EXPECT_NE(layout, nullptr);
+        if (layout == nullptr) return {};
+        if (button == kEditStamp) SelectRow(layout, kStampList, 1);
+        bool opened = false;
+        ui_.onDialog(kStampDialog, [&](HWND dialog) {
+            opened = true;
+            script(dialog);
+            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(layout, button);
+        EXPECT_TRUE(opened);
+        return ui_.rowTexts(Control(layout, kStampList));
+    }
+};
+
+// The stamp dialog's text and name, the save-as-preset dialog's name, each
+// with every ending: the reason comes, the dialog stays on the edit, and a
+// Cancel then leaves the stored stamps and presets as they were.
+TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
+{
+    const Language& lang = GetParam();
+    struct Case {
+        const char* label;
+        WORD button;  // on the layout page; 0: the save-as-preset dialog of the basic page
+        WORD edit;
+        std::u16string typed;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {"new stamp text", kNewTextStamp, kStampText, u"DRAFT " + lang.otherScript, lang.charactersReason},
+        {"new stamp text of another script only", kNewTextStamp, kStampText, u"\u6975\u79d8", lang.charactersReason},
+        {"stamp text quoted", kEditStamp, kStampText, u"say \"hi\"", lang.quoteReason},
+        {"edited stamp text", kEditStamp, kStampText, u"Stamp " + lang.otherScript, lang.charactersReason},
+        {"stamp name", kNewTextStamp, kStampName, u"\u6975\u79d8 Geheim", lang.charactersReason},
+        {"preset name", 0, kPresetName, u"\u4f1a\u8b70", lang.charactersReason},
+    };
+    for (const Case& c : cases) {
+        for (const EndingCase& e : kEndings) {
+            SCOPED_TRACE(testing::Message() << c.label << ", " << e.name);
+            std::vector<std::uint8_t> in = PrinterDevmode();
+            std::vector<std::uint8_t> out(in.size(), 0);
+            RunAddedSheet(out, in, [&](HWND frame) {
+                if (c.button == 0) {
+                    HWND basic = ShowSheetPage(frame, kBasicPage);
+                    ASSERT_NE(basic, nullptr);
+                    const std::vector<std::u16string> presets = ui_.rowTexts(Control(basic, kBasicPresetCombo));
+                    bool opened = false;
+                    ui_.onDialog(kSavePresetDialog, [&](HWND dialog) {
+                        opened = true;
+                        ExpectRefused(TypeAndEnd(dialog, dialog, c.edit, c.typed, e.ending), c.reason, c.typed);
+                        if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+                    });
+                    Click(basic, kSavePresetButton);
+                    EXPECT_TRUE(opened);
+                    EXPECT_EQ(ui_.rowTexts(Control(basic, kBasicPresetCombo)), presets) << "no preset is stored";
+                } else {
+                    const std::vector<std::u16string> before = StampRows(frame);
+                    const std::vector<std::u16string> after = InStampDialog(frame, c.button, [&](HWND dialog) {
+                        ExpectRefused(TypeAndEnd(dialog, dialog, c.edit, c.typed, e.ending), c.reason, c.typed);
+                    });
+                    EXPECT_EQ(after, before) << "the stamp list is as it was";
+                }
+                if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
+            });
+        }
+    }
+}
+
+// Cancel and Esc end a dialog or the sheet with a text the entry cannot
+// keep at once: it goes with them, without a refusal.
+TEST_P(TextRefusalRoad, CancelAndEscapeEndWithoutARefusal)
+{
+    const Language& lang = GetParam();
+    for (const EndingCase& e : kCancellings) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        Seen inDialog, onSheet;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            InStampDialog(frame, kNewTextStamp, [&](HWND dialog) {
+                inDialog = TypeAndEnd(dialog, dialog, kStampText, u"DRAFT " + lang.otherScript, e.ending);
+            });
+            HWND layout = StampPage(frame);
+            ASSERT_NE(layout, nullptr);
+            onSheet = TypeAndEnd(layout, frame, kCopyGuardText, u"COPY " + lang.otherScript, e.ending);
+        });
+        EXPECT_TRUE(inDialog.boxes.empty());
+        EXPECT_TRUE(onSheet.boxes.empty());
+        EXPECT_EQ(answer, IDCANCEL) << "the sheet ended with the first Cancel";
+    }
+}
+
+// The copy guard's text on the document sheet: the sheet stays on the page
+// and the edit with every ending; a text it can keep is handed back as typed.
+TEST_P(TextRefusalRoad, TheSheetStaysOnACopyGuardTextItRefuses)
+{
+    const Language& lang = GetParam();
+    for (const EndingCase& e : kEndings) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, kLayoutPage);
+            ASSERT_NE(layout, nullptr);
+            Click(layout, kStampSwitch);
+            const std::u16string typed = u"COPY " + lang.otherScript;
+            const Seen seen = TypeAndEnd(layout, frame, kCopyGuardText, typed, e.ending);
+            ExpectRefused(seen, lang.charactersReason, typed);
+            if (!IsWindow(frame)) return;
+            EXPECT_EQ(CurrentSheetPage(frame), layout);
+            Pump();
+            WritePng(frame, std::string("copy-guard-refused-") + lang.name);
+            // The person puts it right; the sheet takes what is typed.
+            const Seen right = TypeAndEnd(layout, frame, kCopyGuardText, u"COPY A", Ending::OkButton);
+            EXPECT_TRUE(right.boxes.empty());
+        });
+        EXPECT_EQ(answer, IDOK) << "OK closes the sheet once the text is right";
+        EXPECT_EQ(TextIn(out, rdmCopyProtectChar), u"COPY A");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextRefusalRoad, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexl::test
