@@ -3,6 +3,7 @@
 // promises, and the preset page's icon of each preset shows its settings.
 #include "added_printer_sheet.h"
 
+#include "common/core/item_ids.h"
 #include "ui/pages/page_dialog.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,89 @@ TEST_F(PackagePresetsRoad, APresetSavedFromTheChangeSheetIsOfferedOnTheBasicPage
     EXPECT_TRUE(saved);
     EXPECT_EQ(AsDevmode(out)->dmCopies, 4);
 }
+
+// The Change sub-sheet changes the preset it was opened on: a change made in
+// it keeps that preset named, and "Save preset" (clicked, or the sub-sheet's
+// OK as Enter presses it) saves the change into it, on a machine of either
+// language.
+class PresetChangeRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam();
+        AddedPrinterSheet::SetUp();
+        ASSERT_NE(AddSpoolerPrinter(u"Office"), nullptr);
+    }
+};
+
+TEST_P(PresetChangeRoad, TheChangeSheetKeepsItsPresetNamedAndSavesIntoIt)
+{
+    const std::u16string twoSided = GetParam() == UiLanguage::US ? u"Two-sided" : u"Beidseitig";
+    const std::u16string ini = u"C:\\_vexl\\TZ16E170.ini";
+    struct Ending {
+        const char* label;
+        bool clickSave;  // the "Save preset" button, else the sub-sheet's OK
+    };
+    for (const Ending ending : {Ending{"Save preset clicked", true}, Ending{"the sub-sheet's OK", false}}) {
+        SCOPED_TRACE(ending.label);
+        const std::u16string file = IniText(ini.c_str(), addedName_.c_str(), u"PresetList1");
+        ASSERT_NE(file, u"<absent>");
+        std::u16string namedInSubSheet, comboInSubSheet;
+        std::vector<std::u16string> boxes;
+        bool opened = false;
+        bool nup = false;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+            HWND presets = ShowSheetPage(frame, 1001);
+            ASSERT_NE(presets, nullptr);
+            SelectRow(presets, kPresetIconList, 1);
+            ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+                opened = true;
+                HWND edit = ShowSheetPage(subSheet, 1003);
+                ASSERT_NE(edit, nullptr);
+                const bool nupBefore = ui_.checked(Control(edit, 2084)) != 0;
+                Click(edit, 2084);
+                Pump();
+                nup = ui_.checked(Control(edit, 2084)) != 0;
+                EXPECT_NE(nup, nupBefore);
+                namedInSubSheet = ui_.text(Control(edit, 2389));
+                comboInSubSheet = ui_.text(Control(edit, 2078));
+                const std::size_t before = ui_.messageBoxLog().size();
+                if (ending.clickSave) {
+                    ASSERT_NE(GetDlgItem(subSheet, ui::kCmdSaveIntoPreset), nullptr);
+                    ui_.click(GetDlgItem(subSheet, ui::kCmdSaveIntoPreset));
+                    Pump();
+                } else {
+                    PressSheetButton(subSheet, PSBTN_OK);
+                }
+                for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                    boxes.push_back(ui_.messageBoxLog()[i].text);
+                if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+            });
+            Click(presets, 2003);
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(namedInSubSheet, twoSided);
+        EXPECT_EQ(comboInSubSheet, twoSided);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : std::string(boxes[0].begin(), boxes[0].end()));
+        EXPECT_EQ(IniText(ini.c_str(), addedName_.c_str(), u"Count"), u"2");
+        EXPECT_EQ(IniText(ini.c_str(), addedName_.c_str(), u"PresetList1Name"), twoSided);
+        // The preset holds the change now, and the sheet hands it back as that preset.
+        EXPECT_EQ(ValueIn(out, rdmPresetNo), 1u);
+        EXPECT_EQ(ValueIn(out, rdmFuncSelectNup), nup ? 1u : 0u);
+        const std::vector<std::uint8_t> again = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+            HWND presets = ShowSheetPage(frame, 1001);
+            ASSERT_NE(presets, nullptr);
+            SelectRow(presets, kPresetIconList, 0);
+            SelectRow(presets, kPresetIconList, 1);
+        });
+        EXPECT_EQ(ValueIn(again, rdmFuncSelectNup), nup ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PresetChangeRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
+                         [](const ::testing::TestParamInfo<UiLanguage>& info) {
+                             return info.param == UiLanguage::US ? "us" : "gm";
+                         });
 
 }  // namespace
 }  // namespace vexl::test

@@ -37,13 +37,27 @@ protected:
         ASSERT_NE(twoSidedFile_, u"<absent>");
     }
 
-    // The manager opened from the basic page; the script runs in it, then Close.
-    void InManager(HWND basic, std::function<void(HWND manager)> script)
+    // How a person ends the manager.
+    enum class Ending { kCloseButton, kEscape, kEnter };
+
+    // The manager opened from the basic page; the script runs in it, then
+    // it is ended as given (Close by default).
+    void InManager(HWND basic, std::function<void(HWND manager)> script, Ending ending = Ending::kCloseButton)
     {
         bool opened = false;
         ui_.onDialog(1007, [&](HWND manager) {
             opened = true;
             script(manager);
+            if (!IsWindow(manager)) return;
+            if (ending == Ending::kCloseButton) {
+                ui_.pressButton(manager, IDCLOSE);
+                return;
+            }
+            const int key = ending == Ending::kEscape ? VK_ESCAPE : VK_RETURN;
+            ui_.setFocus(Control(manager, 2139));
+            ui_.key(key, true);
+            ui_.key(key, false);
+            Pump();
             if (IsWindow(manager)) ui_.pressButton(manager, IDCLOSE);
         });
         Click(basic, 2037);
@@ -190,7 +204,19 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
         Holding held;
     };
     const Case cases[] = {
-        {"the current preset deleted", [this](HWND manager) { Click(manager, 2140); }, {u"Three copies", 1, 3}},
+        {"the current preset deleted", [this](HWND manager) { Click(manager, 2140); }, {u"<none>", kNoPreset, 4}},
+        {"the current preset deleted and the row it slid onto picked",
+         [this](HWND manager) {
+             Click(manager, 2140);
+             SelectRow(manager, 2139, 1);
+         },
+         {u"Three copies", 1, 3}},
+        {"another preset picked and deleted",
+         [this](HWND manager) {
+             SelectRow(manager, 2139, 2);
+             Click(manager, 2140);
+         },
+         {u"Two-sided", 1, 4}},
         {"the current preset moved and the row it left picked",
          [this](HWND manager) {
              Click(manager, 2144);
@@ -199,25 +225,78 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
          {u"Three copies", 1, 3}},
         {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, {u"Two-sided", 2, 4}},
     };
+    const struct {
+        const char* label;
+        Ending ending;
+    } endings[] = {{"Close", Ending::kCloseButton}, {"Escape", Ending::kEscape}, {"Enter", Ending::kEnter}};
     ui_.answerMessageBoxesByDefault(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ListThreePresets(u"Three copies", 3);
-        // The application's settings name Two-sided, with four copies of its own.
-        std::vector<std::uint8_t> in = in_;
-        in[kPresetNoByte] = 1;
-        AsDevmode(in)->dmCopies = 4;
-        ExpectSheetHolds(
-            in,
-            [&](HWND basic) {
-                ASSERT_EQ(PresetShown(basic, 2036), u"Two-sided");
-                InManager(basic, [&](HWND manager) {
-                    ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 1);
-                    c.script(manager);
-                });
-            },
-            c.held);
+    for (const auto& end : endings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + ", ended by " + end.label);
+            ListThreePresets(u"Three copies", 3);
+            // The application's settings name Two-sided, with four copies of its own.
+            std::vector<std::uint8_t> in = in_;
+            in[kPresetNoByte] = 1;
+            AsDevmode(in)->dmCopies = 4;
+            ExpectSheetHolds(
+                in,
+                [&](HWND basic) {
+                    ASSERT_EQ(PresetShown(basic, 2036), u"Two-sided");
+                    InManager(
+                        basic,
+                        [&](HWND manager) {
+                            ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 1);
+                            c.script(manager);
+                        },
+                        end.ending);
+                },
+                c.held);
+        }
     }
+}
+
+// The move buttons follow the preset they move: after Move back or Move
+// next each button is available exactly while the preset's new row can
+// move that way (never onto the default preset, never past the last row).
+TEST_F(PresetManagerRoad, TheMoveButtonsFollowThePresetToItsNewRow)
+{
+    struct Step {
+        const char* label;
+        WORD button;      // 0: the row is picked
+        int row;          // the preset's row afterwards
+        bool backUsable;  // Move back
+        bool nextUsable;  // Move next
+    };
+    const Step steps[] = {{"the last row picked", 0, 3, true, false},
+                          {"moved back once", 2143, 2, true, true},
+                          {"moved back to the first it may reach", 2143, 1, false, true},
+                          {"moved next again", 2144, 2, true, true},
+                          {"moved next to the last row", 2144, 3, true, false}};
+    ListThreePresets(u"Three copies", 3);
+    WritePrivateProfileStringW(kPrinter, u"PresetList3", WriteSettingsFile(u"C:\\_vexl\\fourth.rst", 2).c_str(),
+                               kSettingsIni);
+    WritePrivateProfileStringW(kPrinter, u"PresetList3Name", u"Two copies", kSettingsIni);
+    WritePrivateProfileStringW(kPrinter, u"Count", u"4", kSettingsIni);
+    ChooseAndOkOn(in_, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        InManager(basic, [&](HWND manager) {
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.label);
+                if (step.button == 0)
+                    SelectRow(manager, 2139, step.row);
+                else
+                    Click(manager, step.button);
+                Pump();
+                EXPECT_EQ(ui_.cursel(Control(manager, 2139)), step.row);
+                EXPECT_EQ(ui_.text(Control(manager, 2145)), u"Two copies");
+                EXPECT_EQ(ui_.enabled(Control(manager, 2143)), step.backUsable);
+                EXPECT_EQ(ui_.enabled(Control(manager, 2144)), step.nextUsable);
+                EXPECT_TRUE(ui_.enabled(Control(manager, 2140)));
+            }
+        });
+    });
+    EXPECT_EQ(StoredText(u"PresetList3Name"), u"Two copies");
 }
 
 // A settings file read through the manager's settings-file dialog is what
@@ -340,6 +419,82 @@ TEST_F(PresetManagerRoad, APersonsChangeLeavesThePresetAndIsNeverUndone)
         EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, 3);
     }
 }
+
+// Load in the manager lists a settings file without a preset name of its
+// own under its file's name, whatever preset the sheet showed before; a
+// file name with blanks in it is one file, typed in the dialog's folder or
+// given whole. On a machine of either language.
+class PresetLoadRoad : public PresetManagerRoad, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam();
+        PresetManagerRoad::SetUp();
+    }
+};
+
+TEST_P(PresetLoadRoad, AFileWithoutANameIsListedUnderItsOwnName)
+{
+    struct Case {
+        const char* label;
+        std::u16string file;   // made by the settings-file dialog's New, its name taken out
+        std::u16string typed;  // in the load dialog, whose folder is C:\_vexl
+        std::u16string listed;
+    };
+    const Case cases[] = {
+        {"typed in the folder", u"C:\\_vexl\\MySet.rst", u"MySet.rst", u"MySet"},
+        {"with a blank, typed in the folder", u"C:\\_vexl\\My Set.rst", u"My Set.rst", u"My Set"},
+        {"with a blank, given whole", u"C:\\_vexl\\Two Blank Set.rst", u"C:\\_vexl\\Two Blank Set.rst",
+         u"Two Blank Set"},
+    };
+    const std::u16string shownBefore = GetParam() == UiLanguage::US ? u"Draft" : u"Entwurf";
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WritePrivateProfileStringW(kPrinter, u"Count", u"2", kSettingsIni);
+        WritePrivateProfileStringW(kPrinter, u"OpenFilePath", u"C:\\_vexl", kSettingsIni);
+        std::u16string nameShown, listed;
+        int selected = -1;
+        std::size_t boxes = 0;
+        ChooseAndOkOn(in_, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            InManager(basic, [&](HWND manager) {
+                InSettingsFiles(manager, c.file, kButtonNew);
+                for (const WCHAR* section : {kFileSection, kPrinter}) {
+                    WritePrivateProfileStringW(section, u"wdmPresetName", nullptr, c.file.c_str());
+                    WritePrivateProfileStringW(section, u"wdmPresetComment", nullptr, c.file.c_str());
+                }
+                SelectRow(manager, 2139, 0);
+                nameShown = ui_.text(Control(manager, 2145));
+                bool opened = false;
+                ui_.onDialog(4001, [&](HWND dialog) {
+                    opened = true;
+                    SetDlgItemTextW(dialog, 1152, c.typed.c_str());
+                    ui_.pressButton(dialog, IDOK);
+                    if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+                });
+                boxes = ui_.messageBoxLog().size();
+                Click(manager, 2142);
+                EXPECT_TRUE(opened);
+                boxes = ui_.messageBoxLog().size() - boxes;
+                selected = ui_.cursel(Control(manager, 2139));
+                listed = ui_.text(Control(manager, 2145));
+            });
+        });
+        EXPECT_EQ(nameShown, shownBefore);
+        EXPECT_EQ(boxes, 0u);
+        EXPECT_EQ(selected, 2);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(StoredText(u"PresetList2Name"), c.listed);
+        EXPECT_EQ(StoredText(u"PresetList2"), c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PresetLoadRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
+                         [](const ::testing::TestParamInfo<UiLanguage>& info) {
+                             return info.param == UiLanguage::US ? "us" : "gm";
+                         });
 
 }  // namespace
 }  // namespace vexl::test

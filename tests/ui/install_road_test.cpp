@@ -12,6 +12,7 @@
 #include "platform/spooler_driver_host.h"
 #include "support/child_process.h"
 #include "support/package_printer.h"
+#include "common/storage/directories.h"
 #include "common/storage/settings_files.h"
 #include "ui/install/scenario_package.h"
 #include "ui/install/server_sync.h"
@@ -567,11 +568,102 @@ TEST_F(InstallRoadTest, EveryUserOfATerminalServerGetsTheServersListsAtHisFirstS
         }
         EXPECT_EQ(machine.Data(u"TelvanIni"), std::string("\x02\0\0\0", 4));
 
-        // A user whose copy was refreshed from the shared one (a newer
-        // install time) has the package's lists again and gets the server's.
+        // A later driver update restamps a user's copy (a newer install
+        // time): his lists were merged once and are not merged again.
         WritePrivateProfileStringW(section, u"DrvInstTime", u"20990202000000", users[2].ini.c_str());
         OpenAndCancelDocumentSheet(machine.printer());
-        EXPECT_EQ(ReadIni(users[2].ini.c_str(), section, u"PresetList1Name"), u"Both sides");
+        EXPECT_EQ(ReadIni(users[2].ini.c_str(), section, u"PresetList1Name"), u"Mine");
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(client);
+}
+
+// The server's merge never removes or overwrites what a user made: his own
+// preset, the stamp he changed and the stamp he added stay, beside the
+// server's presets, at his first sheet (his copy holds lists of his own
+// already, as after an update from a version that merged once per printer);
+// after a later driver update restamps his copy he is not merged again, so
+// what he changed since stays too.
+TEST_F(InstallRoadTest, TheServersMergeKeepsWhatAUserMadeAndRunsOncePerUser)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    WritePrivateProfileStringW(kAdded, u"PresetList1Name", u"Both sides", kSettingsIni);
+    const std::filesystem::path server = machine::Root();
+    const std::filesystem::path client = server.parent_path() / (server.filename().string() + "-client");
+    const int result = RunInChildProcess([&] {
+        ServerClient machine(server, client);
+        std::u16string stored = kPrinterName;
+        SetPrinterDataW(machine.printer(), const_cast<WCHAR*>(u"VEXLPrinterName"), REG_SZ,
+                        reinterpret_cast<BYTE*>(stored.data()), static_cast<DWORD>((stored.size() + 1) * 2));
+        {
+            DriverContext* context =
+                ui::CreateDriverContext(machine.printer(), machine.printer(), nullptr, kCallerPropertySheet);
+            if (context == nullptr) return 1;
+            EXPECT_TRUE(ui::SyncServerConfiguration(context));
+            ReleaseDriverContext(context, kReleaseDestroy);
+        }
+        const WCHAR* section = u"Office ,2nd floor,";
+        const std::u16string ini = u"C:\\Users\\carl\\AppData\\LocalLow\\_vexl\\TZ16E170.ini";
+        LogOnAs(u"carl");
+        const auto number = [](int n) {
+            const std::string digits = std::to_string(n);
+            return std::u16string(digits.begin(), digits.end());
+        };
+        const auto rows = [&] {
+            const std::u16string count = ReadIni(ini.c_str(), section, u"Count");
+            return count == u"<absent>" ? 0 : std::stoi(std::string(count.begin(), count.end()));
+        };
+        // The names of his stored presets, in order.
+        const auto names = [&] {
+            std::vector<std::u16string> listed;
+            for (int n = 0; n < rows(); ++n)
+                listed.push_back(ReadIni(ini.c_str(), section, (u"PresetList" + number(n) + u"Name").c_str()));
+            return listed;
+        };
+        OpenAndCancelDocumentSheet(machine.printer());
+        EXPECT_EQ(names(), (std::vector<std::u16string>{u"Draft", u"Both sides"}));
+        const std::u16string stampCount = ReadIni(ini.c_str(), u"us", u"StampCount");
+        if (stampCount == u"<absent>") return 3;
+        const int stamps = std::stoi(std::string(stampCount.begin(), stampCount.end()));
+
+        // He adds a preset and a stamp of his own and changes the first
+        // stamp's text. His copy is one an earlier version merged, which
+        // marked no user: his mark goes.
+        const std::u16string mine = u"C:\\Users\\carl\\mine.rst";
+        machine::WriteFile(mine, "[Office ,2nd floor,]\r\ndmCopies=7\r\n");
+        WritePrivateProfileStringW(section, u"PresetList2", mine.c_str(), ini.c_str());
+        WritePrivateProfileStringW(section, u"PresetList2Name", u"Mine", ini.c_str());
+        WritePrivateProfileStringW(section, u"PresetList2Comment", u"Seven copies", ini.c_str());
+        WritePrivateProfileStringW(section, u"Count", u"3", ini.c_str());
+        const std::u16string own = u"Stamp" + number(stamps) + u"us";
+        WritePrivateProfileStringW(u"Stamp0us", u"wdmWmChar", u"CARL", ini.c_str());
+        WritePrivateProfileStringW(own.c_str(), u"rdmWmKind", u"1", ini.c_str());
+        WritePrivateProfileStringW(own.c_str(), u"wdmWmCharName", u"Carl's stamp", ini.c_str());
+        WritePrivateProfileStringW(own.c_str(), u"wdmWmChar", u"OWN", ini.c_str());
+        WritePrivateProfileStringW(u"us", u"StampCount", number(stamps + 1).c_str(), ini.c_str());
+        WritePrivateProfileStringW(section, u"TelvanIni", nullptr, ini.c_str());
+        WritePrivateProfileStringW(section, u"TelvanInstTime", nullptr, ini.c_str());
+
+        const auto expectHisOwn = [&](const std::vector<std::u16string>& listed) {
+            EXPECT_EQ(names(), listed);
+            EXPECT_EQ(ReadIni(ini.c_str(), section, u"PresetList2"), mine);
+            EXPECT_EQ(ReadIni(ini.c_str(), section, u"PresetList2Comment"), u"Seven copies");
+            EXPECT_EQ(ReadIni(mine.c_str(), section, u"dmCopies"), u"7");
+            EXPECT_EQ(ReadIni(ini.c_str(), u"Stamp0us", u"wdmWmChar"), u"CARL");
+            EXPECT_EQ(ReadIni(ini.c_str(), own.c_str(), u"wdmWmCharName"), u"Carl's stamp");
+            EXPECT_EQ(ReadIni(ini.c_str(), own.c_str(), u"wdmWmChar"), u"OWN");
+        };
+        OpenAndCancelDocumentSheet(machine.printer());
+        expectHisOwn({u"Draft", u"Both sides", u"Mine"});
+
+        // He renames the server's preset; a driver update restamps his copy.
+        WritePrivateProfileStringW(section, u"PresetList1Name", u"Both, mine", ini.c_str());
+        WritePrivateProfileStringW(section, u"DrvInstTime", u"20990202000000", ini.c_str());
+        OpenAndCancelDocumentSheet(machine.printer());
+        expectHisOwn({u"Draft", u"Both, mine", u"Mine"});
         return ::testing::Test::HasFailure() ? 2 : 0;
     });
     EXPECT_EQ(result, 0);

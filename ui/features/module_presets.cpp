@@ -22,6 +22,7 @@
 #include "common/storage/printer_extras.h"
 #include "common/storage/resources.h"
 #include "common/storage/settings_files.h"
+#include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/menus.h"
 #include "platform/property_sheets.h"
@@ -134,13 +135,24 @@ constexpr FocusEdit kFocusEdits[] = {{1002, 2388}, {1003, 2389}, {1004, 2390}, {
                                      {1042, 2733}, {4016, 2924}, {4030, 3113}, {kPageSavePreset, kSaveNameEdit}};
 
 // While the manager is open on a context: the settings the sheet holds (a
-// store image, replaced by a settings file read from the manager) and the
-// row of the stored preset they belong to, followed through the manager's
-// moves and deletes (-1: no stored preset).
+// store image, replaced by a settings file read from the manager), the row
+// of the stored preset they belong to and the row the person last chose in
+// the list (or loaded from a file), both followed through the manager's
+// moves and deletes (-1: none).
 struct ManagerSession {
     std::uint8_t* sheetImage = nullptr;
     int sheetPresetRow = -1;
+    int chosenRow = -1;
 };
+
+// A row followed through the swap of rows a and b.
+void FollowSwap(int& row, int a, int b)
+{
+    if (row == a)
+        row = b;
+    else if (row == b)
+        row = a;
+}
 
 std::mutex g_sessionsLock;
 
@@ -355,19 +367,22 @@ void TakePresetTextsOnly(DriverContext* context, int row)
     }
 }
 
-// The settings the manager leaves the sheet with. The sheet's own settings
-// (unsaved changes included, or a settings file read from the manager) stay
-// when the manager closes on the preset they belong to, wherever moves and
-// deletes put its row, or on no preset; any other row closed on is taken
-// with its stored settings.
-void CloseManager(DriverContext* context, ManagerSession& session, std::uint32_t chosen)
+// The settings the manager leaves the sheet with. A row the person chose
+// (in the list, or by loading a file) that still stands is taken with its
+// stored settings, unless it is the preset the sheet's settings belong to.
+// Otherwise the sheet keeps its own settings (unsaved changes included, or
+// a settings file read from the manager), named by their preset wherever
+// moves put its row, or by none when it was deleted: a selection that only
+// slid onto a row after a delete never replaces them.
+void CloseManager(DriverContext* context, ManagerSession& session)
 {
     std::uint8_t* sheet = session.sheetImage;
     session.sheetImage = nullptr;
-    const int row = static_cast<int>(chosen) - kOptionFirstPreset;
-    const bool storedRow = row >= 0 && row < StoredPresetCount(context);
-    const bool sheetsOwn =
-        storedRow ? row == session.sheetPresetRow : chosen == kOptionNoPreset && session.sheetPresetRow < 0;
+    const int count = StoredPresetCount(context);
+    const bool chosenStands = session.chosenRow >= 0 && session.chosenRow < count;
+    const bool sheetsOwn = !chosenStands || session.chosenRow == session.sheetPresetRow;
+    const int row = chosenStands ? session.chosenRow : session.sheetPresetRow;
+    const bool storedRow = row >= 0 && row < count;
     if (sheetsOwn && sheet != nullptr)
         RestoreStoreImage(context, sheet);
     else
@@ -396,12 +411,13 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     DiscardStoreImage(context, session.sheetImage);
     session.sheetImage = CaptureStoreImage(context);
     session.sheetPresetRow = row >= 0 && row < StoredPresetCount(context) ? row : -1;
+    session.chosenRow = -1;
     SetItemOption(context, kManagerListItem, option);
     SelectPreset(context, row);
     ApplyIconListValue(context);
     // The button's own handling opens the manager.
     NotifyPageControl(context, page, item, wParam, lParam);
-    CloseManager(context, session, GetItemOption(context, kManagerListItem));
+    CloseManager(context, session);
     CloseManagerSession(context);
     RefreshPresetCombos(context);
     RefreshPage(context, page, TRUE);
@@ -662,6 +678,18 @@ void TakeManagerRow(const Manager& m, int row)
     ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
 }
 
+// A row the person picks in the list: the list's own handling takes it,
+// and the manager remembers it as the person's choice.
+int ChooseManagerRow(const Manager& m, PageItem* list, WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) != LBN_SELCHANGE) return 0;
+    NotifyPageControl(m.context, m.page, list, wParam, lParam);
+    const int row = static_cast<int>(GetControlItemValue(m.context, m.list)) - kOptionFirstPreset;
+    if (ManagerSession* session = FindManagerSession(m.context))
+        session->chosenRow = row >= 0 && row < StoredPresetCount(m.context) ? row : -1;
+    return 1;
+}
+
 int MoveRow(const Manager& m, int step)
 {
     const int selected = SelectedRow(m);
@@ -726,6 +754,8 @@ bool ImportPresetFile(const Manager& m, const std::u16string& path)
     const std::u16string shown = name[0] != 0 ? std::u16string(name) : NameOfFile(path);
     if (!AppendPresetEntry(m.context, path.c_str(), shown.c_str(), comment)) return false;
     const int count = StoredPresetCount(m.context);
+    // The file loaded is the person's choice.
+    if (ManagerSession* session = FindManagerSession(m.context)) session->chosenRow = count - 1;
     SelectPreset(m.context, count - 1);
     SetListRow(m, count - 1);
     ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
@@ -795,8 +825,12 @@ int RefreshFromPrinter(const Manager& m)
     // The list is read again: the sheet's preset is found by its file.
     ManagerSession* session = FindManagerSession(m.context);
     const std::u16string sheetFile = session != nullptr ? PresetFileOfRow(m.context, session->sheetPresetRow) : u"";
+    const std::u16string chosenFile = session != nullptr ? PresetFileOfRow(m.context, session->chosenRow) : u"";
     ReloadDefaultPresets(m.context, TRUE);
-    if (session != nullptr) session->sheetPresetRow = FindPresetFileRow(m.context, sheetFile);
+    if (session != nullptr) {
+        session->sheetPresetRow = FindPresetFileRow(m.context, sheetFile);
+        session->chosenRow = FindPresetFileRow(m.context, chosenFile);
+    }
     const int duplicate = PostDuplicatePresetName(m.context, PageWindowOf(m.page), -1);
     const int row = duplicate >= 0 ? duplicate : 0;
     RefreshPresetCombos(m.context);
@@ -837,6 +871,7 @@ int RunSettingsFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM l
     SelectPreset(m.context, -1);
     session->sheetImage = CaptureStoreImage(m.context);
     session->sheetPresetRow = -1;
+    session->chosenRow = -1;
     SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetItemOption(m.context, kManagerListItem, kOptionNoPreset);
     RefreshPresetCombos(m.context);
@@ -907,6 +942,8 @@ int HandleManager(DriverContext* context, PageDesc* page, PageItem* item, std::u
     }
     if (!IsCommandOf(message, wParam, item)) return 0;
     switch (item->controlId) {
+    case kManagerList:
+        return ChooseManagerRow(m, item, wParam, lParam);
     case kMoveBackButton:
         return MoveRow(m, -1);
     case kMoveNextButton:
@@ -1061,14 +1098,12 @@ std::vector<std::u16string> SplitChosenFiles(std::u16string_view text, int nameO
     std::u16string folder(text.substr(0, static_cast<std::size_t>(nameOffset) - 1));
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
     std::vector<std::u16string> files;
-    std::u16string_view names = text.substr(static_cast<std::size_t>(nameOffset));
-    while (!names.empty()) {
-        const std::size_t blank = names.find(u' ');
-        const std::u16string_view name = names.substr(0, blank);
-        if (!name.empty()) files.push_back(folder + std::u16string(name));
-        if (blank == std::u16string_view::npos) break;
-        names.remove_prefix(blank + 1);
-    }
+    const auto namesFile = [&folder](const std::u16string& name) {
+        const DWORD attributes = GetFileAttributesW((folder + name).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    };
+    for (const std::u16string& name : SplitFileNames(text.substr(static_cast<std::size_t>(nameOffset)), namesFile))
+        files.push_back(folder + name);
     return files;
 }
 
@@ -1095,12 +1130,10 @@ BOOL SwapPresetRows(DriverContext* context, PageItem* list, int rowA, int rowB)
     for (const char16_t* suffix : {u"", u"Name", u"Comment"})
         SwapIniValues(section.c_str(), (a + suffix).c_str(), (b + suffix).c_str(), file);
     ManagePresetSnapshots(context, nullptr, 3);
-    // The sheet's preset goes with its row.
+    // The sheet's preset and the person's choice go with their rows.
     if (ManagerSession* session = FindManagerSession(context)) {
-        if (session->sheetPresetRow == rowA)
-            session->sheetPresetRow = rowB;
-        else if (session->sheetPresetRow == rowB)
-            session->sheetPresetRow = rowA;
+        FollowSwap(session->sheetPresetRow, rowA, rowB);
+        FollowSwap(session->chosenRow, rowA, rowB);
     }
     return TRUE;
 }
@@ -1125,8 +1158,10 @@ BOOL RemoveLastPresetRow(DriverContext* context, PageItem* list, int row)
     const int count = GetPresetCount(context);
     WritePrinterIniText(context, u"Count", DecimalText(static_cast<unsigned>(std::max(count - 1, 0))).c_str());
     ManagePresetSnapshots(context, nullptr, 3);
-    if (ManagerSession* session = FindManagerSession(context); session != nullptr && session->sheetPresetRow == row)
-        session->sheetPresetRow = -1;
+    if (ManagerSession* session = FindManagerSession(context)) {
+        if (session->sheetPresetRow == row) session->sheetPresetRow = -1;
+        if (session->chosenRow == row) session->chosenRow = -1;
+    }
     return TRUE;
 }
 

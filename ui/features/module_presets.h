@@ -39,8 +39,9 @@ int ReadPresetRowString(DriverContext* context, PageItem* list, int row, int whi
 
 // The files a file dialog chose: one path, or in the dialog's several-file
 // form the folder, a blank and the names separated by blanks. Only the
-// character before the file name (nameOffset) tells the forms apart, so a
-// single name with a blank in it stays one file.
+// character before the file name (nameOffset) tells the forms apart; in the
+// several-file form a run of names that names a file of the folder as one
+// ("My Set.rst") stays one file.
 std::vector<std::u16string> SplitChosenFiles(std::u16string_view text, int nameOffset);
 
 // The manager's row operations over the rows' key stems in the list.

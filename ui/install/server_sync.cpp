@@ -20,6 +20,7 @@
 #include "ui/services/settings_folder.h"
 #include "ui/services/stored_presets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -37,16 +38,15 @@ constexpr const WCHAR* kBidiFetchName = u"TZ00C171.ini";
 constexpr const WCHAR* kRemoteFolderNt5 = u"%SystemDrive%\\_vexl\\";
 constexpr const WCHAR* kRemoteFolderOld = u"%SystemRoot%\\";
 constexpr const WCHAR* kDriverMacro = u"%Driver%";
-// Keys of the printer's section of a settings INI: the copy's install time,
-// and the install time of the copy the server's configuration went into.
-constexpr const WCHAR* kInstallTimeKey = u"DrvInstTime";
-constexpr const WCHAR* kMergedCopyTimeKey = u"TelvanInstTime";
 constexpr const char* kConvertEntryName = "DrvConvertDevMode";
 constexpr DWORD kRegFileMode = 1;
 constexpr std::uint32_t kProgressDone = 1;
 constexpr std::uint32_t kProgressApplied = 2;
 // A server's lists are read no further than a printer keeps them.
 constexpr int kServerListLimit = 16;
+// A user's lists of custom sizes and stamps hold no more than this.
+constexpr int kFreeSizeLimit = kFreeSizeSlotCount;
+constexpr int kStampLimit = 32;
 // Characters a folder name of the printer leaves out.
 constexpr std::u16string_view kUnusableNameCharacters = u"\"*/<>?\\|:";
 
@@ -423,15 +423,6 @@ bool FetchServerConfiguration(DriverContext* context)
 
 // ---- the merge at sheet start ---------------------------------------------------------------
 
-void CopyKey(const WCHAR* section, const WCHAR* key, const std::u16string& from, const WCHAR* to,
-             const WCHAR* toSection = nullptr, bool onlyWhenSet = false)
-{
-    WCHAR value[kPathChars] = {};
-    ReadIniString(section, key, u"", value, kPathChars, from.c_str());
-    if (onlyWhenSet && value[0] == 0) return;
-    WriteIniString(toSection ? toSection : section, key, value, to);
-}
-
 constexpr const WCHAR* kFreeSizeKeys[] = {u"wdmFreeSizeName", u"wdmFreeSizeWidth", u"wdmFreeSizeLength",
                                           u"wdmFreeSizeTray", u"wdmFreeSizeOrient"};
 constexpr const WCHAR* kStampKeys[] = {
@@ -441,77 +432,6 @@ constexpr const WCHAR* kStampKeys[] = {
     u"wdmWmColorR",    u"wdmWmColorG",     u"wdmWmColorB",    u"wdmWmFontStyle", u"wdmWmFontScale",
     u"wdmWmChar",      u"wdmWmImage",      u"wdmWmCharName",  u"wdmWmImageName", u"wdmWmFont",
     u"wdmWMPrinterStamp2PlanePrint",       u"wdmWMFuncSelectOrder"};
-
-template <std::size_t N>
-void CopySlots(DriverContext* context, const std::u16string& from, const WCHAR* to, const WCHAR* countKey,
-               std::u16string (*sectionOf)(int, DriverContext*), const WCHAR* const (&keys)[N])
-{
-    const std::u16string language = CopyLanguageCode(context) ? CopyLanguageCode(context) : u"";
-    CopyKey(language.c_str(), countKey, from, to);
-    int count = ReadIniInt(language.c_str(), countKey, 0, from.c_str());
-    if (count > kServerListLimit) count = kServerListLimit;
-    for (int slot = 0; slot < count; ++slot) {
-        const std::u16string section = sectionOf(slot, context);
-        CopyKey(section.c_str(), u"RstVersion", from, to, nullptr, true);
-        for (const WCHAR* key : keys) CopyKey(section.c_str(), key, from, to);
-    }
-}
-
-// The server's list of one kind into the printer's section, its files
-// moved to the shared settings directory; answers the entries copied.
-int CopyServerList(DriverContext* context, const std::u16string& from, const WCHAR* serverSection, const WCHAR* to,
-                   const WCHAR* countKey, const WCHAR* entryKey, bool withComment)
-{
-    WCHAR directory[kPathChars] = {};
-    GetSettingsDirectory(directory, kPathChars, context);
-    const WCHAR* section = PrinterNameOf(context);
-    int count = ReadIniInt(serverSection, countKey, 0, from.c_str());
-    if (count < 0) count = 0;
-    if (count > kServerListLimit) count = kServerListLimit;
-    WriteIniString(section, countKey, Decimal(count).c_str(), to);
-    for (int n = 0; n < count; ++n) {
-        const std::u16string key = entryKey + Decimal(n);
-        WCHAR value[kPathChars] = {};
-        ReadIniString(serverSection, key.c_str(), u"", value, kPathChars, from.c_str());
-        const std::u16string moved = std::u16string(directory) + u"\\" + FileOf(value);
-        WriteIniString(section, key.c_str(), moved.c_str(), to);
-        CopyKey(serverSection, (key + u"Name").c_str(), from, to, section);
-        if (withComment) CopyKey(serverSection, (key + u"Comment").c_str(), from, to, section);
-    }
-    return count;
-}
-
-// Each listed file of the local copies loaded under the server printer's
-// section and stored into its slot.
-void StoreServerFiles(DriverContext* context, const std::u16string& folder, const std::u16string& copiedIni,
-                      const WCHAR* serverSection, int presets, int qualityLists)
-{
-    PushSettingsSnapshot(context);
-    for (int n = 0; n < presets + qualityLists; ++n) {
-        const bool preset = n < presets;
-        const int slot = preset ? n : n - presets;
-        const std::u16string key = (preset ? u"PresetList" : u"QualityList") + Decimal(slot);
-        WCHAR remote[kPathChars] = {};
-        ReadIniString(serverSection, key.c_str(), u"", remote, kPathChars, copiedIni.c_str());
-        const std::u16string name = FileOf(remote);
-        if (!IsPlainFileName(name)) continue;
-        const std::u16string local = folder + u"\\" + name;
-        {
-            PrinterSectionSwap swap(context, serverSection);
-            LoadSettingsFile(context->printer, local.c_str(), preset ? kSettingsPresetCarrier | kSettingsPreset
-                                                                     : kSettingsQualityList,
-                             context);
-        }
-        if (preset) {
-            SavePresetFileForSlot(context, slot);
-        } else {
-            WCHAR path[kPathChars] = {};
-            ReadIniString(PrinterNameOf(context), key.c_str(), u"", path, kPathChars, GetSettingsIniPath(context));
-            SaveSettingsFile(context->printer, path, kSettingsQualityList, context);
-        }
-    }
-    PopSettingsSnapshot(context, TRUE);
-}
 
 // The shared settings INI of the printer, whose copy every user's own
 // settings INI starts from.
@@ -528,28 +448,210 @@ bool IsSharedSettingsIni(DriverContext* context, const WCHAR* ini)
     return !shared.empty() && lstrcmpiW(ini, shared.c_str()) == 0;
 }
 
-// The install time the user's copy of the settings INI was stamped with.
-std::u16string UserCopyTime(DriverContext* context, const WCHAR* ini)
+// A stored slot of a list (a custom size or a stamp) as the INI holds it:
+// its RstVersion and its keys, in order.
+using SlotValues = std::vector<std::u16string>;
+
+template <std::size_t N>
+SlotValues ReadSlot(const std::u16string& section, const WCHAR* const (&keys)[N], const WCHAR* ini)
 {
-    WCHAR time[kPathChars] = {};
-    ReadIniString(PrinterNameOf(context), kInstallTimeKey, u"", time, kPathChars, ini);
-    return time;
+    SlotValues values;
+    WCHAR value[kPathChars] = {};
+    ReadIniString(section.c_str(), u"RstVersion", u"", value, kPathChars, ini);
+    values.emplace_back(value);
+    for (const WCHAR* key : keys) {
+        value[0] = 0;
+        ReadIniString(section.c_str(), key, u"", value, kPathChars, ini);
+        values.emplace_back(value);
+    }
+    return values;
+}
+
+template <std::size_t N>
+void WriteSlot(const std::u16string& section, const WCHAR* const (&keys)[N], const SlotValues& values,
+               const WCHAR* ini)
+{
+    if (!values[0].empty()) WriteIniString(section.c_str(), u"RstVersion", values[0].c_str(), ini);
+    for (std::size_t i = 0; i < N; ++i) WriteIniString(section.c_str(), keys[i], values[i + 1].c_str(), ini);
+}
+
+// The server's slots of one list merged into the user's. A slot the user
+// made or changed (one the shared settings INI, where his copy started,
+// does not hold as he does) stays as it is and where it is; a slot of his
+// that he left as it came takes the server's. A server slot that finds no
+// such place is added after the user's, unless he holds it already.
+template <std::size_t N>
+void MergeSlots(DriverContext* context, const std::u16string& from, const WCHAR* to, const WCHAR* countKey,
+                std::u16string (*sectionOf)(int, DriverContext*), const WCHAR* const (&keys)[N], int limit)
+{
+    const std::u16string language = CopyLanguageCode(context) ? CopyLanguageCode(context) : u"";
+    const std::u16string shared = SharedSettingsIni(context);
+    const auto countIn = [&](const WCHAR* ini) { return std::clamp(ReadIniInt(language.c_str(), countKey, 0, ini), 0, limit); };
+    const int sharedCount = countIn(shared.c_str());
+    std::vector<SlotValues> slots;
+    std::vector<bool> usersOwn;
+    for (int slot = 0; slot < countIn(to); ++slot) {
+        const std::u16string section = sectionOf(slot, context);
+        slots.push_back(ReadSlot(section, keys, to));
+        usersOwn.push_back(slot >= sharedCount || slots.back() != ReadSlot(section, keys, shared.c_str()));
+    }
+    for (int slot = 0; slot < countIn(from.c_str()); ++slot) {
+        const SlotValues server = ReadSlot(sectionOf(slot, context), keys, from.c_str());
+        const auto place = static_cast<std::size_t>(slot);
+        if (place < slots.size() && !usersOwn[place])
+            slots[place] = server;
+        else if (std::find(slots.begin(), slots.end(), server) == slots.end() && static_cast<int>(slots.size()) < limit)
+            slots.push_back(server);
+    }
+    for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        WriteSlot(sectionOf(static_cast<int>(slot), context), keys, slots[slot], to);
+    WriteIniString(language.c_str(), countKey, Decimal(static_cast<int>(slots.size())).c_str(), to);
+}
+
+bool SameNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && (a.empty() || lstrcmpiW(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0);
+}
+
+// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> FileBytes(const std::u16string& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    DWORD read = 0;
+    while (ReadFile(file, block, sizeof block, &read, nullptr) && read > 0) bytes.append(block, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+// One entry of a stored list (presets or quality lists).
+struct ListEntry {
+    std::u16string path, name, comment;
+    int serverIndex = -1;  // the server's entry it came from, -1 for the user's own
+};
+
+struct ListKeys {
+    const WCHAR* countKey;
+    const WCHAR* entryKey;
+    bool withComment;
+};
+
+std::vector<ListEntry> ReadList(const WCHAR* section, const ListKeys& list, const WCHAR* ini)
+{
+    std::vector<ListEntry> entries;
+    const int count = std::clamp(ReadIniInt(section, list.countKey, 0, ini), 0, kServerListLimit);
+    for (int n = 0; n < count; ++n) {
+        const std::u16string key = list.entryKey + Decimal(n);
+        ListEntry entry;
+        for (auto [suffix, text] : {std::pair{u"", &entry.path}, std::pair{u"Name", &entry.name},
+                                    std::pair{u"Comment", &entry.comment}}) {
+            WCHAR value[kPathChars] = {};
+            if (*suffix == 0 || std::u16string_view(suffix) != u"Comment" || list.withComment)
+                ReadIniString(section, (key + suffix).c_str(), u"", value, kPathChars, ini);
+            *text = value;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// Whether the user made the entry or changed it: the shared settings INI
+// lists no file of its name with its name and comment, or the file's
+// content is no longer the one his copy started with.
+bool IsUsersOwnEntry(const ListEntry& entry, const std::vector<ListEntry>& sharedList)
+{
+    for (const ListEntry& shared : sharedList) {
+        if (!SameNoCase(FileOf(entry.path), FileOf(shared.path))) continue;
+        return entry.name != shared.name || entry.comment != shared.comment || FileBytes(entry.path) != FileBytes(shared.path);
+    }
+    return true;
+}
+
+// The server's list of one kind merged into the user's list of the
+// printer's section, the server's files moved to the shared settings
+// directory. The server's entries come first; every entry the user made or
+// changed stays, and a server entry that would take the file of such an
+// entry is left out. Answers the server entries taken, with their rows.
+std::vector<std::pair<int, int>> MergeServerList(DriverContext* context, const std::u16string& from,
+                                                 const WCHAR* serverSection, const WCHAR* to, const ListKeys& list)
+{
+    WCHAR directory[kPathChars] = {};
+    GetSettingsDirectory(directory, kPathChars, context);
+    const WCHAR* section = PrinterNameOf(context);
+    const std::vector<ListEntry> sharedList = ReadList(section, list, SharedSettingsIni(context).c_str());
+    std::vector<ListEntry> own;
+    for (ListEntry& entry : ReadList(section, list, to))
+        if (IsUsersOwnEntry(entry, sharedList)) own.push_back(std::move(entry));
+    std::vector<ListEntry> merged;
+    const std::vector<ListEntry> server = ReadList(serverSection, list, from.c_str());
+    for (std::size_t n = 0; n < server.size() && merged.size() + own.size() < kServerListLimit; ++n) {
+        ListEntry entry = server[n];
+        entry.path = std::u16string(directory) + u"\\" + FileOf(entry.path);
+        entry.serverIndex = static_cast<int>(n);
+        const bool takesUsersFile = std::any_of(own.begin(), own.end(), [&](const ListEntry& mine) {
+            return SameNoCase(FileOf(mine.path), FileOf(entry.path));
+        });
+        if (!takesUsersFile) merged.push_back(std::move(entry));
+    }
+    merged.insert(merged.end(), own.begin(), own.end());
+    std::vector<std::pair<int, int>> taken;
+    for (std::size_t row = 0; row < merged.size(); ++row) {
+        const ListEntry& entry = merged[row];
+        const std::u16string key = list.entryKey + Decimal(static_cast<int>(row));
+        WriteIniString(section, key.c_str(), entry.path.c_str(), to);
+        WriteIniString(section, (key + u"Name").c_str(), entry.name.c_str(), to);
+        if (list.withComment) WriteIniString(section, (key + u"Comment").c_str(), entry.comment.c_str(), to);
+        if (entry.serverIndex >= 0) taken.emplace_back(entry.serverIndex, static_cast<int>(row));
+    }
+    WriteIniString(section, list.countKey, Decimal(static_cast<int>(merged.size())).c_str(), to);
+    return taken;
+}
+
+// Each server file taken into the list, loaded from the local copies under
+// the server printer's section and stored into its row.
+void StoreServerFiles(DriverContext* context, const std::u16string& folder, const std::u16string& copiedIni,
+                      const WCHAR* serverSection, const std::vector<std::pair<int, int>>& presets,
+                      const std::vector<std::pair<int, int>>& qualityLists)
+{
+    PushSettingsSnapshot(context);
+    for (const bool preset : {true, false}) {
+        for (const auto& [serverIndex, row] : preset ? presets : qualityLists) {
+            const std::u16string serverKey = (preset ? u"PresetList" : u"QualityList") + Decimal(serverIndex);
+            WCHAR remote[kPathChars] = {};
+            ReadIniString(serverSection, serverKey.c_str(), u"", remote, kPathChars, copiedIni.c_str());
+            const std::u16string name = FileOf(remote);
+            if (!IsPlainFileName(name)) continue;
+            const std::u16string local = folder + u"\\" + name;
+            {
+                PrinterSectionSwap swap(context, serverSection);
+                LoadSettingsFile(context->printer, local.c_str(),
+                                 preset ? kSettingsPresetCarrier | kSettingsPreset : kSettingsQualityList, context);
+            }
+            if (preset) {
+                SavePresetFileForSlot(context, row);
+            } else {
+                WCHAR path[kPathChars] = {};
+                const std::u16string key = u"QualityList" + Decimal(row);
+                ReadIniString(PrinterNameOf(context), key.c_str(), u"", path, kPathChars, GetSettingsIniPath(context));
+                SaveSettingsFile(context->printer, path, kSettingsQualityList, context);
+            }
+        }
+    }
+    PopSettingsSnapshot(context, TRUE);
 }
 
 // Whether the server's configuration went into this user's own settings
-// INI. The mark stands in the printer's section of that INI with the
-// install time of the copy it went into, so a user's copy made or
-// refreshed afresh from the shared one (which holds the package's lists)
-// is merged again.
+// INI: the mark stands in the printer's section of that INI and stays
+// through every later refresh of his copy (a driver update restamps it),
+// so his lists are merged once. A copy made afresh from the shared INI,
+// which is never marked, is merged again.
 bool IsMergedForUser(DriverContext* context)
 {
     const WCHAR* ini = GetSettingsIniPath(context);
-    if (ini == nullptr ||
-        ReadIniInt(PrinterNameOf(context), kServerIniProgressName, 0, ini) != static_cast<int>(kProgressApplied))
-        return false;
-    WCHAR merged[kPathChars] = {};
-    ReadIniString(PrinterNameOf(context), kMergedCopyTimeKey, u"", merged, kPathChars, ini);
-    return UserCopyTime(context, ini) == merged;
+    return ini != nullptr &&
+           ReadIniInt(PrinterNameOf(context), kServerIniProgressName, 0, ini) == static_cast<int>(kProgressApplied);
 }
 
 void MarkMergedForUser(DriverContext* context)
@@ -557,7 +659,6 @@ void MarkMergedForUser(DriverContext* context)
     const WCHAR* ini = GetSettingsIniPath(context);
     // The shared INI is never marked: each user's copy starts from it.
     if (ini == nullptr || IsSharedSettingsIni(context, ini)) return;
-    WriteIniString(PrinterNameOf(context), kMergedCopyTimeKey, UserCopyTime(context, ini).c_str(), ini);
     WriteIniString(PrinterNameOf(context), kServerIniProgressName, Decimal(kProgressApplied).c_str(), ini);
 }
 
@@ -602,11 +703,11 @@ BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection)
     const std::u16string folder = CopyFolder(context);
     const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
     if (folder.empty() || !FileExists(copiedIni.c_str())) return FALSE;
-    CopySlots(context, copiedIni, ini, u"FreeSizeCount", FreeSizeSection, kFreeSizeKeys);
-    CopySlots(context, copiedIni, ini, u"StampCount", StampSection, kStampKeys);
-    const int presets = CopyServerList(context, copiedIni, serverSection, ini, u"Count", u"PresetList", true);
-    const int qualityLists =
-        CopyServerList(context, copiedIni, serverSection, ini, u"QualityCount", u"QualityList", false);
+    MergeSlots(context, copiedIni, ini, u"FreeSizeCount", FreeSizeSection, kFreeSizeKeys, kFreeSizeLimit);
+    MergeSlots(context, copiedIni, ini, u"StampCount", StampSection, kStampKeys, kStampLimit);
+    const auto presets = MergeServerList(context, copiedIni, serverSection, ini, {u"Count", u"PresetList", true});
+    const auto qualityLists =
+        MergeServerList(context, copiedIni, serverSection, ini, {u"QualityCount", u"QualityList", false});
     StoreServerFiles(context, folder, copiedIni, serverSection, presets, qualityLists);
     return TRUE;
 }

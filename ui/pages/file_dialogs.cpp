@@ -14,6 +14,7 @@
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/option_values.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vexl::ui {
@@ -299,6 +300,31 @@ void SetLastFileNameOffset(DriverContext* context, int offset)
 int GetLastFileNameOffset(DriverContext* context)
 {
     return context != nullptr ? context->workArea->pageEngine.lastFileNameOffset : 0;
+}
+
+std::vector<std::u16string> SplitFileNames(std::u16string_view names,
+                                           const std::function<bool(const std::u16string&)>& namesFile)
+{
+    std::vector<std::u16string> files;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        if (names[start] == u' ') {
+            ++start;
+            continue;
+        }
+        const std::size_t word = std::min(names.find(u' ', start), names.size());
+        std::size_t end = word;
+        for (std::size_t candidate = word;; candidate = std::min(names.find(u' ', candidate + 1), names.size())) {
+            if (namesFile && namesFile(std::u16string(names.substr(start, candidate - start)))) {
+                end = candidate;
+                break;
+            }
+            if (candidate >= names.size()) break;
+        }
+        files.emplace_back(names.substr(start, end - start));
+        start = end;
+    }
+    return files;
 }
 
 }  // namespace vexl::ui

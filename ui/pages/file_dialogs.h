@@ -8,6 +8,10 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -37,6 +41,13 @@ void SetProfileFileDialogHook(LPOFNHOOKPROC hook);
 const WCHAR* RememberedFolderKey(const PageDesc* page);
 int ReadRememberedFolder(DriverContext* context, const PageDesc* page, WCHAR* out);
 void RememberFileFolder(DriverContext* context, const PageDesc* page, const WCHAR* path);
+
+// The names of the several-file form of the preset-open dialog, separated
+// by blanks. A file name may hold blanks itself ("My Set.rst"): from each
+// name on, the shortest run of blank-separated words that names a file
+// (namesFile) is one name; a word that starts no such run stands alone.
+std::vector<std::u16string> SplitFileNames(std::u16string_view names,
+                                           const std::function<bool(const std::u16string&)>& namesFile);
 
 // The last file a file dialog gave (kFileDialogTextChars characters) and the
 // offset of its file name.

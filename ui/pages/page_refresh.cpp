@@ -44,6 +44,8 @@ constexpr std::uint16_t kStampDeleteButton = 2406;
 // the label is hidden, shown, greyed and enabled with its control.
 constexpr int kLabelIdOffset = 20000;
 
+// UiFlags: the sheet's OK button is the preset-save button of a preset sub-sheet.
+constexpr std::uint32_t kUiOkIsPresetSave = 0x800000;
 constexpr std::uint16_t kNotPresetChanges[] = {wdmPresetName, rdmUIModeChange, rdmLogCode, wdmChapterNum};
 constexpr std::uint16_t kFreeSizeDependencies[] = {
     wdmFreeSizeTray,        wdmFreeSizeOrient,       rdmPaperFreeSizeTray,    rdmPaperFreeSizeOrient,
@@ -133,14 +135,18 @@ void ForEachDescriptor(DriverContext* context, Visit visit)
 }
 
 // The preset marker: a change of any setting that a stored preset holds
-// means the settings no longer come from that preset.
+// means the settings no longer come from that preset. Not while the preset
+// sub-sheet (its OK the preset-save button) runs: a change made there is the
+// change of the preset it was opened on, which it saves into that preset.
+// The document sheet shows the setting pages themselves in either UI mode,
+// so a change made on them leaves the preset in preset mode too.
 void ResetPresetMarker(DriverContext* context, PageDesc* page)
 {
-    if (page->pageId == kPageMaintenance) return;
+    if (page->pageId == kPageMaintenance || (context->workArea->UiFlags & kUiOkIsPresetSave) != 0) return;
     SettingItemDescriptor* presetNo = FindItem(context, rdmPresetNo);
     if (presetNo == nullptr || IsChanged(presetNo)) return;
     const std::uint32_t row = ReadItemOption(context, presetNo) - kPresetOptionFirst;
-    if (row >= kPresetRows || GetItemValue(context, rdmPresentUIMode) != 0) return;
+    if (row >= kPresetRows) return;
     if (page->pageId == kPageDialogOption) {
         // Only while the options dialog runs from a driver page.
         const HWND owner = page->window != nullptr ? GetWindow(static_cast<HWND>(page->window), GW_OWNER) : nullptr;

@@ -5,6 +5,7 @@
 // launcher carries out afterwards.
 #include "ui/pages/sub_dialogs.h"
 
+#include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/osinfo.h"
 #include "common/core/printer_facts.h"
@@ -162,6 +163,10 @@ bool LoadsForTest(DriverContext* context, const std::u16string& path, std::uint3
 {
     PushSettingsSnapshot(context);
     context->workArea->settingsFileResult = 0;
+    // A file written back keeps the preset name and comment it had, none
+    // when it had none: never those of the preset in force.
+    for (const std::uint16_t id : {wdmPresetName, wdmPresetComment})
+        if (SettingItemDescriptor* item = FindItem(context, id)) SetItemString(context, item, u"");
     LoadSettingsFile(context->printer, path.c_str(), kind, context);
     const bool loaded = GetSettingsFileError(context) == 0;
     if (loaded && writeBack) SaveSettingsFile(context->printer, path.c_str(), kind, context);
@@ -175,26 +180,27 @@ UINT_PTR Accept(DriverContext* context)
     return FALSE;
 }
 
+// The names typed on the preset-open page: a name with blanks stays one
+// when it names a file of the folder shown.
+std::vector<std::u16string> ChosenNames(HWND dialog, const PageDesc* page, const std::u16string& text)
+{
+    return SplitFileNames(text, [dialog, page](const std::u16string& name) {
+        const DWORD attributes = GetFileAttributesW(Completed(page, FullPath(dialog, name)).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    });
+}
+
 // Several preset files chosen on the preset-open page: each is completed
 // and tested; edt1 then shows the whole completed list.
-UINT_PTR CheckPresetFiles(DriverContext* context, HWND dialog, const PageDesc* page, const std::u16string& text)
+UINT_PTR CheckPresetFiles(DriverContext* context, HWND dialog, const PageDesc* page,
+                          const std::vector<std::u16string>& names)
 {
-    int rows = GetPresetCount(context);
-    for (char16_t c : text) {
-        if (c != u' ') continue;
-        if (++rows >= kPresetRows) {
-            Ask(context, dialog, kMsgTooManyPresets, false);
-            return TRUE;
-        }
+    if (GetPresetCount(context) + static_cast<int>(names.size()) - 1 >= kPresetRows) {
+        Ask(context, dialog, kMsgTooManyPresets, false);
+        return TRUE;
     }
     std::u16string shown;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(u' ', start);
-        if (end == std::u16string::npos) end = text.size();
-        const std::u16string name = text.substr(start, end - start);
-        start = end + 1;
-        if (name.empty()) continue;
+    for (const std::u16string& name : names) {
         if (HasWildcard(name)) return FALSE;
         const std::u16string completed = Completed(page, name);
         shown += (shown.empty() ? u"" : u" ") + completed;
@@ -211,8 +217,11 @@ UINT_PTR CheckOk(DriverContext* context, HWND dialog, UINT message, WPARAM wPara
     if (page == nullptr) return FALSE;
     std::u16string name = ReadEdit(dialog);
     auto& action = context->workArea->pageEngine.fileActionCode;
-    if (page->pageId == kPagePresetOpen && name.find(u' ') != std::u16string::npos)
-        return CheckPresetFiles(context, dialog, page, name);
+    if (page->pageId == kPagePresetOpen && name.find(u' ') != std::u16string::npos) {
+        const std::vector<std::u16string> names = ChosenNames(dialog, page, name);
+        if (names.size() > 1) return CheckPresetFiles(context, dialog, page, names);
+        if (!names.empty()) name = names.front();
+    }
     if (HasWildcard(name)) return FALSE;
     name = Completed(page, name);
     SetDlgItemTextW(dialog, edt1, name.c_str());
