@@ -12,12 +12,15 @@
 // time beside the floor: the median of each pass less the floor run next to
 // it, at most 0.3 ms where no disk writer runs beside it.
 //
-// Many writers: 8 processes each store 100 changed passes on one printer at
-// once, beside 1 process alone in the same run. Goals: the longest hold of
-// the settings mutex of each pass, over all passes of the 8, its 99th
-// percentile at most 1 ms and its maximum at most 5 ms; at most 2 flushes to
-// disk a pass (the layer's own count of its flushes); the 8 together store
-// at least as many passes a second as the one alone.
+// Many writers: 8 processes, each started anew and opening the printer
+// itself, store changed passes on one printer at once, beside 1 process
+// alone in the same run. Goals: the longest hold of the settings mutex of
+// each pass, over all passes of the 8, its 99th percentile at most 1 ms and
+// its maximum at most 5 ms; at most 2 flushes to disk a pass (the layer's
+// own count of its flushes); the 8 together store at least as many passes a
+// second as the one alone; and with the 8 storing now and then, a pass's
+// median latency at most twice one writer's. The waits for the stores'
+// turn are shown beside the holds.
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
@@ -27,6 +30,7 @@
 #include "common/wiring.h"
 #include "platform/flush_count.h"
 #include "store_floor.h"
+#include "store_writer.h"
 #include "support/integration_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -43,9 +47,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vexl::bench {
 namespace {
@@ -221,22 +228,6 @@ BENCHMARK(BM_StoreWritesFilesBesideDiskWriter)->Unit(benchmark::kMillisecond)->I
 
 // ---- many writers ------------------------------------------------------------------------------
 
-// What one writer process sends back: its passes, failures and flushes, when
-// its first pass started and its last ended (the steady clock is the
-// machine's), then the longest hold of each pass (µs).
-struct WriterReport {
-    std::int64_t passes = 0;
-    std::int64_t failed = 0;
-    std::int64_t flushes = 0;
-    std::int64_t startNanos = 0;
-    std::int64_t endNanos = 0;
-};
-
-std::int64_t SteadyNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
 bool WriteAll(int fd, const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
@@ -261,118 +252,174 @@ bool ReadAll(int fd, void* data, std::size_t size)
     return true;
 }
 
-// One writer: waits for the start, then stores its passes, each changing a
-// printer-data value and an INI value to values no other writer stores.
-[[noreturn]] void RunWriter(const StoreBench& bench, int writer, int passes, int start, int report)
-{
-    char go = 0;
-    ReadAll(start, &go, 1);
-    DriverContext* context = bench.context();
-    WriterReport figures;
-    std::vector<double> holds;
-    holds.reserve(static_cast<std::size_t>(passes));
-    const std::int64_t flushesBefore = machine::FlushesSoFar();
-    figures.startNanos = SteadyNanos();
-    for (int n = 0; n < passes; ++n) {
-        const auto value = static_cast<std::uint32_t>(1000 + writer * 100000 + n);
-        SetItemValue(context, rdmLogging, value);
-        SetItemValue(context, rdmFrontFunc, value);
-        TakeSettingsMutexHolds();
-        figures.failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
-        holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
-        ++figures.passes;
+// A writer process, store_writer, started with its standard input and
+// output on pipes of this process.
+class WriterProcess {
+public:
+    WriterProcess(const std::filesystem::path& root, int writer, int passes, double paceMicros)
+    {
+        int input[2], output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0) return;
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            ::close(input[0]);
+            ::close(input[1]);
+            return;
+        }
+        std::vector<std::string> arguments = {VEXL_STORE_WRITER_FILE, root.string(), std::to_string(writer),
+                                              std::to_string(passes), std::to_string(paceMicros)};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        start_ = input[1];
+        report_ = output[0];
     }
-    figures.endNanos = SteadyNanos();
-    figures.flushes = machine::FlushesSoFar() - flushesBefore;
-    const bool sent = WriteAll(report, &figures, sizeof figures) &&
-                      WriteAll(report, holds.data(), holds.size() * sizeof(double));
-    ::_exit(sent ? 0 : 1);
-}
+    ~WriterProcess()
+    {
+        if (start_ >= 0) ::close(start_);
+        if (report_ >= 0) ::close(report_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    // The writer has opened the printer and made its context.
+    bool Ready()
+    {
+        char ready = 0;
+        return pid_ > 0 && ReadAll(report_, &ready, 1) && ready == 'r';
+    }
+    bool Start() { return WriteAll(start_, "g", 1); }
+    // Its report and the figures of its passes; false when it sent less.
+    bool Report(WriterReport& report, std::vector<double>& figures)
+    {
+        if (!ReadAll(report_, &report, sizeof report)) return false;
+        figures.resize(static_cast<std::size_t>(report.passes) * kFiguresPerPass);
+        return ReadAll(report_, figures.data(), figures.size() * sizeof(double));
+    }
+    // Exited by itself with code 0.
+    bool Exited()
+    {
+        int status = 0;
+        const bool exited = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) &&
+                            WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return exited;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int start_ = -1;
+    int report_ = -1;
+};
 
 // The figures of a run of several writers together.
 struct WritersRun {
     double passesPerSecond = 0;
     double holdP99 = 0;
     double holdMax = 0;
+    double turnWaitMedian = 0;
+    double turnWaitP99 = 0;
+    double turnWaitMax = 0;
+    double latencyMedian = 0;
+    double latencyP90 = 0;
     double flushesPerPass = 0;
     std::int64_t passes = 0;
     std::int64_t failed = 0;
     bool complete = false;
 };
 
-WritersRun RunWriters(const StoreBench& bench, int processes, int passesEach)
+WritersRun RunWriters(const std::filesystem::path& root, int processes, int passesEach, double paceMicros = 0)
 {
-    int start[2], report[2];
     WritersRun run;
-    if (::pipe(start) != 0) return run;
-    if (::pipe(report) != 0) {
-        ::close(start[0]);
-        ::close(start[1]);
-        return run;
+    std::vector<std::unique_ptr<WriterProcess>> writers;
+    for (int writer = 0; writer < processes; ++writer)
+        writers.push_back(std::make_unique<WriterProcess>(root, writer, passesEach, paceMicros));
+    for (const auto& writer : writers) {
+        if (!writer->Ready()) return run;
     }
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < processes; ++writer) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(start[1]);
-            ::close(report[0]);
-            RunWriter(bench, writer, passesEach, start[0], report[1]);
-        }
-        if (child > 0) children.push_back(child);
-    }
-    ::close(start[0]);
-    ::close(report[1]);
-    const std::string go(static_cast<std::size_t>(processes), 'g');
-    WriteAll(start[1], go.data(), go.size());
-    ::close(start[1]);
-    std::vector<double> holds;
+    for (const auto& writer : writers) writer->Start();
+    std::vector<double> holds, waits, latencies, figures;
     std::int64_t flushes = 0, first = std::numeric_limits<std::int64_t>::max(), last = 0;
-    int reports = 0;
-    for (WriterReport figures; ReadAll(report[0], &figures, sizeof figures); ++reports) {
-        std::vector<double> passHolds(static_cast<std::size_t>(figures.passes));
-        if (!ReadAll(report[0], passHolds.data(), passHolds.size() * sizeof(double))) break;
-        holds.insert(holds.end(), passHolds.begin(), passHolds.end());
-        run.passes += figures.passes;
-        run.failed += figures.failed;
-        flushes += figures.flushes;
-        first = std::min(first, figures.startNanos);
-        last = std::max(last, figures.endNanos);
+    int reports = 0, exited = 0;
+    for (const auto& writer : writers) {
+        WriterReport report;
+        if (!writer->Report(report, figures)) continue;
+        ++reports;
+        for (std::size_t at = 0; at + kFiguresPerPass <= figures.size(); at += kFiguresPerPass) {
+            holds.push_back(figures[at]);
+            waits.push_back(figures[at + 1]);
+            latencies.push_back(figures[at + 2]);
+        }
+        run.passes += report.passes;
+        run.failed += report.failed;
+        flushes += report.flushes;
+        first = std::min(first, report.startNanos);
+        last = std::max(last, report.endNanos);
     }
-    ::close(report[0]);
-    int exited = 0;
-    for (const pid_t child : children) {
-        int status = 0;
-        exited += ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    for (const auto& writer : writers) exited += writer->Exited();
     run.complete = reports == processes && exited == processes && run.passes == processes * passesEach;
     if (run.passes == 0 || last <= first) return run;
     run.passesPerSecond = static_cast<double>(run.passes) / (static_cast<double>(last - first) / 1e9);
     run.holdP99 = Percentile(holds, 0.99);
     run.holdMax = Percentile(holds, 1.0);
+    run.turnWaitMedian = Percentile(waits, 0.5);
+    run.turnWaitP99 = Percentile(waits, 0.99);
+    run.turnWaitMax = Percentile(waits, 1.0);
+    run.latencyMedian = Percentile(latencies, 0.5);
+    run.latencyP90 = Percentile(latencies, 0.9);
     run.flushesPerPass = static_cast<double>(flushes) / static_cast<double>(run.passes);
     return run;
 }
 
-// 8 writer processes beside 1, each storing 100 changed passes on the one
-// printer of the machine; the 1 runs first and last, the 8 between (the
-// figures of the 1 are of both its runs together).
+// 8 writer processes beside 1, each a program of its own (store_writer) that
+// opens the printer and makes its context itself, storing changed passes on
+// the one printer of the machine. The 1 runs first and last (its figures are
+// of both runs together), the 8 between, twice:
+// - one after another without pause, 100 passes each: the throughput, the
+//   holds of the settings mutex, the waits for the stores' turn and the
+//   flushes of a pass;
+// - at a pace, 50 passes each, every writer starting its passes at random
+//   times so that the 8 together ask for half of what one writer stores
+//   alone: the latency of a pass beside one writer's. Writers that never
+//   pause wait for one another whatever the store does (each stores an
+//   eighth of the passes, so their latency is 8 times the time between two
+//   passes of the whole); a pass's latency tells how the store treats
+//   writers that meet now and then, as people's stores meet.
 void BM_StoreManyWriters(benchmark::State& state)
 {
-    constexpr int kWriters = 8, kPassesEach = 100;
+    constexpr int kWriters = 8, kPassesEach = 100, kPacedPassesEach = 50;
+    constexpr double kLatencyOverOneGoal = 2.0, kPacedShareOfOne = 0.5;
     StoreBench bench;
     if (!bench.context()) {
         state.SkipWithError("the package's printer has no context");
         return;
     }
     StoreItemsPass(bench.printer(), bench.context(), kAllAreas, kStoreForce);
-    WritersRun one, many, oneAgain;
+    WritersRun one, many, paced, oneAgain;
+    double paceMicros = 0;
     for (auto _ : state) {
-        one = RunWriters(bench, 1, kPassesEach / 2);
-        many = RunWriters(bench, kWriters, kPassesEach);
-        oneAgain = RunWriters(bench, 1, kPassesEach / 2);
+        one = RunWriters(bench.root(), 1, kPassesEach / 2);
+        many = RunWriters(bench.root(), kWriters, kPassesEach);
+        // Each writer one pass a pace: the 8 ask for half the passes one
+        // writer stores in the time.
+        paceMicros = one.passesPerSecond > 0 ? kWriters * 1e6 / (kPacedShareOfOne * one.passesPerSecond) : 0;
+        paced = RunWriters(bench.root(), kWriters, kPacedPassesEach, paceMicros);
+        oneAgain = RunWriters(bench.root(), 1, kPassesEach / 2);
     }
     const double onePerSecond = (one.passesPerSecond + oneAgain.passesPerSecond) / 2;
     const double oneFlushes = (one.flushesPerPass + oneAgain.flushesPerPass) / 2;
+    const double oneLatency = (one.latencyMedian + oneAgain.latencyMedian) / 2;
     state.counters["writers"] = kWriters;
     state.counters["passes"] = static_cast<double>(many.passes);
     state.counters["passes_per_s"] = many.passesPerSecond;
@@ -381,23 +428,36 @@ void BM_StoreManyWriters(benchmark::State& state)
     state.counters["one_hold_p99_us"] = std::max(one.holdP99, oneAgain.holdP99);
     state.counters["hold_max_us"] = many.holdMax;
     state.counters["one_hold_max_us"] = std::max(one.holdMax, oneAgain.holdMax);
+    state.counters["turn_wait_median_us"] = many.turnWaitMedian;
+    state.counters["turn_wait_p99_us"] = many.turnWaitP99;
+    state.counters["turn_wait_max_us"] = many.turnWaitMax;
     state.counters["flushes_per_pass"] = many.flushesPerPass;
     state.counters["one_flushes_per_pass"] = oneFlushes;
+    state.counters["one_latency_us"] = oneLatency;
+    state.counters["latency_us"] = many.latencyMedian;
+    state.counters["pace_us"] = paceMicros;
+    state.counters["paced_latency_us"] = paced.latencyMedian;
+    state.counters["paced_latency_p90_us"] = paced.latencyP90;
+    state.counters["paced_turn_wait_median_us"] = paced.turnWaitMedian;
+    state.counters["paced_hold_max_us"] = paced.holdMax;
     const double throughputGoal = many.passesPerSecond > 0 ? onePerSecond / many.passesPerSecond : 0;
-    const double holdP99Goal = many.holdP99 / kHoldGoalMicros, holdMaxGoal = many.holdMax / kHoldMaxGoalMicros;
-    const double flushGoal = many.flushesPerPass / kFlushesPerPassGoal;
+    const double holdP99Goal = std::max(many.holdP99, paced.holdP99) / kHoldGoalMicros;
+    const double holdMaxGoal = std::max(many.holdMax, paced.holdMax) / kHoldMaxGoalMicros;
+    const double flushGoal = std::max(many.flushesPerPass, paced.flushesPerPass) / kFlushesPerPassGoal;
+    const double latencyGoal = oneLatency > 0 ? paced.latencyMedian / oneLatency / kLatencyOverOneGoal : 0;
     state.counters["throughput_x_goal"] = throughputGoal;
     state.counters["hold_p99_x_goal"] = holdP99Goal;
     state.counters["hold_max_x_goal"] = holdMaxGoal;
     state.counters["flushes_x_goal"] = flushGoal;
-    state.counters["x_goal"] = std::max({throughputGoal, holdP99Goal, holdMaxGoal, flushGoal});
-    if (!one.complete || !many.complete || !oneAgain.complete)
+    state.counters["latency_x_goal"] = latencyGoal;
+    state.counters["x_goal"] = std::max({throughputGoal, holdP99Goal, holdMaxGoal, flushGoal, latencyGoal});
+    if (!one.complete || !many.complete || !paced.complete || !oneAgain.complete)
         state.SkipWithError("a writer process did not report all its passes");
-    else if (one.failed + many.failed + oneAgain.failed != 0)
+    else if (one.failed + many.failed + paced.failed + oneAgain.failed != 0)
         state.SkipWithError("a store pass answered failure");
     else if (!(many.passesPerSecond > 0) || !(onePerSecond > 0) || !(many.flushesPerPass > 0) ||
-             !(oneFlushes > 0) || !(many.holdMax > 0))
-        state.SkipWithError("a figure outside its possible range (no pass, no flush or no hold measured)");
+             !(oneFlushes > 0) || !(many.holdMax > 0) || !(oneLatency > 0) || !(paced.latencyMedian > 0))
+        state.SkipWithError("a figure outside its possible range (no pass, no flush, no hold or no latency measured)");
 }
 BENCHMARK(BM_StoreManyWriters)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -15,10 +15,9 @@ namespace {
 
 constexpr DWORD kCacheLockSpinCount = 4000;
 constexpr const WCHAR* kSettingsMutexName = u"Global\\VexlMutexTse";
-// The stores' turns, by StoreTurn: one store at a time writes its files of
-// a turn ahead and puts them in place, so that no other store overtakes it
-// between the two.
-constexpr const WCHAR* kStoreTurnMutexNames[] = {u"Global\\VexlMutexTseStore", u"Global\\VexlMutexTseStoreIni"};
+// The stores' turn: one store at a time writes the files of its pass ahead
+// and puts them in place, so that no other store overtakes it between the two.
+constexpr const WCHAR* kStoreTurnMutexName = u"Global\\VexlMutexTseStore";
 // A store that cannot have its turn in this time writes without it (a
 // thread of another deliverable of this process that holds the settings
 // mutex while it waits for its turn must not stop every store).
@@ -31,7 +30,7 @@ struct CacheLock {
 
 CacheLock g_cacheLocks[2];
 HANDLE g_settingsMutex = nullptr;
-HANDLE g_storeTurnMutexes[std::size(kStoreTurnMutexNames)] = {};
+HANDLE g_storeTurnMutex = nullptr;
 std::mutex g_settingsMutexCreation;
 std::mutex g_cacheLockCreation;
 
@@ -75,7 +74,7 @@ void LibraryProcessAttach()
         if (!lock.created) CreateCacheLock(lock);
     }
     g_settingsMutex = nullptr;
-    for (HANDLE& turn : g_storeTurnMutexes) turn = nullptr;
+    g_storeTurnMutex = nullptr;
 }
 
 void LibraryProcessDetach()
@@ -90,9 +89,9 @@ void LibraryProcessDetach()
         CloseHandle(g_settingsMutex);
         g_settingsMutex = nullptr;
     }
-    for (HANDLE& turn : g_storeTurnMutexes) {
-        if (turn) CloseHandle(turn);
-        turn = nullptr;
+    if (g_storeTurnMutex) {
+        CloseHandle(g_storeTurnMutex);
+        g_storeTurnMutex = nullptr;
     }
 }
 
@@ -162,6 +161,21 @@ void NoteSettingsMutexReleased()
     ++g_settingsMutexHolds;
 }
 
+// The waits for the stores' turn, kept as the holds are.
+std::atomic<std::int64_t> g_longestStoreTurnWait{0};
+std::atomic<std::int64_t> g_storeTurnWaited{0};
+std::atomic<std::int64_t> g_storeTurnWaits{0};
+
+void NoteStoreTurnWait(std::chrono::steady_clock::duration wait)
+{
+    const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    std::int64_t longest = g_longestStoreTurnWait.load();
+    while (waited > longest && !g_longestStoreTurnWait.compare_exchange_weak(longest, waited)) {
+    }
+    g_storeTurnWaited += waited;
+    ++g_storeTurnWaits;
+}
+
 }  // namespace
 
 void LockSettingsMutex(DriverContext* context)
@@ -181,7 +195,7 @@ void UnlockSettingsMutex(DriverContext* context)
     ReleaseMutex(g_settingsMutex);
 }
 
-bool BeginStoreTurn(DriverContext* context, StoreTurn which)
+bool BeginStoreTurn(DriverContext* context)
 {
     // A thread that holds the settings mutex already is alone: waiting for
     // the turn could wait for a store that waits for that mutex.
@@ -189,33 +203,40 @@ bool BeginStoreTurn(DriverContext* context, StoreTurn which)
     HANDLE turn = nullptr;
     {
         std::lock_guard guard(g_settingsMutexCreation);
-        HANDLE& mutex = g_storeTurnMutexes[static_cast<std::size_t>(which)];
+        HANDLE& mutex = g_storeTurnMutex;
         if (!mutex) {
             SECURITY_DESCRIPTOR descriptor{};
             InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
             SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
             SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
-            mutex = CreateMutexW(&attributes, FALSE, kStoreTurnMutexNames[static_cast<std::size_t>(which)]);
+            mutex = CreateMutexW(&attributes, FALSE, kStoreTurnMutexName);
         }
         turn = mutex;
     }
     if (!turn) return false;
     // A turn whose holder died is taken as a free one: the files it wrote
     // are whole (every file is replaced at once).
+    const auto start = std::chrono::steady_clock::now();
     const DWORD waited = WaitForSingleObject(turn, kStoreTurnWaitMillis);
+    NoteStoreTurnWait(std::chrono::steady_clock::now() - start);
     return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
-void EndStoreTurn(StoreTurn which, bool taken)
+void EndStoreTurn(bool taken)
 {
-    HANDLE mutex = g_storeTurnMutexes[static_cast<std::size_t>(which)];
-    if (taken && mutex) ReleaseMutex(mutex);
+    if (taken && g_storeTurnMutex) ReleaseMutex(g_storeTurnMutex);
 }
 
 SettingsMutexHolds TakeSettingsMutexHolds()
 {
     return {std::chrono::nanoseconds(g_longestSettingsMutexHold.exchange(0)),
             std::chrono::nanoseconds(g_settingsMutexHeld.exchange(0)), g_settingsMutexHolds.exchange(0)};
+}
+
+SettingsMutexHolds TakeStoreTurnWaits()
+{
+    return {std::chrono::nanoseconds(g_longestStoreTurnWait.exchange(0)),
+            std::chrono::nanoseconds(g_storeTurnWaited.exchange(0)), g_storeTurnWaits.exchange(0)};
 }
 
 }  // namespace vexl

@@ -39,17 +39,14 @@ HANDLE CreateSettingsMutex();
 void LockSettingsMutex(DriverContext* context);
 void UnlockSettingsMutex(DriverContext* context);
 
-// The stores' turns across processes: a store writes its files ahead and
-// puts them in place in its turn, so another store cannot overtake it and
-// make it write them again. The printer's data and the settings files have
-// a turn each: while one store puts its settings files in place, the next
-// one writes the printer's data. Taken before the settings mutex, never
-// while this thread holds it (then it answers false at once); it waits a few
-// seconds at most (false: the store goes on without its turn). EndStoreTurn
-// takes BeginStoreTurn's answer.
-enum class StoreTurn { kPrinterData, kSettingsFiles };
-bool BeginStoreTurn(DriverContext* context, StoreTurn turn);
-void EndStoreTurn(StoreTurn turn, bool taken);
+// The stores' turn across processes: a store writes the new files of its
+// pass ahead and puts them all in place in its turn, so another store cannot
+// overtake it and make it write them again. Taken before the settings mutex,
+// never while this thread holds it (then it answers false at once); it waits
+// a few seconds at most (false: the store goes on without its turn).
+// EndStoreTurn takes BeginStoreTurn's answer.
+bool BeginStoreTurn(DriverContext* context);
+void EndStoreTurn(bool taken);
 
 // How long the threads of this process held the settings mutex since the
 // last call, each hold from its outermost wait to its matching release: the
@@ -60,5 +57,9 @@ struct SettingsMutexHolds {
     std::int64_t count = 0;
 };
 SettingsMutexHolds TakeSettingsMutexHolds();
+
+// How long the stores of this process waited for their turn since the last
+// call: the longest wait, all together, and how many; for the benchmarks.
+SettingsMutexHolds TakeStoreTurnWaits();
 
 }  // namespace vexl

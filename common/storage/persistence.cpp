@@ -575,92 +575,96 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
     if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
 }
 
-// The order of every store, turn by turn (the printer's data and the
-// registry, then the settings files): in the turn, the batches' new files
-// are written and flushed while the mutex is free and put in place under
-// it. A batch that a writer outside the turns (a single value written at
-// once) overtook meanwhile is written ahead again, and the last try writes
-// under the mutex. `whileLocked` runs once, under the mutex, before the
-// first batch is put in place.
-class TurnCommit {
+// A store's batches, committed as one pass: in the store's turn, every new
+// file is written and flushed while the mutex is free, and all of them are
+// put in place under one hold of it, so a load (which reads under the mutex)
+// sees every file of a pass or none, and the files left after any number of
+// stores are those of one pass. A file that a writer outside the turns (a
+// single value written at once) overtook is written ahead again, and the
+// last try writes under the mutex. `whileLocked` runs once, under the mutex,
+// before the files are put in place.
+class PassCommit {
 public:
-    TurnCommit(DriverContext* context, void (*whileLocked)(void* state), void* state)
-        : context_(context), whileLocked_(whileLocked), state_(state)
+    PassCommit(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis)
+        : context_(context), printer_(printer), data_(data), registry_(registry), inis_(inis)
     {
     }
 
-    template <typename Prepare, typename End, typename AnyOpen>
-    void Run(StoreTurn which, Prepare prepare, End end, AnyOpen anyOpen)
+    void Run(void (*whileLocked)(void* state), void* state)
     {
-        if (!anyOpen()) return;
-        const bool turn = BeginStoreTurn(context_, which);
+        const bool turn = AnyOpen() && BeginStoreTurn(context_);
         for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
-            const bool last = attempt == kStoreTriesAhead;
-            if (!last) prepare();
+            const bool last = attempt == kStoreTriesAhead || !AnyOpen();
+            if (!last) PrepareOpen();
             LockSettingsMutex(context_);
-            NoteLocked();
-            end(!last);
+            if (attempt == 0 && whileLocked) whileLocked(state);
+            EndOpen(last);
             UnlockSettingsMutex(context_);
-            if (!anyOpen()) break;
+            if (!AnyOpen()) break;
         }
-        EndStoreTurn(which, turn);
+        EndStoreTurn(turn);
     }
 
-    // A store with no batch open still runs `whileLocked` under the mutex.
-    void Finish()
-    {
-        if (noted_ || !whileLocked_) return;
-        LockSettingsMutex(context_);
-        NoteLocked();
-        UnlockSettingsMutex(context_);
-    }
+    DWORD failure() const { return failure_; }
 
 private:
-    void NoteLocked()
+    bool AnyOpen() const
     {
-        if (noted_) return;
-        noted_ = true;
-        if (whileLocked_) whileLocked_(state_);
+        return data_ || registry_ || std::any_of(inis_.begin(), inis_.end(), [](const IniBatchRef& ini) {
+                   return ini.open;
+               });
+    }
+
+    void PrepareOpen()
+    {
+        if (data_) PreparePrinterDataBatch(printer_);
+        if (registry_) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
+        for (const IniBatchRef& ini : inis_) {
+            if (ini.open) PrepareProfileBatch(ini.path);
+        }
+    }
+
+    // Under the mutex: the files written ahead go in place one by one while
+    // each is still current. The first one that another writer overtook
+    // stops the try before anything of the pass is in place; once one is in
+    // place, the rest end in the same hold whatever it takes (a file that was
+    // overtaken meanwhile is then written under the mutex). On the last try
+    // everything ends.
+    void EndOpen(bool last)
+    {
+        bool placed = last;
+        const auto end = [&](bool& open, auto endBatch) {
+            if (!open) return true;
+            endBatch(!placed);
+            if (open) return false;  // overtaken: nothing of the pass is in place yet
+            placed = true;
+            return true;
+        };
+        if (!end(data_, [&](bool retry) { EndDataBatch(printer_, data_, retry, failure_); })) return;
+        if (!end(registry_, [&](bool retry) { EndRegistryBatchOf(HKEY_LOCAL_MACHINE, registry_, retry, failure_); }))
+            return;
+        for (IniBatchRef& ini : inis_) {
+            if (!end(ini.open, [&](bool retry) { EndIniBatch(ini, retry, failure_); })) return;
+        }
     }
 
     DriverContext* context_;
-    void (*whileLocked_)(void* state);
-    void* state_;
-    bool noted_ = false;
+    HANDLE printer_;
+    bool& data_;
+    bool& registry_;
+    std::span<IniBatchRef> inis_;
+    DWORD failure_ = ERROR_SUCCESS;
 };
 
 BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis,
                    void (*whileLocked)(void* state), void* state)
 {
-    DWORD failure = ERROR_SUCCESS;
-    TurnCommit commit(context, whileLocked, state);
-    commit.Run(
-        StoreTurn::kPrinterData,
-        [&] {
-            if (data) PreparePrinterDataBatch(printer);
-            if (registry) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
-        },
-        [&](bool retry) {
-            EndDataBatch(printer, data, retry, failure);
-            EndRegistryBatchOf(HKEY_LOCAL_MACHINE, registry, retry, failure);
-        },
-        [&] { return data || registry; });
-    commit.Run(
-        StoreTurn::kSettingsFiles,
-        [&] {
-            for (const IniBatchRef& ini : inis) {
-                if (ini.open) PrepareProfileBatch(ini.path);
-            }
-        },
-        [&](bool retry) {
-            for (IniBatchRef& ini : inis) EndIniBatch(ini, retry, failure);
-        },
-        [&] { return std::any_of(inis.begin(), inis.end(), [](const IniBatchRef& ini) { return ini.open; }); });
-    commit.Finish();
+    PassCommit commit(context, printer, data, registry, inis);
+    commit.Run(whileLocked, state);
     // The old versions of the files go once the mutex is free.
     RemoveReplacedFiles();
-    if (failure == ERROR_SUCCESS) return TRUE;
-    SetLastError(failure);
+    if (commit.failure() == ERROR_SUCCESS) return TRUE;
+    SetLastError(commit.failure());
     return FALSE;
 }
 

@@ -82,9 +82,9 @@ protected:
     }
 
     // Adds a printer of the driver through the spooler.
-    HANDLE AddSpoolerPrinter(const std::u16string& name)
+    HANDLE AddSpoolerPrinter(const std::u16string& name, DWORD attributes = 0)
     {
-        added_ = AddPackagePrinter(name);
+        added_ = AddPackagePrinter(name, attributes);
         addedName_ = name;
         return added_;
     }

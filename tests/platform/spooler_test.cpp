@@ -278,6 +278,7 @@ TEST_F(SpoolerTest, PrinterDataRoundTripsWithItsType)
         {u"Logging", {REG_DWORD, std::string(reinterpret_cast<const char*>(&logging), 4)}},
         {u"DeviceFont", {REG_BINARY, std::string("\0\x01\t\n%\xff", 6)}},
         {u"_VEXLDirectoryClient", {REG_SZ, std::string("D\0:\0\0\0", 6)}},
+        {u"Stempel \u00C4\U0001F5A8", {REG_BINARY, std::string("\x01", 1)}},  // a pair is one character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
@@ -309,6 +310,37 @@ TEST_F(SpoolerTest, PrinterDataRoundTripsWithItsType)
     DWORD needed = 0;
     EXPECT_EQ(GetPrinterDataW(printer, name.data(), nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(DeletePrinterDataW(printer, name.data()), ERROR_FILE_NOT_FOUND);
+    ClosePrinter(printer);
+}
+
+// The printer's file keeps names as UTF-8, which cannot carry a surrogate
+// without its pair: such a name is refused, in a batch or not, and nothing
+// is stored under another name in its place.
+TEST_F(SpoolerTest, AValueNameWithAnUnpairedSurrogateIsRefused)
+{
+    HANDLE printer = Open();
+    BYTE one = 1;
+    for (const bool batch : {false, true}) {
+        for (const std::u16string& bad : {std::u16string(u"Tray\xD800"), std::u16string(u"\xDC00Tray"),
+                                          std::u16string(u"A\xDC00\xD800" u"B")}) {
+            SCOPED_TRACE(batch ? "in a batch" : "at once");
+            if (batch) {
+                ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
+            }
+            std::u16string name = bad;
+            EXPECT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, &one, 1), ERROR_INVALID_PARAMETER);
+            if (batch) {
+                EXPECT_EQ(EndPrinterDataBatch(printer), ERROR_SUCCESS);
+            }
+            DWORD needed = 0;
+            EXPECT_EQ(GetPrinterDataW(printer, name.data(), nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
+            std::u16string replaced = bad;
+            for (char16_t& c : replaced) {
+                if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+            }
+            EXPECT_FALSE(machine::ReadPrinterData(u"VEXL Color 4500", replaced));
+        }
+    }
     ClosePrinter(printer);
 }
 

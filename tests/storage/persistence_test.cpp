@@ -378,15 +378,18 @@ TEST_F(PersistenceTest, AStoreKilledAtAnyPointLeavesWholeFiles)
     }
 }
 
-// Several processes store changed passes on one printer at once. Each store
-// writes its two files ahead and puts them in place in its turn, so no pass
-// flushes more than its two files (one overtaken by another writer would
-// write and flush them again), and the files agree: the printer's file and
-// the settings INI hold the values of one writer's last pass.
-TEST_F(PersistenceTest, StoresOfSeveralProcessesAtOnceFlushEachFileOnce)
+// Eight processes store changed passes on one printer at once, each pass
+// one value of the printer's data and one of the settings INI, both set to
+// the same number, while this process loads the settings again and again.
+// Each store writes its two files ahead and puts both in place in its turn
+// under one hold of the settings mutex: no pass flushes more than its two
+// files (one overtaken by another writer would write and flush them again),
+// no load sees the printer's data of one pass beside the INI of another,
+// and the files left hold one pass, the last of one writer.
+TEST_F(PersistenceTest, StoresOfEightProcessesAtOnceFlushEachFileOnceAndEveryLoadSeesOnePass)
 {
-    constexpr int kWriters = 4;
-    constexpr std::uint32_t kPasses = 12;
+    constexpr int kWriters = 8;
+    constexpr std::uint32_t kPasses = 16;
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> writers;
@@ -416,22 +419,43 @@ TEST_F(PersistenceTest, StoresOfSeveralProcessesAtOnceFlushEachFileOnce)
         writers.push_back(child);
     }
     ::close(start[0]);
+    // A first pass, so that every load finds both values.
+    SetItemValue(context(), rdmLogging, 7);
+    SetItemValue(context(), rdmFrontFunc, 7);
+    ASSERT_TRUE(StoreItemsPass(printer_, context(), kAllAreas, kStoreForce));
     const std::string go(kWriters, 'g');
     ASSERT_EQ(::write(start[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
     ::close(start[1]);
-    for (const pid_t writer : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a store failed; 2: a pass flushed more than its two files";
+
+    context()->workArea->useSettingsMutex = 1;
+    int loads = 0, mixed = 0, running = kWriters;
+    std::string firstMixed;
+    while (running > 0) {
+        LoadItemsPass(printer_, context(), kAllAreas, 0, nullptr);
+        const std::uint32_t data = GetItemValue(context(), rdmLogging), ini = GetItemValue(context(), rdmFrontFunc);
+        ++loads;
+        if (data != ini && mixed++ == 0) firstMixed = std::to_string(data) + " beside " + std::to_string(ini);
+        for (pid_t& writer : writers) {
+            int status = 0;
+            if (writer <= 0 || ::waitpid(writer, &status, WNOHANG) != writer) continue;
+            writer = 0;
+            --running;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "1: a store failed; 2: a pass flushed more than its two files";
+        }
     }
+    context()->workArea->useSettingsMutex = 0;
+    EXPECT_GT(loads, 1);
+    EXPECT_EQ(mixed, 0) << mixed << " of " << loads << " loads saw two passes, the first " << firstMixed;
+
     const auto logging = machine::ReadPrinterData(kPrinterName, u"Logging");
     ASSERT_TRUE(logging && logging->bytes.size() == 4);
     std::uint32_t last = 0;
     std::memcpy(&last, logging->bytes.data(), 4);
     EXPECT_EQ(last % 100, kPasses - 1) << last;
     EXPECT_NE(ReadHostFile(u"C:\\_vexl\\TZ16E170.ini").find("FrontFunc=" + std::to_string(last) + "\r\n"),
-              std::string::npos);
+              std::string::npos)
+        << last;
 }
 
 // A folder of the machine moved onto a filesystem of its own, 64 KiB large,

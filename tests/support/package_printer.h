@@ -90,14 +90,16 @@ inline bool AddPackageDriver(UiLanguage language = UiLanguage::US)
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
 }
 
-// A printer of the package's driver added through the spooler on LPT1:.
-inline HANDLE AddPackagePrinter(std::u16string name)
+// A printer of the package's driver added through the spooler on LPT1:,
+// with the attributes given.
+inline HANDLE AddPackagePrinter(std::u16string name, DWORD attributes = 0)
 {
     std::u16string driver = kDriverName, port = u"LPT1:";
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pDriverName = driver.data();
     info.pPortName = port.data();
+    info.Attributes = attributes;
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 

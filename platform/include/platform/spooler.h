@@ -214,6 +214,8 @@ VEXL_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level,
 // short, ERROR_FILE_NOT_FOUND when there is no such value.
 VEXL_API DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD dataSize,
                                LPDWORD needed);
+// A value name holding a surrogate without its pair is refused with
+// ERROR_INVALID_PARAMETER.
 VEXL_API DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD dataSize);
 VEXL_API DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
 // A batch of printer-data changes (an extension of this layer): between the

@@ -33,6 +33,18 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
+bool IsWholeUtf16(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
 std::u16string FromUtf8(std::string_view text)
 {
     std::u16string out;

@@ -11,6 +11,9 @@ namespace vexl::platform {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// False when the text holds a surrogate without its pair, which UTF-8
+// cannot carry (ToUtf8 writes U+FFFD for it).
+bool IsWholeUtf16(std::u16string_view text);
 
 constexpr char16_t FoldCase(char16_t c)
 {

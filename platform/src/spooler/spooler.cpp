@@ -577,6 +577,9 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data,
     CountSpoolerCall(SpoolerCall::SetPrinterDataW);
     if (!data && dataSize > 0) return ERROR_INVALID_PARAMETER;
     std::u16string name(View(valueName));
+    // The printer's file keeps names as UTF-8: a name it cannot keep as given
+    // is refused rather than stored under another name.
+    if (!IsWholeUtf16(name)) return ERROR_INVALID_PARAMETER;
     std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), dataSize) : std::string();
     vexl::machine::PrinterData value{type, std::move(bytes)};
     return ChangePrinterData(printer, "SetPrinterDataW", [&](PrinterSetup& setup) -> DWORD {

@@ -180,7 +180,16 @@ void TakeDriverDefault(HANDLE printer, const std::u16string& name)
     if (size <= 0 || size > 0x10000) return;
     std::vector<std::uint8_t> devmode(static_cast<std::size_t>(size));
     if (!convert(copy.data(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size, CDM_DRIVER_DEFAULT)) return;
+    // Level 2 sets every field it carries: the printer's record as it stands,
+    // with only the DEVMODE replaced, keeps its attributes, priorities and
+    // times as the printer was added with them.
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W)) return;
+    std::vector<BYTE> block(needed);
+    if (!GetPrinterW(printer, 2, block.data(), needed, &needed)) return;
     PRINTER_INFO_2W info{};
+    std::memcpy(&info, block.data(), sizeof info);
     info.pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
     SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0);
 }
