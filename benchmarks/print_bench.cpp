@@ -23,9 +23,10 @@
 // figures alone.
 //
 // A row of its own prints the raster text page in jobs of 1, 10, 20 and 40
-// pages and shows the driver's cost per page over each step, user and kernel
-// time apart, against the goal that no step costs more than 1.3 times
-// another a page, with the kernel time of writing the same bytes beside it.
+// pages and shows the driver's cost per page over each span from the job of
+// 1 page, user and kernel time apart, against the goal that no span's page
+// costs more than 1.3 times another's, with the kernel time of writing the
+// same bytes beside it.
 //
 // The text rows draw a real 12-point page on both sides: 60 lines of 80
 // letters cycling through 60 distinct glyphs of the machine's text font at
@@ -560,16 +561,19 @@ ProcessTimes WriteFloor(double bytes)
 
 // The raster text page in jobs of 1, 10, 20 and 40 pages, each count run
 // five times in turn with the others, each job followed by its floor: its
-// bytes written by bare write calls. A step's cost per page is the
-// difference of the least times of its two counts over their pages, user and
-// kernel time apart. Goal: no step's page costs the driver more than 1.3
-// times another step's in user time, its own work. The kernel's time for a
-// page is the page cache's work for the 32.6 MB the page writes (copying the
-// bytes in, and on a machine whose memory is full of cache, freeing and
-// compacting pages to hold them); it follows the machine and not the page
-// count, and the floor's kernel time for the same bytes in the same step
-// stands beside the driver's to show it, with the ratio of the driver's
-// dearest to cheapest step in kernel and in processor time, its page
+// bytes written by bare write calls. A page's cost over a span, from the job
+// of 1 page to one of the longer jobs, is the difference of the two jobs'
+// least times over the pages between them, user and kernel time apart (a
+// span from the first job, rather than from the job before, keeps the noise
+// of a busy machine from being divided by few pages). Goal: no span's page
+// costs the driver more than 1.3 times another span's in user time, its own
+// work. The kernel's time for a page is the page cache's work for the 32.6 MB
+// the page writes (copying the bytes in, and on a machine whose memory is
+// full of cache, freeing and compacting pages to hold them); it follows the
+// machine and not the page count, and the floor's kernel time for the same
+// bytes over the same span stands beside the driver's to show it, with the
+// ratio of the driver's dearest to cheapest span in kernel and in processor
+// time, its page
 // faults, the times it blocked (waiting, as on the disk) and the times it was
 // put aside for another process; wall time per page is shown too.
 void BM_RasterTextCostPerPage(benchmark::State& state)
@@ -615,10 +619,10 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
         double Ratio() const { return dearest / cheapest; }
     } user, processor, kernel;
     for (std::size_t i = 1; i < kJobs; ++i) {
-        const double pages = kCounts[i] - kCounts[i - 1];
+        const double pages = kCounts[i] - kCounts[0];
         const auto msPerPage = [&](double later, double earlier) { return (later - earlier) / pages * 1000; };
-        const std::string step = "_" + std::to_string(kCounts[i - 1]) + "_" + std::to_string(kCounts[i]);
-        const Least& from = least[i - 1];
+        const std::string step = "_" + std::to_string(kCounts[0]) + "_" + std::to_string(kCounts[i]);
+        const Least& from = least[0];
         const Least& to = least[i];
         const double userMs = msPerPage(to.times.userSeconds, from.times.userSeconds);
         const double kernelMs = msPerPage(to.times.kernelSeconds, from.times.kernelSeconds);
