@@ -173,7 +173,9 @@ struct JudgeReadCache {
     const SettingItemDescriptor* items;
     int itemCount;
     const StoreLayout* layout;
+    const CompiledModel* model;
     const std::uint8_t* block;
+    std::uint32_t blockSize;
     JudgePlan* plans;
     ResolvedRead slots[kSlots];
     PlanSlot planSlots[kPlanSlots];
@@ -196,16 +198,18 @@ void FreePlans(JudgeReadCache& cache)
 }
 
 // Empties the cache when what its slots were resolved against has changed,
-// and drops the plans when the model or the item table is another.
+// and drops the plans when the model or the item table is another. (A
+// context keeps the model it was made with for its life, and the model
+// stays in the process's list while the context lives.)
 void KeepCacheCurrent(JudgeReadCache& cache, const DriverContext* context)
 {
     const ItemTable* table = context->itemTable;
     const SettingItemDescriptor* items = table ? table->items : nullptr;
     const int itemCount = table ? table->count : 0;
     const StoreLayout* layout = &GetStoreLayout();
-    const std::uint8_t* block = context->compiledModel->block;
+    const CompiledModel* model = context->compiledModel;
     if (cache.table == table && cache.items == items && cache.itemCount == itemCount && cache.layout == layout &&
-        cache.block == block)
+        cache.model == model && cache.block == model->block && cache.blockSize == model->totalSize)
         return;
     for (ResolvedRead& slot : cache.slots) slot = ResolvedRead{};
     FreePlans(cache);
@@ -213,7 +217,9 @@ void KeepCacheCurrent(JudgeReadCache& cache, const DriverContext* context)
     cache.items = items;
     cache.itemCount = itemCount;
     cache.layout = layout;
-    cache.block = block;
+    cache.model = model;
+    cache.block = model->block;
+    cache.blockSize = model->totalSize;
 }
 
 bool IsSlotFor(const ResolvedRead& slot, std::uint16_t itemId)
