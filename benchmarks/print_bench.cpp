@@ -7,17 +7,26 @@
 //
 // A page's cost is the slope over page counts: a short and a long job of
 // the same page, the difference in time over the difference in pages, so
-// that loading the driver, or starting Ghostscript, falls out. Each side
-// takes the fastest of its five runs; a slope no greater than the larger
-// spread of the two fastest runs of either job (per page) fails its row, so that noise (a negative
-// slope, say) never reads as a goal met. The driver's jobs of text,
-// rectangles and raster pages are longer than Ghostscript's (641 pages
-// against 81, 201 against 21, 16 against 6), as its page costs little
-// beside the noise of a job. Every row shows its cost per page, the
-// peer's from the same run, their ratio and that ratio over the goal (x_goal,
-// at most 1 meets it), and both sides' job bytes per page (the driver's job
-// file, Ghostscript's output file), by the same slope. Without Ghostscript
-// (Debian package "ghostscript") the rows show the driver's figures alone.
+// that loading the driver, or starting Ghostscript, falls out. Both sides
+// print the same page counts (1 and 81 text pages, 1 and 21 of every other
+// page). A page's cost is processor time, user and kernel together (the
+// driver's in this process, Ghostscript's as a child process), so that the
+// other processes of a busy machine do not count; each job takes the least
+// of its five runs, and a slope no greater than the larger spread of the two
+// least runs of either job (per page) fails its row, so that noise (a
+// negative slope, say) never reads as a goal met. Every row shows its cost
+// per page, the peer's from the same run, their ratio and that ratio over
+// the goal (x_goal, at most 1 meets it), user, kernel and wall time per page
+// apart on both sides (the wall time's ratio too), and both sides' job bytes
+// per page (the driver's job file, Ghostscript's output file). Without
+// Ghostscript (Debian package "ghostscript") the rows show the driver's
+// figures alone.
+//
+// A row of its own prints the raster text page in jobs of 1, 10, 20 and 40
+// pages and shows the driver's cost per page over each span from the job of
+// 1 page, user and kernel time apart, against the goal that no span's page
+// costs more than 1.3 times another's, with the kernel time of writing the
+// same bytes beside it.
 //
 // The text rows draw a real 12-point page on both sides: 60 lines of 80
 // letters cycling through 60 distinct glyphs of the machine's text font at
@@ -35,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,19 +99,11 @@ struct Workload {
     std::string textPostscript;  // drawing in points from the bottom-left corner (text reads the right way up)
 };
 
-// The page counts of the short and the long job of a row.
+// The page counts of the short and the long job of a row, the same on both
+// sides.
 struct PageCounts {
     int shortPages = 1;
-    int longPages = 9;
-    // The driver's long job when it is longer than the peer's (0: the
-    // same), so that a page that costs the driver little still stands above
-    // the noise of its jobs.
-    int driverLongPages = 0;
-
-    PageCounts ForDriver() const
-    {
-        return {shortPages, driverLongPages > 0 ? driverLongPages : longPages, 0};
-    }
+    int longPages = 21;
 };
 
 std::string PostscriptColor(ColorRef color)
@@ -199,10 +201,37 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// One job of a row: its time and the bytes it wrote.
+// The processor time a process spent, user and kernel apart, and what the
+// kernel counts of its work: page faults and the times it waited or was put
+// aside.
+struct ProcessTimes {
+    double userSeconds = 0;
+    double kernelSeconds = 0;
+    double minorFaults = 0;
+    double waits = 0;      // voluntary context switches: the process blocked (on the disk, say)
+    double preempted = 0;  // involuntary ones: another process took the processor
+
+    static ProcessTimes Of(int who)
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime), static_cast<double>(usage.ru_minflt),
+                static_cast<double>(usage.ru_nvcsw), static_cast<double>(usage.ru_nivcsw)};
+    }
+    ProcessTimes operator-(const ProcessTimes& earlier) const
+    {
+        return {userSeconds - earlier.userSeconds, kernelSeconds - earlier.kernelSeconds,
+                minorFaults - earlier.minorFaults, waits - earlier.waits, preempted - earlier.preempted};
+    }
+};
+
+// One job of a row: its time, the processor time it took, and the bytes it
+// wrote.
 struct JobRun {
     double seconds = -1;  // negative when the job failed
     double bytes = 0;
+    ProcessTimes times;
 };
 
 double FileBytes(const fs::path& file)
@@ -238,11 +267,13 @@ JobRun PrintThroughDriver(const Workload& workload, int pages, bool raster)
     const fs::path jobFile = machine::HostPath(u"C:\\standin\\spool\\job-1.bin");
     std::error_code ignored;
     fs::remove(jobFile, ignored);
+    const ProcessTimes before = ProcessTimes::Of(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     const host::JobReport report = host::PrintJob(options, document);
     const double took = Seconds(start);
+    const ProcessTimes spent = ProcessTimes::Of(RUSAGE_SELF) - before;
     if (!report.completed || report.rasterMode != raster) return {};
-    return {took, FileBytes(jobFile)};
+    return {took, FileBytes(jobFile), spent};
 }
 
 // The font map that names the machine's text font file for Ghostscript.
@@ -279,50 +310,77 @@ JobRun RenderWithGhostscript(const Workload& workload, int pages, const char* de
                                 (folder / "out.bin").string() + " " + document.string() + " >/dev/null 2>&1";
     std::error_code ignored;
     fs::remove(folder / "out.bin", ignored);
+    const ProcessTimes before = ProcessTimes::Of(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const double took = Seconds(start);
+    const ProcessTimes spent = ProcessTimes::Of(RUSAGE_CHILDREN) - before;
     if (status != 0) return {};
-    return {took, FileBytes(folder / "out.bin")};
+    return {took, FileBytes(folder / "out.bin"), spent};
 }
 
-// The fastest of each job's runs, and the two fastest, whose spread is the
-// noise of the slope: a slope no greater than the noise of its two ends
-// cannot be told from nothing.
-struct Slope {
-    double shortBest = 1e30;
-    double shortSecond = 1e30;
-    double longBest = 1e30;
-    double longSecond = 1e30;
-    double shortBytes = 0;
-    double longBytes = 0;
-    static void Keep(double seconds, double& best, double& second)
+// The two least figures of a job's runs: the least is the job's, their
+// spread its noise.
+struct LeastTwo {
+    double least = 1e30;
+    double second = 1e30;
+    void Keep(double figure)
     {
-        if (seconds < best) {
-            second = best;
-            best = seconds;
+        if (figure < least) {
+            second = least;
+            least = figure;
         } else {
-            second = std::min(second, seconds);
+            second = std::min(second, figure);
         }
     }
-    void Add(const JobRun& shortJob, const JobRun& longJob)
+    double Spread() const { return second >= 1e30 ? 0 : second - least; }
+};
+
+// A side's short and long jobs by the least of their runs, in wall time,
+// processor time (user and kernel together) and each of those apart; a
+// slope's noise is the larger spread of the two least runs of either job: a
+// slope no greater than the noise of its two ends cannot be told from
+// nothing.
+struct Slope {
+    struct Job {
+        LeastTwo wall, processor, user, kernel;
+        double bytes = 0;
+        void Add(const JobRun& run)
+        {
+            wall.Keep(run.seconds);
+            processor.Keep(run.times.userSeconds + run.times.kernelSeconds);
+            user.Keep(run.times.userSeconds);
+            kernel.Keep(run.times.kernelSeconds);
+            bytes = run.bytes;
+        }
+    };
+    Job shortJob, longJob;
+
+    void Add(const JobRun& shortRun, const JobRun& longRun)
     {
-        Keep(shortJob.seconds, shortBest, shortSecond);
-        Keep(longJob.seconds, longBest, longSecond);
-        shortBytes = shortJob.bytes;
-        longBytes = longJob.bytes;
+        shortJob.Add(shortRun);
+        longJob.Add(longRun);
     }
-    double PerPage(PageCounts counts) const { return (longBest - shortBest) / (counts.longPages - counts.shortPages); }
-    // The larger spread of the two fastest runs of either job, per page of
-    // the slope; 0 with fewer than two runs.
-    double NoisePerPage(PageCounts counts) const
+    // A figure's slope per page, and its noise per page.
+    static double PerPage(const LeastTwo& shortFigure, const LeastTwo& longFigure, PageCounts counts)
     {
-        if (shortSecond >= 1e30 || longSecond >= 1e30) return 0;
-        return std::max(shortSecond - shortBest, longSecond - longBest) / (counts.longPages - counts.shortPages);
+        return (longFigure.least - shortFigure.least) / (counts.longPages - counts.shortPages);
     }
+    static double NoisePerPage(const LeastTwo& shortFigure, const LeastTwo& longFigure, PageCounts counts)
+    {
+        return std::max(shortFigure.Spread(), longFigure.Spread()) / (counts.longPages - counts.shortPages);
+    }
+    double WallPerPage(PageCounts counts) const { return PerPage(shortJob.wall, longJob.wall, counts); }
+    double ProcessorPerPage(PageCounts counts) const { return PerPage(shortJob.processor, longJob.processor, counts); }
+    double ProcessorNoisePerPage(PageCounts counts) const
+    {
+        return NoisePerPage(shortJob.processor, longJob.processor, counts);
+    }
+    double UserPerPage(PageCounts counts) const { return PerPage(shortJob.user, longJob.user, counts); }
+    double KernelPerPage(PageCounts counts) const { return PerPage(shortJob.kernel, longJob.kernel, counts); }
     double BytesPerPage(PageCounts counts) const
     {
-        return (longBytes - shortBytes) / (counts.longPages - counts.shortPages);
+        return (longJob.bytes - shortJob.bytes) / (counts.longPages - counts.shortPages);
     }
 };
 
@@ -345,11 +403,10 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
     }
     const bool peer = HasGhostscript();
     Slope driver, ghostscript;
-    const PageCounts driverCounts = counts.ForDriver();
     for (auto _ : state) {
-        const JobRun driverShort = PrintThroughDriver(workload, driverCounts.shortPages, raster);
+        const JobRun driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
         KeepFile(machine::HostPath(u"C:\\standin\\spool\\job-1.bin"), row + ".bin");
-        const JobRun driverLong = PrintThroughDriver(workload, driverCounts.longPages, raster);
+        const JobRun driverLong = PrintThroughDriver(workload, counts.longPages, raster);
         if (driverShort.seconds < 0 || driverLong.seconds < 0) {
             state.SkipWithError("the driver did not print the job");
             return;
@@ -365,21 +422,29 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
         }
         ghostscript.Add(peerShort, peerLong);
     }
-    const double pageMs = driver.PerPage(driverCounts) * 1000;
-    const double noiseMs = driver.NoisePerPage(driverCounts) * 1000;
-    const double pageBytes = driver.BytesPerPage(driverCounts);
+    const double pageMs = driver.ProcessorPerPage(counts) * 1000;
+    const double noiseMs = driver.ProcessorNoisePerPage(counts) * 1000;
+    const double pageBytes = driver.BytesPerPage(counts);
+    state.counters["pages"] = counts.longPages - counts.shortPages;
     state.counters["page_ms"] = pageMs;
     state.counters["page_noise_ms"] = noiseMs;
+    state.counters["page_user_ms"] = driver.UserPerPage(counts) * 1000;
+    state.counters["page_kernel_ms"] = driver.KernelPerPage(counts) * 1000;
+    state.counters["page_wall_ms"] = driver.WallPerPage(counts) * 1000;
     state.counters["goal"] = goal;
     state.counters["job_bytes_per_page"] = pageBytes;
     const std::string suffix = note.empty() ? "" : "; " + note;
     if (peer) {
-        const double peerMs = ghostscript.PerPage(counts) * 1000;
+        const double peerMs = ghostscript.ProcessorPerPage(counts) * 1000;
         const double peerBytes = ghostscript.BytesPerPage(counts);
         state.counters["peer_page_ms"] = peerMs;
-        const double peerNoiseMs = ghostscript.NoisePerPage(counts) * 1000;
+        state.counters["peer_page_user_ms"] = ghostscript.UserPerPage(counts) * 1000;
+        state.counters["peer_page_kernel_ms"] = ghostscript.KernelPerPage(counts) * 1000;
+        state.counters["peer_page_wall_ms"] = ghostscript.WallPerPage(counts) * 1000;
+        const double peerNoiseMs = ghostscript.ProcessorNoisePerPage(counts) * 1000;
         state.counters["peer_page_noise_ms"] = peerNoiseMs;
         state.counters["ratio_to_peer"] = pageMs / peerMs;
+        state.counters["wall_ratio_to_peer"] = driver.WallPerPage(counts) / ghostscript.WallPerPage(counts);
         state.counters["x_goal"] = pageMs / peerMs / goal;
         state.counters["peer_bytes_per_page"] = peerBytes;
         state.counters["bytes_x_peer"] = peerBytes > 0 ? pageBytes / peerBytes : 0;
@@ -428,15 +493,15 @@ constexpr char kSyntheticNote[] =
 
 void BM_PrintTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintTextPage", Text(), {1, 81, 641}, false, "pxlmono", 0.5, kSameFontNote);
+    RunPrintRow(state, "PrintTextPage", Text(), {1, 81}, false, "pxlmono", 0.5, kSameFontNote);
 }
 void BM_PrintSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintSyntheticTextPage", SyntheticText(), {1, 81, 641}, false, "pxlmono", 0.5, kSyntheticNote);
+    RunPrintRow(state, "PrintSyntheticTextPage", SyntheticText(), {1, 81}, false, "pxlmono", 0.5, kSyntheticNote);
 }
 void BM_PrintRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21, 201}, false, "pxlmono", 1.0);
+    RunPrintRow(state, "PrintRectanglePage", Rectangles(), {1, 21}, false, "pxlmono", 1.0);
 }
 void BM_PrintImagePage(benchmark::State& state)
 {
@@ -448,24 +513,141 @@ void BM_PrintImagePage(benchmark::State& state)
 void BM_RasterEmptyPage(benchmark::State& state)
 {
     static const Workload empty;
-    RunPrintRow(state, "RasterEmptyPage", empty, {1, 6, 16}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterEmptyPage", empty, {1, 21}, true, "pgmraw", 1.0);
 }
 void BM_RasterTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterTextPage", Text(), {1, 6, 16}, true, "pgmraw", 1.0, kSameFontNote);
+    RunPrintRow(state, "RasterTextPage", Text(), {1, 21}, true, "pgmraw", 1.0, kSameFontNote);
 }
 void BM_RasterSyntheticTextPage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 6, 16}, true, "pgmraw", 1.0, kSyntheticNote);
+    RunPrintRow(state, "RasterSyntheticTextPage", SyntheticText(), {1, 21}, true, "pgmraw", 1.0, kSyntheticNote);
 }
 void BM_RasterRectanglePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 6, 16}, true, "pgmraw", 1.0);
+    RunPrintRow(state, "RasterRectanglePage", Rectangles(), {1, 21}, true, "pgmraw", 1.0);
 }
 void BM_RasterImagePage(benchmark::State& state)
 {
-    RunPrintRow(state, "RasterImagePage", Image(), {1, 6, 16}, true, "pgmraw", 1.0,
+    RunPrintRow(state, "RasterImagePage", Image(), {1, 21}, true, "pgmraw", 1.0,
                 "the band records have no compression: their 8-bit grey rows travel as they are");
+}
+
+// The floor of a job's kernel time: the same number of bytes written to a
+// new file of the same folder by bare write calls of 1 MiB, the file removed
+// first as the job's is. Its processor time, or a negative time when the
+// file cannot be written.
+ProcessTimes WriteFloor(double bytes)
+{
+    const fs::path file = machine::HostPath(u"C:\\standin\\spool\\floor.bin");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    static const std::vector<char> block(std::size_t{1} << 20, 'x');
+    const ProcessTimes before = ProcessTimes::Of(RUSAGE_SELF);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return {-1, -1};
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    bool written = true;
+    for (double left = bytes; left > 0 && written;) {
+        const std::size_t take = static_cast<std::size_t>(std::min<double>(left, static_cast<double>(block.size())));
+        written = std::fwrite(block.data(), 1, take, out) == take;
+        left -= static_cast<double>(take);
+    }
+    written = std::fclose(out) == 0 && written;
+    const ProcessTimes spent = ProcessTimes::Of(RUSAGE_SELF) - before;
+    fs::remove(file, ignored);
+    return written ? spent : ProcessTimes{-1, -1};
+}
+
+// The raster text page in jobs of 1, 10, 20 and 40 pages, each count run
+// five times in turn with the others, each job followed by its floor: its
+// bytes written by bare write calls. A page's cost over a span, from the job
+// of 1 page to one of the longer jobs, is the difference of the two jobs'
+// least times over the pages between them, user and kernel time apart (a
+// span from the first job, rather than from the job before, keeps the noise
+// of a busy machine from being divided by few pages). Goal: no span's page
+// costs the driver more than 1.3 times another span's in user time, its own
+// work. The kernel's time for a page is the page cache's work for the 32.6 MB
+// the page writes (copying the bytes in, and on a machine whose memory is
+// full of cache, freeing and compacting pages to hold them); it follows the
+// machine and not the page count, and the floor's kernel time for the same
+// bytes over the same span stands beside the driver's to show it, with the
+// ratio of the driver's dearest to cheapest span in kernel and in processor
+// time, its page
+// faults, the times it blocked (waiting, as on the disk) and the times it was
+// put aside for another process; wall time per page is shown too.
+void BM_RasterTextCostPerPage(benchmark::State& state)
+{
+    if (!Machine().ready) {
+        state.SkipWithError("the demonstration printer could not be set up");
+        return;
+    }
+    constexpr int kCounts[] = {1, 10, 20, 40};
+    constexpr std::size_t kJobs = std::size(kCounts);
+    struct Least {
+        double seconds = 1e30;
+        ProcessTimes times{1e30, 1e30, 1e30, 1e30, 1e30};
+        double floorKernel = 1e30;
+        double bytes = 0;
+    } least[kJobs];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            const JobRun run = PrintThroughDriver(Text(), kCounts[i], true);
+            const ProcessTimes floor = run.seconds < 0 ? ProcessTimes{-1, -1} : WriteFloor(run.bytes);
+            if (run.seconds < 0 || floor.kernelSeconds < 0) {
+                state.SkipWithError("the driver did not print the job, or its floor could not be written");
+                return;
+            }
+            Least& job = least[i];
+            job.seconds = std::min(job.seconds, run.seconds);
+            job.times.userSeconds = std::min(job.times.userSeconds, run.times.userSeconds);
+            job.times.kernelSeconds = std::min(job.times.kernelSeconds, run.times.kernelSeconds);
+            job.times.minorFaults = std::min(job.times.minorFaults, run.times.minorFaults);
+            job.times.waits = std::min(job.times.waits, run.times.waits);
+            job.times.preempted = std::min(job.times.preempted, run.times.preempted);
+            job.floorKernel = std::min(job.floorKernel, floor.kernelSeconds);
+            job.bytes = run.bytes;
+        }
+    }
+    struct Spread {
+        double cheapest = 1e30, dearest = 0;
+        void Take(double perPage)
+        {
+            cheapest = std::min(cheapest, perPage);
+            dearest = std::max(dearest, perPage);
+        }
+        double Ratio() const { return dearest / cheapest; }
+    } user, processor, kernel;
+    for (std::size_t i = 1; i < kJobs; ++i) {
+        const double pages = kCounts[i] - kCounts[0];
+        const auto msPerPage = [&](double later, double earlier) { return (later - earlier) / pages * 1000; };
+        const std::string step = "_" + std::to_string(kCounts[0]) + "_" + std::to_string(kCounts[i]);
+        const Least& from = least[0];
+        const Least& to = least[i];
+        const double userMs = msPerPage(to.times.userSeconds, from.times.userSeconds);
+        const double kernelMs = msPerPage(to.times.kernelSeconds, from.times.kernelSeconds);
+        state.counters["user_ms" + step] = userMs;
+        state.counters["kernel_ms" + step] = kernelMs;
+        state.counters["floor_kernel_ms" + step] = msPerPage(to.floorKernel, from.floorKernel);
+        state.counters["wall_ms" + step] = msPerPage(to.seconds, from.seconds);
+        state.counters["faults" + step] = msPerPage(to.times.minorFaults, from.times.minorFaults) / 1000;
+        state.counters["waits" + step] = msPerPage(to.times.waits, from.times.waits) / 1000;
+        state.counters["put_aside" + step] = msPerPage(to.times.preempted, from.times.preempted) / 1000;
+        state.counters["MB" + step] = msPerPage(to.bytes, from.bytes) / 1000 / 1e6;
+        user.Take(userMs);
+        kernel.Take(kernelMs);
+        processor.Take(userMs + kernelMs);
+    }
+    if (!(user.cheapest > 0) || !(processor.cheapest > 0)) {
+        state.SkipWithError("a step of no time a page: the jobs cannot be told apart");
+        return;
+    }
+    state.counters["user_dearest_x_cheapest"] = user.Ratio();
+    state.counters["kernel_dearest_x_cheapest"] = kernel.cheapest > 0 ? kernel.Ratio() : 0;
+    state.counters["cpu_dearest_x_cheapest"] = processor.Ratio();
+    state.counters["x_goal"] = user.Ratio() / 1.3;
+    state.SetLabel("the kernel's time a page follows its floor (floor_kernel_ms), the page cache's; " +
+                   std::string(kSameFontNote));
 }
 
 BENCHMARK(BM_PrintTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -477,6 +659,7 @@ BENCHMARK(BM_RasterTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterSyntheticTextPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterRectanglePage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterImagePage)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterTextCostPerPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexl

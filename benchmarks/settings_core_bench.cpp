@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,14 +362,10 @@ void BM_EvaluateEveryUiEntry(benchmark::State& state)
 BENCHMARK(BM_EvaluateEveryUiEntry)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The judges of the package's model reached from its exclusive table (of
-// records and options, their alerts and transacts), each distinct judge
-// once. Goal: per judge at most what the peer spends per constraint of the
-// PPD file with the most constraints, interleaved.
-void BM_EveryDistinctJudge(benchmark::State& state)
+// records and options, their alerts and transacts), each distinct judge once.
+std::vector<model::BlockOffset> DistinctJudges(const CompiledModel* compiled)
 {
     using namespace model;
-    DriverContext* context = Bench::Get().context();
-    const CompiledModel* compiled = context->compiledModel;
     std::vector<BlockOffset> judges;
     const auto add = [&](BlockOffset judge) {
         if (judge != 0 && std::find(judges.begin(), judges.end(), judge) == judges.end()) judges.push_back(judge);
@@ -400,6 +398,96 @@ void BM_EveryDistinctJudge(benchmark::State& state)
         addTransacts(record.transact2);
         at = record.next;
     }
+    return judges;
+}
+
+// The name of each judge line of the description ("*Judge 68=Name: ..."), by
+// its number.
+std::map<std::int32_t, std::string> JudgeNamesByNumber(const std::filesystem::path& description)
+{
+    std::map<std::int32_t, std::string> names;
+    std::ifstream in(description, std::ios::binary);
+    const std::string keyword = "*Judge ";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(keyword)) continue;
+        const std::size_t equals = line.find('=', keyword.size());
+        const std::size_t colon = line.find(':', keyword.size());
+        if (equals == std::string::npos || colon == std::string::npos || colon < equals) continue;
+        const std::int32_t number = std::atoi(line.c_str() + keyword.size());
+        names.emplace(number, line.substr(equals + 1, colon - equals - 1));
+    }
+    return names;
+}
+
+// The judges' names by their code's offset in the model. The model keeps the
+// judges' code one after another in the order of the description, so the
+// offset of one judge whose code is found fixes all of them; the parse of
+// the description gives their order and lengths. Empty when the offsets do
+// not line up.
+std::map<model::BlockOffset, std::string> NameJudges(const CompiledModel* compiled,
+                                                     const std::vector<model::BlockOffset>& judges)
+{
+    using namespace model;
+    const std::unique_ptr<CompileState> parsed = ParseDescriptionFile(Bench::Get().descriptionPath().c_str());
+    if (!parsed || judges.empty()) return {};
+    std::vector<BlockOffset> starts;
+    BlockOffset length = 0;
+    for (const JudgeRecord& judge : parsed->judges) {
+        starts.push_back(length);
+        length += static_cast<BlockOffset>(judge.code.size()) * kJudgeOpSize;
+    }
+    const auto sameCode = [&](BlockOffset at, const JudgeRecord& judge) {
+        for (std::size_t i = 0; i < judge.code.size(); ++i) {
+            const JudgeOpRecord op = ReadJudgeOp(compiled, at + static_cast<BlockOffset>(i) * kJudgeOpSize);
+            if (op.kind != judge.code[i].kind || op.operand != judge.code[i].operand) return false;
+        }
+        return true;
+    };
+    const auto placeOf = [&](BlockOffset first, BlockOffset at) -> int {
+        const auto found = std::find(starts.begin(), starts.end(), at - first);
+        return at < first || found == starts.end() ? -1 : static_cast<int>(found - starts.begin());
+    };
+    const std::map<std::int32_t, std::string> names = JudgeNamesByNumber(kPackageFolder / "TZ16E1MD.VXD");
+    for (std::size_t k = 0; k < parsed->judges.size(); ++k) {
+        if (judges[0] < starts[k] || !sameCode(judges[0], parsed->judges[k])) continue;
+        const BlockOffset first = judges[0] - starts[k];
+        std::map<BlockOffset, std::string> named;
+        for (const BlockOffset at : judges) {
+            const int place = placeOf(first, at);
+            if (place < 0 || !sameCode(at, parsed->judges[static_cast<std::size_t>(place)])) break;
+            const auto name = names.find(parsed->judges[static_cast<std::size_t>(place)].number);
+            named.emplace(at, name == names.end() ? "?" : name->second);
+        }
+        if (named.size() == judges.size()) return named;
+    }
+    return {};
+}
+
+// Each judge alone: the median of batches of runs, in ns a run.
+std::vector<double> TimeEachJudge(const std::vector<model::BlockOffset>& judges, DriverContext* context)
+{
+    constexpr int kRuns = 200, kBatches = 25;
+    std::vector<double> each;
+    for (const model::BlockOffset judge : judges) {
+        std::vector<double> batches;
+        for (int batch = 0; batch < kBatches; ++batch) {
+            const Clock::time_point start = Clock::now();
+            for (int run = 0; run < kRuns; ++run) benchmark::DoNotOptimize(EvaluateJudge(judge, context));
+            batches.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kRuns);
+        }
+        each.push_back(MedianOf(batches));
+    }
+    return each;
+}
+
+// Every distinct judge once. Goals: per judge at most 0.8 of what the peer
+// spends per constraint of the PPD file with the most constraints,
+// interleaved; and no judge alone more than 4 times the median judge (the
+// slowest is named).
+void BM_EveryDistinctJudge(benchmark::State& state)
+{
+    DriverContext* context = Bench::Get().context();
+    const std::vector<model::BlockOffset> judges = DistinctJudges(context->compiledModel);
     if (judges.empty()) {
         state.SkipWithError("the package has no judge");
         return;
@@ -409,22 +497,38 @@ void BM_EveryDistinctJudge(benchmark::State& state)
         state,
         [&] {
             std::uint32_t fired = 0;
-            for (const BlockOffset judge : judges) fired += EvaluateJudge(judge, context) != 0;
+            for (const model::BlockOffset judge : judges) fired += EvaluateJudge(judge, context) != 0;
             benchmark::DoNotOptimize(fired);
         },
         [&] { return peer.Micros(); }, peer.here);
     const double perJudge = ours / static_cast<double>(judges.size());
     state.counters["judges"] = static_cast<double>(judges.size());
     state.counters["us_per_judge"] = perJudge;
+
+    const std::vector<double> each = TimeEachJudge(judges, context);
+    const std::size_t slowest = static_cast<std::size_t>(std::max_element(each.begin(), each.end()) - each.begin());
+    const double median = MedianOf(each);
+    const double slowestOverMedian = each[slowest] / median;
+    state.counters["median_judge_ns"] = median;
+    state.counters["slowest_judge_ns"] = each[slowest];
+    state.counters["slowest_x_median"] = slowestOverMedian;
+    const std::map<model::BlockOffset, std::string> names = NameJudges(context->compiledModel, judges);
+    const auto name = names.find(judges[slowest]);
+    std::string label = "slowest judge " + (name == names.end() ? "at " + std::to_string(judges[slowest]) : name->second);
+    double xGoal = slowestOverMedian / 4.0;
     if (peer.here) {
         const double perConstraint = peerMicros / peer.constraints;
         state.counters["cups_constraints"] = peer.constraints;
         state.counters["cups_us_per_constraint"] = perConstraint;
         state.counters["x_cups"] = perJudge / perConstraint;
-        state.counters["x_goal"] = perJudge / perConstraint;
+        xGoal = std::max(xGoal, perJudge / perConstraint / 0.8);
     } else {
-        state.SetLabel("no CUPS peer here (libcups2-dev, hp-ppd, printer-driver-oki)");
+        label += "; no CUPS peer here (libcups2-dev, hp-ppd, printer-driver-oki)";
     }
+    state.counters["x_goal"] = xGoal;
+    state.SetLabel(label);
+    if (!(median > 0) || !(perJudge > 0) || (peer.here && !(peerMicros > 0)))
+        state.SkipWithError("a judge or the peer took no time: no ratio");
 }
 BENCHMARK(BM_EveryDistinctJudge)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

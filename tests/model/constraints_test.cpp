@@ -2,6 +2,7 @@
 // offered and refused, alerts, transactions, and the entry lookups.
 #include "common/core/items.h"
 #include "common/model/constraints.h"
+#include "common/model/finishing_judges.h"
 
 #include "compiled_fixture.h"
 
@@ -277,6 +278,75 @@ TEST_F(JudgeValues, ASettingIsReadAsItIsAtEachEvaluation)
                 << step.what << ": " << judges[i];
         }
     }
+}
+
+// Calls of the finishing judges' hook, for the test below.
+int g_finishingJudgeCalls = 0;
+
+// '&&' and '||' whose left operand decides them may leave the right one
+// unread (the language reads left to right, hence the brackets), and the answer is still what reading every operand gives: over
+// every setting of A, B and the switch, each judge gives what its formula
+// says. A right operand with an unknown setting still ends the judge with 0,
+// and one with a computed setting still asks for it.
+TEST_F(JudgeValues, PassedOverOperandsChangeNoAnswer)
+{
+    test::FixtureNames names = SmallNames();
+    names.symbols["KSD_FIN"] = {kFirstFinishingJudge, 550};
+    struct Case {
+        const char* judge;
+        std::uint32_t (*formula)(std::uint32_t a, std::uint32_t b, std::uint32_t sw);
+    };
+    const Case cases[] = {
+        {"(KSD_A == 1) && (KSD_B == 14)", [](auto a, auto b, auto) -> std::uint32_t { return a == 1 && b == 14; }},
+        {"(KSD_A == 1) || (KSD_B == 14)", [](auto a, auto b, auto) -> std::uint32_t { return a == 1 || b == 14; }},
+        {"! ((KSD_A == 2) && ((KSD_B == 11) || (KSD_SW == 1)))",
+         [](auto a, auto b, auto sw) -> std::uint32_t { return !(a == 2 && (b == 11 || sw == 1)); }},
+        {"((KSD_A == 3) || (KSD_A == 2)) && (! ((KSD_SW == 1) && (KSD_B != 11)))",
+         [](auto a, auto b, auto sw) -> std::uint32_t { return (a == 3 || a == 2) && !(sw == 1 && b != 11); }},
+        {"KSD_SW && KSD_A", [](auto a, auto, auto sw) -> std::uint32_t { return sw != 0 && a != 0; }},
+        {"(KSD_A > 1) == (KSD_B < 12)", [](auto a, auto b, auto) -> std::uint32_t { return (a > 1) == (b < 12); }},
+        {"(((KSD_A == 1) && (KSD_SW == 0)) || ((KSD_A == 2) && (KSD_SW == 1))) || ((KSD_B == 14) && (KSD_A != 3))",
+         [](auto a, auto b, auto sw) -> std::uint32_t {
+             return (a == 1 && sw == 0) || (a == 2 && sw == 1) || (b == 14 && a != 3);
+         }},
+        {"! ((KSD_A == 1) && (KSD_FAR == 0))", [](auto, auto, auto) -> std::uint32_t { return 0; }},
+        {"(KSD_A != 9) || (KSD_FAR == 0)", [](auto, auto, auto) -> std::uint32_t { return 0; }},
+        {"(KSD_A == 9) && (KSD_FIN == 0)", [](auto, auto, auto) -> std::uint32_t { return 0; }},
+    };
+    std::string text = "*FileVersion: 7.60\n*OpenUI *KSD_A: PickOne\n*KSD_A A1: \"a\"\n*CloseUI: *KSD_A\n";
+    std::string rules;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "J" + std::to_string(i + 1);
+        names.constants[name] = static_cast<std::uint16_t>(100 + i);
+        text += "*Judge " + std::to_string(i + 1) + ": " + cases[i].judge + "\n";
+        rules += " {" + name + " Judge" + std::to_string(i + 1) + " NULL NULL}";
+    }
+    text += "*Item 1: {" + rules + " }\n*Exclusive: { {KSD_A NULL NULL Item1 NULL NULL NULL NULL} }\n";
+    UseDescription(text, names);
+    const JudgeHooks savedHooks = GetJudgeHooks();
+    JudgeHooks hooks = savedHooks;
+    hooks.computeFinishingJudge = [](DriverContext*, std::uint16_t) -> std::uint32_t {
+        ++g_finishingJudgeCalls;
+        return 0;
+    };
+    SetJudgeHooks(hooks);
+
+    for (std::uint32_t a : {1u, 2u, 3u}) {
+        for (std::uint32_t b : {11u, 14u}) {
+            for (std::uint32_t sw : {0u, 1u}) {
+                SetItemOption(context(), kItemA, a);
+                SetItemOption(context(), 8, b);
+                SetItemOption(context(), 58, sw);
+                for (std::size_t i = 0; i < std::size(cases); ++i) {
+                    EXPECT_EQ(IsKeyOptionUnavailable(501, static_cast<std::uint16_t>(100 + i), context()),
+                              static_cast<int>(cases[i].formula(a, b, sw)))
+                        << cases[i].judge << " with A " << a << ", B " << b << ", switch " << sw;
+                }
+            }
+        }
+    }
+    SetJudgeHooks(savedHooks);
+    EXPECT_EQ(g_finishingJudgeCalls, 12);
 }
 
 TEST_F(JudgeValues, TheCoreJudgeNeedsEveryCondition)
