@@ -16,8 +16,7 @@ bool IsStandInFamily(const char* name)
 {
     for (std::u16string_view family : kStandInFamilies) {
         char bytes[kFontNameBytes];
-        const std::size_t n =
-            ToDeviceCode(bytes, sizeof bytes - 1, family.data(), family.size() * sizeof(WCHAR), kDeviceCodeMode);
+        const std::size_t n = ToDeviceFontName(bytes, sizeof bytes - 1, family.data(), family.size() * sizeof(WCHAR));
         if (strnlen(name, kFontNameBytes) == n && std::memcmp(name, bytes, n) == 0) return true;
     }
     return false;

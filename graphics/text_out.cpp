@@ -191,7 +191,7 @@ std::size_t ConvertFontName(char* out, const WCHAR* name, std::size_t reserve)
     const std::size_t length = std::u16string_view(name).size();
     const std::size_t room = kFontNameBytes - 1 - reserve;
     const std::size_t chars = length < 128 ? length : 128;
-    const std::size_t written = ToDeviceCode(out, room, name, chars * sizeof(WCHAR), kDeviceCodeMode);
+    const std::size_t written = ToDeviceFontName(out, room, name, chars * sizeof(WCHAR));
     std::memset(out + written, 0, kFontNameBytes - written);
     return written;
 }

@@ -270,12 +270,12 @@ void WriteMarker(const std::filesystem::path& root, const DriveEntries* before)
 
 const std::vector<MachineLanguage>& MachineLanguages()
 {
-    // The US machine keeps the Japanese ANSI code page, so that the names of
-    // the printer's Japanese font families reach the driver in the device's
-    // code; the German machine has the code page a German system has, in
-    // which the names a person types in German are kept.
+    // Each machine has the ANSI code page a system of its language has, in
+    // which the Western letters a person types are kept; the printer's
+    // Japanese font names travel in their own code page (the graphics
+    // library converts them).
     static const std::vector<MachineLanguage> languages = {
-        {"us", "English (United States)", 0x0409, 1, 932, u"TZ16E1US.HLP", u"TZ16E1US.DLL"},
+        {"us", "English (United States)", 0x0409, 1, 1252, u"TZ16E1US.HLP", u"TZ16E1US.DLL"},
         {"gm", "German (Germany)", 0x0407, 49, 1252, u"TZ16E1GM.HLP", u"TZ16E1GM.DLL"},
     };
     return languages;
