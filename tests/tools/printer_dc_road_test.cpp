@@ -244,6 +244,28 @@ TEST_F(DemoMachine, TakesWesternLettersAndThePrintersFontsKeepTheirNames)
     EXPECT_NE(decoded.listing.find(R"(name="\x96\xBE\x92\xA9")"), std::string::npos) << decoded.listing;
 }
 
+// A document an application sends to a file of its own is refused: the
+// job would go to the printer's spool folder, not where it asked.
+TEST_F(DemoMachine, ADocumentForAFileIsRefusedAndNoJobIsMade)
+{
+    HDC dc = CreateDCW(u"WINSPOOL", host::kDemoPrinterName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const char16_t* output : {u"C:\\Users\\me\\out.prn", u"FILE:"}) {
+        DOCINFOW info{sizeof(DOCINFOW), u"To a file", output, nullptr, 0};
+        SetLastError(0);
+        EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+        EXPECT_EQ(StartPage(dc), SP_ERROR);
+    }
+    EXPECT_FALSE(fs::exists(machine::HostPath(u"C:\\Users\\me\\out.prn")));
+    EXPECT_FALSE(fs::exists(machine::HostPath(u"C:\\standin\\spool\\job-1.bin")));
+    // The same DC prints to the printer when the application names no file.
+    DOCINFOW printer{sizeof(DOCINFOW), u"To the printer", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &printer), 0);
+    EXPECT_EQ(AbortDoc(dc), 1);
+    DeleteDC(dc);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PrinterDcRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Raster" : "Vector"; });
 
