@@ -219,6 +219,20 @@ class NewcomerRoad(unittest.TestCase):
                 self.assert_kept(files)
                 self.assertEqual(run(VEXL_PRINT, "capabilities", cut).returncode, 0)
 
+    def test_setups_of_one_machine_at_once_take_turns(self):
+        shared = os.path.join(self.folder, "shared")
+        for round in range(3):
+            with self.subTest(round=round):
+                setups = [subprocess.Popen([VEXL_PRINT, "setup", shared], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True) for _ in range(2)]
+                results = [setup.communicate(timeout=200) for setup in setups]
+                for setup, (out, err) in zip(setups, results):
+                    self.assertEqual(setup.returncode, 0, err)
+                    self.assertNotIn("vexl-print:", err)
+                    self.assertNotIn("cut short", out)
+                printed = run(VEXL_PRINT, "print", shared, "1", "vector")
+                self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
+
     def test_setup_makes_a_german_machine_whose_printer_is_a_german_install(self):
         german = os.path.join(self.folder, "german")
         setup = run(VEXL_PRINT, "setup", german, "--language", "gm")
