@@ -317,6 +317,15 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn("dmPaperSize", paper, listing.stdout)
         copies = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2048\t")), "")
         self.assertIn("Edit", copies, listing.stdout)
+        # The custom size dialog keeps an edit of each size in each unit; those of the unit not
+        # shown are marked, and typing into one fails.
+        sizes = run(VEXL_SHEET, self.machine, "--controls", "1041")
+        marks = {line.split("\t")[0].strip(): line.split("\t")[-1] for line in sizes.stdout.splitlines()[1:]}
+        self.assertEqual([marks.get(edit) for edit in ("2682", "2683", "2684")].count("hidden"), 2, sizes.stdout)
+        hidden = next(edit for edit in ("2682", "2683", "2684") if marks.get(edit) == "hidden")
+        typed = run(VEXL_SHEET, self.machine, "1041", os.path.join(self.folder, "x.png"), "type", hidden, "20")
+        self.assertEqual(typed.returncode, 1, typed.stderr)
+        self.assertIn(hidden + " is hidden", typed.stderr)
 
         missed = run(VEXL_SHEET, self.machine, "1002", os.path.join(self.folder, "x.png"), "select", "2017", "Z9")
         self.assertEqual(missed.returncode, 1, missed.stderr)
@@ -374,6 +383,11 @@ class NewcomerRoad(unittest.TestCase):
             ("a page the sheet lacks", ["page", "1999", "cancel"], ["no page 1999"], 1),
             ("typing into a drop-down list", ["page", "1002", "type", "2017", "A5", "ok"], ["takes no typing"], 1),
             ("a dialog answered when none is open", ["page", "1002", "dialog-ok", "ok"], ["no dialog is open"], 1),
+            ("typing into a size of a scaling that is off",
+             ["page", "1002", "click", "3327", "type", "3356", "50", "dialog-ok", "ok"], ["3356 is greyed"], 1),
+            ("typing into the size of the other way of scaling",
+             ["page", "1002", "click", "3327", "click", "3354", "select", "3355", "Proportional",
+              "type", "3357", "50", "dialog-ok", "ok"], ["3357 is greyed"], 1),
         ]
         for name, words, expected, code in cases:
             with self.subTest(name):
@@ -393,6 +407,15 @@ class NewcomerRoad(unittest.TestCase):
             with self.subTest(name):
                 self.refused(run(VEXL_SHEET, self.machine, *args), words, code=2)
         self.assertEqual(read(notes), "mine")
+
+    def test_an_option_selected_on_the_device_sheet_is_installed(self):
+        machine = os.path.join(self.folder, "options")
+        self.assertEqual(run(VEXL_PRINT, "setup", machine).returncode, 0)
+        self.assertNotIn("Tray 3", run(VEXL_PRINT, "capabilities", machine).stdout)
+        sheet = run(VEXL_SHEET, machine, "--device-sheet", os.path.join(self.folder, "options-pictures"),
+                    "page", "1011", "select", "2164", "Paper trays 2 and 3", "ok")
+        self.assertEqual(sheet.returncode, 0, sheet.stderr)
+        self.assertIn("Tray 3", run(VEXL_PRINT, "capabilities", machine).stdout)
 
     def test_a_dialog_a_choice_opens_is_answered_and_a_failed_run_stores_nothing(self):
         machine = os.path.join(self.folder, "dialogs")
