@@ -253,6 +253,14 @@ BOOL DrawCachedGlyphRun(Pdev* pdev, FONTOBJ* font, STROBJ* string, const GlyphPo
 
 }  // namespace
 
+bool IsPrinterFamilyName(const WCHAR* name)
+{
+    if (name == nullptr) return false;
+    for (std::u16string_view family : kStandInFamilies)
+        if (family == name) return true;
+    return false;
+}
+
 BOOL SelectDownloadedFont(Pdev* pdev, STROBJ* string, FONTOBJ* font, CLIPOBJ*, const IFIMETRICS& ifi,
                           const TextMetrics& sizes, FontSelection* s)
 {

@@ -253,8 +253,9 @@ BOOL SelectDeviceFont(Pdev* pdev, STROBJ* string, FONTOBJ* font, const IFIMETRIC
     // A face the printer does not have prints in the device font the
     // substitution table gives it: the selection names that font, so what
     // prints is what the font substitution page shows, whether or not the
-    // job's table lists the face.
-    if (s->kind == 2 && !eudc && !privateMark) {
+    // job's table lists the face. A face of the printer's own device fonts
+    // goes out under its own name.
+    if (s->kind == 2 && !eudc && !privateMark && !IsDeviceFontName(pdev, names[0], names[1])) {
         if (const WCHAR* device = SubstituteDeviceFont(pdev->context, names[0], names[1])) {
             ConvertFontName(s->familyName, device, kSuffix);
             ConvertFontName(s->faceName, device, kSuffix);
