@@ -76,6 +76,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -847,10 +848,19 @@ int Main(const std::vector<std::string>& args)
 
 }  // namespace
 
+// What could not be written to standard output is a failure too.
+int WithOutputWritten(int code)
+{
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0) return code;
+    std::cerr << "vexl-sheet: standard output could not be written (" << std::strerror(errno) << ")\n";
+    return code == 0 ? 1 : code;
+}
+
 int main(int argc, char** argv)
 {
     try {
-        return Main(std::vector<std::string>(argv + 1, argv + argc));
+        return WithOutputWritten(Main(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageFault& fault) {
         std::cerr << "vexl-sheet: " << fault.what() << "\n";
         PrintUsage(std::cerr);
