@@ -301,6 +301,18 @@ class NewcomerRoad(unittest.TestCase):
                     self.assertIn(word, result.stderr)
         self.assertEqual(read(letter), "not a DEVMODE")
 
+    def test_every_page_of_all_pages_is_pictured_as_it_opens_alone(self):
+        # The preset save dialog proposes a name when it opens; the pages after it in one run show
+        # the printer's settings, not that name.
+        folder = os.path.join(self.folder, "all-pages")
+        result = run(VEXL_SHEET, self.machine, "--all-pages", folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for page in ("4016", "4030"):
+            with self.subTest(page=page):
+                alone = os.path.join(self.folder, "alone-%s.png" % page)
+                self.assertEqual(run(VEXL_SHEET, self.machine, page, alone).returncode, 0)
+                self.assertEqual(read_png(os.path.join(folder, "page-%s.png" % page)), read_png(alone))
+
     def test_file_pages_are_pictured_as_their_open_or_save_dialogs(self):
         for page in ("4001", "4002", "4003", "4007", "4008", "4009"):
             with self.subTest(page=page):
@@ -516,7 +528,8 @@ class NewcomerRoad(unittest.TestCase):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         for name, args in (("vexl-dump", [VEXL_DUMP, "--summary", self.job]),
-                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine])):
+                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine]),
+                           ("vexl-sheet --controls", [VEXL_SHEET, self.machine, "--controls", "1002"])):
             with self.subTest(name):
                 with open("/dev/full", "w") as full:
                     result = subprocess.run(args, stdout=full, stderr=subprocess.PIPE, text=True, timeout=100)

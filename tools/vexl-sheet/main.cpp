@@ -327,6 +327,9 @@ public:
     // The next Run lists the page's controls instead of writing its picture.
     void ListInstead() { listControls_ = true; }
 
+    // The pages from now on open on this context's settings.
+    void UseContext(DriverContext* context) { context_ = context; }
+
 private:
     // Runs the actions in the page; a dialog that one of them opens takes
     // the actions after it until dialog-ok or dialog-cancel closes it.
@@ -829,10 +832,22 @@ int Main(const std::vector<std::string>& args)
                 const PageDesc& page = context->pageTable->pages[i];
                 if (!all && (page.sheetMask & kSheetDocument) == 0) continue;
                 const fs::path picture = folder / ("page-" + std::to_string(page.pageId) + ".png");
+                // Each page opens on the printer's settings, as it does for a
+                // person who opens it alone: what an earlier page proposed
+                // and was cancelled (a new preset's name) stays with it.
+                DriverContext* own = vexl::ui::CreateDriverContext(printer, printer, nullptr, vexl::kCallerPropertySheet);
+                if (own == nullptr) {
+                    std::cerr << "vexl-sheet: page " << page.pageId << ": no driver context for the printer\n";
+                    ok = false;
+                    continue;
+                }
+                session.UseContext(own);
                 if (session.Run(page.pageId, picture, {}))
                     std::cout << picture.string() << "\n";
                 else
                     ok = false;
+                session.UseContext(context);
+                vexl::ReleaseDriverContext(own, vexl::kReleaseDestroy);
             }
         } else {
             ok = session.Run(ParseId(args[1], "page id"), args[2], pageActions);
