@@ -450,7 +450,8 @@ class NewcomerRoad(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.isfile(out))
         # The device sheet closes with OK after choices too.
-        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1010", "type", "2241", "Tanaka", "ok")
+        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1011", "select", "2164", "Paper tray 2",
+                     "ok")
         self.assertEqual(device.returncode, 0, device.stderr)
         self.assertIn("closed with OK", device.stdout)
 
