@@ -13,6 +13,7 @@
 #include "common/storage/module_color_profiles.h"
 #include "common/storage/persistence.h"
 #include "common/storage/resources.h"
+#include "graphics/device_code.h"
 #include "graphics/graphics_context.h"
 
 #include <algorithm>
@@ -75,6 +76,18 @@ std::string Ansi(const WCHAR* text, int bytes = kAnsiBytes)
     std::vector<char> buffer(static_cast<std::size_t>(bytes), 0);
     WideToAnsi(buffer.data(), text, bytes);
     return std::string(buffer.data());
+}
+
+// A font name of a stored record as the printer knows its fonts: in their
+// code page (see ToDeviceFontName), at most kFontNameAnsiBytes - 1 bytes; a
+// name that fills its record has no terminator.
+template <std::size_t N>
+std::string FontName(const WCHAR (&name)[N])
+{
+    char bytes[kFontNameAnsiBytes] = {};
+    std::size_t chars = 0;
+    while (chars < N && name[chars] != 0) ++chars;
+    return std::string(bytes, ToDeviceFontName(bytes, sizeof bytes - 1, name, chars * sizeof(WCHAR)));
 }
 
 // A value built from text a person or a file gave: a double quote would end
@@ -201,7 +214,7 @@ void EmitDeviceFontLine(DriverContext* context, CommandSink* sink)
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         if ((fonts[i].id & 0xFFFF) == 0xFFFF) continue;
-        const std::string name = Ansi(fonts[i].name, kFontNameAnsiBytes);
+        const std::string name = FontName(fonts[i].name);
         if (!IsSafePjlText(name)) continue;
         entries.push_back(std::to_string(fonts[i].id & 0xFFFF) + "+" + name);
     }
@@ -218,7 +231,7 @@ void EmitFontSubstitutionLine(const Statement& s)
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string entry =
-            Ansi(pairs[i].trueTypeFace, kFontNameAnsiBytes) + "+" + Ansi(pairs[i].deviceFont, kFontNameAnsiBytes);
+            FontName(pairs[i].trueTypeFace) + "+" + FontName(pairs[i].deviceFont);
         if (IsSafePjlText(entry)) entries.push_back(entry);
     }
     WriteFontListLine("SUBFONTTABLE", entries, s.sink);

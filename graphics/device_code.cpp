@@ -1,6 +1,7 @@
 #include "graphics/device_code.h"
 
 #include "platform/engine.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,7 +32,37 @@ const DeviceCodeRow* FindDeviceCode(WCHAR c)
     return row != end && row->character == c ? row : nullptr;
 }
 
+// Whether the code page holds every character of the text.
+bool HoldsWhole(UINT codePage, const WCHAR* text, std::size_t chars)
+{
+    if (chars == 0) return true;
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(codePage, 0, text, static_cast<int>(chars), nullptr, 0, nullptr, &lossy);
+    return bytes > 0 && !lossy;
+}
+
+// Each character of the text in the code page, as far as whole characters fit.
+std::size_t ToCodePage(UINT codePage, char* out, std::size_t outBytes, const WCHAR* text, std::size_t chars)
+{
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < chars; ++i) {
+        char bytes[2];
+        const int count = WideCharToMultiByte(codePage, 0, text + i, 1, bytes, sizeof bytes, nullptr, nullptr);
+        if (count <= 0) continue;
+        if (written + static_cast<std::size_t>(count) > outBytes) break;
+        for (int k = 0; k < count; ++k) out[written++] = bytes[k];
+    }
+    return written;
+}
+
 }  // namespace
+
+std::size_t ToDeviceFontName(char* out, std::size_t outBytes, const WCHAR* text, std::size_t textBytes)
+{
+    const std::size_t chars = textBytes / 2;
+    if (HoldsWhole(kDeviceFontCodePage, text, chars)) return ToCodePage(kDeviceFontCodePage, out, outBytes, text, chars);
+    return ToDeviceCode(out, outBytes, text, textBytes, kDeviceCodeMode);
+}
 
 std::size_t ToDeviceCode(char* out, std::size_t outBytes, const WCHAR* text, std::size_t textBytes, DWORD)
 {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace vexl {
 namespace {
@@ -360,6 +362,21 @@ BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH* gly
         out[i] = static_cast<USHORT>(RoundFix(static_cast<LONG>(width)));
     }
     return TRUE;
+}
+
+bool IsDeviceFontName(const Pdev* pdev, const WCHAR* family, const WCHAR* face)
+{
+    if (IsPrinterFamilyName(family) || IsPrinterFamilyName(face)) return true;
+    const DeviceFontTable* table = pdev->deviceFonts;
+    if (table == nullptr) return false;
+    for (LONG i = 0; i < table->count && i < static_cast<LONG>(std::size(table->fonts)); ++i) {
+        const IFIMETRICS* metrics = table->fonts[i].metrics;
+        if (metrics == nullptr) continue;
+        const auto* own = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) + metrics->dpwszFamilyName);
+        const std::u16string_view name(own);
+        if ((family != nullptr && name == family) || (face != nullptr && name == face)) return true;
+    }
+    return false;
 }
 
 }  // namespace vexl

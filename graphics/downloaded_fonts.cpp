@@ -16,8 +16,7 @@ bool IsStandInFamily(const char* name)
 {
     for (std::u16string_view family : kStandInFamilies) {
         char bytes[kFontNameBytes];
-        const std::size_t n =
-            ToDeviceCode(bytes, sizeof bytes - 1, family.data(), family.size() * sizeof(WCHAR), kDeviceCodeMode);
+        const std::size_t n = ToDeviceFontName(bytes, sizeof bytes - 1, family.data(), family.size() * sizeof(WCHAR));
         if (strnlen(name, kFontNameBytes) == n && std::memcmp(name, bytes, n) == 0) return true;
     }
     return false;
@@ -253,6 +252,14 @@ BOOL DrawCachedGlyphRun(Pdev* pdev, FONTOBJ* font, STROBJ* string, const GlyphPo
 }
 
 }  // namespace
+
+bool IsPrinterFamilyName(const WCHAR* name)
+{
+    if (name == nullptr) return false;
+    for (std::u16string_view family : kStandInFamilies)
+        if (family == name) return true;
+    return false;
+}
 
 BOOL SelectDownloadedFont(Pdev* pdev, STROBJ* string, FONTOBJ* font, CLIPOBJ*, const IFIMETRICS& ifi,
                           const TextMetrics& sizes, FontSelection* s)

@@ -43,6 +43,12 @@ struct DeviceFontTable {
 // exhausted (the Pdev then offers no device fonts).
 DeviceFontTable* LoadDeviceFonts(Pdev* pdev, HMODULE module, LONG* count);
 void FreeDeviceFonts(Pdev* pdev, DeviceFontTable* table);
+// Whether the name is of the printer's Gothic and Mincho families, which
+// every model of the driver holds, in their horizontal and vertical forms.
+bool IsPrinterFamilyName(const WCHAR* name);
+// Whether the family or face names one of the printer's own fonts: those
+// families, or a device font the library offers the engine.
+bool IsDeviceFontName(const Pdev* pdev, const WCHAR* family, const WCHAR* face);
 // The glyph set of a device font (1 to 4), loaded on first use; null when
 // it cannot be loaded.
 FD_GLYPHSET* GetDeviceGlyphSet(Pdev* pdev, ULONG font);

@@ -191,7 +191,7 @@ std::size_t ConvertFontName(char* out, const WCHAR* name, std::size_t reserve)
     const std::size_t length = std::u16string_view(name).size();
     const std::size_t room = kFontNameBytes - 1 - reserve;
     const std::size_t chars = length < 128 ? length : 128;
-    const std::size_t written = ToDeviceCode(out, room, name, chars * sizeof(WCHAR), kDeviceCodeMode);
+    const std::size_t written = ToDeviceFontName(out, room, name, chars * sizeof(WCHAR));
     std::memset(out + written, 0, kFontNameBytes - written);
     return written;
 }
@@ -253,8 +253,9 @@ BOOL SelectDeviceFont(Pdev* pdev, STROBJ* string, FONTOBJ* font, const IFIMETRIC
     // A face the printer does not have prints in the device font the
     // substitution table gives it: the selection names that font, so what
     // prints is what the font substitution page shows, whether or not the
-    // job's table lists the face.
-    if (s->kind == 2 && !eudc && !privateMark) {
+    // job's table lists the face. A face of the printer's own device fonts
+    // goes out under its own name.
+    if (s->kind == 2 && !eudc && !privateMark && !IsDeviceFontName(pdev, names[0], names[1])) {
         if (const WCHAR* device = SubstituteDeviceFont(pdev->context, names[0], names[1])) {
             ConvertFontName(s->familyName, device, kSuffix);
             ConvertFontName(s->faceName, device, kSuffix);

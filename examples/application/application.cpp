@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,7 +177,15 @@ int Run(bool withPerson)
 {
     std::u16string name = kPrinter;
     HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.data(), &printer, nullptr)) return Fail("OpenPrinterW \"VEXL Demo\"");
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+        // The printer lives in the machine VEXL_MACHINE names.
+        const char* machine = std::getenv("VEXL_MACHINE");
+        if (machine == nullptr || *machine == 0)
+            std::printf("VEXL_MACHINE is not set: set it to a machine folder that vexl-print setup made\n");
+        else
+            std::printf("the machine %s has no printer \"VEXL Demo\" (vexl-print setup makes one there)\n", machine);
+        return Fail("OpenPrinterW \"VEXL Demo\"");
+    }
 
     // The printer's DEVMODE: its size, then the DEVMODE itself.
     const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);

@@ -12,6 +12,12 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAILED: $*"; exit 1; }
 
+# Without a machine named the application says which variable to set.
+out=$(env -u VEXL_MACHINE "$application"); status=$?
+echo "$out"
+[ "$status" -eq 1 ] || fail "the application without VEXL_MACHINE exited $status"
+grep -q "VEXL_MACHINE is not set" <<<"$out" || fail "the application without VEXL_MACHINE does not say so"
+
 "$print" setup "$machine" >/dev/null || fail "vexl-print setup"
 # A job printed before: the application's job must not take its id.
 "$print" print "$machine" 1 >/dev/null || fail "vexl-print print"

@@ -5,8 +5,15 @@
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -270,12 +277,12 @@ void WriteMarker(const std::filesystem::path& root, const DriveEntries* before)
 
 const std::vector<MachineLanguage>& MachineLanguages()
 {
-    // The US machine keeps the Japanese ANSI code page, so that the names of
-    // the printer's Japanese font families reach the driver in the device's
-    // code; the German machine has the code page a German system has, in
-    // which the names a person types in German are kept.
+    // Each machine has the ANSI code page a system of its language has, in
+    // which the Western letters a person types are kept; the printer's
+    // Japanese font names travel in their own code page (the graphics
+    // library converts them).
     static const std::vector<MachineLanguage> languages = {
-        {"us", "English (United States)", 0x0409, 1, 932, u"TZ16E1US.HLP", u"TZ16E1US.DLL"},
+        {"us", "English (United States)", 0x0409, 1, 1252, u"TZ16E1US.HLP", u"TZ16E1US.DLL"},
         {"gm", "German (Germany)", 0x0407, 49, 1252, u"TZ16E1GM.HLP", u"TZ16E1GM.DLL"},
     };
     return languages;
@@ -288,9 +295,52 @@ const MachineLanguage* FindMachineLanguage(std::string_view code)
     return nullptr;
 }
 
+namespace {
+
+// Setups of one machine take turns: each holds a lock on the machine folder
+// from before it looks into the folder until it is done, and a second
+// setup waits for the first to finish (the system drops the lock of a
+// setup that ends, however it ends). A path that is not a folder takes no
+// lock; the folder's check refuses it.
+class MachineSetupTurn {
+public:
+    explicit MachineSetupTurn(const std::filesystem::path& root)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(root, error))) fs::create_directories(root);
+        if (!fs::is_directory(fs::status(root, error))) return;
+        fd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("setup: " + root.string() + " cannot be opened: " + std::strerror(errno));
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno == EWOULDBLOCK) {
+            std::cout << "another setup of " << root.string() << " is running; this one waits for it to finish\n"
+                      << std::flush;
+            int result = 0;
+            while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
+            if (result == 0) return;
+        }
+        const std::string reason = std::strerror(errno);
+        ::close(fd_);
+        throw std::runtime_error("setup: " + root.string() + " cannot be locked for the setup: " + reason);
+    }
+    ~MachineSetupTurn()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    MachineSetupTurn(const MachineSetupTurn&) = delete;
+    MachineSetupTurn& operator=(const MachineSetupTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files, const MachineLanguage* language,
                       bool* finishedCutShort)
 {
+    const MachineSetupTurn turn(root);
     if (language == nullptr) language = &MachineLanguages().front();
     const bool german = std::string_view(language->code) == "gm";
     if (german && files.germanResources.empty())

@@ -30,9 +30,6 @@
 // image print item on, so that the engine renders the page in bands. A
 // DEVMODE file (as vexl-sheet --sheet writes it) is taken as it is instead,
 // with the print mode of the command line put into its driver part.
-//
-// The machine has the Japanese ANSI code page, so that the names of the
-// printer's Japanese font families reach the driver in the device's code.
 #include "demo_drawing.h"
 #include "demo_printer.h"
 #include "print_job.h"

@@ -1,6 +1,7 @@
 // The spool library "TZ16C123.DLL" of the driver package. The graphics
 // driver hands it a job's bytes; it writes each job to job-<jobId>.bin in a
-// folder of the machine, or only counts them. Its scenario file
+// folder of the machine (aside as job-<jobId>.bin.part until the job is
+// closed), or only counts them. Its scenario file
 // C:\standin\TZ16C123.ini says how, in the section [Library]:
 //
 //   Folder=C:\standin\spool   where the job files go (the default)
@@ -54,6 +55,10 @@ struct Job {
     // after the file, which is declared after it.
     std::unique_ptr<char[]> buffer;
     std::unique_ptr<std::FILE, FileCloser> file;  // none for the counting sink
+    // The job is written aside and takes its name when it is closed, so that
+    // a job cut short (its process ended) never stands under the job's name.
+    std::filesystem::path aside;
+    std::filesystem::path path;
     std::uint64_t offset = 0;
     std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over every byte taken
     long writes = 0;
@@ -117,7 +122,10 @@ HANDLE StartJob(const char* function, HANDLE printer, DWORD jobId)
             vexl::machine::HostPath(folder + u"\\job-" + ToUtf16(std::to_string(jobId)) + u".bin");
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
-        job.file.reset(std::fopen(path.c_str(), "wb"));
+        job.path = path;
+        job.aside = path;
+        job.aside += ".part";
+        job.file.reset(std::fopen(job.aside.c_str(), "wb"));
         // Large writes go straight through; small ones gather in a buffer of 1 MB.
         constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
         if (job.file) {
@@ -230,8 +238,15 @@ SPOOL_EXPORT BOOL DrvSplClose(HANDLE handle)
     g_lastHash = it->second.hashing ? it->second.hash : 0;
     Log(it->second.log,
         "DrvSplClose " + HandleText(handle) + " bytes=" + std::to_string(g_lastBytes) + " hash=" + Hex(g_lastHash));
+    bool kept = true;
+    if (it->second.file) {
+        kept = std::fclose(it->second.file.release()) == 0;
+        std::error_code error;
+        std::filesystem::rename(it->second.aside, it->second.path, error);
+        kept = kept && !error;
+    }
     g_jobs.erase(it);
-    return TRUE;
+    return kept ? TRUE : FALSE;
 }
 
 // The byte count and hash of the last job closed (for a benchmark that loaded

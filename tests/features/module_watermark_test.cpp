@@ -371,6 +371,14 @@ TEST_F(WatermarkPageTest, TheHeaderFooterDialogFoldsItsHiddenControlsAndSitsOnIt
         frame = ui_.rect(shown);
         note = ui_.rect(Control(shown, 2505));
         noteAnchor = ui_.rect(Control(shown, 2664));
+        ui_.pumpUntilIdle();
+        // Each button is drawn whole over the line it rose to: its top edge
+        // is not the dialog's face.
+        for (const int id : {2357, IDOK, IDCANCEL, IDHELP}) {
+            const RECT button = ui_.rect(Control(shown, id));
+            EXPECT_NE(ui_.pixel(Control(shown, id), (button.right - button.left) / 2, 0), GetSysColor(COLOR_BTNFACE))
+                << "the top edge of button " << id;
+        }
         WritePng(shown, "watermark-dialog-1024");
         ui_.pressButton(shown, IDCANCEL);
     });

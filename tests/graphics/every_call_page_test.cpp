@@ -67,11 +67,6 @@ protected:
     void SetUp() override
     {
         GraphicsPrinterTest::SetUp();
-        // The Mincho family's name reaches the driver in the Japanese code page.
-        machine::Profile profile = machine::LoadProfile();
-        profile.ansiCodePage = 932;
-        machine::SaveProfile(profile);
-        machine::AdvanceTickCount(1000);
         machine::InstallFile(VEXL_TZ16C123_FILE, std::u16string(kDriverFolder) + u"\\TZ16C123.DLL");
         machine::InstallFile(VEXL_TZ16E100_FILE, std::u16string(kDriverFolder) + u"\\TZ16E100.DLL");
     }

@@ -127,6 +127,32 @@ TEST_F(TextTest, ToDeviceCodeTakesTheDevicesBytesThenTheAnsiPage)
     EXPECT_EQ(ToDeviceCode(out, 1, mincho.data(), 2, kDeviceCodeMode), 0u);
 }
 
+// A font name travels in the code page of the printer's Japanese fonts on a
+// machine of the Western code page; a Latin name that page cannot hold
+// stays in the ANSI code page.
+TEST_F(TextTest, FontNamesTakeTheCodePageOfThePrintersFonts)
+{
+    ASSERT_EQ(GetACP(), 1252u);
+    struct Case {
+        std::u16string_view name;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {u"Courier", "Courier"},
+        {u"\u660E\u671D", "\x96\xBE\x92\xA9"},  // the Mincho family
+        {u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", "@\xBA\xDE\xBC\xAF\xB8"},  // the vertical Gothic family
+        {u"Caf\u00E9 Sans", "Caf\xE9 Sans"},
+    };
+    for (const Case& c : cases) {
+        char out[32] = {};
+        const std::size_t n = ToDeviceFontName(out, sizeof out, c.name.data(), c.name.size() * 2);
+        EXPECT_EQ(std::string(out, n), c.bytes);
+    }
+    // A double-byte character that does not fit whole is left out.
+    char out[4] = {};
+    EXPECT_EQ(ToDeviceFontName(out, 3, u"明朝", 4), 2u);
+}
+
 // The package's printer as a driver of type 0, which offers device fonts.
 class DeviceFontPrinterTest : public TextTest {
 protected:
@@ -548,12 +574,9 @@ TEST_F(TextTest, RotatedAndSpecialFontsSendGlyphsOneByOne)
     EXPECT_NE(result.listing.find("kept"), std::string::npos);
 }
 
+// On a machine of the Western code page, as on a Japanese one.
 TEST_F(TextTest, TheMinchoFamilyStandsInForADownloadedFont)
 {
-    machine::Profile profile = machine::LoadProfile();
-    profile.ansiCodePage = 932;
-    machine::SaveProfile(profile);
-    machine::AdvanceTickCount(1000);
     Pdev* pdev = nullptr;
     SURFOBJ* so = StartPage(&pdev, 5, 1);
     ASSERT_NE(so, nullptr);

@@ -80,7 +80,12 @@ TEST_F(SpoolLibraryTest, AJobFileHoldsTheBytesWrittenAndTheLogEveryCall)
     EXPECT_TRUE(write(job, raw, 4, &written));
     Export<JobCall>(module, "DrvSplEndPage")(job);
     EXPECT_TRUE(Export<JobCall>(module, "DrvSplEndDoc")(job));
+    // Until it is closed the job is written aside: a job whose process ends
+    // before then never stands under the job's name.
+    EXPECT_FALSE(std::filesystem::exists(machine_.host(u"C:\\standin\\spool\\job-42.bin")));
+    EXPECT_TRUE(std::filesystem::exists(machine_.host(u"C:\\standin\\spool\\job-42.bin.part")));
     EXPECT_TRUE(Export<JobCall>(module, "DrvSplClose")(job));
+    EXPECT_FALSE(std::filesystem::exists(machine_.host(u"C:\\standin\\spool\\job-42.bin.part")));
     EXPECT_FALSE(write(job, "x", 1, &written));  // a closed job is an unknown handle
     EXPECT_EQ(written, 0u);
     EXPECT_TRUE(FreeLibrary(module));

@@ -219,6 +219,20 @@ class NewcomerRoad(unittest.TestCase):
                 self.assert_kept(files)
                 self.assertEqual(run(VEXL_PRINT, "capabilities", cut).returncode, 0)
 
+    def test_setups_of_one_machine_at_once_take_turns(self):
+        shared = os.path.join(self.folder, "shared")
+        for round in range(3):
+            with self.subTest(round=round):
+                setups = [subprocess.Popen([VEXL_PRINT, "setup", shared], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True) for _ in range(2)]
+                results = [setup.communicate(timeout=200) for setup in setups]
+                for setup, (out, err) in zip(setups, results):
+                    self.assertEqual(setup.returncode, 0, err)
+                    self.assertNotIn("vexl-print:", err)
+                    self.assertNotIn("cut short", out)
+                printed = run(VEXL_PRINT, "print", shared, "1", "vector")
+                self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
+
     def test_setup_makes_a_german_machine_whose_printer_is_a_german_install(self):
         german = os.path.join(self.folder, "german")
         setup = run(VEXL_PRINT, "setup", german, "--language", "gm")
@@ -287,6 +301,18 @@ class NewcomerRoad(unittest.TestCase):
                     self.assertIn(word, result.stderr)
         self.assertEqual(read(letter), "not a DEVMODE")
 
+    def test_every_page_of_all_pages_is_pictured_as_it_opens_alone(self):
+        # The preset save dialog proposes a name when it opens; the pages after it in one run show
+        # the printer's settings, not that name.
+        folder = os.path.join(self.folder, "all-pages")
+        result = run(VEXL_SHEET, self.machine, "--all-pages", folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for page in ("4016", "4030"):
+            with self.subTest(page=page):
+                alone = os.path.join(self.folder, "alone-%s.png" % page)
+                self.assertEqual(run(VEXL_SHEET, self.machine, page, alone).returncode, 0)
+                self.assertEqual(read_png(os.path.join(folder, "page-%s.png" % page)), read_png(alone))
+
     def test_file_pages_are_pictured_as_their_open_or_save_dialogs(self):
         for page in ("4001", "4002", "4003", "4007", "4008", "4009"):
             with self.subTest(page=page):
@@ -303,6 +329,15 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn("dmPaperSize", paper, listing.stdout)
         copies = next((line for line in listing.stdout.splitlines() if line.strip().startswith("2048\t")), "")
         self.assertIn("Edit", copies, listing.stdout)
+        # The custom size dialog keeps an edit of each size in each unit; those of the unit not
+        # shown are marked, and typing into one fails.
+        sizes = run(VEXL_SHEET, self.machine, "--controls", "1041")
+        marks = {line.split("\t")[0].strip(): line.split("\t")[-1] for line in sizes.stdout.splitlines()[1:]}
+        self.assertEqual([marks.get(edit) for edit in ("2682", "2683", "2684")].count("hidden"), 2, sizes.stdout)
+        hidden = next(edit for edit in ("2682", "2683", "2684") if marks.get(edit) == "hidden")
+        typed = run(VEXL_SHEET, self.machine, "1041", os.path.join(self.folder, "x.png"), "type", hidden, "20")
+        self.assertEqual(typed.returncode, 1, typed.stderr)
+        self.assertIn(hidden + " is hidden", typed.stderr)
 
         missed = run(VEXL_SHEET, self.machine, "1002", os.path.join(self.folder, "x.png"), "select", "2017", "Z9")
         self.assertEqual(missed.returncode, 1, missed.stderr)
@@ -360,6 +395,11 @@ class NewcomerRoad(unittest.TestCase):
             ("a page the sheet lacks", ["page", "1999", "cancel"], ["no page 1999"], 1),
             ("typing into a drop-down list", ["page", "1002", "type", "2017", "A5", "ok"], ["takes no typing"], 1),
             ("a dialog answered when none is open", ["page", "1002", "dialog-ok", "ok"], ["no dialog is open"], 1),
+            ("typing into a size of a scaling that is off",
+             ["page", "1002", "click", "3327", "type", "3356", "50", "dialog-ok", "ok"], ["3356 is greyed"], 1),
+            ("typing into the size of the other way of scaling",
+             ["page", "1002", "click", "3327", "click", "3354", "select", "3355", "Proportional",
+              "type", "3357", "50", "dialog-ok", "ok"], ["3357 is greyed"], 1),
         ]
         for name, words, expected, code in cases:
             with self.subTest(name):
@@ -379,6 +419,15 @@ class NewcomerRoad(unittest.TestCase):
             with self.subTest(name):
                 self.refused(run(VEXL_SHEET, self.machine, *args), words, code=2)
         self.assertEqual(read(notes), "mine")
+
+    def test_an_option_selected_on_the_device_sheet_is_installed(self):
+        machine = os.path.join(self.folder, "options")
+        self.assertEqual(run(VEXL_PRINT, "setup", machine).returncode, 0)
+        self.assertNotIn("Tray 3", run(VEXL_PRINT, "capabilities", machine).stdout)
+        sheet = run(VEXL_SHEET, machine, "--device-sheet", os.path.join(self.folder, "options-pictures"),
+                    "page", "1011", "select", "2164", "Paper trays 2 and 3", "ok")
+        self.assertEqual(sheet.returncode, 0, sheet.stderr)
+        self.assertIn("Tray 3", run(VEXL_PRINT, "capabilities", machine).stdout)
 
     def test_a_dialog_a_choice_opens_is_answered_and_a_failed_run_stores_nothing(self):
         machine = os.path.join(self.folder, "dialogs")
@@ -401,7 +450,8 @@ class NewcomerRoad(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.isfile(out))
         # The device sheet closes with OK after choices too.
-        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1010", "type", "2241", "Tanaka", "ok")
+        device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1011", "select", "2164", "Paper tray 2",
+                     "ok")
         self.assertEqual(device.returncode, 0, device.stderr)
         self.assertIn("closed with OK", device.stdout)
 
@@ -479,7 +529,8 @@ class NewcomerRoad(unittest.TestCase):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         for name, args in (("vexl-dump", [VEXL_DUMP, "--summary", self.job]),
-                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine])):
+                           ("vexl-print capabilities", [VEXL_PRINT, "capabilities", self.machine]),
+                           ("vexl-sheet --controls", [VEXL_SHEET, self.machine, "--controls", "1002"])):
             with self.subTest(name):
                 with open("/dev/full", "w") as full:
                     result = subprocess.run(args, stdout=full, stderr=subprocess.PIPE, text=True, timeout=100)

@@ -190,6 +190,57 @@ TEST_F(ApplicationDevmodeRoad, TheSortListsCollateIsThePublicCollation)
     EXPECT_EQ(AsDevmode(out)->dmCollate, DMCOLLATE_FALSE);
 }
 
+// An application may hand in a DEVMODE cut to its public part, or one that
+// another driver wrote; the person's choices on the sheet come back all the
+// same, in the printer's whole DEVMODE with the application's public
+// fields, and the job printed with it carries them.
+TEST_F(ApplicationDevmodeRoad, ADevmodeOfAPublicPartOnlyComesBackWholeWithThePersonsChoices)
+{
+    ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
+    const std::vector<std::uint8_t> printer = PrinterDevmode();
+    const auto* whole = reinterpret_cast<const DEVMODEW*>(printer.data());
+    struct Case {
+        const char* label;
+        WORD driverExtra;      // the private part the application hands in
+        WORD driverVersion;
+    };
+    const Case cases[] = {
+        {"public part only", 0, whole->dmDriverVersion},
+        {"another driver's DEVMODE", 100, static_cast<WORD>(whole->dmDriverVersion + 0x111)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> in(printer.begin(), printer.begin() + whole->dmSize);
+        in.resize(in.size() + c.driverExtra, 0x5A);
+        DEVMODEW* asked = AsDevmode(in);
+        asked->dmDriverExtra = c.driverExtra;
+        asked->dmDriverVersion = c.driverVersion;
+        asked->dmFields |= DM_PAPERSIZE | DM_COPIES;
+        asked->dmFields &= ~DM_FORMNAME;
+        asked->dmPaperSize = DMPAPER_A3;
+        asked->dmCopies = 4;
+        std::vector<std::uint8_t> out(1236, 0);
+        sheetOpened_ = false;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            HWND finishing = ShowSheetPage(frame, 1004);
+            ASSERT_NE(finishing, nullptr);
+            Click(finishing, 2098);
+            PressSheetButton(frame, PSBTN_OK);
+        });
+        EXPECT_TRUE(sheetOpened_);
+        ASSERT_EQ(answer, IDOK);
+        const auto* back = AsDevmode(out);
+        EXPECT_EQ(back->dmSize, whole->dmSize);
+        EXPECT_EQ(back->dmDriverExtra, whole->dmDriverExtra);
+        EXPECT_EQ(back->dmDriverVersion, whole->dmDriverVersion);
+        EXPECT_EQ(back->dmPaperSize, DMPAPER_A3);
+        EXPECT_EQ(back->dmCopies, 4);
+        const std::string listing =
+            PrintDemoListing(addedName_, out, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
+        EXPECT_NE(listing.find("STAPLE=TOPLEFT"), std::string::npos) << listing;
+    }
+}
+
 // A quiet call that hands in no DEVMODE gets the printer's settings, not
 // those an earlier caller merged a moment before.
 TEST_F(ApplicationDevmodeRoad, AQuietCallWithoutInputGetsThePrinterSettingsNotTheLastCallers)

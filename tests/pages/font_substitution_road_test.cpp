@@ -165,5 +165,29 @@ TEST_F(FontSubstitutionRoad, AFaceThePersonMapsOnTheDeviceSheetPrintsInThatFont)
     ExpectPrintedAsShown(ChooseAndOkOn(own, [](HWND) {}), shown, "a DEVMODE from the document sheet");
 }
 
+// A face the printer has goes out under its own name beside the faces it
+// substitutes, with the document sheet's DEVMODE too: the Mincho family in
+// the code page of the printer's fonts.
+TEST_F(FontSubstitutionRoad, AFaceOfThePrintersOwnFontsKeepsItsName)
+{
+    const std::vector<std::uint8_t> sheet = ChooseAndOkOn(PrinterDevmode(), [](HWND) {});
+    host::JobOptions options;
+    options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
+    options.interfacePath = std::u16string(kDriverFolder) + u"\\TZ16E130.DLL";
+    options.printerName = addedName_;
+    options.devmode = sheet;
+    host::PageBuilder builder;
+    builder.TextInFace({600, 600}, u"\u660E\u671D", u"Mincho", host::Rgb(0, 0, 0));
+    builder.TextInFace({600, 900}, u"DejaVu Sans", u"Substituted", host::Rgb(0, 0, 0));
+    const host::JobReport report = host::PrintJob(options, {builder.Build()});
+    ASSERT_TRUE(report.completed) << report.failure;
+    std::ifstream file(machine_.host(kJobFile), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(SelectedDeviceFonts(decoded.listing), (std::vector<std::string>{R"(\x96\xBE\x92\xA9)", "Courier"}))
+        << decoded.listing;
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -323,7 +323,8 @@ namespace {
 // enabled when it is turned on: the stamp's list, its buttons and the copy
 // guard's fields wait for the stamp switch of the layout page, the toner
 // saving level for toner saving on the quality page, the scaling dialog's
-// kind and sizes for "Scale the pages".
+// kind and sizes for "Scale the pages" (of the sizes, those of the way of
+// scaling chosen: "Scale (%)" for proportional scaling).
 TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
 {
     // The new-stamp buttons also wait for room in the stamp list: they are
@@ -337,10 +338,11 @@ TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
     const Row rows[] = {
         {1003, {2089, 2090, 2928, 2929, 2974}, {2091, 2092, 2407}, [this](HWND page) { Click(page, 2088); }},
         {1006, {3027}, {}, [this](HWND page) { SelectRow(page, 3029, 1); }},
-        {1018, {3355, 3356, 3357, 3358}, {}, [this](HWND page) { Click(page, 3354); }},
+        {1018, {3355, 3356}, {3357, 3358}, [this](HWND page) { Click(page, 3354); }},
     };
     SetItemValue(context_, rdmFuncSelectWaterMark, 0);
     SetItemValue(context_, rdmFuncSelectScale, 0);
+    SetItemValue(context_, rdmScaleType, 1);  // "Proportional"
     SetItemOption(context_, rdmTonerSave, option_ids::BF_rdmTonerSave_0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pageId);

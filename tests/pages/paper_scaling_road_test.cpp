@@ -99,27 +99,55 @@ TEST_F(PaperScalingRoad, ThePrintSizeIsThePaperAndTheScalingLaysTheDocumentOnIt)
     }
 }
 
-// A zoom scales the drawing on the document's own paper: the sheet's
-// proportional scaling and an application's dmScale.
-TEST_F(PaperScalingRoad, AZoomScalesTheDrawing)
+// An application's zoom (dmScale) scales the drawing on the document's own paper.
+TEST_F(PaperScalingRoad, AnApplicationsZoomScalesTheDrawing)
 {
     const std::vector<std::uint8_t> start = PrinterDevmode();
     std::vector<std::uint8_t> application = Choose(start, [&](HWND basic) { Select(basic, 2017, u"Letter"); });
     AsDevmode(application)->dmFields |= DM_SCALE;
     AsDevmode(application)->dmScale = 200;
     EXPECT_EQ(Print(application), (PrintedPage{"LETTER", "4900 x 6400", "(1200,1200,2400,2400)"}));
+}
 
-    ui_.onDialog(1018, [&](HWND dialog) {
-        if (!ui_.checked(Control(dialog, 3354))) Click(dialog, 3354);
-        Select(dialog, 3355, u"Proportional");
-        Type(dialog, 3357, u"50");
-        ui_.pressButton(dialog, IDOK);
-    });
-    const std::vector<std::uint8_t> zoomed = Choose(start, [&](HWND basic) {
-        Select(basic, 2017, u"Letter");
-        Click(basic, 3327);
-    });
-    EXPECT_EQ(Print(zoomed), (PrintedPage{"LETTER", "4900 x 6400", "(300,300,600,600)"}));
+// The scaling dialog offers the fields of the way of scaling chosen, and
+// what a person types there prints: "Scale (%)" for proportional scaling,
+// the horizontal and vertical scales for width and height apart, none when
+// the document is fitted to the paper.
+TEST_F(PaperScalingRoad, TheScalingDialogsFieldsOfTheWayChosenArePrinted)
+{
+    constexpr WORD kScale = 3356, kHorizontal = 3357, kVertical = 3358;
+    struct Case {
+        const char* label;
+        const char16_t* kind;
+        WORD field;  // 0: none typed into
+        std::vector<WORD> enabled;
+        PrintedPage printed;
+    };
+    const Case cases[] = {
+        {"proportional", u"Proportional", kScale, {kScale}, {"LETTER", "4900 x 6400", "(300,300,600,600)"}},
+        {"width and height apart", u"Width and height apart", kHorizontal, {kHorizontal, kVertical},
+         {"LETTER", "4900 x 6400", "(300,600,600,1200)"}},
+        {"fit to paper size", u"Fit to paper size", 0, {}, {"LETTER", "4900 x 6400", "(600,600,1200,1200)"}},
+    };
+    const std::vector<std::uint8_t> start = PrinterDevmode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<WORD> enabled;
+        ui_.onDialog(1018, [&](HWND dialog) {
+            if (!ui_.checked(Control(dialog, 3354))) Click(dialog, 3354);
+            Select(dialog, 3355, c.kind);
+            for (WORD field : {kScale, kHorizontal, kVertical})
+                if (IsWindowEnabled(Control(dialog, field))) enabled.push_back(field);
+            if (c.field != 0) Type(dialog, c.field, u"50");
+            ui_.pressButton(dialog, IDOK);
+        });
+        const std::vector<std::uint8_t> scaled = Choose(start, [&](HWND basic) {
+            Select(basic, 2017, u"Letter");
+            Click(basic, 3327);
+        });
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(Print(scaled), c.printed);
+    }
 }
 
 // The standard papers by the name the sheet shows: the PAPER the job names
@@ -215,7 +243,7 @@ TEST_F(PaperScalingRoad, CentringLaysASmallerDocumentInTheMiddleOfThePage)
             if (c.zoom != nullptr) {
                 if (!ui_.checked(Control(dialog, 3354))) Click(dialog, 3354);
                 Select(dialog, 3355, u"Proportional");
-                Type(dialog, 3357, c.zoom);
+                Type(dialog, 3356, c.zoom);
             }
             if (ui_.checked(Control(dialog, 3359)) != c.centring) Click(dialog, 3359);
             ui_.pressButton(dialog, IDOK);

@@ -16,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 #include "png_picture.h"
 #include "support/test_machine.h"
 #include "vexl_dump.h"
@@ -217,6 +218,52 @@ TEST_P(PrinterDcRoad, EachCallIsDrawnAsTheSystemDrawsIt)
 
     // The dots of SetPixel.
     EXPECT_TRUE(Near(At(page, kDots.x, kDots.y), kMagenta));
+}
+
+// The US machine setup makes is a Western one: its ANSI code page holds the
+// letters a person types in English and its neighbours' languages, and the
+// demonstration document's line in the printer's Mincho family still names
+// that family in the code page of the printer's fonts.
+class DemoMachine : public PrinterDcRoad {};
+
+TEST_F(DemoMachine, TakesWesternLettersAndThePrintersFontsKeepTheirNames)
+{
+    EXPECT_EQ(GetACP(), 1252u);
+    WCHAR typed[16] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, "Caf\xE9 na\xEFve", -1, typed, 16), 0);
+    EXPECT_EQ(std::u16string(typed), u"Caf\u00E9 na\u00EFve");
+
+    const fs::path root = folder_.path() / "machine";
+    const fs::path listing = folder_.path() / "print.txt";
+    const std::string print = std::string(VEXL_PRINT_FILE) + " print " + root.string() + " 1 vector >" + listing.string();
+    ASSERT_EQ(std::system(print.c_str()), 0);
+    std::ifstream in(root / "C" / "standin" / "spool" / "job-1.bin", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_NE(decoded.listing.find(R"(name="\x96\xBE\x92\xA9")"), std::string::npos) << decoded.listing;
+}
+
+// A document an application sends to a file of its own is refused: the
+// job would go to the printer's spool folder, not where it asked.
+TEST_F(DemoMachine, ADocumentForAFileIsRefusedAndNoJobIsMade)
+{
+    HDC dc = CreateDCW(u"WINSPOOL", host::kDemoPrinterName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const char16_t* output : {u"C:\\Users\\me\\out.prn", u"FILE:"}) {
+        DOCINFOW info{sizeof(DOCINFOW), u"To a file", output, nullptr, 0};
+        SetLastError(0);
+        EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+        EXPECT_EQ(StartPage(dc), SP_ERROR);
+    }
+    EXPECT_FALSE(fs::exists(machine::HostPath(u"C:\\Users\\me\\out.prn")));
+    EXPECT_FALSE(fs::exists(machine::HostPath(u"C:\\standin\\spool\\job-1.bin")));
+    // The same DC prints to the printer when the application names no file.
+    DOCINFOW printer{sizeof(DOCINFOW), u"To the printer", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &printer), 0);
+    EXPECT_EQ(AbortDoc(dc), 1);
+    DeleteDC(dc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PrinterDcRoad, ::testing::Values(false, true),

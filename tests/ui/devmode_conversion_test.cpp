@@ -105,22 +105,13 @@ TEST_F(UiPrinterTest, ConversionRefusesATargetBufferTooSmallForItsOwnHeader)
     }
 }
 
-TEST_F(UiPrinterTest, CopyToCallerTakesTheSmallerLayout)
+TEST_F(UiPrinterTest, CopyToCallerHandsBackTheWholeDevmode)
 {
     std::vector<std::uint8_t> driver = DefaultDevmode();
     std::vector<std::uint8_t> out(1236, 0);
-    EXPECT_EQ(CopyDevmodeToCaller(AsDevmode(driver), nullptr, nullptr), -1);
-    EXPECT_EQ(CopyDevmodeToCaller(AsDevmode(driver), nullptr, AsDevmode(out)), 1);
+    EXPECT_EQ(CopyDevmodeToCaller(AsDevmode(driver), nullptr), -1);
+    EXPECT_EQ(CopyDevmodeToCaller(AsDevmode(driver), AsDevmode(out)), 1);
     EXPECT_EQ(out, driver);
-
-    std::vector<std::uint8_t> caller = driver;
-    caller[offsetof(DEVMODEW, dmDriverExtra)] = 16;
-    caller[offsetof(DEVMODEW, dmDriverExtra) + 1] = 0;
-    std::vector<std::uint8_t> small(1236, 0xEE);
-    EXPECT_EQ(CopyDevmodeToCaller(AsDevmode(driver), AsDevmode(caller), AsDevmode(small)), 1);
-    EXPECT_EQ(Field16(small, offsetof(DEVMODEW, dmSize)), 220);
-    EXPECT_EQ(Field16(small, offsetof(DEVMODEW, dmDriverExtra)), 16);
-    EXPECT_EQ(small[236], 0xEE);
 }
 
 class FormTest : public UiPrinterTest {

@@ -33,8 +33,10 @@
 // every dialog and the file dialogs.
 // "--controls" lists the controls of a page, a line each: the control id,
 // its window class and control type, the text it shows (a list's or combo
-// box's chosen row) and the setting it is bound to. A "select" whose text is
-// no row of the control names the rows it has.
+// box's chosen row), the setting it is bound to, and "hidden" or "greyed"
+// for a control the page does not show or offer now. A "select" whose text
+// is no row of the control names the rows it has; an action on a hidden or
+// greyed control fails, as a person could not take it.
 //
 // "--sheet" opens the whole document sheet as an application does, through
 // DocumentPropertiesW with a prompt (the spooler, compstui.dll and the
@@ -74,6 +76,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -192,19 +195,22 @@ std::vector<Action> ParseActions(const std::vector<std::string>& words)
     return actions;
 }
 
-// Whether a person can type into the control: an edit, or a combo box with an edit.
-bool TakesTyping(HWND control)
+// Whether the control is of the window class, by its name in any case.
+bool HasClass(HWND control, std::u16string_view other)
 {
     WCHAR className[64] = {};
     GetClassNameW(control, className, 64);
-    const std::u16string name = className;
-    const auto same = [&](std::u16string_view other) {
-        return name.size() == other.size() && std::equal(name.begin(), name.end(), other.begin(), [](char16_t a, char16_t b) {
-                   return std::towlower(a) == std::towlower(b);
-               });
-    };
-    if (same(u"Edit")) return true;
-    if (!same(u"ComboBox")) return false;
+    const std::u16string_view name = className;
+    return name.size() == other.size() && std::equal(name.begin(), name.end(), other.begin(), [](char16_t a, char16_t b) {
+               return std::towlower(a) == std::towlower(b);
+           });
+}
+
+// Whether a person can type into the control: an edit, or a combo box with an edit.
+bool TakesTyping(HWND control)
+{
+    if (HasClass(control, u"Edit")) return true;
+    if (!HasClass(control, u"ComboBox")) return false;
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     return (style & 3) != CBS_DROPDOWNLIST;
 }
@@ -321,6 +327,9 @@ public:
     // The next Run lists the page's controls instead of writing its picture.
     void ListInstead() { listControls_ = true; }
 
+    // The pages from now on open on this context's settings.
+    void UseContext(DriverContext* context) { context_ = context; }
+
 private:
     // Runs the actions in the page; a dialog that one of them opens takes
     // the actions after it until dialog-ok or dialog-cancel closes it.
@@ -389,10 +398,26 @@ private:
             const int chosen = rows.empty() ? -1 : ui_.cursel(control);
             if (chosen >= 0 && chosen < static_cast<int>(rows.size())) text = rows[static_cast<std::size_t>(chosen)];
             const SymbolEntry* symbol = item.symbolKey != 0 ? FindSymbolByKey(item.symbolKey) : nullptr;
+            const bool hidden = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) == 0;
             std::cout << "  " << item.controlId << "\t" << Narrow(className) << " (" << item.controlType << ")\t\""
                       << Narrow(text) << "\"\t" << (symbol != nullptr && symbol->name != nullptr ? symbol->name : "-")
-                      << "\n";
+                      << (hidden ? "\thidden" : !IsWindowEnabled(control) ? "\tgreyed" : "") << "\n";
         }
+    }
+
+    // Chooses the row as a person does: a list box's row by a click on it
+    // (on a list of check rows, such as the installed options, the click
+    // ticks or clears the row), a combo box's row through the list.
+    void SelectRow(HWND control, int row)
+    {
+        RECT rect{};
+        if (HasClass(control, u"ListBox") &&
+            SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0) != LB_ERR &&
+            SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)) != LB_ERR) {
+            ui_.click(control, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            return;
+        }
+        ui_.selectRow(control, row);
     }
 
     void Act(HWND page, HWND frame, const Action& action)
@@ -401,6 +426,17 @@ private:
         if (control == nullptr && frame != nullptr && action.verb == "click") control = GetDlgItem(frame, action.controlId);
         if (control == nullptr) {
             failures_.push_back(action.verb + ": the page has no control " + std::to_string(action.controlId));
+            return;
+        }
+        // A person acts only on what the page shows and offers.
+        if ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) == 0) {
+            failures_.push_back(action.verb + ": control " + std::to_string(action.controlId) +
+                                " is hidden on the page now");
+            return;
+        }
+        if (!IsWindowEnabled(control)) {
+            failures_.push_back(action.verb + ": control " + std::to_string(action.controlId) +
+                                " is greyed on the page now");
             return;
         }
         if (action.verb == "select") {
@@ -413,7 +449,7 @@ private:
                                     Narrow(action.text) + "\"; its rows are: " + (known.empty() ? "(none)" : known));
                 return;
             }
-            ui_.selectRow(control, static_cast<int>(found - rows.begin()));
+            SelectRow(control, static_cast<int>(found - rows.begin()));
         } else if (action.verb == "type") {
             if (!TakesTyping(control)) {
                 failures_.push_back("type: control " + std::to_string(action.controlId) +
@@ -796,10 +832,22 @@ int Main(const std::vector<std::string>& args)
                 const PageDesc& page = context->pageTable->pages[i];
                 if (!all && (page.sheetMask & kSheetDocument) == 0) continue;
                 const fs::path picture = folder / ("page-" + std::to_string(page.pageId) + ".png");
+                // Each page opens on the printer's settings, as it does for a
+                // person who opens it alone: what an earlier page proposed
+                // and was cancelled (a new preset's name) stays with it.
+                DriverContext* own = vexl::ui::CreateDriverContext(printer, printer, nullptr, vexl::kCallerPropertySheet);
+                if (own == nullptr) {
+                    std::cerr << "vexl-sheet: page " << page.pageId << ": no driver context for the printer\n";
+                    ok = false;
+                    continue;
+                }
+                session.UseContext(own);
                 if (session.Run(page.pageId, picture, {}))
                     std::cout << picture.string() << "\n";
                 else
                     ok = false;
+                session.UseContext(context);
+                vexl::ReleaseDriverContext(own, vexl::kReleaseDestroy);
             }
         } else {
             ok = session.Run(ParseId(args[1], "page id"), args[2], pageActions);
@@ -815,10 +863,19 @@ int Main(const std::vector<std::string>& args)
 
 }  // namespace
 
+// What could not be written to standard output is a failure too.
+int WithOutputWritten(int code)
+{
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0) return code;
+    std::cerr << "vexl-sheet: standard output could not be written (" << std::strerror(errno) << ")\n";
+    return code == 0 ? 1 : code;
+}
+
 int main(int argc, char** argv)
 {
     try {
-        return Main(std::vector<std::string>(argv + 1, argv + argc));
+        return WithOutputWritten(Main(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageFault& fault) {
         std::cerr << "vexl-sheet: " << fault.what() << "\n";
         PrintUsage(std::cerr);

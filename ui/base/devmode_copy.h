@@ -5,8 +5,10 @@
 
 namespace vexl::ui {
 
-// The driver's DEVMODE into out: whole without callerIn, else in the layout
-// of the smaller of the two sizes. 1 done, 0 nothing copied, -1 without out.
-int CopyDevmodeToCaller(const DEVMODEW* driver, const DEVMODEW* callerIn, DEVMODEW* out);
+// The driver's whole DEVMODE into out, whatever layout the caller handed
+// in: its public fields were merged into the driver's DEVMODE already, and
+// a cut or foreign private part would drop what the person chose. 1 done,
+// 0 nothing copied, -1 without out.
+int CopyDevmodeToCaller(const DEVMODEW* driver, DEVMODEW* out);
 
 }  // namespace vexl::ui

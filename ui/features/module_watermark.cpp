@@ -677,6 +677,10 @@ void LayOutMarginDialog(HWND dialog)
         }
     }
 
+    // The line marked where the buttons go; left without height, it paints
+    // nothing over their top edges.
+    MoveControl(anchor, corner.left, corner.top, corner.right - corner.left, 0);
+
     const RECT frame = WindowRectOf(dialog);
     const int height = (anchorScreen.bottom - frame.top) + (frame.bottom - okScreen.top);
     HWND owner = GetWindow(dialog, GW_OWNER);

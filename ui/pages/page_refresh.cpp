@@ -92,6 +92,33 @@ bool HiddenByUnit(DriverContext* context, const UnitControl& row)
     return (row.unit == SizeUnit::Metric) != (IsMetricUnit(context) != FALSE);
 }
 
+// The scaling dialog keeps the fields of each way of scaling: "Scale (%)"
+// for proportional scaling and the horizontal and vertical scales for width
+// and height apart. A field of a way not chosen is greyed, so that what a
+// person can type is what prints; fitting to the paper takes none of them.
+constexpr std::uint32_t kScaleApart = 0;         // "Width and height apart"
+constexpr std::uint32_t kScaleProportional = 1;  // "Proportional"
+struct ScaleKindControl {
+    std::uint16_t pageId;
+    std::uint16_t controlId;
+    std::uint32_t kind;
+};
+constexpr ScaleKindControl kScaleKindControls[] = {
+    {kPageDialogScale, 3356, kScaleProportional},
+    {kPageDialogScale, 3357, kScaleApart},
+    {kPageDialogScale, 3358, kScaleApart},
+};
+
+// Whether the control is a field of a way of scaling other than the one chosen.
+bool GreyedByScaleKind(DriverContext* context, const PageDesc* page, const PageItem* item)
+{
+    for (const ScaleKindControl& row : kScaleKindControls) {
+        if (row.pageId == page->pageId && row.controlId == item->controlId)
+            return GetItemValue(context, rdmScaleType) != row.kind;
+    }
+    return false;
+}
+
 // The record of one tab of a kind-6 tab control: the controls shown only on it.
 struct TabControlsRecord {
     std::uint16_t reserved;
@@ -231,6 +258,7 @@ bool NeedsRefresh(DriverContext* context, PageDesc* page, PageItem* item, BOOL a
     if (const UnitControl* unit = FindUnitControl(page, item);
         unit != nullptr && HiddenByUnit(context, *unit) != ((item->state & kItemHiddenMask) != 0))
         return true;
+    if (GreyedByScaleKind(context, page, item) && ((item->state >> kItemDisabledShift) & 0x3) == 0) return true;
     if (NeedsDisabledRefresh(context, page, item) || NeedsHiddenRefresh(context, item)) {
         const bool list = item->controlType >= 42 && item->controlType <= 49;
         if (list && (item->flags & kFlagNoConstraintRebuild) == 0 && (item->flags2 & kFlags2SkipRebuild) == 0)
@@ -466,7 +494,8 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
-    const std::uint32_t disabled = hidden != 0 ? 1 : UpdateControlDisabledState(context, page, item) & 0x3;
+    std::uint32_t disabled = hidden != 0 ? 1 : UpdateControlDisabledState(context, page, item) & 0x3;
+    if (disabled == 0 && GreyedByScaleKind(context, page, item)) disabled = 1;
     item->state = static_cast<std::uint16_t>((item->state & ~0xFu) | hidden | (disabled << kItemDisabledShift));
 
     const bool enabled = IsWindowEnabled(window) != 0;

@@ -211,11 +211,11 @@ BOOL WriteDocumentDevmodeOut(DriverContext* context)
     }
     if ((mode & DM_COPY) || withoutSheet) {
         if (output == nullptr) return TRUE;
-        CopyDevmodeToCaller(store, input, output);
+        CopyDevmodeToCaller(store, output);
         ApplyCollateRule(context, input, output);
         return TRUE;
     }
-    if (output != nullptr) CopyDevmodeToCaller(store, input, output);
+    if (output != nullptr) CopyDevmodeToCaller(store, output);
     ApplyCollateRule(context, input, store);
     return TRUE;
 }

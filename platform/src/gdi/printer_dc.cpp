@@ -374,6 +374,13 @@ VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info)
         SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
+    // The document goes to the printer's job; a file or port the
+    // application names instead (lpszOutput, "FILE:" included) is not
+    // written, so the call is refused rather than answered as printed.
+    if (info && info->lpszOutput && info->lpszOutput[0] != 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return SP_ERROR;
+    }
     printing->document = PrintedDocument{};
     printing->document.target = printing->target;
     printing->document.documentName = info && info->lpszDocName ? info->lpszDocName : u"";
