@@ -201,13 +201,27 @@ void SetBidiQueryRunner(BidiQueryRunner runner)
     g_queryRunner = runner ? runner : RunBidiQuery;
 }
 
+namespace {
+
+bool IsConfigFromServer(DriverContext* context)
+{
+    return (IsBuildFeatureOn(kFeatureServerConfigGate) || IsBuildFeatureOn(kFeatureRemoteManagement)) &&
+           GetServerConfigState(context) == kServerConfigFromServer;
+}
+
+}  // namespace
+
+BOOL MayAskPrinter(DriverContext* context)
+{
+    if (context == nullptr || context->store == nullptr) return FALSE;
+    return !IsConfigFromServer(context) && IsBidiSupported(context) ? TRUE : FALSE;
+}
+
 BOOL QueryPrinterConfig(DriverContext* context, PageDesc* page, std::uint32_t flags)
 {
     (void)page;  // an interactive refresh does nothing more here
     if (context == nullptr || context->store == nullptr) return FALSE;
-    if ((IsBuildFeatureOn(kFeatureServerConfigGate) || IsBuildFeatureOn(kFeatureRemoteManagement)) &&
-        GetServerConfigState(context) == kServerConfigFromServer)
-        return TRUE;
+    if (IsConfigFromServer(context)) return TRUE;
     if (!IsBidiSupported(context)) {
         SetDeviceInfoFlagOff(context);
         return TRUE;

@@ -43,6 +43,10 @@ inline constexpr const WCHAR* kPresetRefreshName = u"PresetRefresh";
 // printer interface library puts its own form in place (null: the common one).
 using BidiQueryRunner = BOOL (*)(void* reserved, std::uint32_t flags, DriverContext* context);
 void SetBidiQueryRunner(BidiQueryRunner runner);
+// Whether the printer may be asked at all: its model's language section
+// allows it and its configuration is not the print server's. Where it may
+// not, QueryPrinterConfig succeeds without asking anything.
+BOOL MayAskPrinter(DriverContext* context);
 BOOL QueryPrinterConfig(DriverContext* context, PageDesc* page, std::uint32_t flags);
 BOOL QueryBidiConfigNow(DriverContext* context);
 BOOL RefreshDeviceInfoNow(DriverContext* context, PageDesc* page);

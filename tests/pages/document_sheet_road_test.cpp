@@ -11,7 +11,9 @@
 #include "platform/registry.h"
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/printer_facts.h"
 #include "common/core/store.h"
+#include "common/storage/directories.h"
 #include "common/storage/persistence.h"
 
 #include <gtest/gtest.h>
@@ -347,23 +349,31 @@ TEST_F(ReportedValuesRoad, TraysReportedDuringTheSheetAreLeftForTheNextSheetAndC
 }
 
 // "Get from printer" on the device sheet says which way the query went; a
-// query that failed changes nothing.
+// query that failed, or a printer that may not be asked (its model's
+// language section says so), changes nothing and is never said to have
+// been applied.
 TEST_F(ReportedValuesRoad, GetFromPrinterSaysWhetherThePrinterAnswered)
 {
     struct Case {
         const char* label;
         const char* scenario;
+        bool askable;  // the printer's language section lets the printer be asked
         const char16_t* said;
         UINT icon;
         std::uint32_t flagAfter;
     };
     const Case cases[] = {
-        {"no answer", "[Office [2nd floor]]\nOpen=0\n", u"could not be obtained", MB_ICONEXCLAMATION, 0},
-        {"answered", "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n", u"has been applied", MB_ICONINFORMATION, 1},
+        {"no answer", "[Office [2nd floor]]\nOpen=0\n", true, u"could not be obtained", MB_ICONEXCLAMATION, 0},
+        {"answered", "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n", true, u"has been applied",
+         MB_ICONINFORMATION, 1},
+        {"may not be asked", "[Office [2nd floor]]\nModel=VXM4540\nText8=V2\n", false, u"could not be obtained",
+         MB_ICONEXCLAMATION, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         machine::WriteFile(u"C:\\standin\\tz4manNT.ini", c.scenario);
+        WritePrivateProfileStringW(CopyLanguageCode(context_), u"bIsBIDISupportForVEXL", c.askable ? nullptr : u"0",
+                                   GetSettingsIniPath(context_));
         ui_.onMessageBox(u"", IDOK);
         const std::size_t before = ui_.messageBoxLog().size();
         std::uint32_t flag = 99;

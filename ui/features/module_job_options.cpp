@@ -501,10 +501,11 @@ int HandleInitPage(DriverContext* context, PageDesc* page, PageItem* item, std::
         return 0;
     case kControlOptionButton:
         // The printer is asked; the person hears which way it went. A query
-        // that failed leaves the settings and the device information as
-        // they were.
+        // that failed, or a printer that may not be asked (where the query
+        // succeeds without asking), leaves the settings and the device
+        // information as they were, and the person hears that nothing came.
         if (message != WM_COMMAND) return 0;
-        if (RefreshDeviceInfoNow(context, page) == FALSE) {
+        if (MayAskPrinter(context) == FALSE || RefreshDeviceInfoNow(context, page) == FALSE) {
             ShowDeviceInfoFailedMessage(context, WindowOf(page));
             return 1;
         }

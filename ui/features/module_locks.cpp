@@ -19,6 +19,7 @@
 #include "common/storage/persistence.h"
 #include "common/storage/printer_extras.h"
 #include "platform/inifile.h"
+#include "ui/base/printer_values.h"
 #include "ui/base/ui_context.h"
 #include "ui/features/module_summary.h"
 #include "ui/install/scenario_package.h"
@@ -167,8 +168,32 @@ std::u16string NupLockText(DriverContext* context, const char16_t* separator)
     return text;
 }
 
-// The locked settings one a line, then whether the locks are in force: kept
-// for the printer already, or waiting for the device sheet's OK.
+// The lock bits of a run of lock items as printer data keeps them: the
+// first item's bit lowest.
+std::uint8_t LockBitsOfContext(DriverContext* context, std::uint16_t first, std::uint16_t last)
+{
+    std::uint8_t bits = 0;
+    for (std::uint16_t id = first; id <= last; ++id)
+        if (GetItemValue(context, id) != 0) bits = static_cast<std::uint8_t>(bits | (1u << (id - first)));
+    return bits;
+}
+
+// The locks are in force when the printer keeps the very locks the dialog
+// shows and no accepted lock dialog waits for the device sheet's OK: the
+// document sheets grey what the kept locks hold.
+bool AreShownLocksInForce(DriverContext* context)
+{
+    if (context->workArea->pageEngine.lockDataChanged != 0) return false;
+    std::uint8_t stored[2] = {};
+    ReadLockBits(context->printer, &stored[0], kLockBitsDefaultItem);
+    ReadLockBits(context->printer, &stored[1], kLockBitsColorItem);
+    return stored[0] == LockBitsOfContext(context, rdmLock000InfoBitDefault, rdmLock000InfoBitResolution) &&
+           stored[1] == LockBitsOfContext(context, rdmLock001InfoBitColor, rdmLock001InfoBit7);
+}
+
+// The locked settings one a line, then, after an empty line, whether the
+// locks are in force: kept for the printer already, or waiting for the
+// device sheet's OK. With nothing locked, that alone.
 std::u16string LockStatusText(DriverContext* context)
 {
     std::u16string text;
@@ -180,10 +205,9 @@ std::u16string LockStatusText(DriverContext* context)
         text += u"\r\n";
     }
     if (IsDefaultLocked(context)) text += LoadUiText(context, kStringLockedDefaults) + u"\r\n";
-    const bool any = !text.empty();
+    if (text.empty()) return LoadUiText(context, kStringNothingLocked);
     text += u"\r\n";
-    text += LoadUiText(context, !any ? kStringNothingLocked
-                                     : GetLockInfo(context) != 0 ? kStringLocksInForce : kStringLocksPending);
+    text += LoadUiText(context, AreShownLocksInForce(context) ? kStringLocksInForce : kStringLocksPending);
     return text;
 }
 
