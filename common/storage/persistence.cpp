@@ -592,6 +592,7 @@ public:
 
     void Run(void (*whileLocked)(void* state), void* state)
     {
+        if (!AnyOpen() && !whileLocked) return;
         const bool turn = AnyOpen() && BeginStoreTurn(context_);
         for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
             const bool last = attempt == kStoreTriesAhead || !AnyOpen();

@@ -51,8 +51,9 @@ struct StoreBatches {
 };
 // Ends a store's batches with nothing slow under the settings mutex: their
 // new files are written and flushed while the mutex is free, and under it
-// only put in place when nothing came in between; otherwise written ahead
-// again (the last try writes under the mutex). whileLocked, when given, runs
+// all put in place in one hold when nothing came in between (a load sees
+// all of them or none); otherwise written ahead again (the last try writes
+// under the mutex). whileLocked, when given, runs
 // once under the mutex before the first files are put in place. FALSE, with
 // the last error of the cause, when a batch was not written.
 BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state) = nullptr,
