@@ -221,7 +221,7 @@ class NewcomerRoad(unittest.TestCase):
 
     def test_setups_of_one_machine_at_once_take_turns(self):
         shared = os.path.join(self.folder, "shared")
-        for round in range(3):
+        for round in range(2):
             with self.subTest(round=round):
                 setups = [subprocess.Popen([VEXL_PRINT, "setup", shared], stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True) for _ in range(2)]

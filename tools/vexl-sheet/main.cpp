@@ -337,7 +337,7 @@ private:
     {
         std::size_t next = 0;
         RunActions(page, frame, actions, next);
-        if (next < actions.size())
+        if (next < actions.size() && failures_.empty())
             failures_.push_back(actions[next].verb + ": no dialog is open to answer (an action before it opens one)");
     }
 
