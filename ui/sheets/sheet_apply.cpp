@@ -129,6 +129,14 @@ void CopyItemField(const SettingItemDescriptor& item, const std::uint8_t* from, 
     WriteLe32(to + place.wordStart, word);
 }
 
+// Whether an item's value differs between two DEVMODEs of the same layout.
+bool ItemFieldDiffers(const SettingItemDescriptor& item, const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::vector<std::uint8_t> copy(b, b + GetDevmodeSize());
+    CopyItemField(item, a, copy.data());
+    return std::memcmp(copy.data(), b, copy.size()) != 0;
+}
+
 // The device sheet's own pages show a few settings of the DEVMODE (the
 // region fit, the printable area, the user ID). The printer keeps them in
 // its default DEVMODE, which every new DEVMODE and the next sheet start
@@ -145,20 +153,28 @@ void StoreDeviceSheetDevmodeItems(DriverContext* context)
     }
     std::vector<std::uint8_t> kept(live, live + size);
     const DEVMODEW* stored = info->pDevMode;
-    if (stored != nullptr && std::uint32_t{stored->dmSize} + stored->dmDriverExtra == size &&
-        IsDevmodeSameModelAndSize(stored, context))
-        std::memcpy(kept.data(), stored, size);
+    const bool hasStored = stored != nullptr && std::uint32_t{stored->dmSize} + stored->dmDriverExtra == size &&
+                           IsDevmodeSameModelAndSize(stored, context);
+    if (hasStored) std::memcpy(kept.data(), stored, size);
+    const std::vector<std::uint8_t> before = kept;
+    const std::uint8_t* started = context->workArea != nullptr ? context->workArea->savedStore : nullptr;
+    bool changedOnSheet = false;
     for (int p = 0; p < context->pageTable->count; ++p) {
         const PageDesc& page = context->pageTable->pages[p];
         if ((page.sheetMask & kSheetDevice) == 0 || page.items == nullptr) continue;
         for (int i = 0; i < page.itemCount; ++i) {
             const SettingItemDescriptor* bound = page.items[i].item;
             const SettingItemDescriptor* item = bound != nullptr ? FindItem(context, bound->id) : nullptr;
-            if (item != nullptr && ItemArea(*item) == kAreaDevmode) CopyItemField(*item, live, kept.data());
+            if (item == nullptr || ItemArea(*item) != kAreaDevmode) continue;
+            CopyItemField(*item, live, kept.data());
+            if (started != nullptr && ItemFieldDiffers(*item, live, started)) changedOnSheet = true;
         }
     }
-    info->pDevMode = reinterpret_cast<DEVMODEW*>(kept.data());
-    SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+    // The spooler hears of it only when the sheet changed one of them.
+    if (hasStored ? kept != before : changedOnSheet) {
+        info->pDevMode = reinterpret_cast<DEVMODEW*>(kept.data());
+        SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+    }
     FreeIfNotNull(info);
 }
 
