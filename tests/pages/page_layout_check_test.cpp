@@ -389,6 +389,31 @@ TEST_P(SheetLayoutCheckTest, LockedSettingsAreListedAndMarkedWhole)
     EXPECT_GE(markers_, 2);
 }
 
+// The administrator locks the resolution, the pages per sheet and two-sided
+// printing, settings that stand close together: on every tab of the
+// document sheet each marker lies whole beside its control, over no
+// control (shown then or later) and no other marker.
+TEST_P(SheetLayoutCheckTest, MarkersOfNeighbouringLocksKeepClearOfControlsAndOfEachOther)
+{
+    constexpr WORD kResolutionLock = 3147, kNupLock = 3149, kDuplexLock = 3152;
+    ui_.answerMessageBoxesByDefault(true);
+    EXPECT_TRUE(RunAddedDeviceSheet([&](HWND frame) {
+        ui_.onDialog(4031, [&](HWND lock) {
+            for (const WORD box : {kResolutionLock, kNupLock, kDuplexLock}) Click(lock, box);
+            ui_.pressButton(lock, IDOK);
+        });
+        Click(ShowSheetPage(frame, 1010), 3310);
+        PressSheetButton(frame, PSBTN_OK);
+    }));
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunAddedSheet(out, in, [&](HWND frame) {
+        LookAtSheet(frame, "neighbouring-locks");
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_GE(markers_, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SheetLayoutCheckTest, ::testing::Values("us", "gm"));
 
 }  // namespace

@@ -31,6 +31,7 @@ constexpr std::uint16_t kPresetOptionNone = 118;
 constexpr std::uint16_t kPresetOptionFirst = 119;
 constexpr std::uint32_t kPresetRows = 16;
 constexpr std::uint16_t kMarkerSize = 20;
+constexpr LONG kMarkerGap = 2;  // between a label's text and the marker after it
 constexpr std::uint32_t kRebuildClassBits = 0x11F0000;
 constexpr std::uint32_t kFlagNoConstraintRebuild = 0x4000000;
 constexpr std::uint32_t kFlagRefreshWhileHidden = 0x80000000;
@@ -346,6 +347,14 @@ HWND FindLockMarker(const PageMarkers& markers, const PageItem* item)
     return nullptr;
 }
 
+bool IsMarkerPending(const PageMarkers& markers, const PageItem* item)
+{
+    for (const auto& [owner, marker] : markers) {
+        if (owner == item && marker == nullptr) return true;
+    }
+    return false;
+}
+
 // A group box frames the controls in it; a marker may stand inside it.
 bool IsGroupBox(HWND child, LONG_PTR style)
 {
@@ -378,8 +387,9 @@ RECT OccupiedArea(HWND child, RECT area)
 }
 
 // Whether a marker there lies whole on the page and clear of every shown
-// control of it.
-bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
+// control of it and of every other marker (`self`, a marker being placed
+// again, does not count).
+bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot, HWND self = nullptr)
 {
     RECT client{};
     GetClientRect(pageWindow, &client);
@@ -387,7 +397,7 @@ bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
         return false;
     for (HWND child = GetWindow(pageWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-        if ((style & WS_VISIBLE) == 0 || IsGroupBox(child, style)) continue;
+        if (child == self || (style & WS_VISIBLE) == 0 || IsGroupBox(child, style)) continue;
         RECT area{};
         GetWindowRect(child, &area);
         MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
@@ -398,26 +408,47 @@ bool IsClearMarkerSpot(HWND pageWindow, const RECT& spot)
     return true;
 }
 
-// A 20 x 20 marker beside the control, bottom-aligned beside a short
-// control: left of it where the page has room there, else right of it; a
-// control that leaves no clear spot beside it gets the marker over its own
-// left end. The marker stands in front of the page's controls, so that a
-// person sees all of it.
-HWND CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
+// The window rectangle of a child in page coordinates.
+RECT AreaInPage(HWND pageWindow, HWND child)
+{
+    RECT area{};
+    GetWindowRect(child, &area);
+    MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+// Where a 20 x 20 marker of the control goes: beside it, bottom-aligned
+// beside a short control, left of it where the page has room there, else
+// right of it; else left of the control's label or right after its text;
+// else above or below its left end. A control that leaves no clear spot anywhere there gets the
+// marker over its own left end.
+POINT LockMarkerSpot(HWND pageWindow, const PageItem* item, HWND self)
+{
+    const RECT area = AreaInPage(pageWindow, static_cast<HWND>(item->window));
+    const LONG top = area.bottom - area.top <= kMarkerSize ? area.bottom - kMarkerSize : area.top;
+    std::vector<POINT> candidates{{area.left - kMarkerSize, top}, {area.right, top}};
+    const HWND label = GetDlgItem(pageWindow, item->controlId + kLabelIdOffset);
+    if (label != nullptr && (GetWindowLongPtrW(label, GWL_STYLE) & WS_VISIBLE) != 0) {
+        const RECT labelArea = AreaInPage(pageWindow, label);
+        candidates.push_back({labelArea.left - kMarkerSize, labelArea.top});
+        const RECT text = OccupiedArea(label, labelArea);
+        candidates.push_back({text.right + kMarkerGap, labelArea.bottom - kMarkerSize});
+    }
+    candidates.push_back({area.left, area.top - kMarkerSize});
+    candidates.push_back({area.left, area.bottom});
+    for (const POINT& at : candidates) {
+        const RECT spot{at.x, at.y, at.x + kMarkerSize, at.y + kMarkerSize};
+        if (IsClearMarkerSpot(pageWindow, spot, self)) return at;
+    }
+    return POINT{std::max<LONG>(area.left, 0), std::max<LONG>(top, 0)};
+}
+
+// A marker beside the control where LockMarkerSpot finds room. The marker
+// stands in front of the page's controls, so that a person sees all of it.
+HWND CreateLockMarker(DriverContext* context, PageDesc* page, const PageItem* item)
 {
     const HWND pageWindow = static_cast<HWND>(page->window);
-    RECT area{};
-    GetWindowRect(static_cast<HWND>(item->window), &area);
-    MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&area), 2);
-    const LONG top = area.bottom - area.top <= kMarkerSize ? area.bottom - kMarkerSize : area.top;
-    const LONG candidates[] = {area.left - kMarkerSize, area.right};
-    POINT at{std::max<LONG>(area.left, 0), std::max<LONG>(top, 0)};
-    for (const LONG x : candidates) {
-        const RECT spot{x, top, x + kMarkerSize, top + kMarkerSize};
-        if (!IsClearMarkerSpot(pageWindow, spot)) continue;
-        at = POINT{x, top};
-        break;
-    }
+    const POINT at = LockMarkerSpot(pageWindow, item, nullptr);
     const HWND marker = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP,
                                         at.x, at.y, kMarkerSize, kMarkerSize, pageWindow, nullptr,
                                         LoadUiResourceLibrary(context), nullptr);
@@ -428,6 +459,16 @@ HWND CreateLockMarker(DriverContext* context, PageDesc* page, PageItem* item)
     return marker;
 }
 
+// A marker that a control shown since covers moves to a clear spot.
+void KeepMarkerClear(HWND pageWindow, const PageItem* item, HWND marker)
+{
+    const RECT spot = AreaInPage(pageWindow, marker);
+    if (IsClearMarkerSpot(pageWindow, spot, marker)) return;
+    const POINT at = LockMarkerSpot(pageWindow, item, marker);
+    if (at.x != spot.left || at.y != spot.top)
+        SetWindowPos(marker, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Markers are never shown to a user of the settings interface who may not
 // change the settings; their message ids go for good.
 bool MarkersSuppressed(DriverContext* context)
@@ -436,8 +477,8 @@ bool MarkersSuppressed(DriverContext* context)
     return (os == 1 || os == 2) && GetItemValue(context, rdmNoPermission) == 1 && GetItemValue(context, rdmCallSrc) == 1;
 }
 
-void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t hidden,
-                      std::uint32_t disabled, PageMarkers& markers)
+void UpdateLockMarker(DriverContext* context, PageItem* item, std::uint32_t hidden, std::uint32_t disabled,
+                      PageMarkers& markers)
 {
     const HWND marker = FindLockMarker(markers, item);
     bool wanted = false;
@@ -452,13 +493,15 @@ void UpdateLockMarker(DriverContext* context, PageDesc* page, PageItem* item, st
             wanted = restricted || IsControlAdminLocked(context, item);
         }
     }
-    if (wanted && marker == nullptr) {
-        if (const HWND created = CreateLockMarker(context, page, item)) markers.emplace_back(item, created);
-    }
+    // The marker is made once every control of the page shows as the
+    // refresh leaves it (PlacePendingMarkers), so that its spot is clear of
+    // the controls shown after this one too.
+    if (wanted && marker == nullptr && !IsMarkerPending(markers, item)) markers.emplace_back(item, nullptr);
     if (!wanted && marker != nullptr) {
         DestroyWindow(marker);
         std::erase_if(markers, [marker](const auto& entry) { return entry.second == marker; });
     }
+    if (!wanted) std::erase_if(markers, [item](const auto& entry) { return entry.first == item && entry.second == nullptr; });
 }
 
 // The label of the control, when its page gives it one, takes the
@@ -494,6 +537,12 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
+    // A hidden control is disabled for as long as it is hidden, not for its
+    // own sake: shown again, it starts from its own enabled state, so that a
+    // control whose state no rule and no module decides (a tray label) is
+    // not left greyed by the time it was hidden.
+    if ((item->state & kItemHiddenMask) != 0 && hidden == 0)
+        item->state = static_cast<std::uint16_t>(item->state & ~(0x3u << kItemDisabledShift));
     std::uint32_t disabled = hidden != 0 ? 1 : UpdateControlDisabledState(context, page, item) & 0x3;
     if (disabled == 0 && GreyedByScaleKind(context, page, item)) disabled = 1;
     item->state = static_cast<std::uint16_t>((item->state & ~0xFu) | hidden | (disabled << kItemDisabledShift));
@@ -504,7 +553,7 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
         if (item->controlType == 23) EnableScrollBar(window, SB_CTL, disabled == 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
         if (item->controlType == 47 || item->controlType == 50) InvalidateRect(window, nullptr, TRUE);
     }
-    UpdateLockMarker(context, page, item, hidden, disabled, markers);
+    UpdateLockMarker(context, item, hidden, disabled, markers);
 
     // The window's own visible style, not its parent's: a page that is not
     // shown yet still has its controls shown and hidden.
@@ -522,6 +571,23 @@ void ClearChangeMarksOfItems(DriverContext* context)
     ForEachDescriptor(context, [](SettingItemDescriptor& item) {
         item.stateBits = static_cast<std::uint16_t>(item.stateBits & ~kItemChangeMarkMask);
     });
+}
+
+// Once the page shows its controls as the refresh leaves them: the markers
+// the refresh asked for are made, one after the other, each clear of the
+// controls and of the markers made before it; a marker made earlier that a
+// control shown since covers moves.
+void PlacePendingMarkers(DriverContext* context, PageDesc* page, PageMarkers& markers)
+{
+    const HWND pageWindow = static_cast<HWND>(page->window);
+    for (auto& [item, marker] : markers) {
+        if (marker != nullptr) {
+            if (IsWindow(marker)) KeepMarkerClear(pageWindow, item, marker);
+            continue;
+        }
+        marker = CreateLockMarker(context, page, item);
+    }
+    std::erase_if(markers, [](const auto& entry) { return entry.second == nullptr; });
 }
 
 void InvalidateMarkers(const PageMarkers& markers)
@@ -584,6 +650,7 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
+    PlacePendingMarkers(context, page, markers);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;

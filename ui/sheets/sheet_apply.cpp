@@ -5,13 +5,18 @@
 #include "common/core/caller_devmode.h"
 #include "common/core/devmode_public.h"
 #include "common/core/item_ids.h"
+#include "common/core/item_place.h"
 #include "common/core/items.h"
+#include "common/core/le.h"
+#include "common/core/memory.h"
 #include "common/core/modeldb.h"
 #include "common/core/paper_sync.h"
+#include "common/core/printer.h"
 #include "common/core/store.h"
 #include "common/storage/job_control.h"
 #include "common/storage/persistence.h"
 #include "platform/printui.h"
+#include "platform/spooler.h"
 #include "ui/base/devmode_copy.h"
 #include "ui/base/job_info.h"
 #include "ui/base/job_ticket.h"
@@ -20,8 +25,10 @@
 #include "ui/install/answer_file.h"
 #include "ui/services/option_values.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace vexl::ui {
 namespace {
@@ -107,6 +114,70 @@ void SyncCollateFromSort(DriverContext* context, DEVMODEW* store)
     store->dmCollate = IsCollateChosen(context) ? 1 : 0;
 }
 
+// Copies an item's value from one DEVMODE to another of the same layout:
+// the bits of its number, or the bytes of its text.
+void CopyItemField(const SettingItemDescriptor& item, const std::uint8_t* from, std::uint8_t* to)
+{
+    ItemPlace place{};
+    if (!FindItemPlace(&item, GetStoreLayout(), &place) || place.start + ItemLength(item) > GetDevmodeSize()) return;
+    if (place.mask == 0) {
+        std::memcpy(to + place.start, from + place.start, ItemLength(item));
+        return;
+    }
+    const std::uint32_t bits = place.mask << place.shift;
+    const std::uint32_t word = (ReadLe32(to + place.wordStart) & ~bits) | (ReadLe32(from + place.wordStart) & bits);
+    WriteLe32(to + place.wordStart, word);
+}
+
+// Whether an item's value differs between two DEVMODEs of the same layout.
+bool ItemFieldDiffers(const SettingItemDescriptor& item, const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::vector<std::uint8_t> copy(b, b + GetDevmodeSize());
+    CopyItemField(item, a, copy.data());
+    return std::memcmp(copy.data(), b, copy.size()) != 0;
+}
+
+// The device sheet's own pages show a few settings of the DEVMODE (the
+// region fit, the printable area, the user ID). The printer keeps them in
+// its default DEVMODE, which every new DEVMODE and the next sheet start
+// from: with the sheet's OK they go into it, and nothing else of it changes.
+void StoreDeviceSheetDevmodeItems(DriverContext* context)
+{
+    if (context->pageTable == nullptr || context->printer == nullptr) return;
+    const std::uint32_t size = GetDevmodeSize();
+    const auto* live = reinterpret_cast<const std::uint8_t*>(StoreDevmode(context));
+    auto* info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(context->printer, 2));
+    if (live == nullptr || info == nullptr) {
+        FreeIfNotNull(info);
+        return;
+    }
+    std::vector<std::uint8_t> kept(live, live + size);
+    const DEVMODEW* stored = info->pDevMode;
+    const bool hasStored = stored != nullptr && std::uint32_t{stored->dmSize} + stored->dmDriverExtra == size &&
+                           IsDevmodeSameModelAndSize(stored, context);
+    if (hasStored) std::memcpy(kept.data(), stored, size);
+    const std::vector<std::uint8_t> before = kept;
+    const std::uint8_t* started = context->workArea != nullptr ? context->workArea->savedStore : nullptr;
+    bool changedOnSheet = false;
+    for (int p = 0; p < context->pageTable->count; ++p) {
+        const PageDesc& page = context->pageTable->pages[p];
+        if ((page.sheetMask & kSheetDevice) == 0 || page.items == nullptr) continue;
+        for (int i = 0; i < page.itemCount; ++i) {
+            const SettingItemDescriptor* bound = page.items[i].item;
+            const SettingItemDescriptor* item = bound != nullptr ? FindItem(context, bound->id) : nullptr;
+            if (item == nullptr || ItemArea(*item) != kAreaDevmode) continue;
+            CopyItemField(*item, live, kept.data());
+            if (started != nullptr && ItemFieldDiffers(*item, live, started)) changedOnSheet = true;
+        }
+    }
+    // The spooler hears of it only when the sheet changed one of them.
+    if (hasStored ? kept != before : changedOnSheet) {
+        info->pDevMode = reinterpret_cast<DEVMODEW*>(kept.data());
+        SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+    }
+    FreeIfNotNull(info);
+}
+
 }  // namespace
 
 void AttachSheetSession(DriverContext* context, SheetSession* session)
@@ -180,6 +251,7 @@ BOOL SaveDeviceSheetItems(DriverContext* context, int syncKind)
 {
     if (context == nullptr) return FALSE;
     SyncDevmodeAfterLoad(StoreDevmode(context), context, syncKind);
+    StoreDeviceSheetDevmodeItems(context);
     return StoreFontListsIfChanged(context->printer, context);
 }
 
