@@ -297,6 +297,28 @@ TEST_P(FaceNamesRoad, TheUserQualityListShowsWholeRows)
     });
 }
 
+// The bypass tray has one name, on the button and the dialog it opens.
+TEST_P(FaceNamesRoad, TheBypassTrayButtonIsNamedAfterItsDialog)
+{
+    const auto lower = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return text;
+    };
+    OnDocumentSheet([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        const std::u16string button = ui_.text(Control(basic, 3328));
+        bool opened = false;
+        ui_.onDialog(4013, [&](HWND dialog) {
+            opened = true;
+            EXPECT_EQ(lower(button), lower(ui_.text(dialog) + u"..."));
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(basic, 3328);
+        EXPECT_TRUE(opened);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FaceNamesRoad, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
