@@ -264,8 +264,11 @@ void CompleteResourceString(DriverContext* context, std::uint32_t stringId, WCHA
     if (row == nullptr) return;
     switch (row->kind) {
     case kCompleteBinName: {
+        // A tray that was given no name keeps its own: a colon with nothing
+        // after it names nothing.
         WCHAR name[64] = {};
         GetItemString(context, FindItem(context, row->parameter), name, 64);
+        if (name[0] == 0) return;
         AppendText(text, size, u":");
         AppendText(text, size, name);
         return;

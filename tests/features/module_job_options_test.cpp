@@ -333,17 +333,19 @@ TEST_F(JobOptionPageTest, TypedCharactersFollowTheRulesOfTheirEdits)
     const struct {
         WORD pageId;
         WORD controlId;
+        std::uint32_t printType;  // the print type whose dialog shows the edit
         std::u16string typed;
         std::u16string shown;
     } cases[] = {
-        {1019, 2423, u"a\"b", u"ab"},
-        {1019, 3107, u"x\"y\"", u"xy"},
-        {4019, 2988, u"k\u00e9y~", u"ky~"},
-        {4021, 2999, u"n\u00e9t", u"nt"},
-        {4022, 3003, u"a:b\"c", u"abc"},
+        {1019, 2423, 3, u"a\"b", u"ab"},
+        {1019, 3107, 10, u"x\"y\"", u"xy"},
+        {4019, 2988, 0, u"k\u00e9y~", u"ky~"},
+        {4021, 2999, 0, u"n\u00e9t", u"nt"},
+        {4022, 3003, 0, u"a:b\"c", u"abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pageId) + "/" + std::to_string(c.controlId));
+        SetItemValue(context_, rdmPrnMethod, c.printType);
         HWND page = Open(c.pageId);
         HWND edit = Control(page, c.controlId);
         ASSERT_NE(edit, nullptr);

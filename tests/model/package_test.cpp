@@ -110,7 +110,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 66u);
+    EXPECT_EQ(state->judges.size(), 71u);
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(std::vector<JudgeOp>(staplesOff.code.begin(), staplesOff.code.end()),
               (std::vector<JudgeOp>{{kJudgeItem, 63},
@@ -126,7 +126,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->transacts.size(), 63u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 108u);
+    ASSERT_EQ(state->exclusives.size(), 114u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

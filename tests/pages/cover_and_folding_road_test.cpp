@@ -31,7 +31,7 @@ constexpr WORD kFoldingButton = 3337;    // the finishing page's folding
 constexpr WORD kBackCoverTray = 2781;
 constexpr WORD kTrayLabels[] = {2754, 2760, 2761, 2764};  // Tray 1 to Tray 4 of the back cover dialog
 constexpr WORD kOverviewLabels[] = {2717, 2718, 2719, 2720};
-constexpr char16_t kSubSheetCaption[] = u"Printer Settings";
+constexpr char16_t kSubSheetCaption[] = u"Covers and Marks";
 
 class CoverAndFoldingRoad : public AddedPrinterSheet {
 protected:

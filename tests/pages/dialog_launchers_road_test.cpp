@@ -15,8 +15,8 @@
 namespace vexl::test {
 namespace {
 
-// The group of sub-sheets that open with their own caption (string 5001).
-constexpr char16_t kSubSheetCaption[] = u"Printer Settings";
+// The covers sub-sheet opens with its own caption (string 5001).
+constexpr char16_t kSubSheetCaption[] = u"Covers and Marks";
 
 class DialogLaunchersRoad : public SheetTest {
 protected:

@@ -20,15 +20,15 @@ struct LanguageCase {
     const char* name;
     std::vector<std::u16string> presets;
     std::vector<std::u16string> stamps;
-    std::u16string firstSize;   // the package's own custom size, in row 1 of the stored sizes
-    std::u16string secondSize;  // the model's default name of row 2
+    std::u16string secondSize;    // the model's default name of row 2
+    std::u16string firstSizeRow;  // row 1: the package's own custom size, in the machine's unit and number format
 };
 
 const LanguageCase kLanguages[] = {
     {UiLanguage::US, "us", {u"Draft", u"Two-sided"}, {u"Confidential", u"Draft", u"Copy", u"Urgent", u"Sample"},
-     u"Photo", u"Custom size 2"},
+     u"Custom size 2", u"Photo(3.94 x 5.91inch)"},
     {UiLanguage::GM, "gm", {u"Entwurf", u"Beidseitig"}, {u"Vertraulich", u"Entwurf", u"Kopie", u"Dringend", u"Muster"},
-     u"Foto", u"Benutzerformat 2"},
+     u"Benutzerformat 2", u"Foto(100,0 x 150,0mm)"},
 };
 
 class InstallLanguageRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<LanguageCase> {
@@ -86,7 +86,7 @@ TEST_P(InstallLanguageRoad, ThePackagesPresetsStampsAndCustomSizesAreThereInTheM
             ui_.onDialog(1017, [&](HWND sizes) {
                 const std::vector<std::u16string> rows = ui_.rowTexts(Control(sizes, 2364));
                 ASSERT_EQ(rows.size(), 10u);
-                EXPECT_EQ(rows[0].rfind(expected.firstSize + u"(", 0), 0u) << Narrow(rows[0]);
+                EXPECT_EQ(rows[0], expected.firstSizeRow) << Narrow(rows[0]);
                 EXPECT_EQ(rows[1].rfind(expected.secondSize + u"(", 0), 0u) << Narrow(rows[1]);
                 for (const std::u16string& row : rows) EXPECT_EQ(row.find(u"(0"), std::u16string::npos) << Narrow(row);
                 WritePng(sizes, Picture("1017"));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,11 @@ protected:
         return std::string("layout-preview-") + (GetParam() == UiLanguage::GM ? "gm-" : "us-") + what;
     }
 
-    PreviewPicture Read(HWND layout)
+    // The preview drawn anew, or as the page left it (`redraw` false).
+    PreviewPicture Read(HWND layout, bool redraw = true)
     {
         HWND preview = Control(layout, 2039);
-        InvalidateRect(preview, nullptr, TRUE);
+        if (redraw) InvalidateRect(preview, nullptr, TRUE);
         Pump();
         RECT client{};
         GetClientRect(preview, &client);
@@ -175,6 +177,25 @@ TEST_P(LayoutPreviewRoad, TheSheetShowsItsPagesInTheChosenOrder)
         ExpectSheetOfSize(single, {68, 50});
         EXPECT_EQ(ReadNumber(single, {2, 2, 64, 46}), 0);
         WritePng(frame, Name("landscape-1up"));
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(sheetOpened_);
+}
+
+// A change of the page order alone redraws the preview, as a change of the
+// pages per sheet does.
+TEST_P(LayoutPreviewRoad, ThePreviewFollowsAChangeOfThePageOrder)
+{
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    RunAddedSheet(out, in, [&](HWND frame) {
+        HWND layout = ChooseLayout(frame, false, 1, 0);
+        EXPECT_EQ(ReadNumber(Read(layout), {2, 2, 24, 33}), 1);
+        SelectRow(layout, 2085, 1);
+        const PreviewPicture shown = Read(layout, false);
+        EXPECT_EQ(ReadNumber(shown, {24, 2, 46, 33}), 3);
+        EXPECT_EQ(ReadNumber(shown, {2, 33, 24, 64}), 2);
+        WritePng(frame, Name("order-changed"));
         PressSheetButton(frame, PSBTN_CANCEL);
     });
     EXPECT_TRUE(sheetOpened_);

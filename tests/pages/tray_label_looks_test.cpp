@@ -116,7 +116,7 @@ TEST_F(TrayLabelRoad, TheCoversSubSheetAndItsDialogsShowTheirTrayLabels)
     ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
         HWND finish = ShowSheetPage(frame, 1004);
         ASSERT_NE(finish, nullptr);
-        ui_.onDialogCaption(u"Printer Settings", [&](HWND sheet) {
+        ui_.onDialogCaption(u"Covers and Marks", [&](HWND sheet) {
             coversSeen = true;
             HWND covers = CurrentSheetPage(sheet);
             Pump();

@@ -36,6 +36,7 @@ constexpr std::int16_t kPageListEdit = 2776;
 constexpr std::int16_t kChapterList = 2800;   // page 1044
 constexpr std::int16_t kOverviewList = 2813;  // page 1042
 constexpr std::int16_t kDeleteButton = 2802;
+constexpr std::int16_t kDeleteAllButton = 2803;
 constexpr std::int16_t kChapterTrayCombo = 2771;
 constexpr std::int16_t kChaptersOnBox = 2726;
 constexpr int kPageTextChars = 513;
@@ -540,13 +541,19 @@ void AskAndRun(DriverContext* context, std::uint16_t stringId, int (*step)(Drive
     if (ShowMessageWithStyle(context, owner, stringId, MB_ICONQUESTION, MB_OKCANCEL) == IDOK) step(context);
 }
 
-// Event 3 for the delete button: disabled unless the selected row holds a chapter.
+// Event 3 for the delete buttons: Delete is disabled unless the selected
+// row holds a chapter, Delete all while the list holds none.
 int DecideDeleteButton(DriverContext* context, DisabledStateEvent* record)
 {
-    if (record == nullptr || record->item == nullptr || record->controlId != kDeleteButton) return 0;
-    PageDesc* dialog = FindPage(context, kPageDialogChapter);
-    const int row = SelectedRow(ControlWindow(dialog, kChapterList));
-    if (row >= 0 && row < GetChapterEntryCount(context)) return 0;
+    if (record == nullptr || record->item == nullptr) return 0;
+    if (record->controlId != kDeleteButton && record->controlId != kDeleteAllButton) return 0;
+    if (record->controlId == kDeleteAllButton) {
+        if (GetChapterEntryCount(context) > 0) return 0;
+    } else {
+        PageDesc* dialog = FindPage(context, kPageDialogChapter);
+        const int row = SelectedRow(ControlWindow(dialog, kChapterList));
+        if (row >= 0 && row < GetChapterEntryCount(context)) return 0;
+    }
     constexpr std::uint16_t kDisabledBits = 1u << kItemDisabledShift;
     record->item->state =
         static_cast<std::uint16_t>((record->item->state & ~(0x3u << kItemDisabledShift)) | kDisabledBits);

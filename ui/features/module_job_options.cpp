@@ -129,8 +129,10 @@ constexpr std::uint16_t kStringPasswordsDiffer = 10034;
 constexpr std::uint16_t kStringMergeFileExists = 10050;
 constexpr std::uint16_t kStringMergeNameInvalid = 10051;
 constexpr std::uint16_t kStringPrintAreaRestart = 10056;
-constexpr std::uint16_t kStringA4ToLetter = 10100;
-constexpr std::uint16_t kStringLetterToA4 = 10101;
+// A region fits the documents of the other standard paper to its own: a
+// metric region Letter documents to A4, an inch region A4 documents to Letter.
+constexpr std::uint16_t kStringLetterToA4 = 10100;
+constexpr std::uint16_t kStringA4ToLetter = 10101;
 constexpr std::uint16_t kStringAuthPasswordsDiffer = 12013;
 constexpr std::uint16_t kStringNetworkKeysDiffer = 12014;
 
@@ -473,7 +475,7 @@ void ShowA4FitText(DriverContext* context, PageDesc* page, PageItem* item)
     HWND control = ControlWindow(page, item->controlId);
     if (control == nullptr || !IsWindowVisible(control)) return;
     WCHAR text[kLabelChars] = {};
-    LoadUiString(context, IsInchPaperRegion(context) ? kStringLetterToA4 : kStringA4ToLetter, text, kLabelChars, TRUE);
+    LoadUiString(context, IsInchPaperRegion(context) ? kStringA4ToLetter : kStringLetterToA4, text, kLabelChars, TRUE);
     SetWindowTextW(control, text);
 }
 

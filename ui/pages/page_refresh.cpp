@@ -229,6 +229,9 @@ bool DependencyChanged(DriverContext* context, PageDesc* page, PageItem* item)
     if (const std::uint16_t* words = ExtraDataOfKind(item, 8)) {
         if (IsChanged(context, rdmFuncSelectWaterMark)) return true;
         if (GetItemValue(context, rdmFuncSelectWaterMark) != 0 && AnyChanged(context, words + 1, 14)) return true;
+        // The preview numbers the pages of N-up in their order; no rule of
+        // its pictures names the order.
+        if (GetItemValue(context, rdmFuncSelectNup) != 0 && IsChanged(context, rdmNUPType)) return true;
     }
     if (GetItemValue(context, rdmFuncSelectCopyProtect) != 0) {
         for (std::uint16_t id = rdmCopyProtectColor; id <= rdmCopyProtectLinePitch; ++id) {

@@ -37,8 +37,9 @@ LANDSCAPE_MAP_ITEMS = {92, 94, 120, 121}
 # same things share those ids: the papers, the trays, the media, the colour-matching modes with the
 # stored profiles, the presets, the orientations with the options page's tray orientation and the
 # manual tray's orientation, the positions of the header and footer's date, page number and text,
-# the resolutions with the locked resolution, and the dither patterns with the text, line-art and
-# image dither patterns. Any other two items that pages show keep their option ids apart.
+# the resolutions with the locked resolution, the dither patterns with the text, line-art and
+# image dither patterns, and the font styles of the copy guard and of the stamp's text. Any other
+# two items that pages show keep their option ids apart.
 OPTION_FAMILIES = (
     {8, 46, 1547},
     {13, 123, 125, 127, 342, 346, 408, 918, 1003, 1546},
@@ -49,6 +50,7 @@ OPTION_FAMILIES = (
     {108, 110, 112},
     {152, 10434},
     {137, 967, 968, 969},
+    {526, 951},
 )
 # The control types that show the options of their item: radio buttons, lists, combo boxes, the
 # check list, the preset list, and the static texts whose text is an option's string as a format.
