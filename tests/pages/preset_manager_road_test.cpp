@@ -42,7 +42,8 @@ protected:
 
     // The manager opened from the basic page; the script runs in it, then
     // it is ended as given (Close by default).
-    void InManager(HWND basic, std::function<void(HWND manager)> script, Ending ending = Ending::kCloseButton)
+    void InManager(HWND basic, std::function<void(HWND manager)> script, Ending ending = Ending::kCloseButton,
+                   WORD manageButton = 2037)
     {
         bool opened = false;
         ui_.onDialog(1007, [&](HWND manager) {
@@ -60,7 +61,7 @@ protected:
             Pump();
             if (IsWindow(manager)) ui_.pressButton(manager, IDCLOSE);
         });
-        Click(basic, 2037);
+        Click(basic, manageButton);
         EXPECT_TRUE(opened);
     }
     // The preset shown in a page's preset combo, "<none>" for none.
@@ -417,6 +418,69 @@ TEST_F(PresetManagerRoad, APersonsChangeLeavesThePresetAndIsNeverUndone)
         EXPECT_EQ(copiesShown, u"3");
         EXPECT_EQ(out[kPresetNoByte], kNoPreset);
         EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmCopies, 3);
+    }
+}
+
+// An application's DEVMODE (A4, landscape) holds no stored preset: the
+// preset page's buttons that open a dialog leave its settings as they are,
+// however the dialog ends, and the page shows what the sheet holds.
+TEST_F(PresetManagerRoad, AnApplicationsSettingsStayThroughThePresetPagesDialogs)
+{
+    struct Case {
+        const char* label;
+        std::function<void(HWND presets)> run;
+    };
+    const auto manage = [this](Ending ending) {
+        return [this, ending](HWND presets) { InManager(presets, [](HWND) {}, ending, 2002); };
+    };
+    const auto utility = [this](int button) {
+        return [this, button](HWND presets) {
+            bool opened = false;
+            ui_.onDialog(4023, [&](HWND dialog) {
+                opened = true;
+                ui_.pressButton(dialog, button);
+            });
+            Click(presets, 3010);
+            EXPECT_TRUE(opened);
+        };
+    };
+    const Case cases[] = {
+        {"the manager closed", manage(Ending::kCloseButton)},
+        {"the manager left by Esc", manage(Ending::kEscape)},
+        {"the manager left by Enter", manage(Ending::kEnter)},
+        {"the utility dialog cancelled", utility(IDCANCEL)},
+        {"the utility dialog's OK", utility(IDOK)},
+    };
+    std::vector<std::uint8_t> application = in_;
+    DEVMODEW* devmode = AsDevmode(application);
+    devmode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+    devmode->dmFields &= ~DM_FORMNAME;
+    devmode->dmPaperSize = DMPAPER_A4;
+    devmode->dmOrientation = DMORIENT_LANDSCAPE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string paperBefore, paperAfter, paperShownAgain;
+        int listBefore = -2, listAfter = -2;
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(application, [&](HWND frame) {
+            HWND presets = ShowSheetPage(frame, 1001);
+            ASSERT_NE(presets, nullptr);
+            paperBefore = ui_.text(Control(presets, 2017));
+            listBefore = ui_.cursel(Control(presets, 2001));
+            c.run(presets);
+            Pump();
+            paperAfter = ui_.text(Control(presets, 2017));
+            listAfter = ui_.cursel(Control(presets, 2001));
+            ShowSheetPage(frame, 1002);
+            presets = ShowSheetPage(frame, 1001);
+            paperShownAgain = ui_.text(Control(presets, 2017));
+        });
+        EXPECT_EQ(paperBefore, u"A4");
+        EXPECT_EQ(paperAfter, u"A4");
+        EXPECT_EQ(paperShownAgain, u"A4");
+        EXPECT_EQ(listAfter, listBefore);
+        auto& held = const_cast<std::vector<std::uint8_t>&>(out);
+        EXPECT_EQ(AsDevmode(held)->dmPaperSize, DMPAPER_A4);
+        EXPECT_EQ(AsDevmode(held)->dmOrientation, DMORIENT_LANDSCAPE);
     }
 }
 

@@ -486,16 +486,20 @@ void MergeSlots(DriverContext* context, const std::u16string& from, const WCHAR*
 {
     const std::u16string language = CopyLanguageCode(context) ? CopyLanguageCode(context) : u"";
     const std::u16string shared = SharedSettingsIni(context);
-    const auto countIn = [&](const WCHAR* ini) { return std::clamp(ReadIniInt(language.c_str(), countKey, 0, ini), 0, limit); };
+    const auto countIn = [&](const WCHAR* ini) {
+        return std::clamp(ReadIniInt(language.c_str(), countKey, 0, ini), 0, limit);
+    };
     const int sharedCount = countIn(shared.c_str());
     std::vector<SlotValues> slots;
     std::vector<bool> usersOwn;
-    for (int slot = 0; slot < countIn(to); ++slot) {
+    const int userCount = countIn(to);
+    const int serverCount = countIn(from.c_str());
+    for (int slot = 0; slot < userCount; ++slot) {
         const std::u16string section = sectionOf(slot, context);
         slots.push_back(ReadSlot(section, keys, to));
         usersOwn.push_back(slot >= sharedCount || slots.back() != ReadSlot(section, keys, shared.c_str()));
     }
-    for (int slot = 0; slot < countIn(from.c_str()); ++slot) {
+    for (int slot = 0; slot < serverCount; ++slot) {
         const SlotValues server = ReadSlot(sectionOf(slot, context), keys, from.c_str());
         const auto place = static_cast<std::size_t>(slot);
         if (place < slots.size() && !usersOwn[place])
@@ -510,7 +514,8 @@ void MergeSlots(DriverContext* context, const std::u16string& from, const WCHAR*
 
 bool SameNoCase(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() && (a.empty() || lstrcmpiW(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || lstrcmpiW(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0);
 }
 
 // A file's bytes; nothing when it cannot be read.
@@ -564,7 +569,8 @@ bool IsUsersOwnEntry(const ListEntry& entry, const std::vector<ListEntry>& share
 {
     for (const ListEntry& shared : sharedList) {
         if (!SameNoCase(FileOf(entry.path), FileOf(shared.path))) continue;
-        return entry.name != shared.name || entry.comment != shared.comment || FileBytes(entry.path) != FileBytes(shared.path);
+        return entry.name != shared.name || entry.comment != shared.comment ||
+               FileBytes(entry.path) != FileBytes(shared.path);
     }
     return true;
 }
