@@ -69,13 +69,41 @@ bool IsColorMatchingItem(std::uint16_t item)
            item == wdmColorMatchingImage;
 }
 
+// The check of a pick type up to the option; false when the value is no
+// option of the model (answer 0 then).
+bool OptionOfValue(DriverContext* context, const SettingItemDescriptor* descriptor, std::uint32_t value,
+                   std::uint32_t* option)
+{
+    if (!HasValueMap(descriptor)) {
+        *option = value;
+        return true;
+    }
+    *option = OptionFromStoredValue(context, descriptor, value);
+    return !(*option == value && !HasOptionForValue(context, descriptor, value));
+}
+
+// A model codes the N-up type by kind only when rdmNUPPOSTKind offers the
+// kind: where it stores pages per sheet (2, 4, 6, 8, 9, 16) and the type is a
+// page order that goes with any of them, order 1-3 is no kind of its own.
+bool IsNupKindOfModel(DriverContext* context, std::uint32_t kind)
+{
+    const SettingItemDescriptor* descriptor = FindItem(context, rdmNUPPOSTKind);
+    UiEntryRef entry = LookupUiEntry(rdmNUPPOSTKind, context);
+    if (descriptor == nullptr || entry == 0) return false;
+    std::uint32_t option = 0;
+    if (!OptionOfValue(context, descriptor, kind, &option) || option > 0xFFFF) return false;
+    return services::HasUiOption(entry, static_cast<std::uint16_t>(option), context) != 0;
+}
+
 // The N-up type is a check with writes: a type of another N-up kind moves
 // rdmNUPPOSTKind along, and an unavailable type of the current kind is
-// replaced by the kind's first type.
+// replaced by the kind's first type. A kind the model does not offer is
+// none: it would leave rdmNUPPOSTKind at a value no option shows.
 void AdjustNupForType(DriverContext* context, UiEntryRef entry, std::uint16_t option, std::uint32_t value)
 {
     if (!IsSwitchOn(context, rdmFuncSelectNup)) return;
     std::uint32_t k = GetNupKindOfType(value, nullptr);
+    if (k != 0 && !IsNupKindOfModel(context, k)) k = 0;
     std::uint32_t c = GetItemValue(context, rdmNUPPOSTKind);
     bool portrait = GetItemValue(context, dmOrientation) == 1;
     std::uint32_t r = portrait ? 1 : 3;
@@ -105,19 +133,6 @@ void AdjustNupForType(DriverContext* context, UiEntryRef entry, std::uint16_t op
     default:
         break;
     }
-}
-
-// The check of a pick type up to the option; false when the value is no
-// option of the model (answer 0 then).
-bool OptionOfValue(DriverContext* context, const SettingItemDescriptor* descriptor, std::uint32_t value,
-                   std::uint32_t* option)
-{
-    if (!HasValueMap(descriptor)) {
-        *option = value;
-        return true;
-    }
-    *option = OptionFromStoredValue(context, descriptor, value);
-    return !(*option == value && !HasOptionForValue(context, descriptor, value));
 }
 
 // The check of the non-pick types.

@@ -182,9 +182,11 @@ TEST_F(ValueCheck, NupTypeCheckMovesTheNupKindAlong)
     SetItemValue(context(), rdmFuncSelectNup, 1);
     SetItemValue(context(), dmOrientation, 1);
     SetItemValue(context(), rdmNUPPOSTKind, 1);
-    // No value map in the fake: the stored value is the option.
+    // No value maps in the fake: the stored value is the option.
     ctx_.item(rdmNUPType)->side->valueMap = nullptr;
+    ctx_.item(rdmNUPPOSTKind)->side->valueMap = nullptr;
     model_.entries[rdmNUPType] = Pick({1, 2, 33, 161}, {161});
+    model_.entries[rdmNUPPOSTKind] = Pick({1, 2, 10});
     EXPECT_EQ(CheckItemValue(rdmNUPType, 33, context()), 1);
     EXPECT_EQ(GetItemValue(context(), rdmNUPPOSTKind), 2u);
     // Kind 10 current and its type unavailable: the kind's first type.
@@ -195,6 +197,14 @@ TEST_F(ValueCheck, NupTypeCheckMovesTheNupKindAlong)
     EXPECT_EQ(CheckItemValue(rdmNUPType, 1, context()), 1);
     EXPECT_EQ(GetItemValue(context(), rdmNUPPOSTKind), 1u);
     EXPECT_EQ(GetItemValue(context(), rdmNUPType), 1u);
+    // A model whose kinds are pages per sheet has no kind 1: a type of 1-3
+    // is a page order and leaves the kind and the type as they are.
+    model_.entries[rdmNUPPOSTKind] = Pick({2, 4, 9});
+    SetItemValue(context(), rdmNUPPOSTKind, 4);
+    SetItemValue(context(), rdmNUPType, 2);
+    EXPECT_EQ(CheckItemValue(rdmNUPType, 2, context()), 1);
+    EXPECT_EQ(GetItemValue(context(), rdmNUPPOSTKind), 4u);
+    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 2u);
 }
 
 TEST_F(ValueCheck, FallbackRulesOfTheValidators)
