@@ -444,9 +444,10 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn("dialog-ok or dialog-cancel", result.stderr)
         self.assertFalse(os.path.exists(out))
         self.assertEqual(read(settings), stored)
-        # Answered, the choice holds and the sheet closes with OK.
-        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
-                     "dialog-ok", "ok")
+        # Answered with what the print type needs (a proof print is filed
+        # under the user ID), the choice holds and the sheet closes with OK.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Proof print",
+                     "type", "2241", "ann77", "dialog-ok", "ok")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.isfile(out))
         # The device sheet closes with OK after choices too.
