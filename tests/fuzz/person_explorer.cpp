@@ -168,8 +168,16 @@ void Explorer::Run()
     // Whatever an earlier road parked in the libraries has had its time.
     ui_.advance(3'600'000);
 
-    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened)
+    std::size_t gdiLeft = ui_.gdiLeaks();
+    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened) {
         Open(input_.Byte());
+        // Rule 1: a closed sheet and a printed job leave no GDI object and
+        // no DC behind.
+        if (const std::size_t left = ui_.gdiLeaks(); left > gdiLeft) {
+            Broken(1, std::to_string(left - gdiLeft) + " GDI objects or DCs are left behind");
+            gdiLeft = left;
+        }
+    }
     if (std::getenv("PERSON_TASKS_ROAD") != nullptr) std::fprintf(stderr, "%s", TheRoad().Words().c_str());
     ClosePrinter(printer_);
     printer_ = nullptr;
@@ -394,8 +402,10 @@ void Explorer::Step()
         }
         seenWindows_.push_back(front->window);
         if (std::find(std::begin(kStoringDialogs), std::end(kStoringDialogs), front->pageId) !=
-            std::end(kStoringDialogs))
+            std::end(kStoringDialogs)) {
             storedAtOnce_ = true;
+            ++storesAtOnce_;
+        }
         ++dialogsOpened_;
     }
     if (verifying_) {
@@ -464,6 +474,7 @@ void Explorer::Perform(const Front& front)
     const std::uint8_t action = input_.Byte();
     const ShownPage before = LookAt(front.surface);
     const std::size_t dialogsBefore = dialogsOpened_;
+    const std::size_t storesBefore = storesAtOnce_;
     switch (static_cast<Act>(action & 7)) {
     case Act::Tab: {
         const std::uint8_t index = input_.Byte();
@@ -510,7 +521,9 @@ void Explorer::Perform(const Front& front)
         break;
     }
     }
-    if (IsWindow(front.surface)) CheckAfterDialog(front, before, dialogsBefore);
+    // A dialog inside that stored at once (a preset saved) has changed
+    // what the page may show.
+    if (IsWindow(front.surface) && storesAtOnce_ == storesBefore) CheckAfterDialog(front, before, dialogsBefore);
 }
 
 void Explorer::ClickTab(const Front& front, int index)
@@ -528,6 +541,9 @@ void Explorer::ClickTab(const Front& front, int index)
 void Explorer::ClickControl(const Front& front, HWND control)
 {
     TheRoad().Step(front.name + ": clicks " + Describe(control));
+    // A dialog's own OK and Cancel end it as the closing actions do.
+    const int id = GetDlgCtrlID(control);
+    if (!front.sheet && (id == IDOK || id == IDCANCEL)) NoteEnding(front, id == IDCANCEL);
     ui_.click(control);
 }
 
@@ -631,7 +647,10 @@ void Explorer::NoteEnding(const Front& front, bool cancel)
         return;
     }
     // A dialog's OK and a sub-sheet's OK may store at once.
-    if (!cancel) storedAtOnce_ = true;
+    if (!cancel) {
+        storedAtOnce_ = true;
+        ++storesAtOnce_;
+    }
     cancelled_.push_back({front.window, cancel});
 }
 
@@ -771,6 +790,10 @@ void Explorer::CheckTyped()
     if (GetFocus() == typed.edit) return;
     typed_.reset();
     if (boxCame) return;
+    // What is typed into a dialog being cancelled goes with it.
+    const auto ending = std::find_if(cancelled_.rbegin(), cancelled_.rend(),
+                                     [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
+    if (ending != cancelled_.rend() && ending->second) return;
     const std::u16string shown = TextOf(typed.edit);
     if (!SameTyped(typed.text, shown))
         Broken(3, typed.name + " lost the focus showing " + Quoted(shown) + " where " + Quoted(typed.text) +

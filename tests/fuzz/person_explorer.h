@@ -170,7 +170,8 @@ private:
     HWND outerSheet_ = nullptr;
     std::vector<std::pair<HWND, bool>> cancelled_;  // a dialog and whether Cancel, Esc or its close box ended it
     StoredFiles storedAtOpening_;   // the machine's files when the sheet came up
-    bool storedAtOnce_ = false;     // a dialog's OK or the sheet's Apply during the sheet
+    bool storedAtOnce_ = false;
+    std::size_t storesAtOnce_ = 0;  // the times a dialog stored at once, in this input     // a dialog's OK or the sheet's Apply during the sheet
 };
 
 }  // namespace vexl::fuzz::person
