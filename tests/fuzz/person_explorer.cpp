@@ -472,6 +472,14 @@ Explorer::TypedSpec Explorer::ReadTyped()
 void Explorer::Perform(const Front& front)
 {
     const std::uint8_t action = input_.Byte();
+    // An answer for a box that has not come up yet: it answers the next
+    // box that comes before the person acts again (one the step before
+    // brought about, shown when its message is handled).
+    if ((action & 0xF0) == kAnswerMark) {
+        pendingAnswer_ = action;
+        return;
+    }
+    pendingAnswer_.reset();
     const ShownPage before = LookAt(front.surface);
     const std::size_t dialogsBefore = dialogsOpened_;
     const std::size_t storesBefore = storesAtOnce_;
@@ -737,8 +745,20 @@ int Explorer::AnswerBox(const windows::MessageBoxRecord& box)
 {
     const std::vector<int> buttons = ButtonsOf(box.style);
     const int byDefault = buttons[std::min<std::size_t>((box.style & MB_DEFMASK) >> 8, buttons.size() - 1)];
-    const auto pick = static_cast<Answer>(input_.empty() || verifying_ ? static_cast<std::uint8_t>(Answer::Enter)
-                                                         : input_.Byte() % static_cast<std::uint8_t>(Answer::Count));
+    // The answer is the next byte when it is one (kAnswerMark in its high
+    // bits); else the person presses Enter, and the road's bytes stay.
+    InputReader ahead = input_;
+    std::uint8_t next = ahead.Byte();
+    bool given = !verifying_ && !input_.empty() && (next & 0xF0) == kAnswerMark;
+    if (given) {
+        input_.Byte();
+    } else if (pendingAnswer_ && !verifying_) {
+        next = *pendingAnswer_;
+        given = true;
+    }
+    pendingAnswer_.reset();
+    const auto pick = static_cast<Answer>(given ? (next & 0x0F) % static_cast<std::uint8_t>(Answer::Count)
+                                                : static_cast<std::uint8_t>(Answer::Enter));
     int answer = byDefault;
     const char* how = "Enter";
     switch (pick) {
