@@ -11,6 +11,7 @@
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
 #include "common/core/printer_facts.h"
+#include "platform/gdi.h"
 
 #include <cstring>
 
@@ -159,11 +160,21 @@ bool BuildContextSettings(DriverContext* context, std::uint16_t flags)
     return true;
 }
 
+// The brushes the page engine made for the context's pages go with it.
+void FreePageEngineBrushes(PageEngineState& engine)
+{
+    for (void** brush : {&engine.buttonFaceBrush, &engine.whiteBrush}) {
+        if (*brush != nullptr) DeleteObject(static_cast<HGDIOBJ>(*brush));
+        *brush = nullptr;
+    }
+}
+
 void DestroyDriverContext(DriverContext* context)
 {
     const ContextBuildSteps& steps = GetContextBuildSteps();
     ContextWorkArea* work = context->workArea;
     if (work) {
+        FreePageEngineBrushes(work->pageEngine);
         FreeSnapshotLists(context);
         FreeSavedCopyBuffers(context);
         FreeIfNotNull(work->savedStore);

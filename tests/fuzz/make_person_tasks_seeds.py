@@ -96,8 +96,9 @@ def look():
 
 ANSWERS = ["OK", "Cancel", "Yes", "No", "Enter", "Esc", "close box"]
 def answer(way):
-    """The answer to a message box the step before brings up."""
-    return bytes([ANSWERS.index(way)])
+    """The answer to a message box the step before brings up (a box no
+    answer is given for is answered by Enter)."""
+    return bytes([0xA0 | ANSWERS.index(way)])
 
 # Document sheet tabs in order: presets 1001, basic 1002, layout 1003,
 # finishing 1004, quality 1005, more 1006. Device sheet: 1010, 1011, 1009,
@@ -157,7 +158,8 @@ def tasks(w):
         ],
         "preset_saved_to_file_and_loaded": [
             document(), tab(BASIC), click(2037), choose(2139, 1), click(2705), type_text(1152, "My Set.rst"),
-            close("OK"), click(3314), type_text(1152, "My Set.rst"), close("OK"), key("Esc"), close("OK"),
+            close("OK"), click(2142), type_text(1152, "My Set.rst"), close("OK"), answer("OK"), close("Cancel"),
+            key("Esc"), close("Cancel"),
         ],
         "tray_units_and_memory": [
             device(), tab(OPTIONS), mark(2164, w["trays"]), mark(2164, w["memory"]), close("OK"),
@@ -173,8 +175,11 @@ def tasks(w):
         ],
         "locked_print_password_mistyped": [
             document(), tab(BASIC), choose(2041, w["locked"]), type_text(2241, "User 7"), type_text(2245, "4711"),
-            close("Enter"), type_text(2527, "4712"), close("OK"), answer("OK"), close("Cancel"), close("Cancel"),
-            close("OK"), print_job(),
+            close("Enter"), type_text(2527, "4712"), close("OK"), answer("OK"), close("OK"), close("OK"),
+            print_job(),
+        ],
+        "locked_print_cancelled": [
+            document(), tab(BASIC), choose(2041, w["locked"]), close("Cancel"), close("OK"), print_job(),
         ],
         "copy_guard_text_by_enter": [
             document(), tab(LAYOUT), click(2088), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
@@ -189,7 +194,7 @@ def tasks(w):
 # Tasks whose road still meets a fault of the driver: written only with
 # --findings <folder>, outside the corpus the tests replay, until the fault
 # is mended.
-FINDINGS = {"copy_guard_text_by_enter", "locked_print_password_mistyped", "n_up_with_order"}
+FINDINGS = {"copy_guard_text_by_enter", "locked_print_cancelled", "n_up_with_order"}
 
 MACHINES = {"us": 0, "gm": 1}
 TERMINAL_SERVER = 2

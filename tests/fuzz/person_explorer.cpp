@@ -168,8 +168,16 @@ void Explorer::Run()
     // Whatever an earlier road parked in the libraries has had its time.
     ui_.advance(3'600'000);
 
-    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened)
+    std::size_t gdiLeft = ui_.gdiLeaks();
+    for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened) {
         Open(input_.Byte());
+        // Rule 1: a closed sheet and a printed job leave no GDI object and
+        // no DC behind.
+        if (const std::size_t left = ui_.gdiLeaks(); left > gdiLeft) {
+            Broken(1, std::to_string(left - gdiLeft) + " GDI objects or DCs are left behind");
+            gdiLeft = left;
+        }
+    }
     if (std::getenv("PERSON_TASKS_ROAD") != nullptr) std::fprintf(stderr, "%s", TheRoad().Words().c_str());
     ClosePrinter(printer_);
     printer_ = nullptr;
@@ -394,8 +402,10 @@ void Explorer::Step()
         }
         seenWindows_.push_back(front->window);
         if (std::find(std::begin(kStoringDialogs), std::end(kStoringDialogs), front->pageId) !=
-            std::end(kStoringDialogs))
+            std::end(kStoringDialogs)) {
             storedAtOnce_ = true;
+            ++storesAtOnce_;
+        }
         ++dialogsOpened_;
     }
     if (verifying_) {
@@ -462,8 +472,17 @@ Explorer::TypedSpec Explorer::ReadTyped()
 void Explorer::Perform(const Front& front)
 {
     const std::uint8_t action = input_.Byte();
+    // An answer for a box that has not come up yet: it answers the next
+    // box that comes before the person acts again (one the step before
+    // brought about, shown when its message is handled).
+    if ((action & 0xF0) == kAnswerMark) {
+        pendingAnswer_ = action;
+        return;
+    }
+    pendingAnswer_.reset();
     const ShownPage before = LookAt(front.surface);
     const std::size_t dialogsBefore = dialogsOpened_;
+    const std::size_t storesBefore = storesAtOnce_;
     switch (static_cast<Act>(action & 7)) {
     case Act::Tab: {
         const std::uint8_t index = input_.Byte();
@@ -510,7 +529,9 @@ void Explorer::Perform(const Front& front)
         break;
     }
     }
-    if (IsWindow(front.surface)) CheckAfterDialog(front, before, dialogsBefore);
+    // A dialog inside that stored at once (a preset saved) has changed
+    // what the page may show.
+    if (IsWindow(front.surface) && storesAtOnce_ == storesBefore) CheckAfterDialog(front, before, dialogsBefore);
 }
 
 void Explorer::ClickTab(const Front& front, int index)
@@ -528,6 +549,9 @@ void Explorer::ClickTab(const Front& front, int index)
 void Explorer::ClickControl(const Front& front, HWND control)
 {
     TheRoad().Step(front.name + ": clicks " + Describe(control));
+    // A dialog's own OK and Cancel end it as the closing actions do.
+    const int id = GetDlgCtrlID(control);
+    if (!front.sheet && (id == IDOK || id == IDCANCEL)) NoteEnding(front, id == IDCANCEL);
     ui_.click(control);
 }
 
@@ -631,7 +655,10 @@ void Explorer::NoteEnding(const Front& front, bool cancel)
         return;
     }
     // A dialog's OK and a sub-sheet's OK may store at once.
-    if (!cancel) storedAtOnce_ = true;
+    if (!cancel) {
+        storedAtOnce_ = true;
+        ++storesAtOnce_;
+    }
     cancelled_.push_back({front.window, cancel});
 }
 
@@ -718,8 +745,20 @@ int Explorer::AnswerBox(const windows::MessageBoxRecord& box)
 {
     const std::vector<int> buttons = ButtonsOf(box.style);
     const int byDefault = buttons[std::min<std::size_t>((box.style & MB_DEFMASK) >> 8, buttons.size() - 1)];
-    const auto pick = static_cast<Answer>(input_.empty() || verifying_ ? static_cast<std::uint8_t>(Answer::Enter)
-                                                         : input_.Byte() % static_cast<std::uint8_t>(Answer::Count));
+    // The answer is the next byte when it is one (kAnswerMark in its high
+    // bits); else the person presses Enter, and the road's bytes stay.
+    InputReader ahead = input_;
+    std::uint8_t next = ahead.Byte();
+    bool given = !verifying_ && !input_.empty() && (next & 0xF0) == kAnswerMark;
+    if (given) {
+        input_.Byte();
+    } else if (pendingAnswer_ && !verifying_) {
+        next = *pendingAnswer_;
+        given = true;
+    }
+    pendingAnswer_.reset();
+    const auto pick = static_cast<Answer>(given ? (next & 0x0F) % static_cast<std::uint8_t>(Answer::Count)
+                                                : static_cast<std::uint8_t>(Answer::Enter));
     int answer = byDefault;
     const char* how = "Enter";
     switch (pick) {
@@ -771,6 +810,10 @@ void Explorer::CheckTyped()
     if (GetFocus() == typed.edit) return;
     typed_.reset();
     if (boxCame) return;
+    // What is typed into a dialog being cancelled goes with it.
+    const auto ending = std::find_if(cancelled_.rbegin(), cancelled_.rend(),
+                                     [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
+    if (ending != cancelled_.rend() && ending->second) return;
     const std::u16string shown = TextOf(typed.edit);
     if (!SameTyped(typed.text, shown))
         Broken(3, typed.name + " lost the focus showing " + Quoted(shown) + " where " + Quoted(typed.text) +

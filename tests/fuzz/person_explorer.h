@@ -8,8 +8,9 @@
 // byte whose low bits name it (below) and whose high bit says that the
 // control it acts on is named by its id (two bytes, little-endian) rather
 // than by its place among those it could be (one byte). A message box is
-// answered by the next byte when it comes. At the end of the input every
-// dialog and sheet still open is cancelled.
+// answered by the next byte when that is an answer (0xA0 and an Answer),
+// else by Enter. At the end of the input every dialog and sheet still open
+// is cancelled.
 #pragma once
 
 #include "fuzz_support.h"
@@ -62,6 +63,7 @@ inline constexpr std::uint8_t kLiteralText = 0x7F;
 enum class Key : std::uint8_t { Tab, ShiftTab, Enter, Escape, Up, Down, Left, Right, Space, Home, End, Back, Count };
 enum class Closing : std::uint8_t { Ok, Cancel, Apply, Enter, Escape, CloseBox, Count };
 enum class Answer : std::uint8_t { Ok, Cancel, Yes, No, Enter, Escape, CloseBox, Count };
+inline constexpr std::uint8_t kAnswerMark = 0xA0;
 
 class Explorer {
 public:
@@ -159,6 +161,7 @@ private:
 
     // What the rules follow.
     std::optional<Typed> typed_;
+    std::optional<std::uint8_t> pendingAnswer_;  // an answer read before its box came up
     std::optional<ShownAtOk> shownAtOk_;
     bool deviceSheet_ = false;      // the device sheet is open, or its check
     std::vector<std::u16string> bins_;  // the trays the printer offers while a document sheet is open
@@ -170,7 +173,8 @@ private:
     HWND outerSheet_ = nullptr;
     std::vector<std::pair<HWND, bool>> cancelled_;  // a dialog and whether Cancel, Esc or its close box ended it
     StoredFiles storedAtOpening_;   // the machine's files when the sheet came up
-    bool storedAtOnce_ = false;     // a dialog's OK or the sheet's Apply during the sheet
+    bool storedAtOnce_ = false;
+    std::size_t storesAtOnce_ = 0;  // the times a dialog stored at once, in this input     // a dialog's OK or the sheet's Apply during the sheet
 };
 
 }  // namespace vexl::fuzz::person
