@@ -211,6 +211,42 @@ TEST_P(PresetChangeRoad, TheChangeSheetKeepsItsPresetNamedAndSavesIntoIt)
     }
 }
 
+// A name typed into a page's preset-name edit stays when the focus leaves
+// it, on every page that has one, on a preset's settings and on the
+// person's own (copies changed first); the next page shows it too.
+TEST_P(PresetChangeRoad, ANameTypedIntoAPresetNameEditStays)
+{
+    struct Case {
+        WORD pageId, edit, nextPage, nextEdit;
+    };
+    const Case cases[] = {{1001, 2408, 1002, 2388},
+                          {1002, 2388, 1003, 2389},
+                          {1003, 2389, 1004, 2390},
+                          {1004, 2390, 1005, 2391},
+                          {1005, 2391, 1002, 2388}};
+    const std::u16string typed = u"Mein Satz";
+    for (const bool own : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "page " << c.pageId << (own ? ", own settings" : ""));
+            std::u16string shown, shownNext;
+            std::vector<std::uint8_t> in = PrinterDevmode();
+            std::vector<std::uint8_t> out(in.size(), 0);
+            RunAddedSheet(out, in, [&](HWND frame) {
+                if (own) Type(ShowSheetPage(frame, 1002), 2048, u"3");
+                HWND page = ShowSheetPage(frame, c.pageId);
+                ASSERT_NE(page, nullptr);
+                Type(page, c.edit, typed);
+                Pump();
+                shown = ui_.text(Control(page, c.edit));
+                HWND next = ShowSheetPage(frame, c.nextPage);
+                shownNext = ui_.text(Control(next, c.nextEdit));
+                PressSheetButton(frame, PSBTN_CANCEL);
+            });
+            EXPECT_EQ(shown, typed);
+            EXPECT_EQ(shownNext, typed);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresetChangeRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
                          [](const ::testing::TestParamInfo<UiLanguage>& info) {
                              return info.param == UiLanguage::US ? "us" : "gm";
