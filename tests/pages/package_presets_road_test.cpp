@@ -247,6 +247,46 @@ TEST_P(PresetChangeRoad, ANameTypedIntoAPresetNameEditStays)
         }
 }
 
+// A change made in the Change sub-sheet and the sub-sheet then cancelled
+// (its Cancel, or Esc) leaves the sheet as it was: the preset page still
+// names the preset, and the sheet hands it back unchanged.
+TEST_P(PresetChangeRoad, ACancelledChangeSheetLeavesThePresetNamed)
+{
+    for (const bool escape : {false, true})
+        for (const int row : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (escape ? "Esc" : "Cancel") << ", row " << row);
+            bool opened = false, nupBefore = false;
+            int named = -2;
+            const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+                HWND presets = ShowSheetPage(frame, 1001);
+                ASSERT_NE(presets, nullptr);
+                SelectRow(presets, kPresetIconList, row);
+                ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+                    opened = true;
+                    HWND edit = ShowSheetPage(subSheet, 1003);
+                    ASSERT_NE(edit, nullptr);
+                    nupBefore = ui_.checked(Control(edit, 2084)) != 0;
+                    Click(edit, 2084);
+                    Pump();
+                    if (escape) {
+                        ui_.setFocus(Control(edit, 2084));
+                        ui_.key(VK_ESCAPE, true);
+                        ui_.key(VK_ESCAPE, false);
+                        Pump();
+                    }
+                    if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+                });
+                Click(presets, 2003);
+                Pump();
+                named = ui_.cursel(Control(presets, kPresetIconList));
+            });
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(named, row);
+            EXPECT_EQ(ValueIn(out, rdmPresetNo), static_cast<std::uint32_t>(row));
+            EXPECT_EQ(ValueIn(out, rdmFuncSelectNup), nupBefore ? 1u : 0u);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresetChangeRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
                          [](const ::testing::TestParamInfo<UiLanguage>& info) {
                              return info.param == UiLanguage::US ? "us" : "gm";
