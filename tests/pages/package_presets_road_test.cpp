@@ -211,6 +211,82 @@ TEST_P(PresetChangeRoad, TheChangeSheetKeepsItsPresetNamedAndSavesIntoIt)
     }
 }
 
+// A name typed into a page's preset-name edit stays when the focus leaves
+// it, on every page that has one, on a preset's settings and on the
+// person's own (copies changed first); the next page shows it too.
+TEST_P(PresetChangeRoad, ANameTypedIntoAPresetNameEditStays)
+{
+    struct Case {
+        WORD pageId, edit, nextPage, nextEdit;
+    };
+    const Case cases[] = {{1001, 2408, 1002, 2388},
+                          {1002, 2388, 1003, 2389},
+                          {1003, 2389, 1004, 2390},
+                          {1004, 2390, 1005, 2391},
+                          {1005, 2391, 1002, 2388}};
+    const std::u16string typed = u"Mein Satz";
+    for (const bool own : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "page " << c.pageId << (own ? ", own settings" : ""));
+            std::u16string shown, shownNext;
+            std::vector<std::uint8_t> in = PrinterDevmode();
+            std::vector<std::uint8_t> out(in.size(), 0);
+            RunAddedSheet(out, in, [&](HWND frame) {
+                if (own) Type(ShowSheetPage(frame, 1002), 2048, u"3");
+                HWND page = ShowSheetPage(frame, c.pageId);
+                ASSERT_NE(page, nullptr);
+                Type(page, c.edit, typed);
+                Pump();
+                shown = ui_.text(Control(page, c.edit));
+                HWND next = ShowSheetPage(frame, c.nextPage);
+                shownNext = ui_.text(Control(next, c.nextEdit));
+                PressSheetButton(frame, PSBTN_CANCEL);
+            });
+            EXPECT_EQ(shown, typed);
+            EXPECT_EQ(shownNext, typed);
+        }
+}
+
+// A change made in the Change sub-sheet and the sub-sheet then cancelled
+// (its Cancel, or Esc) leaves the sheet as it was: the preset page still
+// names the preset, and the sheet hands it back unchanged.
+TEST_P(PresetChangeRoad, ACancelledChangeSheetLeavesThePresetNamed)
+{
+    for (const bool escape : {false, true})
+        for (const int row : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (escape ? "Esc" : "Cancel") << ", row " << row);
+            bool opened = false, nupBefore = false;
+            int named = -2;
+            const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+                HWND presets = ShowSheetPage(frame, 1001);
+                ASSERT_NE(presets, nullptr);
+                SelectRow(presets, kPresetIconList, row);
+                ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+                    opened = true;
+                    HWND edit = ShowSheetPage(subSheet, 1003);
+                    ASSERT_NE(edit, nullptr);
+                    nupBefore = ui_.checked(Control(edit, 2084)) != 0;
+                    Click(edit, 2084);
+                    Pump();
+                    if (escape) {
+                        ui_.setFocus(Control(edit, 2084));
+                        ui_.key(VK_ESCAPE, true);
+                        ui_.key(VK_ESCAPE, false);
+                        Pump();
+                    }
+                    if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+                });
+                Click(presets, 2003);
+                Pump();
+                named = ui_.cursel(Control(presets, kPresetIconList));
+            });
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(named, row);
+            EXPECT_EQ(ValueIn(out, rdmPresetNo), static_cast<std::uint32_t>(row));
+            EXPECT_EQ(ValueIn(out, rdmFuncSelectNup), nupBefore ? 1u : 0u);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresetChangeRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
                          [](const ::testing::TestParamInfo<UiLanguage>& info) {
                              return info.param == UiLanguage::US ? "us" : "gm";

@@ -84,10 +84,11 @@ constexpr std::uint16_t kCommandDocumentApply = 326;
 constexpr std::uint16_t kPresetNameEdit = 2145;
 constexpr std::uint16_t kManagerList = 2139;
 constexpr std::uint16_t kPresetIconList = 2001;
-// The preset page's buttons that open the manager and the utility dialog:
-// what those leave is what the sheet holds (an application's settings
-// included, which no preset holds), so no preset is chosen again after them.
-constexpr std::uint16_t kPresetDialogButtons[] = {2002, 3010};
+// The preset page's controls after which no preset is chosen again: the
+// buttons that open the manager and the utility dialog (what those leave is
+// what the sheet holds, an application's settings included, which no preset
+// holds) and the preset-name edit (a name typed there is the person's own).
+constexpr std::uint16_t kKeepingPresetControls[] = {2002, 3010, 2408};
 constexpr std::uint16_t kStampBitmapEdit = 2341;
 constexpr std::uint16_t kOverlayFileEdit = 2586;
 
@@ -556,9 +557,9 @@ INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARA
         // The notifications the page's own refresh raises are no choice of
         // the person: the settings an application handed in stay.
         const PageEngineState& engine = EngineOf(context);
-        const bool opensDialog = std::find(std::begin(kPresetDialogButtons), std::end(kPresetDialogButtons),
-                                           item->controlId) != std::end(kPresetDialogButtons);
-        if (page->pageId == kPagePreset && engine.refreshGuard == 0 && engine.pageInitialising == 0 && !opensDialog)
+        const bool keeps = std::find(std::begin(kKeepingPresetControls), std::end(kKeepingPresetControls),
+                                     item->controlId) != std::end(kKeepingPresetControls);
+        if (page->pageId == kPagePreset && engine.refreshGuard == 0 && engine.pageInitialising == 0 && !keeps)
             ReselectPresetKeepingFour(context, page, item);
         if (AnySettingChanged(context)) SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
         RefreshPage(context, page, FALSE);
