@@ -356,13 +356,15 @@ TEST_F(ItemHelpersTest, SwitchTrialsAnswerWithoutChangingTheSettings)
     const Case cases[] = {
         {"duplex on the short edge: the merge keeps the binding it agrees with", 9, 15, rdmFuncSelectDuplex,
          rdmDuplexType, 1, TRUE},
-        {"staple on A4", 9, 20, rdmFuncSelectStaple, rdmStapleType, 2, TRUE},
-        {"staple on A4, no such type", 9, 20, rdmFuncSelectStaple, rdmStapleType, 7, FALSE},
-        {"staple on A5: the model turns it off", 11, 20, rdmFuncSelectStaple, rdmStapleType, 2, FALSE},
+        {"n-up on A4", 9, 14, rdmFuncSelectNup, rdmNUPType, 2, TRUE},
+        {"n-up on A4, no such type", 9, 14, rdmFuncSelectNup, rdmNUPType, 7, FALSE},
+        {"staple on A4: the model, which cannot staple, keeps it off", 9, 20, rdmFuncSelectStaple, rdmStapleType,
+         2, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetItemValue(context_, rdmFuncSelectDuplex, 0);
+        SetItemValue(context_, rdmFuncSelectNup, 0);
         SetItemValue(context_, rdmFuncSelectStaple, 0);
         SetItemValue(context_, dmPaperSize, c.paper);
         const std::vector<std::uint8_t> before = SettingsImage();

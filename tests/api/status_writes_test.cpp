@@ -151,19 +151,19 @@ TEST_F(StatusWriteTest, SingleValueRefusalsLeaveTheItem)
 
 TEST_F(StatusWriteTest, SwitchAwareStatusTurnsOffWithoutLookingAtTheValue)
 {
-    SetItemValue(instance_, rdmFuncSelectStaple, 1);
-    EXPECT_EQ(Set(20, MakeStructure(32, {{4, 99}, {28, 0}})), 1);
-    EXPECT_EQ(Item(rdmFuncSelectStaple), 0u);
-    EXPECT_EQ(Verify(20, MakeStructure(32, {{4, 99}, {28, 0}})), 1);
+    SetItemValue(instance_, rdmFuncSelectSort, 1);
+    EXPECT_EQ(Set(19, MakeStructure(32, {{4, 99}, {28, 0}})), 1);
+    EXPECT_EQ(Item(rdmFuncSelectSort), 0u);
+    EXPECT_EQ(Verify(19, MakeStructure(32, {{4, 99}, {28, 0}})), 1);
 
-    const Structure on = MakeStructure(32, {{4, 3}, {28, 1}});
-    ASSERT_EQ(Set(20, on), 1);
-    EXPECT_EQ(Item(rdmFuncSelectStaple), 1u);
-    EXPECT_EQ(Item(rdmStapleType), 3u);
-    EXPECT_EQ(Verify(20, on), 1);
+    const Structure on = MakeStructure(32, {{4, 2}, {28, 1}});
+    ASSERT_EQ(Set(19, on), 1);
+    EXPECT_EQ(Item(rdmFuncSelectSort), 1u);
+    EXPECT_EQ(Item(rdmSortType), 2u);
+    EXPECT_EQ(Verify(19, on), 1);
 
-    EXPECT_EQ(Set(20, MakeStructure(32, {{4, 9}, {28, 1}})), -1);
-    EXPECT_EQ(Item(rdmStapleType), 3u);
+    EXPECT_EQ(Set(19, MakeStructure(32, {{4, 9}, {28, 1}})), -1);
+    EXPECT_EQ(Item(rdmSortType), 2u);
 }
 
 TEST_F(StatusWriteTest, DuplexOffFollowsInThePublicDevmode)

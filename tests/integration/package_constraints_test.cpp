@@ -69,7 +69,6 @@ TEST_F(PackageConstraints, ChoicesAreRefusedUnderTheirConditions)
         std::uint32_t conditionValue;
     };
     const Case cases[] = {
-        {"staple with the manual feed", rdmFuncSelectStaple, 0, dmDefaultSource, kManualFeed},
         {"A5 with staple", dmPaperSize, kA5, rdmFuncSelectStaple, 1},
         {"A5 with punch", dmPaperSize, kA5, rdmFuncSelectPunch, 1},
         {"the manual feed with duplex", dmDefaultSource, option_ids::BF_dmDefaultSource_4, rdmFuncSelectDuplex, 1},
@@ -82,6 +81,13 @@ TEST_F(PackageConstraints, ChoicesAreRefusedUnderTheirConditions)
         EXPECT_EQ(IsUiOptionUnavailable(Entry(c.item), c.option, context_), 0u) << c.what;
         Set(c.conditionItem, before);
     }
+    // The model cannot staple: its switch is unavailable whatever the feed.
+    const std::uint32_t source = Get(dmDefaultSource);
+    for (const std::uint32_t feed : {source, kManualFeed}) {
+        Set(dmDefaultSource, feed);
+        EXPECT_EQ(IsUiOptionUnavailable(Entry(rdmFuncSelectStaple), 0, context_), 1u) << feed;
+    }
+    Set(dmDefaultSource, source);
     // A refused option is still a value of the model: the check lets it pass.
     Set(rdmFuncSelectStaple, 1);
     EXPECT_EQ(CheckItemValue(dmPaperSize, kA5, context_), 1);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 namespace vexl::model {
@@ -110,7 +112,16 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 71u);
+    EXPECT_EQ(state->judges.size(), 72u);
+    // Each judge has a number of its own: of two judges given one number,
+    // one would never be heard.
+    std::ifstream text(kPackage / "TZ16E1MD.VXD");
+    std::set<int> judgeNumbers;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("*Judge ", 0) != 0) continue;
+        EXPECT_TRUE(judgeNumbers.insert(std::stoi(line.substr(7))).second) << line;
+    }
+    EXPECT_EQ(judgeNumbers.size(), state->judges.size());
     const JudgeRecord& staplesOff = *FindJudgeByNumber(*state, 11);
     EXPECT_EQ(std::vector<JudgeOp>(staplesOff.code.begin(), staplesOff.code.end()),
               (std::vector<JudgeOp>{{kJudgeItem, 63},

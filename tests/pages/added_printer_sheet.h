@@ -81,6 +81,26 @@ protected:
         SheetTest::TearDown();
     }
 
+    // The package's description as a model whose one finishing is folding
+    // would read: folding is the finishing that small paper cannot take, so
+    // choosing small paper with folding on asks "Use A4 instead?" (the
+    // package's own model staples and punches in no way, so nothing reaches
+    // that alert there). Call it before the printer is added.
+    void UseFoldingAsTheFinishing()
+    {
+        std::ifstream in(kPackageFolder / "TZ16E1MD.VXD", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto replace = [&](std::string_view from, std::string_view to) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        };
+        replace("*Judge 6=Finishing: StapleOn || PunchOn", "*Judge 6=Finishing: KSD_rdmFuncSelectFold == 1");
+        replace("*Action 2=FinishingOff: { {KSD_rdmFuncSelectStaple 0} {KSD_rdmFuncSelectPunch 0} }",
+                "*Action 2=FinishingOff: { {KSD_rdmFuncSelectFold 0} }");
+        machine::WriteFile(kDescriptionFile, text);
+    }
+
     // Adds a printer of the driver through the spooler.
     HANDLE AddSpoolerPrinter(const std::u16string& name, DWORD attributes = 0)
     {

@@ -222,9 +222,9 @@ TEST_F(ApplicationDevmodeRoad, ADevmodeOfAPublicPartOnlyComesBackWholeWithThePer
         std::vector<std::uint8_t> out(1236, 0);
         sheetOpened_ = false;
         const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            HWND finishing = ShowSheetPage(frame, 1004);
-            ASSERT_NE(finishing, nullptr);
-            Click(finishing, 2098);
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            SelectRow(basic, 2009, 1);  // landscape
             PressSheetButton(frame, PSBTN_OK);
         });
         EXPECT_TRUE(sheetOpened_);
@@ -235,9 +235,10 @@ TEST_F(ApplicationDevmodeRoad, ADevmodeOfAPublicPartOnlyComesBackWholeWithThePer
         EXPECT_EQ(back->dmDriverVersion, whole->dmDriverVersion);
         EXPECT_EQ(back->dmPaperSize, DMPAPER_A3);
         EXPECT_EQ(back->dmCopies, 4);
+        EXPECT_EQ(back->dmOrientation, DMORIENT_LANDSCAPE);
         const std::string listing =
             PrintDemoListing(addedName_, out, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
-        EXPECT_NE(listing.find("STAPLE=TOPLEFT"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("ORIENTATION=LANDSCAPE"), std::string::npos) << listing;
     }
 }
 

@@ -183,8 +183,9 @@ TEST_F(PackagePageLooksTest, TheLayoutPageSwitchesNupOnAndOffersItsChoices)
 }
 
 // Each type list of the finishing page goes with its switch: hidden while
-// the switch is off, shown while it is on. This model punches in no way:
-// the punch switch stays greyed and its (empty) type list hidden.
+// the switch is off, shown while it is on. This model staples and punches
+// in no way: the staple and punch switches stay greyed and their type lists
+// hidden, a click on the staple box included.
 TEST_F(PackagePageLooksTest, FinishingTypeListsFollowTheirSwitches)
 {
     struct Row {
@@ -192,12 +193,15 @@ TEST_F(PackagePageLooksTest, FinishingTypeListsFollowTheirSwitches)
         WORD listId;
         std::uint16_t switchItem;
     };
-    const Row rows[] = {{2098, 2100, rdmFuncSelectStaple}, {2894, 2895, rdmFuncSelectFold}};
+    const Row rows[] = {{2894, 2895, rdmFuncSelectFold}};
     for (const Row& row : rows) SetItemValue(context_, row.switchItem, 0);
     HWND page = Open(1004);
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(IsWindowEnabled(Control(page, 2099)));
-    EXPECT_FALSE(Shown(Control(page, 2102)));
+    const auto expectNoStapleNorPunch = [&] {
+        for (const WORD id : {2098, 2099}) EXPECT_FALSE(IsWindowEnabled(Control(page, id))) << id;
+        for (const WORD id : {2100, 2102}) EXPECT_FALSE(Shown(Control(page, id))) << id;
+    };
+    expectNoStapleNorPunch();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.listId);
         ASSERT_NE(Control(page, row.listId), nullptr);
@@ -211,8 +215,9 @@ TEST_F(PackagePageLooksTest, FinishingTypeListsFollowTheirSwitches)
         EXPECT_EQ(GetItemValue(context_, row.switchItem), 1u);
         EXPECT_TRUE(Shown(Control(page, row.listId)));
     }
-    EXPECT_FALSE(IsWindowEnabled(Control(page, 2099)));
-    EXPECT_FALSE(Shown(Control(page, 2102)));
+    Click(page, 2098);
+    EXPECT_EQ(GetItemValue(context_, rdmFuncSelectStaple), 0u);
+    expectNoStapleNorPunch();
     WritePng(page, "looks-1004-on");
 
     for (const Row& row : rows) {

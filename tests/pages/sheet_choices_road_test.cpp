@@ -25,8 +25,11 @@ protected:
     void SetUp() override
     {
         AddedPrinterSheet::SetUp();
+        if (foldingModel_) UseFoldingAsTheFinishing();
         ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
     }
+
+    bool foldingModel_ = false;
 
     // The sheet on the printer's own settings; the DEVMODE OK hands back.
     std::vector<std::uint8_t> ChooseAndOk(std::function<void(HWND frame)> script,
@@ -94,11 +97,17 @@ TEST_F(SheetChoicesRoad, APresetPickedStaysTheCurrentOneWhenThePageIsTurned)
     EXPECT_EQ(out[kPresetNoByte], draftRow);
 }
 
+// A printer whose model folds, where folding on small paper raises an alert.
+class FoldingSheetChoicesRoad : public SheetChoicesRoad {
+protected:
+    FoldingSheetChoicesRoad() { foldingModel_ = true; }
+};
+
 // "Use A4 instead?" answered with OK gives A4: the answer's whole list runs,
-// though it first names the finishing page, where the stapling stays on.
-TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
+// though it first names the finishing page, where the folding stays on.
+TEST_F(FoldingSheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
 {
-    bool stapleKept = false;
+    bool foldKept = false;
     std::u16string paperShown;
     // The alert, answered by default, is still a window a person sees on top
     // of the sheet: its caption bar active, its warning sign, its text whole,
@@ -144,20 +153,20 @@ TEST_F(SheetChoicesRoad, AnAlertAnsweredWithOkGivesWhatItAsked)
     const std::vector<std::uint8_t> out = ChooseAndOk([&](HWND frame) {
         HWND finish = ShowSheetPage(frame, 1004);
         ASSERT_NE(finish, nullptr);
-        Click(finish, 2098);  // staple
-        ASSERT_EQ(ui_.checked(Control(finish, 2098)), 1);
+        Click(finish, 2894);  // fold
+        ASSERT_EQ(ui_.checked(Control(finish, 2894)), 1);
         HWND basic = ShowSheetPage(frame, 1002);
         Select(basic, 2017, u"A5");
         paperShown = Shown(basic, 2017);
         finish = ShowSheetPage(frame, 1004);
-        stapleKept = ui_.checked(Control(finish, 2098)) == 1;
+        foldKept = ui_.checked(Control(finish, 2894)) == 1;
     });
     const auto& boxes = ui_.messageBoxLog();
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(u"Use A4 instead?"), std::u16string::npos);
     EXPECT_EQ(boxesSeen, 1);
     EXPECT_EQ(paperShown, u"A4");
-    EXPECT_TRUE(stapleKept);
+    EXPECT_TRUE(foldKept);
     EXPECT_EQ(AsDevmode(const_cast<std::vector<std::uint8_t>&>(out))->dmPaperSize, 9);  // A4
 }
 
