@@ -110,6 +110,9 @@ struct PageEngineState {
     // the box takes makes that edit commit again, and that commit must not
     // queue the same box once more.
     std::uint16_t deferredAlertControl;
+    // The dialog or page whose text edit refused what was typed, until the
+    // edit has the focus back (kMsgRefusedEdit): it is not closed meanwhile.
+    void* refusedEditOwner;
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs

@@ -735,6 +735,14 @@ std::u16string NameOfFile(std::u16string_view path)
     return std::u16string(name);
 }
 
+// Whether a listed preset has the name already.
+bool IsPresetNameTaken(DriverContext* context, std::u16string_view name)
+{
+    for (int row = 0; row < StoredPresetCount(context); ++row)
+        if (StoredName(context, row) == name) return true;
+    return false;
+}
+
 bool ImportPresetFile(const Manager& m, const std::u16string& path)
 {
     if (GetPresetCount(m.context) >= kPresetRows) {
@@ -751,7 +759,11 @@ bool ImportPresetFile(const Manager& m, const std::u16string& path)
                              path.c_str());
     GetPrivateProfileStringW(section.c_str(), commentKey != nullptr ? commentKey : u"wdmPresetComment", u"", comment,
                              kTextChars, path.c_str());
-    const std::u16string shown = name[0] != 0 ? std::u16string(name) : NameOfFile(path);
+    // A file without a preset name, or with one another row has (a preset
+    // saved to a file and loaded back), is listed under the file's own name:
+    // no two rows share a name, which the manager would refuse to close on.
+    const bool ownName = name[0] != 0 && !IsPresetNameTaken(m.context, name);
+    const std::u16string shown = ownName ? std::u16string(name) : NameOfFile(path);
     if (!AppendPresetEntry(m.context, path.c_str(), shown.c_str(), comment)) return false;
     const int count = StoredPresetCount(m.context);
     // The file loaded is the person's choice.

@@ -648,7 +648,7 @@ void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std:
     if (GetCapture() != nullptr) ReleaseCapture();
     ShowWarningOk(context, owner, reason);
     ShowStoredText(context, item);
-    PostMessageW(owner, kMsgRefusedEdit, item->controlId, 0);
+    if (PostMessageW(owner, kMsgRefusedEdit, item->controlId, 0)) context->workArea->pageEngine.refusedEditOwner = owner;
 }
 
 void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t controlId)
@@ -656,10 +656,19 @@ void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t co
     if (PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId))) ShowStoredText(context, item);
 }
 
-bool IsEditRefusalWaiting(HWND page)
+bool IsEditRefusalWaiting(DriverContext* context, HWND page)
 {
-    MSG waiting{};
-    return page != nullptr && PeekMessageW(&waiting, page, kMsgRefusedEdit, kMsgRefusedEdit, PM_NOREMOVE) != FALSE;
+    // Kept as the engine's own state rather than looked up in the queue: a
+    // look at the queue gives the person a turn in the middle of the apply.
+    void*& owner = context->workArea->pageEngine.refusedEditOwner;
+    if (owner != nullptr && !IsWindow(static_cast<HWND>(owner))) owner = nullptr;
+    return page != nullptr && owner == page;
+}
+
+void EndEditRefusal(DriverContext* context, HWND page)
+{
+    void*& owner = context->workArea->pageEngine.refusedEditOwner;
+    if (owner == page) owner = nullptr;
 }
 
 // ---- the number edit ------------------------------------------------------------------------------

@@ -32,7 +32,9 @@ void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std:
 void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t controlId);
 // Whether a refusal of a text edit of the page waits for the edit to take
 // the focus back.
-bool IsEditRefusalWaiting(HWND page);
+bool IsEditRefusalWaiting(DriverContext* context, HWND page);
+// The edit of the page's refusal has the focus back.
+void EndEditRefusal(DriverContext* context, HWND page);
 // Type 63.
 // Whether the number edit's range reaches below zero, so that a typed minus
 // sign is kept.

@@ -337,7 +337,7 @@ INT_PTR ClosePageCommand(DriverContext* context, PageDesc* page, HWND window, st
         if (PeekMessageW(&waiting, window, kMsgDeferredAlert, kMsgDeferredAlert, PM_NOREMOVE)) return FALSE;
     }
     // A text refused on the way out keeps the dialog open on its edit.
-    if (command != IDCANCEL && command != IDNO && IsEditRefusalWaiting(window)) return FALSE;
+    if (command != IDCANCEL && command != IDNO && IsEditRefusalWaiting(context, window)) return FALSE;
     if (item != nullptr && ApplyControlValue(context, page, item, 0, FALSE) != 0) {
         RefreshPage(context, page, FALSE);
         return FALSE;
@@ -646,7 +646,7 @@ bool LeaveFocusedEdit(DriverContext* context, PageDesc* page, HWND window)
         DispatchControlMessage(context, page, item, WM_KILLFOCUS, 0, 0);
     if (item != nullptr && (item->controlType == kTypeTextEdit || item->controlType == kTypeMultiLineTextEdit))
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(item->controlId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
-    return !IsEditRefusalWaiting(window);
+    return !IsEditRefusalWaiting(context, window);
 }
 
 // TRUE when the notification is answered here; FALSE lets the control loop decide.
@@ -688,7 +688,7 @@ bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window
         return true;
     }
     state.accepted = 1;
-    if (CheckPageConstraint(context, page) != 0 || state.accepted == 0 || IsEditRefusalWaiting(window)) {
+    if (CheckPageConstraint(context, page) != 0 || state.accepted == 0 || IsEditRefusalWaiting(context, window)) {
         const HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
         RefreshPage(context, FindPageByWindow(context, current != nullptr ? current : window), TRUE);
         SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
@@ -862,6 +862,7 @@ INT_PTR DispatchPageMessage(DriverContext* context, PageDesc* page, HWND window,
         ScalePageLayout(context, window);
         return FALSE;
     case kMsgRefusedEdit:
+        EndEditRefusal(context, window);
         if (const PageItem* item = ItemOfControl(page, static_cast<std::uint16_t>(wParam));
             item != nullptr && item->window != nullptr) {
             SetFocus(static_cast<HWND>(item->window));
