@@ -230,7 +230,7 @@ TEST_F(JudgeValues, ASettingIsReadAsItIsAtEachEvaluation)
     names.symbols["KSD_NUP"] = {rdmNUPType, 540};  // stored 1 and 2 swap their options in landscape
     names.symbols["KSD_BACK"] = {rdmFuncSelectBack, 541};  // a bit item
     names.symbols["KSD_Z"] = {rdmCopyProtectAngle, 542};  // item 528: 16 + 2 * 256
-    const char* const judges[] = {
+    static constexpr const char* judges[] = {
         "KSD_A == 2",
         "KSD_NUP == 13848",
         "KSD_NUP == 13849",

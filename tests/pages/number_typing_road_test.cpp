@@ -16,6 +16,9 @@ constexpr WORD kBalanceButton = 3330;
 constexpr WORD kBrightnessEdit = 2263;
 constexpr WORD kMarginButton = 3305;
 constexpr WORD kShiftMarginXEdit = 2396;
+constexpr WORD kStampCheckBox = 2088;
+constexpr WORD kNewTextButton = 2091;
+constexpr WORD kStampSizeEdit = 2325;
 
 class NumberTypingRoad : public AddedPrinterSheet {
 protected:
@@ -56,35 +59,122 @@ protected:
     }
 };
 
-TEST_F(NumberTypingRoad, CopiesTypedAndEnteredComeIntoTheirRange)
+// The ways a person leaves a number edit.
+enum class Leaving { Enter, Tab, OkButton };
+
+// A number edit of the sheet (no button) or of a dialog behind a page's
+// button, and what is typed there: a number outside what it takes, or no
+// number at all.
+struct OutsideCase {
+    const char* name;
+    WORD pageId;
+    WORD checkBox;  // ticked first, to enable the button; 0 for none
+    WORD button;    // 0: the edit is on the page
+    WORD dialogId;
+    WORD editId;
+    const char16_t* typed;
+    Leaving leaving;
+};
+
+const OutsideCase kOutsideCases[] = {
+    {"CopiesZeroByEnter", 1002, 0, 0, 0, kCopiesEdit, u"0", Leaving::Enter},
+    {"CopiesEmptyByOk", 1002, 0, 0, 0, kCopiesEdit, u"", Leaving::OkButton},
+    {"CopiesZeroByTab", 1002, 0, 0, 0, kCopiesEdit, u"0", Leaving::Tab},
+    {"StampSizeByOk", 1003, kStampCheckBox, kNewTextButton, 1022, kStampSizeEdit, u"572", Leaving::OkButton},
+    {"StampSizeByEnter", 1003, kStampCheckBox, kNewTextButton, 1022, kStampSizeEdit, u"5", Leaving::Enter},
+    {"ShiftByTab", 1004, 0, kMarginButton, 1024, kShiftMarginXEdit, u"99", Leaving::Tab},
+};
+
+struct OutsideParam {
+    OutsideCase road;
+    UiLanguage language;
+};
+
+std::vector<OutsideParam> OutsideParams()
 {
-    struct Case {
-        const char16_t* typed;
-        short copies;
-    };
-    for (const Case c : {Case{u"0", 1}, Case{u"5", 5}}) {
-        SCOPED_TRACE(std::string(c.typed, c.typed + 1));
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            HWND basic = ShowSheetPage(frame, 1002);
-            ASSERT_NE(basic, nullptr);
-            TypeInPlace(basic, kCopiesEdit, c.typed);
-            ASSERT_EQ(GetFocus(), Control(basic, kCopiesEdit));
-            PressEnter();
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-        });
-        EXPECT_TRUE(sheetOpened_);
-        EXPECT_EQ(answer, IDOK);
-        EXPECT_EQ(AsDevmode(out)->dmCopies, c.copies);
-        if (c.copies == 1) {
-            const std::string listing =
-                PrintDemoListing(addedName_, out, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
-            EXPECT_NE(listing.find("COPIES=1"), std::string::npos);
+    std::vector<OutsideParam> params;
+    for (const UiLanguage language : {UiLanguage::US, UiLanguage::GM})
+        for (const OutsideCase& road : kOutsideCases) params.push_back({road, language});
+    return params;
+}
+
+class NumberOutsideRoad : public NumberTypingRoad, public ::testing::WithParamInterface<OutsideParam> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam().language;
+        NumberTypingRoad::SetUp();
+    }
+
+    // Leaves the edit as the case says: Enter, Tab, or the OK of its
+    // dialog or sheet.
+    void Leave(HWND frame, HWND dialog, Leaving leaving)
+    {
+        switch (leaving) {
+        case Leaving::Enter: PressEnter(); break;
+        case Leaving::Tab: PressKey(VK_TAB); break;
+        case Leaving::OkButton:
+            if (dialog != nullptr)
+                ui_.pressButton(dialog, IDOK);
+            else
+                PressSheetButton(frame, PSBTN_OK);
+            break;
         }
     }
+};
+
+// A number outside what its edit takes, or no number, is not brought into
+// the range without a word: a message names the range, the dialog or sheet
+// stays open on the edit, which shows the nearer end of the range; left
+// again, that number is kept.
+TEST_P(NumberOutsideRoad, ANumberOutsideTheRangeIsRefusedWithTheRange)
+{
+    const OutsideCase& c = GetParam().road;
+    std::u16string shown, box;
+    bool stayed = false, focusBack = false;
+    const auto play = [&](HWND frame, HWND dialog, HWND holder) {
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        TypeInPlace(holder, c.editId, c.typed);
+        if (c.typed[0] == 0) PressKey(VK_DELETE);
+        Leave(frame, dialog, c.leaving);
+        ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1) << "one message says why";
+        box = ui_.messageBoxLog().back().text;
+        stayed = IsWindow(dialog != nullptr ? dialog : frame) != FALSE;
+        focusBack = GetFocus() == Control(holder, c.editId);
+        shown = ui_.text(Control(holder, c.editId));
+        if (c.leaving != Leaving::Tab) Leave(frame, dialog, c.leaving);
+        if (dialog != nullptr && IsWindow(dialog)) ui_.pressButton(dialog, IDOK);
+    };
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+        HWND page = ShowSheetPage(frame, c.pageId);
+        ASSERT_NE(page, nullptr);
+        if (c.button == 0) {
+            play(frame, nullptr, page);
+        } else {
+            if (c.checkBox != 0) Click(page, c.checkBox);
+            InDialog(page, c.button, c.dialogId, [&](HWND dialog) { play(frame, dialog, dialog); });
+        }
+        if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(stayed) << "the dialog or sheet is still open on the edit";
+    EXPECT_TRUE(focusBack);
+    const bool german = GetParam().language == UiLanguage::GM;
+    EXPECT_NE(box.find(german ? u"im Bereich" : u"in the range"), std::u16string::npos) << "the message names the range";
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(box.find(shown), std::u16string::npos) << "the edit shows an end of the range the message names";
+    if (c.editId == kCopiesEdit) {
+        EXPECT_EQ(AsDevmode(out)->dmCopies, 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, NumberOutsideRoad, ::testing::ValuesIn(OutsideParams()),
+                         [](const ::testing::TestParamInfo<OutsideParam>& info) {
+                             return std::string(info.param.road.name) +
+                                    (info.param.language == UiLanguage::GM ? "German" : "US");
+                         });
 
 TEST_F(NumberTypingRoad, AMinusSignTypedIntoASignedNumberIsKept)
 {

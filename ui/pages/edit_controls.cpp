@@ -634,6 +634,26 @@ bool IsCancelPressed()
 
 }  // namespace
 
+namespace {
+
+// The window a refusal of the edit is said over. A button pressed while the
+// focus left the edit is not clicked under the box: the person answers the
+// refusal first.
+HWND BeginRefusal(PageDesc* page, HWND edit)
+{
+    if (GetCapture() != nullptr) ReleaseCapture();
+    return page != nullptr && page->window != nullptr ? static_cast<HWND>(page->window) : GetParent(edit);
+}
+
+// The edit takes the focus back once the refusal is answered, and until
+// then the page is not closed on it.
+void AwaitRefusedEdit(DriverContext* context, HWND owner, const PageItem* item)
+{
+    if (PostMessageW(owner, kMsgRefusedEdit, item->controlId, 0)) context->workArea->pageEngine.refusedEditOwner = owner;
+}
+
+}  // namespace
+
 void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std::uint16_t reason)
 {
     HWND window = WindowOf(item);
@@ -642,13 +662,10 @@ void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std:
         ShowStoredText(context, item);
         return;
     }
-    HWND owner = page != nullptr && page->window != nullptr ? static_cast<HWND>(page->window) : GetParent(window);
-    // A button pressed while the focus left the edit is not clicked under
-    // the box: the person answers the refusal first.
-    if (GetCapture() != nullptr) ReleaseCapture();
+    const HWND owner = BeginRefusal(page, window);
     ShowWarningOk(context, owner, reason);
     ShowStoredText(context, item);
-    if (PostMessageW(owner, kMsgRefusedEdit, item->controlId, 0)) context->workArea->pageEngine.refusedEditOwner = owner;
+    AwaitRefusedEdit(context, owner, item);
 }
 
 void ShowStoredEditText(DriverContext* context, PageDesc* page, std::uint16_t controlId)
@@ -804,6 +821,71 @@ int NotifyNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item,
     }
 }
 
+namespace {
+
+constexpr std::uint16_t kStringNumberOutsideRange = 10089;
+
+// The least and the greatest number a number edit takes, as it shows them.
+struct ShownLimits {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+std::uint16_t ShownDivisor(DriverContext* context, PageItem* item, const std::optional<model::NumericRecord>& range)
+{
+    return IsSizeControl(item, DescriptorOf(context, item)) ? SizeDivisor(context) : DivisorOf(range);
+}
+
+// The value as the edit writes it: in its unit's form, with its unit.
+std::u16string FormattedValue(DriverContext* context, PageItem* item, const model::NumericRecord& range,
+                              std::int32_t value)
+{
+    const bool size = IsSizeControl(item, DescriptorOf(context, item));
+    std::u16string text = FixedText(context, ShownDivisor(context, item, range), size ? ToDisplay(context, value) : value) +
+                          UnitText(context, range);
+    text.resize(std::min<std::size_t>(text.size(), kFormattedChars - 1));
+    return text;
+}
+
+ShownLimits LimitsShown(DriverContext* context, PageItem* item, const model::NumericRecord& range)
+{
+    if (!IsSizeControl(item, DescriptorOf(context, item))) return {range.minimum, range.maximum};
+    // A length shows within the limits of its display, which round inward.
+    ShownLimits limits{ToDisplay(context, range.minimum), ToDisplay(context, range.maximum)};
+    std::int32_t low = 0, high = 0;
+    GetControlDisplayLimits(context, item, &low, &high);
+    if (low < high) limits = {std::max(limits.low, low), std::min(limits.high, high)};
+    return limits;
+}
+
+// The limits the text left in the edit lies outside of (an empty text is
+// no number), or nothing for a text in them or a press of Cancel, with
+// which what was typed goes.
+std::optional<ShownLimits> TypedOutsideLimits(DriverContext* context, PageItem* item,
+                                              const model::NumericRecord& range, const std::u16string& text)
+{
+    if (range.minimum > range.maximum || IsCancelPressed()) return std::nullopt;
+    const ShownLimits limits = LimitsShown(context, item, range);
+    const ParsedNumber typed = ParseWide(context, text.c_str(), ShownDivisor(context, item, range));
+    if (typed.found && typed.value >= limits.low && typed.value <= limits.high) return std::nullopt;
+    return limits;
+}
+
+void RefuseNumberOutside(DriverContext* context, PageDesc* page, PageItem* item, const model::NumericRecord& range,
+                         const ShownLimits& limits)
+{
+    HWND window = WindowOf(item);
+    const std::uint16_t divisor = ShownDivisor(context, item, range);
+    const std::u16string unit = UnitText(context, range);
+    const std::u16string span =
+        FixedText(context, divisor, limits.low) + unit + u" - " + FixedText(context, divisor, limits.high) + unit;
+    const HWND owner = BeginRefusal(page, window);
+    ShowWarningWithText(context, owner, kStringNumberOutsideRange, span.c_str());
+    AwaitRefusedEdit(context, owner, item);
+}
+
+}  // namespace
+
 int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM /*wParam*/,
                       LPARAM /*lParam*/)
 {
@@ -813,15 +895,15 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     if (window == nullptr || descriptor == nullptr || page == nullptr) return 0;
     const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
     const bool size = IsSizeControl(item, descriptor);
+    std::optional<ShownLimits> refusedOutside;
     if (range) {
         const std::u16string text = ReadText(window);
         const std::int32_t stored = SettingValue(context, descriptor);
+        refusedOutside = TypedOutsideLimits(context, item, *range, text);
         std::int32_t typed = 0;
         if (size) {
             const std::uint16_t divisor = SizeDivisor(context);
-            std::u16string formatted =
-                FixedText(context, divisor, ToDisplay(context, stored)) + UnitText(context, range);
-            formatted.resize(std::min<std::size_t>(formatted.size(), kFormattedChars - 1));
+            const std::u16string formatted = FormattedValue(context, item, *range, stored);
             // Unchanged text keeps the exact stored dots.
             typed = text == formatted ? stored : ToDots(context, ParseFixedPoint(context, text.c_str(), divisor));
             // What was typed comes into the record's range, and the edit
@@ -860,6 +942,9 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     // to look changed: leaving the edit never leaves the preset in force.
     if ((descriptor->stateBits & kItemChangeMarkMask) != 0) MarkFreshlyChanged(descriptor);
     InvalidateRect(window, nullptr, TRUE);
+    // A number outside what the edit takes was brought to its nearer end
+    // above; the person is told so, and the edit takes the focus back.
+    if (refusedOutside) RefuseNumberOutside(context, page, item, *range, *refusedOutside);
     return 0;
 }
 
