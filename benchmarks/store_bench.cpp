@@ -156,7 +156,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    std::vector<double> passes, floors, holds, cpu, floorCpu;
+    std::vector<double> passes, floors, holds, holdsOnProcessor, cpu, floorCpu;
     bool floorFirst = false;
     StoredFiles floorFiles;
     for (auto _ : state) {
@@ -172,7 +172,9 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         passes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         cpu.push_back(ThreadCpuMicros() - cpuStart);
-        holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
+        const SettingsMutexHolds held = TakeSettingsMutexHolds();
+        holds.push_back(std::chrono::duration<double, std::micro>(held.longest).count());
+        holdsOnProcessor.push_back(std::chrono::duration<double, std::micro>(held.longestOnProcessor).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
         floorFiles = ReadStoredFiles({printerFile, iniFile});
@@ -203,6 +205,10 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     state.counters["hold_median_us"] = Percentile(holds, 0.5);
     state.counters["hold_p99_us"] = holdP99;
     state.counters["hold_max_us"] = Percentile(holds, 1.0);
+    // Beside them the most processor time one hold of a pass took: a hold
+    // far longer spent the rest off the processor, put aside or waiting.
+    state.counters["hold_on_cpu_p99_us"] = Percentile(holdsOnProcessor, 0.99);
+    state.counters["hold_on_cpu_max_us"] = Percentile(holdsOnProcessor, 1.0);
     state.counters["hold_p99_x_goal"] = holdP99 / kHoldGoalMicros;
     state.counters["files_per_pass"] = static_cast<double>(replaced) / count;
     state.counters["x_goal"] = std::max({pass / floor / kPassOverFloorGoal, holdP99 / kHoldGoalMicros, ownGoal});
