@@ -20,7 +20,10 @@
 // own count of its flushes); the 8 together store at least as many passes a
 // second as the one alone; and with the 8 storing now and then, a pass's
 // median latency at most twice one writer's. The waits for the stores'
-// turn are shown beside the holds.
+// turn are shown beside the holds, and so is the most processor time one
+// hold took (`hold_on_cpu_max_us`): a hold far longer than that spent the
+// rest off the processor, its thread put aside by the scheduler of a busy
+// machine.
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
@@ -153,7 +156,7 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     if (diskWriter) writer = std::make_unique<DiskWriter>(bench.root());
     TakeSettingsMutexHolds();
     std::int64_t iterations = 0, replaced = 0, failed = 0;
-    std::vector<double> passes, floors, holds, cpu, floorCpu;
+    std::vector<double> passes, floors, holds, holdsOnProcessor, cpu, floorCpu;
     bool floorFirst = false;
     StoredFiles floorFiles;
     for (auto _ : state) {
@@ -169,7 +172,9 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
         failed += !StoreItemsPass(bench.printer(), context, kAllAreas, kStoreForce);
         passes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         cpu.push_back(ThreadCpuMicros() - cpuStart);
-        holds.push_back(std::chrono::duration<double, std::micro>(TakeSettingsMutexHolds().longest).count());
+        const SettingsMutexHolds held = TakeSettingsMutexHolds();
+        holds.push_back(std::chrono::duration<double, std::micro>(held.longest).count());
+        holdsOnProcessor.push_back(std::chrono::duration<double, std::micro>(held.longestOnProcessor).count());
         replaced += (InodeOf(printerFile) != printerBefore) + (InodeOf(iniFile) != iniBefore);
         // The floor writes the bytes this pass wrote (read untimed).
         floorFiles = ReadStoredFiles({printerFile, iniFile});
@@ -200,6 +205,10 @@ void RunChangedStores(benchmark::State& state, bool diskWriter)
     state.counters["hold_median_us"] = Percentile(holds, 0.5);
     state.counters["hold_p99_us"] = holdP99;
     state.counters["hold_max_us"] = Percentile(holds, 1.0);
+    // Beside them the most processor time one hold of a pass took: a hold
+    // far longer spent the rest off the processor, put aside or waiting.
+    state.counters["hold_on_cpu_p99_us"] = Percentile(holdsOnProcessor, 0.99);
+    state.counters["hold_on_cpu_max_us"] = Percentile(holdsOnProcessor, 1.0);
     state.counters["hold_p99_x_goal"] = holdP99 / kHoldGoalMicros;
     state.counters["files_per_pass"] = static_cast<double>(replaced) / count;
     state.counters["x_goal"] = std::max({pass / floor / kPassOverFloorGoal, holdP99 / kHoldGoalMicros, ownGoal});
@@ -328,6 +337,7 @@ struct WritersRun {
     double passesPerSecond = 0;
     double holdP99 = 0;
     double holdMax = 0;
+    double holdOnProcessorMax = 0;  // the most processor time one hold took
     double turnWaitMedian = 0;
     double turnWaitP99 = 0;
     double turnWaitMax = 0;
@@ -349,7 +359,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
         if (!writer->Ready()) return run;
     }
     for (const auto& writer : writers) writer->Start();
-    std::vector<double> holds, waits, latencies, figures;
+    std::vector<double> holds, waits, latencies, onProcessor, figures;
     std::int64_t flushes = 0, first = std::numeric_limits<std::int64_t>::max(), last = 0;
     int reports = 0, exited = 0;
     for (const auto& writer : writers) {
@@ -360,6 +370,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
             holds.push_back(figures[at]);
             waits.push_back(figures[at + 1]);
             latencies.push_back(figures[at + 2]);
+            onProcessor.push_back(figures[at + 3]);
         }
         run.passes += report.passes;
         run.failed += report.failed;
@@ -373,6 +384,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
     run.passesPerSecond = static_cast<double>(run.passes) / (static_cast<double>(last - first) / 1e9);
     run.holdP99 = Percentile(holds, 0.99);
     run.holdMax = Percentile(holds, 1.0);
+    run.holdOnProcessorMax = Percentile(onProcessor, 1.0);
     run.turnWaitMedian = Percentile(waits, 0.5);
     run.turnWaitP99 = Percentile(waits, 0.99);
     run.turnWaitMax = Percentile(waits, 1.0);
@@ -428,6 +440,7 @@ void BM_StoreManyWriters(benchmark::State& state)
     state.counters["one_hold_p99_us"] = std::max(one.holdP99, oneAgain.holdP99);
     state.counters["hold_max_us"] = many.holdMax;
     state.counters["one_hold_max_us"] = std::max(one.holdMax, oneAgain.holdMax);
+    state.counters["hold_on_cpu_max_us"] = std::max(many.holdOnProcessorMax, paced.holdOnProcessorMax);
     state.counters["turn_wait_median_us"] = many.turnWaitMedian;
     state.counters["turn_wait_p99_us"] = many.turnWaitP99;
     state.counters["turn_wait_max_us"] = many.turnWaitMax;

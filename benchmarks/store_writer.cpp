@@ -94,9 +94,11 @@ int RunWriter(const char* root, int writer, int passes, double paceMicros)
         const Clock::time_point start = Clock::now();
         report.failed += !StoreItemsPass(printer, context, kAllAreas, kStoreForce);
         const Clock::time_point end = Clock::now();
-        figures.push_back(Micros(TakeSettingsMutexHolds().longest));
+        const SettingsMutexHolds holds = TakeSettingsMutexHolds();
+        figures.push_back(Micros(holds.longest));
         figures.push_back(Micros(TakeStoreTurnWaits().total));
         figures.push_back(Micros(end - start));
+        figures.push_back(Micros(holds.longestOnProcessor));
         ++report.passes;
     }
     report.endNanos = SteadyNanos();

@@ -1,7 +1,7 @@
 // What one writer of the store benchmark's many-writers row sends back on
-// its standard output: this record, then for each pass three doubles, the
-// longest hold of the settings mutex, the wait for the stores' turn and the
-// pass's latency (µs).
+// its standard output: this record, then for each pass four doubles, the
+// longest hold of the settings mutex, the wait for the stores' turn, the
+// pass's latency and the most processor time one hold of the pass took (µs).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@ struct WriterReport {
     std::int64_t endNanos = 0;    // last pass ended
 };
 
-inline constexpr int kFiguresPerPass = 3;
+inline constexpr int kFiguresPerPass = 4;
 
 }  // namespace vexl::bench

@@ -136,16 +136,38 @@ namespace {
 // of the holds and their number are kept since the last look.
 int g_settingsMutexDepth = 0;
 std::chrono::steady_clock::time_point g_settingsMutexTaken;
+std::int64_t g_settingsMutexTakenOnProcessor = 0;
 std::atomic<std::int64_t> g_longestSettingsMutexHold{0};
+std::atomic<std::int64_t> g_mostSettingsMutexHoldOnProcessor{0};
 std::atomic<std::int64_t> g_settingsMutexHeld{0};
 std::atomic<std::int64_t> g_settingsMutexHolds{0};
 // How deep this thread holds the settings mutex (a plain number: nothing to
 // destroy when a thread outlives the library).
 thread_local int t_settingsMutexDepth = 0;
 
+// The processor time of the calling thread so far, in ns.
+std::int64_t ThreadProcessorNanos()
+{
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return 0;
+    const auto units = [](const FILETIME& time) {
+        return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+    };
+    return (units(kernel) + units(user)) * 100;
+}
+
+void KeepLargest(std::atomic<std::int64_t>& largest, std::int64_t value)
+{
+    std::int64_t now = largest.load();
+    while (value > now && !largest.compare_exchange_weak(now, value)) {
+    }
+}
+
 void NoteSettingsMutexTaken()
 {
-    if (g_settingsMutexDepth++ == 0) g_settingsMutexTaken = std::chrono::steady_clock::now();
+    if (g_settingsMutexDepth++ != 0) return;
+    g_settingsMutexTakenOnProcessor = ThreadProcessorNanos();
+    g_settingsMutexTaken = std::chrono::steady_clock::now();
 }
 
 void NoteSettingsMutexReleased()
@@ -154,9 +176,8 @@ void NoteSettingsMutexReleased()
     const std::int64_t held =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_settingsMutexTaken)
             .count();
-    std::int64_t longest = g_longestSettingsMutexHold.load();
-    while (held > longest && !g_longestSettingsMutexHold.compare_exchange_weak(longest, held)) {
-    }
+    KeepLargest(g_longestSettingsMutexHold, held);
+    KeepLargest(g_mostSettingsMutexHoldOnProcessor, ThreadProcessorNanos() - g_settingsMutexTakenOnProcessor);
     g_settingsMutexHeld += held;
     ++g_settingsMutexHolds;
 }
@@ -169,9 +190,7 @@ std::atomic<std::int64_t> g_storeTurnWaits{0};
 void NoteStoreTurnWait(std::chrono::steady_clock::duration wait)
 {
     const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    std::int64_t longest = g_longestStoreTurnWait.load();
-    while (waited > longest && !g_longestStoreTurnWait.compare_exchange_weak(longest, waited)) {
-    }
+    KeepLargest(g_longestStoreTurnWait, waited);
     g_storeTurnWaited += waited;
     ++g_storeTurnWaits;
 }
@@ -230,7 +249,8 @@ void EndStoreTurn(bool taken)
 SettingsMutexHolds TakeSettingsMutexHolds()
 {
     return {std::chrono::nanoseconds(g_longestSettingsMutexHold.exchange(0)),
-            std::chrono::nanoseconds(g_settingsMutexHeld.exchange(0)), g_settingsMutexHolds.exchange(0)};
+            std::chrono::nanoseconds(g_settingsMutexHeld.exchange(0)), g_settingsMutexHolds.exchange(0),
+            std::chrono::nanoseconds(g_mostSettingsMutexHoldOnProcessor.exchange(0))};
 }
 
 SettingsMutexHolds TakeStoreTurnWaits()

@@ -51,10 +51,14 @@ void EndStoreTurn(bool taken);
 // How long the threads of this process held the settings mutex since the
 // last call, each hold from its outermost wait to its matching release: the
 // longest, all together, and how many; for the benchmarks of the settings core.
+// Of the holds, also the most processor time one took: a hold much longer
+// than that was spent off the processor, the thread put aside by the
+// scheduler or waiting.
 struct SettingsMutexHolds {
     std::chrono::nanoseconds longest{};
     std::chrono::nanoseconds total{};
     std::int64_t count = 0;
+    std::chrono::nanoseconds longestOnProcessor{};
 };
 SettingsMutexHolds TakeSettingsMutexHolds();
 

@@ -61,6 +61,34 @@ TEST_F(SettingsMutexTest, NestsInOneThreadAndExcludesOthers)
     EXPECT_TRUE(taken);
 }
 
+// The figures the store benchmark reads: a hold spent asleep is long but
+// takes little processor time; a hold spent working takes both; a nested
+// wait is part of its outer hold.
+TEST_F(SettingsMutexTest, HoldsShowTheirLengthBesideTheProcessorTimeTheyTook)
+{
+    BareContext context;
+    TakeSettingsMutexHolds();
+    LockSettingsMutex(context.get());
+    LockSettingsMutex(context.get());
+    std::this_thread::sleep_for(40ms);
+    UnlockSettingsMutex(context.get());
+    UnlockSettingsMutex(context.get());
+    const SettingsMutexHolds asleep = TakeSettingsMutexHolds();
+    EXPECT_EQ(asleep.count, 1);
+    EXPECT_GE(asleep.longest, 40ms);
+    EXPECT_LT(asleep.longestOnProcessor, 10ms);
+
+    LockSettingsMutex(context.get());
+    const auto busyUntil = std::chrono::steady_clock::now() + 40ms;
+    volatile unsigned spin = 0;
+    while (std::chrono::steady_clock::now() < busyUntil) spin = spin + 1;
+    UnlockSettingsMutex(context.get());
+    const SettingsMutexHolds working = TakeSettingsMutexHolds();
+    EXPECT_EQ(working.count, 1);
+    EXPECT_GE(working.longest, 40ms);
+    EXPECT_GT(working.longestOnProcessor, 1ms);  // a busy machine may give the thread little of the 40 ms
+}
+
 TEST_F(SettingsMutexTest, CacheLocksExcludeEachOtherOnlyWithinOneCache)
 {
     EnterContextCacheLock(kGeneralCacheLock);

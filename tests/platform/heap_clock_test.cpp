@@ -278,5 +278,30 @@ TEST(ProcessAndThread, IdsAreStablePerThreadAndPseudoHandlesFixed)
     EXPECT_EQ(GetCurrentThread(), reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)));
 }
 
+// The calling thread's processor time grows with its work and not with a
+// sleep; another thread's handle and missing outputs are refused.
+TEST(ProcessAndThread, ThreadTimesCountTheCallingThreadsWork)
+{
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+    const ULONGLONG before = Units(kernel) + Units(user);
+    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    volatile std::uint64_t spin = 0;
+    while (std::chrono::steady_clock::now() < busyUntil) spin = spin + 1;
+    ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+    const ULONGLONG busy = Units(kernel) + Units(user);
+    EXPECT_GE(busy - before, 10'000u);  // at least 1 ms of the 30 spent spinning, on a busy machine too
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+    EXPECT_LT(Units(kernel) + Units(user) - busy, 20'000u);
+    EXPECT_EQ(Units(creation), 0u);
+    EXPECT_EQ(Units(exit), 0u);
+
+    EXPECT_FALSE(GetThreadTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -44,6 +44,11 @@ VEXL_API DWORD GetCurrentProcessId();
 VEXL_API DWORD GetCurrentThreadId();
 VEXL_API HANDLE GetCurrentProcess();
 VEXL_API HANDLE GetCurrentThread();
+// The processor time of a thread, in 100-ns units, kernel and user apart.
+// Only the calling thread (GetCurrentThread()) is answered; creation and
+// exit times are 0. Other handles fail with ERROR_INVALID_HANDLE.
+VEXL_API BOOL GetThreadTimes(HANDLE thread, LPFILETIME creationTime, LPFILETIME exitTime, LPFILETIME kernelTime,
+                             LPFILETIME userTime);
 
 // System messages. Only FORMAT_MESSAGE_FROM_SYSTEM is supported: the text of
 // a known error code, ending with CR LF, in a buffer that the call allocates

@@ -5,12 +5,14 @@
 
 #include "kernel/profile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <pthread.h>
 #include <mutex>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -283,4 +285,36 @@ HANDLE GetCurrentProcess()
 HANDLE GetCurrentThread()
 {
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
+
+namespace {
+
+FILETIME FileTimeOfUnits(std::uint64_t units)
+{
+    return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+}
+
+}  // namespace
+
+// The total is the scheduler's own count, to the nanosecond, up to the call;
+// the kernel's share is the accounting's, which moves with the clock's ticks.
+BOOL GetThreadTimes(HANDLE thread, LPFILETIME creationTime, LPFILETIME exitTime, LPFILETIME kernelTime,
+                    LPFILETIME userTime)
+{
+    if (!creationTime || !exitTime || !kernelTime || !userTime) return Fail(ERROR_INVALID_PARAMETER);
+    timespec total{};
+    rusage usage{};
+    if (thread != GetCurrentThread() || ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &total) != 0 ||
+        ::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return Fail(ERROR_INVALID_HANDLE);
+    const std::uint64_t totalUnits =
+        static_cast<std::uint64_t>(total.tv_sec) * 10'000'000 + static_cast<std::uint64_t>(total.tv_nsec) / 100;
+    const std::uint64_t kernelUnits = std::min<std::uint64_t>(
+        totalUnits, (static_cast<std::uint64_t>(usage.ru_stime.tv_sec) * 1'000'000 +
+                     static_cast<std::uint64_t>(usage.ru_stime.tv_usec)) * 10);
+    *creationTime = FILETIME{};
+    *exitTime = FILETIME{};
+    *kernelTime = FileTimeOfUnits(kernelUnits);
+    *userTime = FileTimeOfUnits(totalUnits - kernelUnits);
+    return TRUE;
 }

@@ -349,7 +349,9 @@ void KeepText(const fs::path& path, std::shared_ptr<const std::string> text)
         return;
     }
     if (g_kept.size() >= kMostKeptTexts && !g_kept.contains(path.native())) g_kept.clear();
-    g_kept[path.native()] = {*version, std::move(text)};
+    KeptText& kept = g_kept[path.native()];
+    RetireAfterLocks(std::move(kept.text));
+    kept = {*version, std::move(text)};
 }
 
 std::shared_ptr<const std::string> EmptyText()
@@ -906,6 +908,8 @@ BOOL EndPreparedProfileBatch(LPCWSTR fileName)
         SetLastError(ERROR_RETRY);
         return FALSE;
     }
+    // The batch's lines are freed once the caller's locks are free.
+    RetireAfterLocks(std::make_shared<const IniBatch>(std::move(*batch)));
     t_iniBatches.erase(t_iniBatches.begin() + (batch - t_iniBatches.data()));
     return TRUE;
 }

@@ -174,6 +174,8 @@ namespace {
 // The old versions of files that this thread's commits replaced, kept under
 // their temporary names until ReleaseReplacedFiles removes them.
 thread_local std::vector<std::filesystem::path> t_replaced;
+// What this thread's commits let go, freed with the old versions.
+thread_local std::vector<std::shared_ptr<const void>> t_retired;
 
 }  // namespace
 
@@ -181,6 +183,14 @@ void ReleaseReplacedFiles()
 {
     for (const std::filesystem::path& old : t_replaced) ::unlink(old.c_str());
     t_replaced.clear();
+    // Taken out first: what a freed object lets go may be retired anew.
+    std::vector<std::shared_ptr<const void>> retired;
+    retired.swap(t_retired);
+}
+
+void RetireAfterLocks(std::shared_ptr<const void> object)
+{
+    if (object) t_retired.push_back(std::move(object));
 }
 
 int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,13 @@ int ReplaceFileAtomically(const std::filesystem::path& file, std::string_view by
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 // Removes the old versions that this thread's commits left beside their
-// files. Every Prepare runs it first.
+// files, and frees what RetireAfterLocks kept. Every Prepare runs it first.
 void ReleaseReplacedFiles();
+
+// Keeps an object that a commit let go (the old parse of a replaced file, a
+// finished batch) until this thread calls ReleaseReplacedFiles: freeing a
+// parse takes thousands of frees, which the commit's locks need not wait for.
+void RetireAfterLocks(std::shared_ptr<const void> object);
 
 // The same replacement in two steps, so that the slow part runs outside the
 // caller's locks: Prepare writes the bytes to a temporary file beside the

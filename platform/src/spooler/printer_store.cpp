@@ -450,16 +450,24 @@ namespace {
 // from (bytes long) is kept as its parse with the new version's stamp, so
 // that the next reader starts from it; with no printer, or when the file is
 // not of that size (someone else changed it meanwhile), the parse is dropped
-// and the file read again. The counter moves either way.
-void KeepParse(const fs::path& file, std::size_t bytes, std::shared_ptr<const StoredPrinter> printer)
+// and the file read again. The counter moves either way. Answers the parse
+// it replaced, for the caller to free when it likes.
+[[nodiscard]] std::shared_ptr<const StoredPrinter> KeepParse(const fs::path& file, std::size_t bytes,
+                                                             std::shared_ptr<const StoredPrinter> printer)
 {
     const std::optional<FileStamp> stored = printer ? StampOf(file) : std::nullopt;
     const std::uint64_t generation = MoveChangeCounter();
-    std::lock_guard guard(g_parsedLock);
-    if (stored && stored->size == static_cast<off_t>(bytes))
-        g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
-    else
-        g_parsed.erase(file.native());
+    std::shared_ptr<const StoredPrinter> old;
+    {
+        std::lock_guard guard(g_parsedLock);
+        const auto found = g_parsed.find(file.native());
+        if (found != g_parsed.end()) old = std::move(found->second.printer);
+        if (stored && stored->size == static_cast<off_t>(bytes))
+            g_parsed[file.native()] = {*stored, generation, CoarseTick(), std::move(printer)};
+        else if (found != g_parsed.end())
+            g_parsed.erase(found);
+    }
+    return old;
 }
 
 int WritePrinterFile(const StoredPrinter& printer, std::shared_ptr<const StoredPrinter> kept)
@@ -471,7 +479,7 @@ int WritePrinterFile(const StoredPrinter& printer, std::shared_ptr<const StoredP
     if (error) return error.value();
     const std::string text = FormatPrinter(printer);
     const int result = ReplaceFileAtomically(file, text);
-    KeepParse(file, text.size(), result == 0 ? std::move(kept) : nullptr);
+    (void)KeepParse(file, text.size(), result == 0 ? std::move(kept) : nullptr);
     return result;
 }
 
@@ -507,7 +515,8 @@ bool CommitPrinterFile(std::u16string_view name, const FileStamp& version, Prepa
     if (!replace.prepared()) return true;
     const std::size_t bytes = replace.preparedBytes();
     const bool done = replace.Commit() == 0;
-    KeepParse(file, bytes, done ? std::move(printer) : nullptr);
+    // The old parse is freed once the caller's locks are free.
+    RetireAfterLocks(KeepParse(file, bytes, done ? std::move(printer) : nullptr));
     return done;
 }
 

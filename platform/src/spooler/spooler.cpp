@@ -718,6 +718,9 @@ DWORD EndPreparedPrinterDataBatch(HANDLE printer)
     if (at == t_batches.end()) return ERROR_INVALID_PARAMETER;
     if (at->depth > 1 || at->changes.empty() || !at->prepared) return EndPrinterDataBatch(printer);
     if (!CommitPreparedData(printer, *at)) return ERROR_RETRY;
+    // The batch's copies of the printer are freed once the caller's locks are free.
+    RetireAfterLocks(std::move(at->view));
+    RetireAfterLocks(std::move(at->base));
     t_batches.erase(at);
     return ERROR_SUCCESS;
 }
