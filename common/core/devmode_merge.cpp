@@ -480,6 +480,8 @@ int RunDevmodeMerge(DriverContext* context, const DEVMODEW* caller, std::uint32_
         SetOutputPaper(static_cast<std::uint16_t>(GetItemValue(context, rdmOutPaperSize)), rdmOutPaperSize, context,
                        store);
     }
+    // A sort the re-sync reset to the model's default is settled as the printer can print it.
+    SettleSortType(context);
     FreeIfNotNull(scratch);
     FreeIfNotNull(ticketed);
     return 1;

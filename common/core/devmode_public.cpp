@@ -259,6 +259,7 @@ bool IsFormNameEmpty(const DEVMODEW* devmode)
 // The collate rule of the validation and of the merge.
 void ApplyCollateRule(DEVMODEW* devmode, DriverContext* context)
 {
+    SettleSortType(context);
     if (!IsCollateAvailable(context)) {
         ClearBit(devmode, DM_COLLATE);
         SetDevmodeField16(devmode, kOffCollate, 0);
@@ -726,6 +727,7 @@ void MergePublicDevmode(DEVMODEW* dst, const DEVMODEW* src, DriverContext* conte
     KeepValidOrDefault(dst, dmColor, IsValidColor, true, context);
     KeepValidOrDefault(dst, dmTTOption, IsValidTTOption, false, context);
     // Collate.
+    SettleSortType(context);
     ClearBit(dst, DM_COLLATE);
     SetDevmodeField16(dst, kOffCollate, 0);
     if (IsCollateAvailable(context)) {

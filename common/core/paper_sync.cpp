@@ -393,18 +393,20 @@ bool IsCollateSortType(DriverContext* context)
 
 bool IsCollateChosen(DriverContext* context)
 {
-    return GetItemValue(context, rdmFuncSelectSort) != 0 || IsCollateSortType(context);
+    return IsCollateSortType(context);
+}
+
+void SettleSortType(DriverContext* context)
+{
+    ApplyItemTransacts(context, rdmSortType);
 }
 
 void ChooseCollate(DriverContext* context, bool collate)
 {
     SettingItemDescriptor* sortType = FindItem(context, rdmSortType);
-    if (sortType == nullptr || collate == IsCollateSortType(context)) return;
-    if (collate) {
-        WriteItemOption(context, sortType, option_ids::BF_rdmSortType_1);
-    } else {
-        ResetItemToModelDefault(context, sortType);
-    }
+    if (sortType == nullptr) return;
+    WriteItemOption(context, sortType, collate ? option_ids::BF_rdmSortType_1 : option_ids::BF_rdmSortType_2);
+    SetItemValue(context, rdmFuncSelectSort, collate ? 1 : 0);
 }
 
 }  // namespace vexl

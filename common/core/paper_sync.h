@@ -64,11 +64,15 @@ int GetOutputFreeSizeSlot(DriverContext* context);
 std::int32_t GetActiveWatermarkId(DriverContext* context);
 std::int32_t GetUserMacroIndex(DriverContext* context);
 BOOL IsCollateAvailable(DriverContext* context);
-// Whether the copies are collated: the sorting switch, or the sort type the
-// sheet names "Collate".
+// Whether the copies are collated: the sort type the sheet names "Collate".
+// The sort switch follows the type, so the two never say different things.
 bool IsCollateChosen(DriverContext* context);
+// The sort type as the printer can print it, the sort switch following it:
+// the description's transactions of the sort type (Collate without the
+// collate memory is Group). Every DEVMODE handed on has run them.
+void SettleSortType(DriverContext* context);
 // An application's collate field as the sort setting: collated copies are
-// the "Collate" sort type; uncollated ones leave that type for the default.
+// the "Collate" sort type, uncollated ones "Group"; the sort switch follows.
 void ChooseCollate(DriverContext* context, bool collate);
 
 }  // namespace vexl

@@ -374,6 +374,28 @@ bool IsLockRefused(DriverContext* context, const WCHAR* path, const std::u16stri
            !checks.checkLocks(context, path, section.c_str(), flags);
 }
 
+// A file's sort is read by its collate field where it holds both: the
+// collate field has always said whether the copies are collated, while
+// files of older drivers number the sort types otherwise (Collate 0,
+// Group 1).
+class SortFields {
+public:
+    void Note(std::uint16_t id)
+    {
+        collate_ = collate_ || id == dmCollate;
+        sortType_ = sortType_ || id == rdmSortType;
+    }
+    void FollowCollateField(DriverContext* context) const
+    {
+        if (!collate_ || !sortType_) return;
+        ChooseCollate(context, GetItemValue(context, dmCollate) == 1 && IsCollateAvailable(context));
+    }
+
+private:
+    bool collate_ = false;
+    bool sortType_ = false;
+};
+
 BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, const SettingsFileChecks& checks)
 {
     char* text = ReadWholeTextFile(path, FALSE);
@@ -395,17 +417,20 @@ BOOL LoadItems(const WCHAR* path, std::uint32_t flags, DriverContext* context, c
                                 ? kNoVersion
                                 : ReadHeaderKey(path, section.c_str(), body, nullptr, u"RstVersion");
         position = 0;
+        SortFields sort;
         for (SettingItemDescriptor* item : ItemsOfPass(context, flags)) {
             const std::u16string key = KeyOf(*item);
             ItemKeyScope scope(item, key.c_str());
             if (body && LoadItemFromIni(context, item, path, body, &position)) {
                 MarkItemRead(context, item);
+                sort.Note(item->id);
             } else {
                 result = FALSE;
             }
         }
         if (IsPlainLoad(flags)) SetItemValue(context, rdmPresetNo, kUnsetPresetNo);
         ConvertFileSettings(context, version);
+        sort.FollowCollateField(context);
     }
     FreeTextBuffer(text);
     return result;

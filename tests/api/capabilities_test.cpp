@@ -152,6 +152,16 @@ TEST_F(CapabilitiesTest, SingleAnswersOfThePackagesPrinter)
     EXPECT_EQ(RunCapabilityHandler(nullptr, 1, nullptr), -1);
 }
 
+// The sort types are the ones the printer can print: Group, and Collate
+// only with the collate memory; no finisher's sort (Rotate 2, Shift 4, By
+// output tray 6) is ever answered.
+TEST_F(CapabilitiesTest, TheSortTypesAreGroupAndWithTheCollateMemoryCollate)
+{
+    EXPECT_EQ(Values(VEXLDRV_CAPS_SORT_TYPES), std::vector<std::uint32_t>{0});
+    SetItemValue(instance_, rdmPrinterMemory, 128);
+    EXPECT_EQ(Values(VEXLDRV_CAPS_SORT_TYPES), (std::vector<std::uint32_t>{1, 0}));
+}
+
 TEST_F(CapabilitiesTest, PackedAndPairFormsGiveTheSameExtentsAndWriteTheirBytesOnly)
 {
     struct Case {

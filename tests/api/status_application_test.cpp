@@ -159,7 +159,13 @@ const std::vector<StatusChange>& StatusChanges()
          "the package printer selects its first stamp; the other printer's model gives the watermark switch "
          "no UI entry, so the trial merge turns it off"},
         {18, {U32(4, 2), U32(8, 20), U32(12, 30)}, {U32(4, 2)}, kWritten, kWritten},
-        {19, {U32(4, 1), U32(28, 1)}, {}, kWritten, kWritten},
+        {19,
+         {U32(4, 1), U32(28, 1)},
+         {},
+         Refused(7),
+         kWritten,
+         "Collate waits for the collate memory, which the package printer has not installed; its one sort, Group, "
+         "is what it has"},
         {20,
          {U32(4, 2), U32(28, 1)},
          {},

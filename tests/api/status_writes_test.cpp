@@ -156,14 +156,18 @@ TEST_F(StatusWriteTest, SwitchAwareStatusTurnsOffWithoutLookingAtTheValue)
     EXPECT_EQ(Item(rdmFuncSelectSort), 0u);
     EXPECT_EQ(Verify(19, MakeStructure(32, {{4, 99}, {28, 0}})), 1);
 
-    const Structure on = MakeStructure(32, {{4, 2}, {28, 1}});
+    SetItemValue(instance_, rdmSortType, 1);
+    const Structure on = MakeStructure(32, {{4, 0}, {28, 1}});
     ASSERT_EQ(Set(19, on), 1);
     EXPECT_EQ(Item(rdmFuncSelectSort), 1u);
-    EXPECT_EQ(Item(rdmSortType), 2u);
+    EXPECT_EQ(Item(rdmSortType), 0u);
     EXPECT_EQ(Verify(19, on), 1);
 
-    EXPECT_EQ(Set(19, MakeStructure(32, {{4, 9}, {28, 1}})), -1);
-    EXPECT_EQ(Item(rdmSortType), 2u);
+    // A sort this model does not offer (Rotate, Shift, By output tray) is refused.
+    for (const std::uint32_t type : {2u, 4u, 6u, 9u}) {
+        EXPECT_EQ(Set(19, MakeStructure(32, {{4, type}, {28, 1}})), -1) << type;
+        EXPECT_EQ(Item(rdmSortType), 0u);
+    }
 }
 
 TEST_F(StatusWriteTest, DuplexOffFollowsInThePublicDevmode)

@@ -105,7 +105,8 @@ TEST_F(ItemHandlerWalk, RulesOfDescribedItemsKeepTheirAnswers)
         {rdmBrightness, static_cast<std::uint32_t>(-60), 0},
         {rdmContrast, static_cast<std::uint32_t>(-50), static_cast<std::uint32_t>(-50)},
         {rdmScaleType, 3, 3},
-        {rdmSortType, 6, 6},
+        {rdmSortType, 0, 0},
+        {rdmSortType, 6, 1},  // a sort this model does not offer gives way to Collate
     };
     for (const Case& c : cases) {
         const ItemHandlerRecord* record = FindItemHandler(c.item);

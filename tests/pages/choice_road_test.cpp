@@ -278,7 +278,6 @@ const std::map<std::string, std::set<std::u16string>> kSheetOnly = {
     {"rdmUseUserMacro", {}},        {"rdmUserPrintMacro", {}},     {"rdmTonerSaveDensityType", {}},
     {"rdmCopyProtectColor", {}},    {"rdmNUPType", {}},            {"rdmWmID", {}},
     {"wdmPunchType", {}},           {"rdmPrnMethod", {u"Locked print"}},
-    {"rdmSortType", {u"Collate"}},
 };
 
 bool CarriedByTheJob(const Choice& choice)

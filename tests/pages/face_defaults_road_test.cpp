@@ -21,13 +21,12 @@ struct LanguageCase {
     UiLanguage language;
     const char* name;
     const char16_t* overlayOff;   // the overlay combo's row of "off"
-    const char16_t* rotate;       // the sort type a new printer starts with
-    const char16_t* shift;        // another sort type
+    const char16_t* group;        // the sort type a new printer without the collate memory starts with
 };
 
 const LanguageCase kLanguages[] = {
-    {UiLanguage::US, "us", u"Off", u"Rotate", u"Shift"},
-    {UiLanguage::GM, "gm", u"Aus", u"Drehen", u"Versetzen"},
+    {UiLanguage::US, "us", u"Off", u"Group"},
+    {UiLanguage::GM, "gm", u"Aus", u"Gruppieren"},
 };
 
 class FaceDefaultsRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<LanguageCase> {
@@ -123,28 +122,26 @@ TEST_P(FaceDefaultsRoad, TheActionSwitchesOfANewPrinterAreOff)
     EXPECT_EQ(ini.find("rdmAction=127"), std::string::npos);
 }
 
-// The sort dialog offers every sort type of the model, the one chosen marked;
-// a type chosen there is the finishing page's.
+// The sort dialog offers the sort types the finishing page offers, the one
+// chosen marked: a new printer has no collate memory, so Group alone.
 TEST_P(FaceDefaultsRoad, TheSortDialogShowsTheSortTypeChosen)
 {
     OnDocumentSheet([&](HWND frame) {
         HWND finishing = ShowSheetPage(frame, 1004);
-        EXPECT_EQ(ChosenRow(Control(finishing, 2117)), GetParam().rotate);
+        EXPECT_EQ(ChosenRow(Control(finishing, 2117)), GetParam().group);
+        EXPECT_EQ(ComboRows(Control(finishing, 2117)), std::vector<std::u16string>{GetParam().group});
         bool opened = false;
         ui_.onDialog(1014, [&](HWND dialog) {
             opened = true;
-            std::vector<WORD> marked;
-            for (WORD radio : {2119, 2120, 13856, 13857, 13858})
-                if (ui_.visible(Control(dialog, radio)) && ui_.checked(Control(dialog, radio))) marked.push_back(radio);
-            EXPECT_EQ(marked, (std::vector<WORD>{13856}));
-            for (WORD radio : {2120, 13856, 13857, 13858}) EXPECT_TRUE(ui_.visible(Control(dialog, radio))) << radio;
+            EXPECT_TRUE(ui_.visible(Control(dialog, 2120)));
+            EXPECT_TRUE(ui_.checked(Control(dialog, 2120)));
+            EXPECT_FALSE(ui_.visible(Control(dialog, 2119)) && IsWindowEnabled(Control(dialog, 2119)));
             WritePng(dialog, Picture("1014"));
-            Click(dialog, 13857);
             ui_.pressButton(dialog, IDOK);
         });
         Click(finishing, 3336);
         EXPECT_TRUE(opened);
-        EXPECT_EQ(ChosenRow(Control(finishing, 2117)), GetParam().shift);
+        EXPECT_EQ(ChosenRow(Control(finishing, 2117)), GetParam().group);
     });
 }
 

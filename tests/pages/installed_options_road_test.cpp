@@ -6,11 +6,13 @@
 // only while the printer has the memory to collate in.
 #include "added_printer_sheet.h"
 
+#include "common/core/item_ids.h"
 #include "platform/commctrl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,216 @@ TEST_F(InstalledOptionsRoad, CollationWaitsForTheMemoryOnSheetCapabilityAndJob)
         EXPECT_NE(listing.find(memory ? "COLLATE=ON" : "COLLATE=OFF"), std::string::npos);
     }
 }
+
+// ---- the sort a person chooses --------------------------------------------------------------
+
+// The sort texts of a machine's language: the sort rows, the summary's sort
+// line for each, the switch of the sort dialog.
+struct SortLanguage {
+    UiLanguage language;
+    const char* name;
+    const char16_t* collate;
+    const char16_t* group;
+    const char16_t* summaryCollate;  // the preset manager's sort line
+    const char16_t* summaryGroup;
+};
+
+const SortLanguage kSortLanguages[] = {
+    {UiLanguage::US, "us", u"Collate", u"Group", u"Sort: On", u"Sort: Off"},
+    {UiLanguage::GM, "gm", u"Sortieren", u"Gruppieren", u"Sortieren: Ein", u"Sortieren: Aus"},
+};
+
+constexpr WORD kSortDialogButton = 3336;    // the finishing page's "Sort..."
+constexpr WORD kManagerButton = 2096;       // the finishing page's preset manager
+constexpr WORD kGroupRadio = 2120;          // the sort dialog's rows
+constexpr WORD kCollateRadio = 2119;
+
+// Whether the job's text holds the line.
+bool JobSays(const std::string& listing, const std::string& line)
+{
+    return listing.find(line) != std::string::npos;
+}
+
+class SortRoad : public InstalledOptionsRoad, public ::testing::WithParamInterface<SortLanguage> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam().language;
+        InstalledOptionsRoad::SetUp();
+    }
+
+    std::u16string Text(bool collate) const { return collate ? GetParam().collate : GetParam().group; }
+
+    std::string Picture(const char* page, bool memory, bool collate) const
+    {
+        return std::string("sort-") + GetParam().name + "-" + page + (memory ? "-memory-" : "-") +
+               (collate ? "collate" : "group");
+    }
+
+    // The preset manager's line of the sort, opened from the finishing page.
+    std::u16string SummarySortLine(HWND finishing)
+    {
+        std::u16string summary;
+        ui_.onDialog(1007, [&](HWND manager) {
+            summary = ui_.text(Control(manager, 2148));
+            ui_.pressButton(manager, 8);
+        });
+        Click(finishing, kManagerButton);
+        const std::u16string label = GetParam().language == UiLanguage::GM ? u"Sortieren: " : u"Sort: ";
+        const std::size_t at = summary.find(u"\n" + label);
+        if (at == std::u16string::npos) return u"(no sort line)";
+        const std::size_t end = summary.find(u'\r', at + 1);
+        return summary.substr(at + 1, end == std::u16string::npos ? std::u16string::npos : end - at - 1);
+    }
+
+    // The sort the finishing page shows on the DEVMODE, and the rows it offers.
+    std::u16string ShownSort(std::vector<std::uint8_t> in, std::vector<std::u16string>* rows = nullptr)
+    {
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::u16string shown;
+        RunAddedSheet(out, in, [&](HWND frame) {
+            HWND combo = Control(ShowSheetPage(frame, 1004), kSortCombo);
+            shown = ui_.text(combo);
+            if (rows != nullptr) *rows = ui_.rowTexts(combo);
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        return shown;
+    }
+
+    static std::vector<std::uint8_t> WithCopies(std::vector<std::uint8_t> devmode, short copies)
+    {
+        AsDevmode(devmode)->dmFields |= DM_COPIES;
+        AsDevmode(devmode)->dmCopies = copies;
+        return devmode;
+    }
+
+    // The DEVMODE with an item's stored value put in, as an older driver or
+    // a settings file might have left it.
+    std::vector<std::uint8_t> WithValue(std::vector<std::uint8_t> devmode, std::uint16_t id, std::uint32_t value)
+    {
+        std::vector<std::uint8_t> saved(GetStoreBytes(context_), GetStoreBytes(context_) + devmode.size());
+        std::memcpy(GetStoreBytes(context_), devmode.data(), devmode.size());
+        SetItemValue(context_, id, value);
+        std::memcpy(devmode.data(), GetStoreBytes(context_), devmode.size());
+        std::memcpy(GetStoreBytes(context_), saved.data(), saved.size());
+        return devmode;
+    }
+
+    // What the DEVMODE says of the sort everywhere a person or the printer
+    // meets it, expected to be the one sort `collate`.
+    void ExpectSortEverywhere(const std::vector<std::uint8_t>& devmode, bool collate, short copies)
+    {
+        EXPECT_EQ(ShownSort(devmode), Text(collate));
+        EXPECT_EQ(ValueIn(devmode, rdmSortType), collate ? 1u : 0u);
+        EXPECT_EQ(ValueIn(devmode, rdmFuncSelectSort), collate ? 1u : 0u);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+        EXPECT_EQ((dm->dmFields & DM_COLLATE) != 0 && dm->dmCollate == DMCOLLATE_TRUE, collate);
+        const std::string listing = JobListing(devmode);
+        EXPECT_TRUE(JobSays(listing, collate ? "COLLATE=ON" : "COLLATE=OFF")) << listing;
+        EXPECT_TRUE(JobSays(listing, collate ? "SORT=ON" : "SORT=OFF")) << listing;
+        EXPECT_TRUE(JobSays(listing, "COPIES=" + std::to_string(copies))) << listing;
+    }
+};
+
+// Every sort the finishing page offers, with one copy and three, with and
+// without the collate memory: the page, the preset manager's summary, the
+// DEVMODE handed back, the capability and the job say the same sort, and
+// a sort the job cannot carry is not offered.
+TEST_P(SortRoad, EveryOfferedSortIsWhatTheSummaryTheCapabilityAndTheJobSay)
+{
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "96 MB" : "no memory");
+        if (memory) InstallOnDeviceSheet({kMemory96Key});
+        EXPECT_EQ(DeviceCapabilitiesW(addedName_.c_str(), nullptr, DC_COLLATE, nullptr, nullptr), memory ? 1 : 0);
+
+        // The printer was added without the memory, so its own sort is Group
+        // either way: a default it could not print is never what it shows.
+        std::vector<std::u16string> rows;
+        EXPECT_EQ(ShownSort(PrinterDevmode(), &rows), Text(false));
+        const std::vector<std::u16string> offered =
+            memory ? std::vector<std::u16string>{Text(true), Text(false)} : std::vector<std::u16string>{Text(false)};
+        EXPECT_EQ(rows, offered);
+
+        struct Case {
+            bool collate;
+            bool byDialog;  // chosen in the sort dialog rather than the page's list
+            short copies;
+        };
+        const Case cases[] = {
+            {true, false, 1}, {true, false, 3}, {true, true, 3},
+            {false, false, 1}, {false, false, 3}, {false, true, 3},
+        };
+        for (const Case& c : cases) {
+            if (c.collate && !memory) continue;
+            SCOPED_TRACE(std::string(c.collate ? "collate" : "group") + (c.byDialog ? " in the dialog" : "") + ", " +
+                         std::to_string(c.copies) + " copies");
+            std::u16string line;
+            const std::vector<std::uint8_t> out = ChooseAndOkOn(WithCopies(PrinterDevmode(), c.copies), [&](HWND frame) {
+                HWND finishing = ShowSheetPage(frame, 1004);
+                // Start from the other sort, so that the choice is a change.
+                if (memory) Select(finishing, kSortCombo, Text(!c.collate));
+                if (c.byDialog) {
+                    ui_.onDialog(1014, [&](HWND dialog) {
+                        // The dialog opens on the sort the page shows.
+                        EXPECT_EQ(ui_.checked(Control(dialog, kGroupRadio)) != 0, !memory || c.collate);
+                        EXPECT_EQ(ui_.visible(Control(dialog, kCollateRadio)) && IsWindowEnabled(Control(dialog, kCollateRadio)), memory);
+                        for (const WORD gone : {13856, 13857, 13858}) EXPECT_EQ(Control(dialog, gone), nullptr) << gone;
+                        WritePng(dialog, Picture("1014", memory, memory && !c.collate));  // as it opens
+                        Click(dialog, c.collate ? kCollateRadio : kGroupRadio);
+                        ui_.pressButton(dialog, IDOK);
+                    });
+                    Click(finishing, kSortDialogButton);
+                } else {
+                    Select(finishing, kSortCombo, Text(c.collate));
+                }
+                EXPECT_EQ(ui_.text(Control(finishing, kSortCombo)), Text(c.collate));
+                if (c.copies == 3) WritePng(finishing, Picture("1004", memory, c.collate));
+                line = SummarySortLine(finishing);
+            });
+            EXPECT_EQ(line, c.collate ? GetParam().summaryCollate : GetParam().summaryGroup);
+            ExpectSortEverywhere(out, c.collate, c.copies);
+        }
+    }
+}
+
+// A DEVMODE of an older driver is read as it meant: a sort this model does
+// not offer (Rotate, Shift, By output tray) as the printer's default sort,
+// the older coding of Collate (0) and Group (1) by its public collate field,
+// which that driver kept with the sort; everything then says the one sort.
+TEST_P(SortRoad, AnOlderDriversSortIsReadAsItMeant)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t stored;
+        short collateField;  // -1: no DM_COLLATE
+        bool collate;        // read as Collate where the printer can collate
+    };
+    const Case cases[] = {
+        {"Rotate", 2, -1, true},
+        {"Shift", 4, -1, true},
+        {"By output tray", 6, -1, true},
+        {"the older Collate", 0, DMCOLLATE_TRUE, true},
+        {"the older Group", 1, DMCOLLATE_FALSE, false},
+    };
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "96 MB" : "no memory");
+        if (memory) InstallOnDeviceSheet({kMemory96Key});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<std::uint8_t> in = WithCopies(WithValue(PrinterDevmode(), rdmSortType, c.stored), 3);
+            AsDevmode(in)->dmFields &= ~DM_COLLATE;
+            if (c.collateField >= 0) {
+                AsDevmode(in)->dmFields |= DM_COLLATE;
+                AsDevmode(in)->dmCollate = c.collateField;
+            }
+            const std::vector<std::uint8_t> out = PrinterDevmode(AsDevmode(in), DM_IN_BUFFER | DM_OUT_BUFFER);
+            ExpectSortEverywhere(out, memory && c.collate, 3);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SortRoad, ::testing::ValuesIn(kSortLanguages),
+                         [](const ::testing::TestParamInfo<SortLanguage>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexl::test

@@ -90,6 +90,43 @@ TEST_F(SettingsFiles, PlainWriteReadsBackAndExportsThePrinterSide)
     EXPECT_EQ(GetItemValue(context(), rdmEmulation), 3u);
 }
 
+// A file's sort is read by its collate field, which every driver kept with
+// it: files of an older driver numbered Collate 0 and Group 1.
+TEST_F(SettingsFiles, AFilesSortIsReadByItsCollateField)
+{
+    struct Case {
+        const char* what;
+        const char* sortType;
+        const char* collate;
+        std::uint32_t sort;  // the sort type read
+    };
+    const Case cases[] = {
+        {"the older Collate", "rdmSortType=0", "dmCollate=1", 1},
+        {"the older Group", "rdmSortType=1", "dmCollate=0", 0},
+        {"Collate", "rdmSortType=1", "dmCollate=1", 1},
+        {"Group", "rdmSortType=0", "dmCollate=0", 0},
+    };
+    SetItemValue(context(), rdmPrinterMemory, 128);
+    ASSERT_TRUE(Save(kFile, kSettingsWrite));
+    const std::string saved = FileText(kFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = saved;
+        for (const char* line : {c.sortType, c.collate}) {
+            const std::string key = std::string(line).substr(0, std::string(line).find('=') + 1);
+            const std::size_t at = text.find("\n" + key);
+            ASSERT_NE(at, std::string::npos) << key;
+            text.replace(at + 1, text.find('\r', at + 1) - at - 1, line);
+        }
+        machine::WriteFile(kFile, text);
+        SetItemValue(context(), rdmSortType, 2);
+        Load(kFile, kSettingsLoad);
+        EXPECT_EQ(GetSettingsFileError(context()), kSettingsFileAccepted);
+        EXPECT_EQ(GetItemValue(context(), rdmSortType), c.sort);
+        EXPECT_EQ(GetItemValue(context(), rdmFuncSelectSort), c.sort);
+    }
+}
+
 // Writing and loading a settings file flush their files to disk only while
 // the settings mutex is free: the file, the printer items' export, the
 // printer data and the settings INI.
