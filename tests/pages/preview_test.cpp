@@ -247,22 +247,27 @@ TEST_F(PreviewTest, FontHeightsFollowThePapersShorterEdge)
     }
 }
 
+// A stamp that fits the page picture is drawn at its size; one that does
+// not is drawn smaller, as large as lies whole on the sheet.
 TEST_F(PreviewTest, TheWatermarkTextIsDrawnAtItsSizeOnThePreviewsPage)
 {
     struct Case {
+        const char16_t* text;
         int points, angle;
         LONG height, escapement;
     };
-    const Case cases[] = {{36, 0, -3, 0}, {36, 45, -3, 450}, {72, 45, -6, 450}, {200, 0, -17, 0}, {36, -90, -3, 2700}};
+    const Case cases[] = {{u"CONFIDENTIAL", 36, 0, -3, 0},  {u"CONFIDENTIAL", 36, 45, -3, 450},
+                          {u"CONFIDENTIAL", 72, 45, -6, 450}, {u"X", 200, 0, -17, 0},
+                          {u"CONFIDENTIAL", 200, 0, -5, 0},  {u"CONFIDENTIAL", 36, -90, -3, 2700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
-        UseTextWatermark(u"CONFIDENTIAL", c.points, c.angle);
+        UseTextWatermark(c.text, c.points, c.angle);
         Surface buffer(60, 80, kPaper);
         gdi::ClearTextLog();
         DrawOverlaysInto(buffer, Preview(), 50, 69);
         const std::vector<gdi::TextOp> log = gdi::TextLog();
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0].text, u"CONFIDENTIAL");
+        EXPECT_EQ(log[0].text, c.text);
         EXPECT_EQ(log[0].height, c.height);
         EXPECT_EQ(log[0].escapement, c.escapement);
         EXPECT_EQ(log[0].face, u"DejaVu Sans");
