@@ -536,18 +536,27 @@ void DrawWatermarkImage(DriverContext* context, const WatermarkItems& items, HDC
         const std::int64_t size = side * scale * resolution * 50 / (100 * 100 * shorter);
         return static_cast<int>(std::clamp<std::int64_t>(size, side > 0 ? 1 : 0, 1 << 15));
     };
-    const SIZE size{scaled(width), scaled(height)};
+    SIZE size{scaled(width), scaled(height)};
+    const bool tiled = SignedValue(context, items.tiling) == 1;
+    // An image larger than the room the sheet leaves is drawn smaller, its
+    // sides in proportion, so that it lies whole inside the sheet's frame.
+    const SIZE room{std::max<LONG>(area.cx - 2 * kStampInset, 1), std::max<LONG>(area.cy - 2 * kStampInset, 1)};
+    if (!tiled && (size.cx > room.cx || size.cy > room.cy)) {
+        const double fit = std::min(static_cast<double>(room.cx) / size.cx, static_cast<double>(room.cy) / size.cy);
+        size = {std::max<LONG>(static_cast<LONG>(size.cx * fit), 1), std::max<LONG>(static_cast<LONG>(size.cy * fit), 1)};
+    }
     WorkDc source(dc, 1, 1);
     if (source.dc != nullptr && size.cx > 0 && size.cy > 0) {
         HGDIOBJ old = SelectObject(source.dc, image);
         SetStretchBltMode(dc, COLORONCOLOR);
-        if (SignedValue(context, items.tiling) == 1) {
+        if (tiled) {
             for (LONG y = 0; y < area.cy; y += size.cy)
                 for (LONG x = 0; x < area.cx; x += size.cx)
                     StretchBlt(dc, x, y, size.cx, size.cy, source.dc, 0, 0, width, height, SRCCOPY);
         } else {
-            const POINT at = PositionOf(SignedValue(context, items.position), size, area);
-            StretchBlt(dc, at.x, at.y, size.cx, size.cy, source.dc, 0, 0, width, height, SRCCOPY);
+            const POINT at = PositionOf(SignedValue(context, items.position), size, room);
+            StretchBlt(dc, kStampInset + at.x, kStampInset + at.y, size.cx, size.cy, source.dc, 0, 0, width, height,
+                       SRCCOPY);
         }
         SelectObject(source.dc, old);
     }
