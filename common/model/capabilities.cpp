@@ -404,18 +404,30 @@ std::int32_t ListPaperNames(DriverContext* context, WCHAR* out, std::uint32_t na
     ListEntry entry;
     WalkRule rule;
     if (!OpenPaperEntry(context, itemId, &entry, &rule)) return kNoCapabilityList;
-    if (out != nullptr) services::LoadAllFreeSizeSlotsOnce(context);
     return WalkOptions(context, entry, rule, [&](const UiOptionRecord& option, std::uint32_t, std::int32_t index) {
         if (out == nullptr || nameChars == 0) return;
-        WCHAR* slot = out + static_cast<std::size_t>(index) * nameChars;
-        std::fill(slot, slot + nameChars, WCHAR{0});
-        std::uint32_t paper = 0;
-        if (FindOptionValue(entry.record.itemId, option.optionId, &paper) && IsCustomSizePaper(paper)) {
-            CopyCustomSizeName(context, paper, slot, nameChars);
-        } else {
-            LoadSlotString(context, option.optionId, slot, nameChars);
-        }
+        LoadPaperOptionName(context, entry.record.itemId, option.optionId,
+                            out + static_cast<std::size_t>(index) * nameChars, nameChars);
     });
+}
+
+bool IsPaperListItem(std::uint16_t itemId)
+{
+    return itemId == dmPaperSize || itemId == rdmOutPaperSize;
+}
+
+void LoadPaperOptionName(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId, WCHAR* out,
+                         std::uint32_t chars)
+{
+    if (context == nullptr || out == nullptr || chars == 0) return;
+    std::fill(out, out + chars, WCHAR{0});
+    std::uint32_t paper = 0;
+    if (IsPaperListItem(itemId) && FindOptionValue(itemId, optionId, &paper) && IsCustomSizePaper(paper)) {
+        services::LoadAllFreeSizeSlotsOnce(context);
+        CopyCustomSizeName(context, paper, out, chars);
+    } else {
+        LoadSlotString(context, optionId, out, chars);
+    }
 }
 
 namespace {

@@ -47,6 +47,16 @@ std::int32_t ListPaperIds(DriverContext* context, std::uint16_t* out, std::uint1
 // The names of those papers, one slot of nameChars characters each; a custom
 // size (384 to 393) takes its slot's display name.
 std::int32_t ListPaperNames(DriverContext* context, WCHAR* out, std::uint32_t nameChars, std::uint16_t itemId);
+// Whether the item's options are papers that a paper list names
+// (dmPaperSize, rdmOutPaperSize).
+bool IsPaperListItem(std::uint16_t itemId);
+// The name of a paper option of such an item, wherever a person reads it
+// (the size lists, the summaries, DC_PAPERNAMES), zero-filled into out
+// (chars characters): a custom size (384 to 393) by its slot's display name,
+// the name the person stored with its size and unit; any other option, and
+// any option of another item, by the UI string of its id, completed.
+void LoadPaperOptionName(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId, WCHAR* out,
+                         std::uint32_t chars);
 // The sizes of those papers in 0.1 mm; the custom sizes and the free size
 // (256) from their cached rows.
 std::int32_t ListPaperSizes(DriverContext* context, POINT* out, std::uint16_t itemId);

@@ -6,7 +6,7 @@ Every page of common/core/modeldb/pages.tsv gets a template with the page id
 as its resource id; every page item of page_items.tsv becomes a control of
 its page, of the window class and style that control_types.tsv gives its
 type. The controls flow down the page in the page table's order, in one
-column or, when one column would not fit the page, in two: a choice, list,
+column or, when one column would not fit the page, in two (unless the page keeps one): a choice, list,
 edit or slider gets its label above it (or left of it in a wide column), with the
 control's id plus LABEL_ID_OFFSET as the label's id, a spin sits right of the edit it is
 linked to, buttons share a row. page_layout.tsv places the controls whose
@@ -99,6 +99,7 @@ class Page:
         self.labelled = set()  # placed controls with their label above them
         self.own_text = set()  # edits that carry their page text as their own text
         self.flow = None     # (x, y, w) of the flow area
+        self.one_column = False  # the flow stays one column however long it runs
         self.hand = False
 
     @property
@@ -119,6 +120,7 @@ def load():
             page.hand = True
         elif control == 0:
             page.flow = (int(r['x']), int(r['y']), int(r['w']))
+            page.one_column = r['style'] == 'one column'
         else:
             if r['x']:
                 page.placed[control] = tuple(int(r[k]) for k in ('x', 'y', 'w', 'h'))
@@ -280,7 +282,7 @@ def page_template(page, types, texts):
     cells = flow_cells(page, types, texts)
     placed, bottom = layout_flow(page, cells, area, 1)
     limit = SHEET_SIZE[1] - MARGIN - (0 if page.is_sheet else BUTTON_HEIGHT + MARGIN)
-    if bottom > limit and area[2] >= 200:
+    if bottom > limit and area[2] >= 200 and not page.one_column:
         placed, bottom = layout_flow(page, cells, area, 2)
     classes = {int(item['control']): types[int(item['type'])]['class'] for item in page.items}
     if page.flow is not None:

@@ -241,29 +241,46 @@ TEST_P(LayoutPreviewRoad, TheBoundEdgeLiesOnTheSheet)
 }
 
 // The package's first stamp on the sheet, portrait and landscape, one page
-// or four: the stamp's text is drawn whole, its ink within the sheet and off
-// its frame.
+// or four, on small and large paper, at its own angle and at others: the
+// stamp's text is drawn whole, its ink within the sheet and off its frame. A
+// stamp larger than the sheet is drawn smaller rather than cut at the sheet's
+// edges.
 TEST_P(LayoutPreviewRoad, TheStampIsDrawnWholeOnTheSheet)
 {
     struct Case {
         const char* name;
         bool landscape;
         int kindRow;
+        const char16_t* paper;  // the document size; nullptr: as it is
+        const char16_t* angle;  // typed in the stamp's dialog; nullptr: the stamp's own (45)
         SIZE sheet;
     };
-    const Case cases[] = {{"stamp-portrait", false, -1, {50, 69}},
-                          {"stamp-landscape", true, -1, {68, 50}},
-                          {"stamp-landscape-4up", true, 1, {68, 50}}};
+    const Case cases[] = {{"stamp-portrait", false, -1, nullptr, nullptr, {50, 69}},
+                          {"stamp-landscape", true, -1, nullptr, nullptr, {68, 50}},
+                          {"stamp-landscape-4up", true, 1, nullptr, nullptr, {68, 50}},
+                          {"stamp-landscape-a5", true, -1, u"A5", nullptr, {68, 50}},
+                          {"stamp-portrait-a5", false, -1, u"A5", nullptr, {50, 69}},
+                          {"stamp-landscape-a5-flat", true, -1, u"A5", u"0", {68, 50}},
+                          {"stamp-portrait-a5-upright", false, -1, u"A5", u"90", {50, 69}},
+                          {"stamp-landscape-a3-steep", true, -1, u"A3", u"135", {68, 50}}};
     std::vector<std::uint8_t> in = PrinterDevmode();
     std::vector<std::uint8_t> out(in.size(), 0);
     RunAddedSheet(out, in, [&](HWND frame) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
+            if (c.paper != nullptr) Select(ShowSheetPage(frame, 1002), 2017, c.paper);
             HWND layout = ChooseLayout(frame, c.landscape, c.kindRow, 0);
             if (ui_.checked(Control(layout, 2088)) != 0) Click(layout, 2088);
             const PreviewPicture plain = Read(layout);
             Click(layout, 2088);
             SelectRow(layout, 2089, 0);
+            if (c.angle != nullptr) {
+                ui_.onDialog(1022, [&](HWND stamp) {
+                    Type(stamp, 2322, c.angle);
+                    ui_.pressButton(stamp, IDOK);
+                });
+                Click(layout, 2090);
+            }
             gdi::ClearTextLog();
             const PreviewPicture stamped = Read(layout);
             bool drawn = false;

@@ -54,6 +54,21 @@ protected:
         return {x, y, 2 * x, 2 * y};
     }
 
+    // The names DC_PAPERNAMES gives the custom sizes (papers 384 to 393).
+    std::vector<std::u16string> CustomSizeNames()
+    {
+        const int count = DeviceCapabilitiesW(addedName_.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+        if (count <= 0) return {};
+        std::vector<WORD> papers(static_cast<std::size_t>(count));
+        std::vector<WCHAR> names(static_cast<std::size_t>(count) * 64, 0);
+        DeviceCapabilitiesW(addedName_.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()), nullptr);
+        DeviceCapabilitiesW(addedName_.c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
+        std::vector<std::u16string> custom;
+        for (std::size_t i = 0; i < papers.size(); ++i)
+            if (papers[i] >= 384 && papers[i] <= 393) custom.emplace_back(names.data() + i * 64);
+        return custom;
+    }
+
     PrintedPage Print(const std::vector<std::uint8_t>& devmode, RECTL (*layout)(const GDIINFO&) = InchSquare)
     {
         return PrintSquare(addedName_, devmode, machine_.host(kJobFile), layout);
@@ -182,8 +197,10 @@ std::optional<PrintedPage> StandardPage(const std::u16string& name)
 // paper rows; the custom sizes have sizes of the person's own.
 TEST_F(PaperScalingRoad, EveryPaperOfTheListsPrintsOnAPageOfItsSize)
 {
-    const std::set<std::u16string> ownSizes = {u"User defined size", u"Custom size A", u"Custom size B",
-                                               u"Same as the document"};
+    // The custom sizes are named as DC_PAPERNAMES names them: by the person's name and size.
+    std::set<std::u16string> ownSizes = {u"User defined size", u"Same as the document"};
+    for (const std::u16string& name : CustomSizeNames()) ownSizes.insert(name);
+    ASSERT_EQ(ownSizes.size(), 4u);
     const std::vector<std::uint8_t> start = PrinterDevmode();
     std::vector<std::u16string> documentSizes, printSizes;
     Choose(start, [&](HWND basic) {

@@ -59,7 +59,10 @@ protected:
             ui_.key(key, true);
             ui_.key(key, false);
             Pump();
-            if (IsWindow(manager)) ui_.pressButton(manager, IDCLOSE);
+            // The key ends the manager (a manager it left open fails the
+            // test as a loop left open). No Close is pressed after it: the
+            // ended manager stays a window until its loop returns, and a
+            // click queued on its Close button would land on the page below.
         });
         Click(basic, manageButton);
         EXPECT_TRUE(opened);

@@ -7,6 +7,7 @@
 #include "common/core/settings_modules.h"
 #include "common/model/ui_lookup.h"
 #include "platform/gdi_surface.h"
+#include "platform/machine.h"
 #include "support/page_fixture.h"
 #include "support/surface_ink.h"
 #include "ui/pages/page_fixups.h"
@@ -14,6 +15,7 @@
 #include "ui/pages/preview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,22 +249,27 @@ TEST_F(PreviewTest, FontHeightsFollowThePapersShorterEdge)
     }
 }
 
+// A stamp that fits the page picture is drawn at its size; one that does
+// not is drawn smaller, as large as lies whole on the sheet.
 TEST_F(PreviewTest, TheWatermarkTextIsDrawnAtItsSizeOnThePreviewsPage)
 {
     struct Case {
+        const char16_t* text;
         int points, angle;
         LONG height, escapement;
     };
-    const Case cases[] = {{36, 0, -3, 0}, {36, 45, -3, 450}, {72, 45, -6, 450}, {200, 0, -17, 0}, {36, -90, -3, 2700}};
+    const Case cases[] = {{u"CONFIDENTIAL", 36, 0, -3, 0},  {u"CONFIDENTIAL", 36, 45, -3, 450},
+                          {u"CONFIDENTIAL", 72, 45, -6, 450}, {u"X", 200, 0, -17, 0},
+                          {u"CONFIDENTIAL", 200, 0, -5, 0},  {u"CONFIDENTIAL", 36, -90, -3, 2700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
-        UseTextWatermark(u"CONFIDENTIAL", c.points, c.angle);
+        UseTextWatermark(c.text, c.points, c.angle);
         Surface buffer(60, 80, kPaper);
         gdi::ClearTextLog();
         DrawOverlaysInto(buffer, Preview(), 50, 69);
         const std::vector<gdi::TextOp> log = gdi::TextLog();
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0].text, u"CONFIDENTIAL");
+        EXPECT_EQ(log[0].text, c.text);
         EXPECT_EQ(log[0].height, c.height);
         EXPECT_EQ(log[0].escapement, c.escapement);
         EXPECT_EQ(log[0].face, u"DejaVu Sans");
@@ -339,6 +346,40 @@ TEST_F(PreviewTest, PositionsTilingAndEffectsPlaceTheStamps)
     }
     EXPECT_GT(boxed, plain);
     EXPECT_GT(outlined, 0);
+}
+
+// An image stamp larger than the sheet is drawn smaller, its sides in
+// proportion, whole inside the sheet's frame with a pixel to spare.
+TEST_F(PreviewTest, AnImageStampLargerThanTheSheetLiesWholeOnIt)
+{
+    // A black square of 100 x 100 pixels, 24 bits a pixel, rows of 300 bytes.
+    std::string file(54, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(file.data() + at, &v, 4); };
+    file[0] = 'B', file[1] = 'M';
+    put32(10, 54), put32(14, 40), put32(18, 100), put32(22, 100);
+    file[26] = 1, file[28] = 24;
+    file.append(100 * 300, '\0');
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    machine::WriteFile(u"C:\\stamps\\square.bmp", file);
+    SetItemValue(context_, rdmFuncSelectWaterMark, 1);
+    SetItemValue(context_, rdmWmKind, 2);
+    SetText(wdmWmImage, u"C:\\stamps\\square.bmp");
+    SetItemValue(context_, wdmWmFontScale, 1000);
+    SetItemValue(context_, wdmWmPosi, 0);
+    SetItemValue(context_, wdmWmPosiTile, 0);
+    SetItemValue(context_, wdmWmOpaque, 0);
+    // At 1000 % on A4 at 600 dpi the square is 60 pixels of a 50 x 69 page picture.
+    SetPaper(4960, 7016, 600);
+    Surface buffer(50, 69, kWhite);
+    DrawOverlaysInto(buffer, Preview(), 50, 69);
+    int count = 0;
+    const RECT ink = buffer.Changed(kWhite, &count);
+    ASSERT_GT(count, 0);
+    EXPECT_GE(ink.left, 2);
+    EXPECT_GE(ink.top, 2);
+    EXPECT_LE(ink.right, 50 - 4);
+    EXPECT_LE(ink.bottom, 69 - 4);
+    EXPECT_EQ(ink.right - ink.left, ink.bottom - ink.top) << "the square kept its proportions";
 }
 
 TEST_F(PreviewTest, NoOverlayWithoutAScaleOrTheWatermark)

@@ -23,10 +23,6 @@ namespace {
 // binding of the layout page and the installed options of the options page.
 const std::set<int> kListsShownInFull = {2085, 2087, 2164};
 
-// Combos whose field is still narrower than their longest row: the print
-// type of the basic page beside its pictures.
-const std::set<int> kCombosLeftNarrow = {2041};
-
 // Names the package keeps only as stand-ins for the text a person should
 // read: a numbered function or module text.
 const std::u16string kPlaceholderStarts[] = {u"Special function ", u"Sonderfunktion ", u"Module text ",
@@ -364,7 +360,7 @@ void CheckTexts(HWND control, std::vector<LayoutFault>& faults)
             }
         }
         const LONG room = client.right - kComboButtonRoom;
-        if (widest > room && kCombosLeftNarrow.count(GetDlgCtrlID(control)) == 0)
+        if (widest > room)
             faults.push_back({"combo " + Describe(control) + ": its row \"" + Narrow(longest) + "\" needs " +
                               std::to_string(widest) + " px, has " + std::to_string(room)});
     } else if (name == u"listbox") {

@@ -154,8 +154,10 @@ void FillOptionRows(DriverContext* context, PageItem* item, bool texts)
     const HWND window = ItemWindow(item);
     const RowMessages& rows = RowsOf(item);
     Send(window, rows.reset);
+    const SettingItemDescriptor* descriptor = ItemDescriptor(context, item);
+    const std::uint16_t itemId = descriptor != nullptr ? descriptor->id : 0;
     for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
-        AddRow(window, rows, texts ? LoadUiText(context, option) : std::u16string(), option);
+        AddRow(window, rows, texts ? LoadOptionText(context, itemId, option) : std::u16string(), option);
     }
 }
 

@@ -933,6 +933,25 @@ void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND w
     state.pictureBackground = background;
 }
 
+void PlacePictureOnPage(DriverContext* context, PageDesc* page, PageItem* item, const RECT& area, const RECT& sheet,
+                        std::uint32_t id, std::uint32_t flags)
+{
+    if (context == nullptr || context->workArea == nullptr) return;
+    int x = sheet.left, y = sheet.top;
+    if (const PictureLayoutRow* row = FindPictureLayout(id)) {
+        x += row->x;
+        y += row->y;
+    }
+    HDC dc = GetPaintDC(context, nullptr);
+    if (dc == nullptr) return;
+    PageEngineState& state = GetPictureState(context);
+    const COLORREF background = state.pictureBackground;
+    constexpr std::uint32_t kAnchors = kPictureCentred | kPictureRightX | kPictureBottomY | kPictureFill;
+    DrawTransparentPicture(context, page, item, dc, &area, x, y, id, flags & ~kAnchors, 1);
+    ReleasePaintDC(context, nullptr, dc);
+    state.pictureBackground = background;
+}
+
 PaintDcScope::PaintDcScope(DriverContext* context, HDC dc)
     : context_(context != nullptr && context->workArea != nullptr ? context : nullptr), previous_(nullptr)
 {

@@ -92,6 +92,13 @@ void DrawAdjustedPicture(DriverContext* context, HDC dc, const RECT* area, int x
 RECT GetPicturePlace(std::uint32_t id, std::uint32_t flags, const RECT& place, SIZE size);
 void PlacePicture(DriverContext* context, PageDesc* page, PageItem* item, HWND window, const RECT* area,
                   std::uint32_t id, std::uint32_t flags, int noTheme);
+// Draws a mark of a page picture (a bound edge, a staple) into the area of
+// the paint DC where the page picture lies at `sheet` (in the area's own
+// coordinates, its corner at 0, 0): the mark's layout offsets are taken from
+// the sheet's corner, as they are in a control whose page picture sits at
+// its origin.
+void PlacePictureOnPage(DriverContext* context, PageDesc* page, PageItem* item, const RECT& area, const RECT& sheet,
+                        std::uint32_t id, std::uint32_t flags);
 
 // Makes the pictures drawn during its life go into dc (the paint DC slot),
 // as a control that paints or a row that is drawn does; the slot's earlier

@@ -162,6 +162,7 @@ struct Stamp {
     std::array<POINT, 4> box{};  // the turned box's corners
     SIZE size{};                 // the turned box's bounds
     POINT origin{};              // where the text starts inside the box
+    RECT ink{};                  // what is drawn of it inside the box: the turned text, or the box or circle
 };
 
 struct FontRequest {
@@ -215,7 +216,7 @@ SIZE MeasureStampText(HDC dc, const std::u16string& text)
 // Turns the box of the size by the stamp's angle and places the text's
 // origin: the rotation table turns by (360 - angle), which on a screen whose
 // y grows downwards is the angle counter-clockwise.
-void LayOutStamp(Stamp& stamp, SIZE box, POINT textOrigin, int angle)
+void LayOutStamp(Stamp& stamp, SIZE box, POINT textOrigin, SIZE textSize, int angle)
 {
     const int turn = NormalDegrees(360 - angle);
     const POINT corners[4] = {{0, 0}, {box.cx, 0}, {box.cx, box.cy}, {0, box.cy}};
@@ -231,6 +232,17 @@ void LayOutStamp(Stamp& stamp, SIZE box, POINT textOrigin, int angle)
     const POINT origin = Turn(textOrigin, turn);
     stamp.origin = {origin.x - minX, origin.y - minY};
     stamp.size = {maxX - minX, maxY - minY};
+    // The text's own rectangle, turned with the box: what a stamp without a
+    // box draws.
+    const POINT text[4] = {textOrigin, {textOrigin.x + textSize.cx, textOrigin.y},
+                           {textOrigin.x + textSize.cx, textOrigin.y + textSize.cy},
+                           {textOrigin.x, textOrigin.y + textSize.cy}};
+    stamp.ink = {stamp.size.cx, stamp.size.cy, 0, 0};
+    for (const POINT& corner : text) {
+        const POINT p = Turn(corner, turn);
+        stamp.ink = {std::min(stamp.ink.left, p.x - minX), std::min(stamp.ink.top, p.y - minY),
+                     std::max(stamp.ink.right, p.x - minX), std::max(stamp.ink.bottom, p.y - minY)};
+    }
 }
 
 // The circle stamp: a square of the larger side plus 12, the text centred in
@@ -243,6 +255,7 @@ void LayOutCircleStamp(Stamp& stamp, SIZE text, int angle)
     stamp.box = {POINT{0, 0}, POINT{side, 0}, POINT{side, side}, POINT{0, side}};
     stamp.size = {side, side};
     stamp.origin = {centre.x + fromCentre.x, centre.y + fromCentre.y};
+    stamp.ink = {0, 0, side, side};
 }
 
 // Draws the stamp with its box at (x, y) in the colour (the text in an
@@ -427,6 +440,57 @@ COLORREF PreviewColour(DriverContext* context, COLORREF colour)
 
 // ---- the watermark ------------------------------------------------------------------------------
 
+// The pixels between a stamp and the edge of the overlay, which covers the
+// sheet with its frame: the frame and a pixel beside it stay clear.
+constexpr int kStampInset = 2;
+
+// The text stamp at the font height, its font made and its turned box laid
+// out; no font when none could be made.
+Stamp MakeTextStamp(PageItem* item, HDC dc, const FontRequest& request, const std::u16string& text, int effect,
+                    int height)
+{
+    Stamp stamp;
+    stamp.text = text;
+    stamp.effect = effect;
+    stamp.font = CreateStampFont(item, request, height);
+    if (stamp.font == nullptr) return stamp;
+    HGDIOBJ old = SelectObject(dc, stamp.font);
+    const SIZE measured = MeasureStampText(dc, text);
+    SelectObject(dc, old);
+    if (stamp.effect == 2)
+        LayOutCircleStamp(stamp, measured, request.angle);
+    else
+        LayOutStamp(stamp, {measured.cx + 2, measured.cy + 10}, {1, 5}, measured, request.angle);
+    // The box of effect 1 is drawn round the text.
+    if (stamp.effect == 1) stamp.ink = {0, 0, stamp.size.cx, stamp.size.cy};
+    return stamp;
+}
+
+SIZE InkSize(const Stamp& stamp)
+{
+    return {stamp.ink.right - stamp.ink.left, stamp.ink.bottom - stamp.ink.top};
+}
+
+// The text stamp at its height on the preview's page, or, when what it draws
+// is larger than the room the sheet leaves it, at the largest height at
+// which it lies whole in that room (the smallest height the preview draws at
+// the least), so that the stamp never runs past the sheet's edges.
+Stamp FitTextStamp(PageItem* item, HDC dc, const FontRequest& request, const std::u16string& text, int effect,
+                   int height, SIZE room)
+{
+    constexpr int kSmallestHeight = 2;
+    Stamp stamp = MakeTextStamp(item, dc, request, text, effect, height);
+    while (stamp.font != nullptr && height > kSmallestHeight &&
+           (InkSize(stamp).cx > room.cx || InkSize(stamp).cy > room.cy)) {
+        const double scale = std::min(static_cast<double>(room.cx) / std::max<LONG>(InkSize(stamp).cx, 1),
+                                      static_cast<double>(room.cy) / std::max<LONG>(InkSize(stamp).cy, 1));
+        height = std::clamp(static_cast<int>(height * scale), kSmallestHeight, height - 1);
+        DeleteObject(stamp.font);
+        stamp = MakeTextStamp(item, dc, request, text, effect, height);
+    }
+    return stamp;
+}
+
 void DrawWatermarkText(DriverContext* context, PageItem* item, const WatermarkItems& items, HDC dc, SIZE area)
 {
     const std::u16string text = ItemText(context, items.text);
@@ -435,29 +499,22 @@ void DrawWatermarkText(DriverContext* context, PageItem* item, const WatermarkIt
                               NormalDegrees(SignedValue(context, items.angle)), SignedValue(context, items.fontStyle)};
     const int height = GetPreviewFontHeight(context, request.points, request.angle != 0);
     if (height == 0) return;
-    Stamp stamp;
-    stamp.text = text;
-    stamp.effect = SignedValue(context, items.effect);
-    stamp.font = CreateStampFont(item, request, height);
+    // The stamp lies inside the sheet's frame with a pixel to spare.
+    const SIZE room{std::max<LONG>(area.cx - 2 * kStampInset, 1), std::max<LONG>(area.cy - 2 * kStampInset, 1)};
+    const Stamp stamp = FitTextStamp(item, dc, request, text, SignedValue(context, items.effect), height, room);
     if (stamp.font == nullptr) return;
-    HGDIOBJ old = SelectObject(dc, stamp.font);
-    const SIZE measured = MeasureStampText(dc, text);
-    SelectObject(dc, old);
-    if (stamp.effect == 2)
-        LayOutCircleStamp(stamp, measured, request.angle);
-    else
-        LayOutStamp(stamp, {measured.cx + 2, measured.cy + 10}, {1, 5}, request.angle);
 
     const int density = std::clamp(SignedValue(context, items.density), 0, 100);
     const COLORREF colour =
         PreviewColour(context, OverlayColour(SignedValue(context, items.colour), 255 * (100 - density) / 100));
     const bool tiled = SignedValue(context, items.tiling) == 1;
-    const POINT at = PositionOf(SignedValue(context, items.position), stamp.size, area);
+    // Placed by what it draws, inside the room.
+    const POINT at = PositionOf(SignedValue(context, items.position), InkSize(stamp), room);
     DrawInColour(dc, area, colour, [&](HDC target, COLORREF ink) {
         if (tiled)
             TileStamp(target, stamp, area, ink);
         else
-            DrawStamp(target, stamp, at.x, at.y, ink);
+            DrawStamp(target, stamp, kStampInset + at.x - stamp.ink.left, kStampInset + at.y - stamp.ink.top, ink);
     });
     DeleteObject(stamp.font);
 }
@@ -479,18 +536,27 @@ void DrawWatermarkImage(DriverContext* context, const WatermarkItems& items, HDC
         const std::int64_t size = side * scale * resolution * 50 / (100 * 100 * shorter);
         return static_cast<int>(std::clamp<std::int64_t>(size, side > 0 ? 1 : 0, 1 << 15));
     };
-    const SIZE size{scaled(width), scaled(height)};
+    SIZE size{scaled(width), scaled(height)};
+    const bool tiled = SignedValue(context, items.tiling) == 1;
+    // An image larger than the room the sheet leaves is drawn smaller, its
+    // sides in proportion, so that it lies whole inside the sheet's frame.
+    const SIZE room{std::max<LONG>(area.cx - 2 * kStampInset, 1), std::max<LONG>(area.cy - 2 * kStampInset, 1)};
+    if (!tiled && (size.cx > room.cx || size.cy > room.cy)) {
+        const double fit = std::min(static_cast<double>(room.cx) / size.cx, static_cast<double>(room.cy) / size.cy);
+        size = {std::max<LONG>(static_cast<LONG>(size.cx * fit), 1), std::max<LONG>(static_cast<LONG>(size.cy * fit), 1)};
+    }
     WorkDc source(dc, 1, 1);
     if (source.dc != nullptr && size.cx > 0 && size.cy > 0) {
         HGDIOBJ old = SelectObject(source.dc, image);
         SetStretchBltMode(dc, COLORONCOLOR);
-        if (SignedValue(context, items.tiling) == 1) {
+        if (tiled) {
             for (LONG y = 0; y < area.cy; y += size.cy)
                 for (LONG x = 0; x < area.cx; x += size.cx)
                     StretchBlt(dc, x, y, size.cx, size.cy, source.dc, 0, 0, width, height, SRCCOPY);
         } else {
-            const POINT at = PositionOf(SignedValue(context, items.position), size, area);
-            StretchBlt(dc, at.x, at.y, size.cx, size.cy, source.dc, 0, 0, width, height, SRCCOPY);
+            const POINT at = PositionOf(SignedValue(context, items.position), size, room);
+            StretchBlt(dc, kStampInset + at.x, kStampInset + at.y, size.cx, size.cy, source.dc, 0, 0, width, height,
+                       SRCCOPY);
         }
         SelectObject(source.dc, old);
     }
@@ -529,7 +595,7 @@ Stamp MakeCopyProtectStamp(DriverContext* context, PageItem* item, HDC dc, const
     HGDIOBJ old = SelectObject(dc, stamp.font);
     const SIZE measured = MeasureStampText(dc, stamp.text);
     SelectObject(dc, old);
-    LayOutStamp(stamp, measured, {0, 0}, request.angle);
+    LayOutStamp(stamp, measured, {0, 0}, measured, request.angle);
     return stamp;
 }
 
@@ -744,6 +810,7 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
 {
     DriverContext* context = run.context;
     bool pageMet = false;
+    RECT sheet{};  // the first page picture's place
     for (BlockOffset option = ReadContextUiEntry(context, entry).options; option != 0;
          option = NextPickOption(context, entry, option)) {
         BlockOffset rule = 0;
@@ -755,7 +822,14 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
         // An answered picture is drawn with its colours adjusted: over the
         // target and through its palette (an adjusted draw without flags
         // would draw nothing, and only a fill picture's colours are adjusted).
-        if (offered) PlaceOptionPicture(run, picture, answered ? flags | kPictureOverTarget | kPictureFill : flags);
+        // Drawn into an area (a preset's thumbnail) the page picture is
+        // centred; the marks that follow it lie on it where they lie on the
+        // page picture of the preview control.
+        const bool mark = pageMet && run.dc != nullptr && !answered && !GetPagePictureSize(picture, nullptr, nullptr);
+        if (offered && mark)
+            PlacePictureOnPage(context, run.page, run.item, *run.area, sheet, picture, flags);
+        else if (offered)
+            PlaceOptionPicture(run, picture, answered ? flags | kPictureOverTarget | kPictureFill : flags);
         if (answered) {
             SetAdjustment(context, run.adjustment);
             GetPictureState(context).adjustedDrawing = 0;
@@ -764,6 +838,7 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
         // picture that is drawn.
         if (offered && !pageMet && GetPagePictureSize(picture, nullptr, nullptr)) {
             pageMet = true;
+            sheet = PagePicturePlace(run, picture);
             if (ExtraOfKind(run.item, kExtraWatermark) != nullptr)
                 DrawSheetPages(context, BufferDc(context), PagePicturePlace(run, picture));
             AnnouncePagePicture(run, picture);

@@ -11,6 +11,7 @@
 #include "common/core/printer.h"
 #include "common/core/settings_modules.h"
 #include "common/core/unit_conversions.h"
+#include "common/model/capabilities.h"
 #include "common/model/constraints.h"
 #include "common/model/judge_eval.h"
 #include "common/model/ui_lookup.h"
@@ -38,6 +39,8 @@ constexpr int kStringChars = 1025;
 constexpr const char16_t* kStampKindTexts[] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
 // The controls that show a stamp's name, by kind.
 constexpr std::uint16_t kStampNameControls[] = {2310, 2339, 2584};
+// A paper's name in the lists, as DC_PAPERNAMES hands it out.
+constexpr std::uint32_t kPaperNameChars = 64;
 
 const CompiledModel* ModelOf(DriverContext* context)
 {
@@ -151,6 +154,14 @@ std::u16string DriverFolder(HANDLE printer)
 }
 
 }  // namespace
+
+std::u16string LoadOptionText(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId)
+{
+    if (!IsPaperListItem(itemId)) return LoadText(context, optionId);
+    WCHAR name[kPaperNameChars + 1] = {};
+    LoadPaperOptionName(context, itemId, optionId, name, kPaperNameChars);
+    return name;
+}
 
 std::uint32_t MapOptionToStringId(std::uint32_t optionId)
 {

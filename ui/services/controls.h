@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vexl::ui {
 
@@ -60,6 +61,10 @@ BOOL IsControlAdminLocked(DriverContext* context, const PageItem* item);
 // The display text of the setting of the symbol key, into buffer (size
 // characters, always terminated).
 void FormatItemValueText(DriverContext* context, std::uint16_t symbolKey, WCHAR* buffer, int size);
+// The name a list row shows for an option of the item: a paper of a paper
+// list (a custom size by its stored name and size) as DC_PAPERNAMES names
+// it, any other option by the UI string of its id, completed.
+std::u16string LoadOptionText(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId);
 // The string id a pick option shows: the option id mapped through the
 // display-string table, in order.
 std::uint32_t MapOptionToStringId(std::uint32_t optionId);
