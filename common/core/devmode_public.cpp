@@ -596,6 +596,13 @@ void FitUserSizeToStandardPaper(const DEVMODEW* merged, const DEVMODEW* caller, 
 }
 
 }  // namespace
+
+void NamePaperByFormName(DEVMODEW* devmode, DriverContext* context)
+{
+    if (devmode == nullptr || IsFormNameEmpty(devmode)) return;
+    FollowPaperWithFormName(devmode, HasBit(devmode, DM_FORMNAME), context);
+}
+
 // ---- defaults and validation of the store -------------------------------------------------------------------------
 
 void ValidatePublicFields(DEVMODEW* devmode, DriverContext* context)

@@ -53,6 +53,9 @@ void SetDevmodeFields(DEVMODEW* devmode, std::uint32_t fields);
 // dmFormName into out (CCHFORMNAME characters), cut to 31 and terminated.
 void GetDevmodeFormName(const DEVMODEW* devmode, WCHAR* out);
 void SetDevmodeFormName(DEVMODEW* devmode, const WCHAR* name);
+// A DEVMODE that carries form names names its paper by the paper's form (a
+// paper without a form loses the DM_FORMNAME bit); one without keeps none.
+void NamePaperByFormName(DEVMODEW* devmode, DriverContext* context);
 
 // ---- version and copy -------------------------------------------------------------------
 std::uint16_t GetDevmodeSpecVersion(const DEVMODEW* devmode);

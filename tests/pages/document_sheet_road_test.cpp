@@ -80,6 +80,7 @@ TEST_F(DocumentSheetRoad, OkHandsBackTheChoicesAndTheJobCarriesThem)
     EXPECT_EQ(answer, IDOK);
     const DEVMODEW* chosen = AsDevmode(out);
     EXPECT_EQ(chosen->dmPaperSize, 11);  // A5
+    EXPECT_EQ(std::u16string(chosen->dmFormName), u"A5") << "the form name names the paper chosen";
     EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(chosen->dmCopies, 3);
     EXPECT_EQ(chosen->dmDuplex, DMDUP_HORIZONTAL);

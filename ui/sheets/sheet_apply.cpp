@@ -275,6 +275,8 @@ BOOL WriteDocumentDevmodeOut(DriverContext* context)
     if (!(mode & (DM_UPDATE | DM_COPY))) return TRUE;
 
     DEVMODEW* store = StoreDevmode(context);
+    // The paper the person chose is handed back under its own form name.
+    NamePaperByFormName(store, context);
     if (mode & DM_COPY) {
         // A DEVMODE handed back carries fresh capabilities and no ticket:
         // the ticket was consumed when it came in.
