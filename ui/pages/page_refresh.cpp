@@ -654,8 +654,10 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
-    StackShownRows(context, page);
+    // The markers are placed first, so that the rows and groups stacked
+    // next keep room for the markers beside them.
     PlacePendingMarkers(context, page, markers);
+    StackShownRows(context, page);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;
