@@ -654,10 +654,8 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
-    // The markers are placed first, so that the rows and groups stacked
-    // next keep room for the markers beside them.
-    PlacePendingMarkers(context, page, markers);
     StackShownRows(context, page);
+    PlacePendingMarkers(context, page, markers);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;
