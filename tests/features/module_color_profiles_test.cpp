@@ -437,6 +437,7 @@ TEST_F(ColourPagesTest, AUserQualityListIsSavedLoadedAndShownWithItsName)
     WritePrivateProfileStringW(section_.c_str(), u"QualityList0Name", u"Portraits", ini_.c_str());
     WritePrivateProfileStringW(section_.c_str(), u"QualityList1", u"C:\\quality\\q1.rsq", ini_.c_str());
     WritePrivateProfileStringW(section_.c_str(), u"QualityList1Name", u"Posters", ini_.c_str());
+    WritePrivateProfileStringW(section_.c_str(), u"QualityCount", u"2", ini_.c_str());
     Set(rdmUseUserMacro, 1);
     Set(rdmUserPrintMacro, 33);
     Set(rdmBrightness, 7);
@@ -450,8 +451,8 @@ TEST_F(ColourPagesTest, AUserQualityListIsSavedLoadedAndShownWithItsName)
     EXPECT_EQ(static_cast<std::int8_t>(Get(rdmBrightness)), 7);
 
     HWND lists = Control(page, 2134);
-    const std::vector<ULONG_PTR> rows = {option_ids::BF_rdmUserPrintMacro_16, option_ids::BF_rdmUserPrintMacro_17,
-                                         option_ids::BF_rdmUserPrintMacro_18, 135, 136, 137, 138, 139, 140, 141, 142};
+    // The printer's two lists; the balance lists are no user quality settings.
+    const std::vector<ULONG_PTR> rows = {135, 136};
     EXPECT_EQ(ui_.rowData(lists), rows);
     EXPECT_EQ(ui_.curselData(lists), 136u);
     auto drawn = [&] {
@@ -467,7 +468,7 @@ TEST_F(ColourPagesTest, AUserQualityListIsSavedLoadedAndShownWithItsName)
     // Choosing another list loads it and stores its number.
     Set(rdmBrightness, 1);
     ColorModuleCommandUi(context_, 325, nullptr);  // list 1 now holds 1
-    SelectRow(page, 2134, 3);
+    SelectRow(page, 2134, 0);
     EXPECT_EQ(Get(rdmUserPrintMacro), 32u);
     texts = drawn();
     EXPECT_NE(std::find(texts.begin(), texts.end(), u"Portraits"), texts.end());
@@ -499,6 +500,7 @@ TEST_F(ColourPagesTest, TheEditedQualityListIsStoredInTheListItsPictureNames)
         const std::u16string file = u"C:\\quality\\" + std::u16string(key) + u".rsq";
         WritePrivateProfileStringW(section_.c_str(), key, file.c_str(), ini_.c_str());
     }
+    WritePrivateProfileStringW(section_.c_str(), u"QualityCount", u"3", ini_.c_str());
     Set(rdmUseUserMacro, 1);
     Set(rdmUserPrintMacro, 32);
     HWND quality = OpenSheetPage(1006);

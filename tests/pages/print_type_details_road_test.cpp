@@ -5,6 +5,7 @@
 // whose details dialog is cancelled gives way to the print type before it,
 // stored nowhere.
 #include "added_printer_sheet.h"
+#include "support/layout_check.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,13 @@ const Language kLanguages[] = {
      u"Die Netzwerkschl\u00fcssel stimmen nicht \u00fcberein.", u"Geben Sie f\u00fcr den vertraulichen Druck ein Kennwort ein.",
      u"Geben Sie f\u00fcr den vertraulichen Druck eine Benutzer-ID ein."},
 };
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
 
 // Names the language in test output.
 void PrintTo(const Language& language, std::ostream* out)
@@ -240,6 +248,80 @@ TEST_P(PrintTypeDetailsRoad, ADeviceSecretRetypedWronglyIsEmptyInItsEdit)
     EXPECT_TRUE(says(key.boxes, kLanguages[0].keysDiffer, kLanguages[1].keysDiffer));
     EXPECT_EQ(key.shown, u"");
     EXPECT_TRUE(key.focused);
+}
+
+// Each print type's details dialog shows the fields that print type uses,
+// and no others: its passwords too. The rows it shows stand one under the
+// other with the buttons just below, with no hole where another print
+// type's row was, and the dialog keeps the layout rules.
+TEST_P(PrintTypeDetailsRoad, EachPrintTypeAsksForItsOwnFieldsWithoutHoles)
+{
+    struct Case {
+        int row;  // in the basic page's print type list
+        std::vector<WORD> fields;
+    };
+    const Case cases[] = {
+        {1, {kUserId, kLockedPassword}},     // locked print
+        {2, {kUserId}},                      // proof print
+        {3, {kUserId, 2533, 2423, 2532}},    // stored print: password, owner, document
+        {4, {kUserId}},                      // store and print
+        {5, {kUserId, 2243}},                // job merge: the file
+        {6, {kUserId}},                      // remote print
+        {7, {kUserId}},                      // form overlay
+        {8, {kUserId, 3058}},                // paused print: the held job's name
+        {9, {kUserId, 3060, 3059}},          // save to file: password, name
+        {10, {kUserId, 3108, 3107}},         // print and save: password, name
+    };
+    const WORD everyField[] = {kUserId, kLockedPassword, 2533, 3060, 3108, 2423, 2532, 2243, 3058, 3059, 3107};
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> devmode(in.size(), 0);
+    RunAddedSheet(devmode, in, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, kBasicPage);
+        ASSERT_NE(basic, nullptr);
+        const std::vector<std::u16string> types = ui_.rowTexts(Control(basic, kPrintTypeCombo));
+        ASSERT_EQ(types.size(), 11u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Narrow(types[static_cast<std::size_t>(c.row)]));
+            bool opened = false;
+            ui_.onDialog(kPrintTypeDialog, [&](HWND dialog) {
+                opened = true;
+                Pump();
+                std::vector<WORD> shown;
+                for (const WORD field : everyField)
+                    if (ui_.visible(Control(dialog, field))) shown.push_back(field);
+                EXPECT_EQ(shown, c.fields);
+                // Top to bottom in that order, less than a row apart, the
+                // buttons just under the last one.
+                const RECT first = ui_.rect(Control(dialog, kUserId));
+                const int row = first.bottom - first.top;
+                for (std::size_t i = 1; i < shown.size(); ++i) {
+                    const int gap = ui_.rect(Control(dialog, shown[i])).top - ui_.rect(Control(dialog, shown[i - 1])).bottom;
+                    EXPECT_GT(gap, 0) << shown[i];
+                    EXPECT_LT(gap, row) << "a hole above " << shown[i];
+                }
+                const int gap = ui_.rect(Control(dialog, IDOK)).top - ui_.rect(Control(dialog, shown.back())).bottom;
+                EXPECT_GT(gap, 0);
+                EXPECT_LT(gap, row) << "a hole above the buttons";
+                for (const LayoutFault& fault : LayoutFaults(dialog, kPrintTypeDialog)) ADD_FAILURE() << fault.text;
+                WritePng(dialog, std::string("print-type-fields-") + GetParam().name + "-" + std::to_string(c.row));
+                ui_.pressButton(dialog, IDCANCEL);
+            });
+            Select(basic, kPrintTypeCombo, types[static_cast<std::size_t>(c.row)]);
+            Pump();
+            EXPECT_TRUE(opened);
+        }
+        PressSheetButton(frame, PSBTN_CANCEL);
+    });
+}
+
+// Locked print's password, given in its dialog, goes with the job.
+TEST_P(PrintTypeDetailsRoad, ALockedPrintJobCarriesItsPassword)
+{
+    const std::vector<std::uint8_t> locked = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+        Select(ShowSheetPage(frame, kBasicPage), kPrintTypeCombo, GetParam().lockedPrint);
+    });
+    const std::string listing = PrintDemoListing(addedName_, locked, machine_.host(u"C:\\standin\\spool\\job-1.bin"));
+    EXPECT_NE(listing.find("JOBPASSWORD = 4711"), std::string::npos) << listing.substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PrintTypeDetailsRoad, ::testing::ValuesIn(kLanguages),

@@ -62,7 +62,8 @@ struct ListHeading {
     int heading;
     int list;
 };
-constexpr ListHeading kListHeadings[] = {{2380, 2385}, {2382, 2385}, {2289, 2385}, {2290, 2385}};
+constexpr ListHeading kListHeadings[] = {{2380, 2385}, {2382, 2385}, {2289, 2385}, {2290, 2385}, {2804, 2800},
+                                         {2805, 2800}, {2806, 2800}, {2807, 2800}, {2808, 2800}};
 constexpr int kHeadingGap = 4;
 
 // Room a control keeps beside its text: a push button's frame and a margin

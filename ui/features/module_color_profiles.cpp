@@ -19,6 +19,7 @@
 #include "platform/kernel.h"
 #include "platform/text.h"
 #include "platform/windows.h"
+#include "ui/pages/choice_controls.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
 #include "ui/pages/file_dialogs.h"
@@ -681,6 +682,37 @@ int DrawQualityListRow(DriverContext* context, PageDesc* page, PageItem* item, c
     return 1;
 }
 
+// Whether quality list n is one the printer holds: one of the first
+// "QualityCount" lists whose key names its file.
+bool IsStoredQualityList(DriverContext* context, int list)
+{
+    if (list < 0 || list >= std::min(GetQualityListCount(context), kQualityLists)) return false;
+    WCHAR key[kListKeyChars] = {};
+    FormatQualityKey(key, list);
+    return !ReadPrinterIniText(context, key, kTextChars).empty();
+}
+
+// The list offers the quality lists the printer holds, each row named
+// after its list; the model's other options of the setting (the balance
+// lists) are not user quality settings, and a list the printer does not
+// hold has no name to show: neither gets a row. The row of the list in use
+// is selected.
+int FillQualityLists(DriverContext* context, PageDesc* page, PageItem* item)
+{
+    HWND window = ItemWindow(item);
+    if (window == nullptr) return 0;
+    SendMessageW(window, LB_RESETCONTENT, 0, 0);
+    for (const std::uint16_t option : ListOfferedOptions(context, GetControlUiEntry(context, item))) {
+        if (option < kFirstQualityOption || option >= kFirstQualityOption + kQualityLists) continue;
+        if (!IsStoredQualityList(context, static_cast<int>(option - kFirstQualityOption))) continue;
+        const std::u16string name = QualityListName(context, option);
+        const LRESULT row = SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (row >= 0) SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(row), option);
+    }
+    RefreshChoiceSelection(context, page, item);
+    return 1;
+}
+
 int SelectedListRow(PageItem* list)
 {
     HWND window = ItemWindow(list);
@@ -707,7 +739,15 @@ int OnUseUserListClicked(DriverContext* context, PageDesc* page, PageItem* item,
     if (checked == GetItemValue(context, rdmUseUserMacro)) return 0;
     if (checked == 1) {
         PageItem* lists = FindPageControl(context, page, kUserLists);
-        const int list = QualityListOfRow(lists, SelectedListRow(lists));
+        int row = SelectedListRow(lists);
+        // With no list chosen yet the first list the printer holds is used.
+        if (row < 0 && QualityListOfRow(lists, 0) >= 0) {
+            row = 0;
+            SendMessageW(ItemWindow(lists), LB_SETCURSEL, 0, 0);
+            if (SettingItemDescriptor* descriptor = ItemDescriptor(context, lists))
+                WriteItemOption(context, descriptor, kFirstQualityOption + static_cast<std::uint32_t>(QualityListOfRow(lists, 0)));
+        }
+        const int list = QualityListOfRow(lists, row);
         if (list >= 0) LoadQualityListSlot(context, list);
     } else if (PageItem* group = FindPageControl(context, page, kPrintModeGroup)) {
         // The radio of the print mode in force resolves its constraints.
@@ -774,6 +814,7 @@ int HandleQualityPage(DriverContext* context, PageDesc* page, PageItem* item, st
             const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             return draw->CtlID == kUserLists ? DrawQualityListRow(context, page, item, draw) : 0;
         }
+        if (message == WM_INITDIALOG) return FillQualityLists(context, page, item);
         if (message == WM_COMMAND && LOWORD(wParam) == kUserLists && HIWORD(wParam) == LBN_SELCHANGE)
             return OnUserListChosen(context, page, item);
         return 0;

@@ -193,14 +193,14 @@ struct RowColours {
     int text;
 };
 
-// A disabled list still marks its chosen row (the user font dialog shows
-// the printer's device fonts without letting them be changed), in greys.
+// A disabled list (the user font dialog shows the printer's device fonts
+// without letting them be changed) draws every row alike, in greys: it
+// marks no row, as nothing can be chosen in it. The face list's rows name
+// each face's device font.
 RowColours ColoursOf(const DRAWITEMSTRUCT& draw)
 {
-    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
-    if (!IsWindowEnabled(draw.hwndItem))
-        return selected ? RowColours{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT} : RowColours{COLOR_BTNFACE, COLOR_GRAYTEXT};
-    if (selected) return {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
+    if (!IsWindowEnabled(draw.hwndItem)) return {COLOR_BTNFACE, COLOR_GRAYTEXT};
+    if ((draw.itemState & ODS_SELECTED) != 0) return {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
     return {COLOR_WINDOW, COLOR_WINDOWTEXT};
 }
 

@@ -14,6 +14,7 @@
 #include "ui/pages/control_subclass.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/page_fixups.h"
+#include "ui/pages/stacked_rows.h"
 #include "ui/services/controls.h"
 #include "ui/services/stored_presets.h"
 
@@ -653,6 +654,7 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
+    StackShownRows(context, page);
     PlacePendingMarkers(context, page, markers);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
