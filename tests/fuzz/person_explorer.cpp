@@ -552,6 +552,7 @@ void Explorer::ClickControl(const Front& front, HWND control)
     // A dialog's own OK and Cancel end it as the closing actions do.
     const int id = GetDlgCtrlID(control);
     if (!front.sheet && (id == IDOK || id == IDCANCEL)) NoteEnding(front, id == IDCANCEL);
+    if (id != IDCANCEL && id != IDNO) FocusLeavesTyped(control);
     ui_.click(control);
 }
 
@@ -561,6 +562,7 @@ void Explorer::Choose(const Front& front, HWND control, const ChoiceSpec& choice
     if ((choice.way & kChoiceByKeyboard) != 0) {
         const bool up = (choice.way & kChoiceUp) != 0;
         TheRoad().Step(front.name + ": presses " + (up ? "Up" : "Down") + " in " + Describe(control));
+        FocusLeavesTyped(control);
         ui_.setFocus(control);
         PressKey(up ? Key::Up : Key::Down);
         return;
@@ -593,6 +595,8 @@ void Explorer::Choose(const Front& front, HWND control, const ChoiceSpec& choice
     const bool atMark = !combo && (choice.way & kChoiceAtMark) != 0;
     TheRoad().Step(front.name + ": " + (atMark ? "clicks the mark of " : "chooses ") +
                    Quoted(rows[static_cast<std::size_t>(chosen)]) + " in " + Describe(control));
+    FocusLeavesTyped(control);
+    if (!IsWindow(control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) return;
     const bool again = ui_.cursel(control) == chosen;
     const bool preset = std::find(std::begin(kPresetChoices), std::end(kPresetChoices), GetDlgCtrlID(control)) !=
                         std::end(kPresetChoices);
@@ -791,6 +795,17 @@ void Explorer::CheckAfterStep()
     if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
     const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
     if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
+}
+
+// The mouse or the keyboard takes the focus to the control before the
+// control acts: rule 3 is held there, where the focus leaves the edit typed
+// in, not after what the control then does (a preset chosen brings its own
+// name).
+void Explorer::FocusLeavesTyped(HWND control)
+{
+    if (!typed_ || typed_->edit == control || !IsWindow(control)) return;
+    ui_.setFocus(control);
+    CheckTyped();
 }
 
 void Explorer::CheckTyped()
