@@ -562,7 +562,8 @@ TEST_P(PresetLoadRoad, AFileWithoutANameIsListedUnderItsOwnName)
 TEST_P(PresetLoadRoad, TheManagerSaysWhyItKeepsNoTextOfTheDefaultPreset)
 {
     const bool us = GetParam() == UiLanguage::US;
-    const std::u16string reason = us ? u"Only a preset of your own can be renamed." : u"Nur eigene Favoriten k\u00f6nnen umbenannt werden.";
+    const std::u16string reason =
+        us ? u"Only a preset of your own can be renamed." : u"Nur eigene Favoriten k\u00f6nnen umbenannt werden.";
     const std::u16string draft = us ? u"Draft" : u"Entwurf";
     enum class Leaving { OtherEdit, OtherRow, CloseButton };
     struct Case {
@@ -633,7 +634,8 @@ TEST_P(PresetLoadRoad, CloseOnTwoPresetsOfOneNameSaysWhy)
             const std::size_t before = ui_.messageBoxLog().size();
             ui_.pressButton(manager, IDCLOSE);
             Pump();
-            for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i) boxes.push_back(ui_.messageBoxLog()[i].text);
+            for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                boxes.push_back(ui_.messageBoxLog()[i].text);
             stayed = IsWindow(manager) != FALSE;
             if (!stayed) return;
             selected = ui_.cursel(Control(manager, 2139));

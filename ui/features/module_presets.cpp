@@ -127,8 +127,10 @@ struct PresetPageControls {
     std::uint16_t manageButton;
 };
 constexpr PresetPageControls kPresetPages[] = {
-    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
-    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922}, {4030, 3112, 3113, 3114}, {kPagePreset, 0, kPresetPageNameEdit, 2002},
+    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079},
+    {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
+    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922},
+    {4030, 3112, 3113, 3114}, {kPagePreset, 0, kPresetPageNameEdit, 2002},
 };
 
 // The name edit that takes the focus after a refused preset name.
@@ -521,7 +523,8 @@ bool AcceptTypedName(DriverContext* context, PageDesc* page)
     const std::uint32_t refusal = RenameRefusal(context, row, name);
     if (refusal == 0) return true;
     ForgetTypedName(context);
-    if (SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName)) SetItemString(context, nameItem, own.c_str());
+    if (SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName))
+        SetItemString(context, nameItem, own.c_str());
     for (const PresetPageControls& controls : kPresetPages) {
         PageDesc* open = FindPage(context, static_cast<std::int16_t>(controls.pageId));
         if (open != nullptr && open->window != nullptr) ShowStoredEditText(context, open, controls.nameEdit);
@@ -529,7 +532,8 @@ bool AcceptTypedName(DriverContext* context, PageDesc* page)
     // The sheet stays on the page that refused, the preset page: the
     // reason is shown and the person is put on its name edit.
     const PresetPageControls* controls = PresetControlsOf(page);
-    PageItem* edit = controls != nullptr ? FindPageControl(context, page, static_cast<std::int16_t>(controls->nameEdit)) : nullptr;
+    PageItem* edit =
+        controls != nullptr ? FindPageControl(context, page, static_cast<std::int16_t>(controls->nameEdit)) : nullptr;
     if (edit != nullptr && edit->window != nullptr)
         RefuseEditText(context, page, edit, static_cast<std::uint16_t>(refusal));
     else
@@ -1200,7 +1204,8 @@ int PresetModulePageHook(DriverContext* context, PageDesc* page, PageItem* item,
         const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
         if (code == static_cast<UINT>(PSN_RESET)) ForgetTypedName(context);
         if (code == static_cast<UINT>(PSN_APPLY) && !AcceptTypedName(context, page)) {
-            if (const HWND window = PageWindowOf(page)) SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+            if (const HWND window = PageWindowOf(page))
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
             return 1;
         }
     }
