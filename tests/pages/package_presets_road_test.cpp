@@ -464,6 +464,9 @@ TEST_P(PresetNameRoad, ANameThatCannotBeGivenIsRefusedAtOkAndTheSheetStays)
                     EXPECT_EQ(SheetPageId(presets), 1001);
                     EXPECT_EQ(GetFocus(), Control(presets, 2408));
                     shown = ui_.text(Control(presets, 2408));
+                    if (c.row == 0 && page.pageId == 1002 && e.ending == SheetEnding::OkButton)
+                        WritePng(frame, std::string("preset-name-refused-at-ok-") +
+                                            (GetParam() == UiLanguage::US ? "us" : "gm"));
                     shownAgain = ui_.text(Control(ShowSheetPage(frame, page.pageId), page.edit));
                     PressSheetButton(frame, PSBTN_OK);
                 });
