@@ -480,7 +480,7 @@ void Explorer::Perform(const Front& front)
         return;
     }
     pendingAnswer_.reset();
-    const ShownPage before = LookAt(front.surface);
+    ShownPage before = LookAt(front.surface);
     const std::size_t dialogsBefore = dialogsOpened_;
     const std::size_t storesBefore = storesAtOnce_;
     switch (static_cast<Act>(action & 7)) {
@@ -491,15 +491,22 @@ void Explorer::Perform(const Front& front)
     }
     case Act::Click: {
         const PickSpec pick = ReadPick(action);
-        if (HWND control = Resolve(front, pick, {ControlKind::Push, ControlKind::Check, ControlKind::Radio}))
-            ClickControl(front, control);
+        if (HWND control = Resolve(front, pick, {ControlKind::Push, ControlKind::Check, ControlKind::Radio})) {
+            const int id = GetDlgCtrlID(control);
+            // A press of Cancel takes what was typed with it.
+            if (id != IDCANCEL && id != IDNO && FocusLeavesTyped(control)) before = LookAt(front.surface);
+            if (IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control)) ClickControl(front, control);
+        }
         break;
     }
     case Act::Choose: {
         const PickSpec pick = ReadPick(action);
         const ChoiceSpec choice = ReadChoice();
-        if (HWND control = Resolve(front, pick, {ControlKind::Combo, ControlKind::List, ControlKind::ListView}))
-            Choose(front, control, choice);
+        if (HWND control = Resolve(front, pick, {ControlKind::Combo, ControlKind::List, ControlKind::ListView})) {
+            if (FocusLeavesTyped(control)) before = LookAt(front.surface);
+            if (IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control))
+                Choose(front, control, choice);
+        }
         break;
     }
     case Act::Type: {
@@ -552,7 +559,6 @@ void Explorer::ClickControl(const Front& front, HWND control)
     // A dialog's own OK and Cancel end it as the closing actions do.
     const int id = GetDlgCtrlID(control);
     if (!front.sheet && (id == IDOK || id == IDCANCEL)) NoteEnding(front, id == IDCANCEL);
-    if (id != IDCANCEL && id != IDNO) FocusLeavesTyped(control);
     ui_.click(control);
 }
 
@@ -562,7 +568,6 @@ void Explorer::Choose(const Front& front, HWND control, const ChoiceSpec& choice
     if ((choice.way & kChoiceByKeyboard) != 0) {
         const bool up = (choice.way & kChoiceUp) != 0;
         TheRoad().Step(front.name + ": presses " + (up ? "Up" : "Down") + " in " + Describe(control));
-        FocusLeavesTyped(control);
         ui_.setFocus(control);
         PressKey(up ? Key::Up : Key::Down);
         return;
@@ -595,8 +600,6 @@ void Explorer::Choose(const Front& front, HWND control, const ChoiceSpec& choice
     const bool atMark = !combo && (choice.way & kChoiceAtMark) != 0;
     TheRoad().Step(front.name + ": " + (atMark ? "clicks the mark of " : "chooses ") +
                    Quoted(rows[static_cast<std::size_t>(chosen)]) + " in " + Describe(control));
-    FocusLeavesTyped(control);
-    if (!IsWindow(control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) return;
     const bool again = ui_.cursel(control) == chosen;
     const bool preset = std::find(std::begin(kPresetChoices), std::end(kPresetChoices), GetDlgCtrlID(control)) !=
                         std::end(kPresetChoices);
@@ -800,12 +803,14 @@ void Explorer::CheckAfterStep()
 // The mouse or the keyboard takes the focus to the control before the
 // control acts: rule 3 is held there, where the focus leaves the edit typed
 // in, not after what the control then does (a preset chosen brings its own
-// name).
-void Explorer::FocusLeavesTyped(HWND control)
+// name). True when the focus moved: what a refusal then put back is the
+// page as the control found it.
+bool Explorer::FocusLeavesTyped(HWND control)
 {
-    if (!typed_ || typed_->edit == control || !IsWindow(control)) return;
+    if (!typed_ || typed_->edit == control || !IsWindow(control)) return false;
     ui_.setFocus(control);
     CheckTyped();
+    return true;
 }
 
 void Explorer::CheckTyped()
