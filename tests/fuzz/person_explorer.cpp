@@ -520,6 +520,9 @@ void Explorer::Perform(const Front& front)
         TheRoad().Step(front.name + ": presses " + kKeys[static_cast<std::size_t>(key)].name);
         // Enter and Esc may end the dialog as its OK and Cancel do.
         if (key == Key::Enter || key == Key::Escape) NoteEnding(front, key == Key::Escape);
+        // Up and Down step the number typed in an edit: that is the
+        // person's doing, as a spin beside it is.
+        if ((key == Key::Up || key == Key::Down) && typed_ && GetFocus() == typed_->edit) typed_.reset();
         PressKey(key);
         break;
     }
