@@ -480,7 +480,7 @@ void Explorer::Perform(const Front& front)
         return;
     }
     pendingAnswer_.reset();
-    const ShownPage before = LookAt(front.surface);
+    ShownPage before = LookAt(front.surface);
     const std::size_t dialogsBefore = dialogsOpened_;
     const std::size_t storesBefore = storesAtOnce_;
     switch (static_cast<Act>(action & 7)) {
@@ -491,15 +491,22 @@ void Explorer::Perform(const Front& front)
     }
     case Act::Click: {
         const PickSpec pick = ReadPick(action);
-        if (HWND control = Resolve(front, pick, {ControlKind::Push, ControlKind::Check, ControlKind::Radio}))
-            ClickControl(front, control);
+        if (HWND control = Resolve(front, pick, {ControlKind::Push, ControlKind::Check, ControlKind::Radio})) {
+            const int id = GetDlgCtrlID(control);
+            // A press of Cancel takes what was typed with it.
+            if (id != IDCANCEL && id != IDNO && FocusLeavesTyped(control)) before = LookAt(front.surface);
+            if (IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control)) ClickControl(front, control);
+        }
         break;
     }
     case Act::Choose: {
         const PickSpec pick = ReadPick(action);
         const ChoiceSpec choice = ReadChoice();
-        if (HWND control = Resolve(front, pick, {ControlKind::Combo, ControlKind::List, ControlKind::ListView}))
-            Choose(front, control, choice);
+        if (HWND control = Resolve(front, pick, {ControlKind::Combo, ControlKind::List, ControlKind::ListView})) {
+            if (FocusLeavesTyped(control)) before = LookAt(front.surface);
+            if (IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control))
+                Choose(front, control, choice);
+        }
         break;
     }
     case Act::Type: {
@@ -513,6 +520,9 @@ void Explorer::Perform(const Front& front)
         TheRoad().Step(front.name + ": presses " + kKeys[static_cast<std::size_t>(key)].name);
         // Enter and Esc may end the dialog as its OK and Cancel do.
         if (key == Key::Enter || key == Key::Escape) NoteEnding(front, key == Key::Escape);
+        // Up and Down step the number typed in an edit: that is the
+        // person's doing, as a spin beside it is.
+        if ((key == Key::Up || key == Key::Down) && typed_ && GetFocus() == typed_->edit) typed_.reset();
         PressKey(key);
         break;
     }
@@ -791,6 +801,19 @@ void Explorer::CheckAfterStep()
     if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
     const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
     if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
+}
+
+// The mouse or the keyboard takes the focus to the control before the
+// control acts: rule 3 is held there, where the focus leaves the edit typed
+// in, not after what the control then does (a preset chosen brings its own
+// name). True when the focus moved: what a refusal then put back is the
+// page as the control found it.
+bool Explorer::FocusLeavesTyped(HWND control)
+{
+    if (!typed_ || typed_->edit == control || !IsWindow(control)) return false;
+    ui_.setFocus(control);
+    CheckTyped();
+    return true;
 }
 
 void Explorer::CheckTyped()

@@ -146,6 +146,7 @@ private:
     // The rules.
     void CheckAfterStep();
     void CheckTyped();
+    bool FocusLeavesTyped(HWND control);
     void CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore);
     void VerifyShownAtOk(const Front& front);
 

@@ -287,6 +287,235 @@ TEST_P(PresetChangeRoad, ACancelledChangeSheetLeavesThePresetNamed)
         }
 }
 
+// The words of the preset texts the person reads, in the machine's language.
+struct PresetWords {
+    std::u16string draft, twoSided, notRenamable, nameTaken;
+};
+
+PresetWords WordsOf(UiLanguage language)
+{
+    if (language == UiLanguage::US)
+        return {u"Draft", u"Two-sided", u"Only a preset of your own can be renamed.", u"Another preset has this name."};
+    return {u"Entwurf", u"Beidseitig", u"Nur eigene Favoriten k\u00f6nnen umbenannt werden.",
+            u"Ein anderer Favorit hat diesen Namen."};
+}
+
+// The pages with a preset-name edit, and the ways a person ends the sheet
+// with a name typed there: OK or Enter still in the edit, or the focus
+// moved on (Tab) before OK.
+struct NamePage {
+    WORD pageId, edit;
+};
+constexpr NamePage kNamePages[] = {{1001, 2408}, {1002, 2388}, {1003, 2389}, {1004, 2390}, {1005, 2391}};
+enum class SheetEnding { OkButton, Enter, TabThenOk };
+struct SheetEndingCase {
+    SheetEnding ending;
+    const char* name;
+};
+constexpr SheetEndingCase kSheetEndings[] = {
+    {SheetEnding::OkButton, "ok button"}, {SheetEnding::Enter, "enter"}, {SheetEnding::TabThenOk, "tab, then ok"}};
+
+class PresetNameRoad : public PresetChangeRoad {
+protected:
+    std::u16string StoredName(int row)
+    {
+        return IniText(u"C:\\_vexl\\TZ16E170.ini", addedName_.c_str(),
+                       (u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + row)) + u"Name").c_str());
+    }
+
+    void PressKey(int key)
+    {
+        ui_.key(key, true);
+        ui_.key(key, false);
+        Pump();
+    }
+
+    // Types the name into the page's edit without leaving it, then ends the sheet.
+    void TypeNameAndEnd(HWND frame, HWND page, WORD edit, const std::u16string& name, SheetEnding ending)
+    {
+        HWND control = Control(page, edit);
+        ASSERT_NE(control, nullptr);
+        ui_.setFocus(control);
+        SendMessageW(control, EM_SETSEL, 0, -1);
+        ui_.type(control, name);
+        if (ending == SheetEnding::TabThenOk) PressKey(VK_TAB);
+        if (ending == SheetEnding::Enter) {
+            ui_.setFocus(control);
+            PressKey(VK_RETURN);
+        } else {
+            ui_.click(GetDlgItem(frame, IDOK));
+            Pump();
+        }
+    }
+
+    // The sheet on the printer's DEVMODE with the preset icon list's row
+    // chosen (-1: the copies changed instead, so no preset is in force).
+    HWND ChooseStart(HWND frame, int row)
+    {
+        HWND presets = ShowSheetPage(frame, 1001);
+        if (row >= 0)
+            SelectRow(presets, kPresetIconList, row);
+        else
+            Type(ShowSheetPage(frame, 1002), 2048, u"3");
+        return presets;
+    }
+};
+
+// A name typed for a preset of the person's own renames it when the sheet
+// takes OK, however the sheet is ended: the next sheet shows the name, on
+// the same page, and lists the preset under it.
+TEST_P(PresetNameRoad, ANameTypedForAPresetIsItsNameAfterOk)
+{
+    int n = 0;
+    for (const NamePage& page : kNamePages)
+        for (const SheetEndingCase& e : kSheetEndings) {
+            SCOPED_TRACE(testing::Message() << "page " << page.pageId << ", " << e.name);
+            const std::u16string name = u"Satz " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+            std::vector<std::uint8_t> in = PrinterDevmode();
+            std::vector<std::uint8_t> out(in.size(), 0);
+            std::size_t boxes = 0;
+            const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+                ChooseStart(frame, 1);
+                HWND shown = ShowSheetPage(frame, page.pageId);
+                ASSERT_NE(shown, nullptr);
+                boxes = ui_.messageBoxLog().size();
+                TypeNameAndEnd(frame, shown, page.edit, name, e.ending);
+                boxes = ui_.messageBoxLog().size() - boxes;
+                if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
+            });
+            EXPECT_EQ(answer, IDOK);
+            EXPECT_EQ(boxes, 0u);
+            EXPECT_EQ(StoredName(1), name);
+            std::u16string again;
+            std::vector<std::u16string> listed;
+            ChooseAndOkOn(out, [&](HWND frame) {
+                again = ui_.text(Control(ShowSheetPage(frame, page.pageId), page.edit));
+                listed = ui_.rowTexts(Control(ShowSheetPage(frame, 1002), kBasicPresetCombo));
+            });
+            EXPECT_EQ(again, name);
+            EXPECT_EQ(listed, (std::vector<std::u16string>{WordsOf(GetParam()).draft, name}));
+        }
+}
+
+// The manager opened and closed in between keeps the name typed for the
+// sheet's preset, and OK renames the preset with it.
+TEST_P(PresetNameRoad, ANameTypedBeforeTheManagerStaysThroughIt)
+{
+    std::vector<std::uint8_t> in = PrinterDevmode();
+    std::vector<std::uint8_t> out(in.size(), 0);
+    std::u16string afterManager;
+    bool opened = false;
+    const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+        ChooseStart(frame, 1);
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        Type(basic, 2388, u"Mein Satz");
+        ui_.onDialog(1007, [&](HWND manager) {
+            opened = true;
+            ui_.pressButton(manager, IDCLOSE);
+        });
+        Click(basic, 2037);
+        afterManager = ui_.text(Control(basic, 2388));
+        PressSheetButton(frame, PSBTN_OK);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(afterManager, u"Mein Satz");
+    EXPECT_EQ(StoredName(1), u"Mein Satz");
+}
+
+// A name that would rename the default preset, no preset, or take another
+// preset's name is refused when the sheet takes OK: the reason is shown, the
+// sheet stays open on the preset page's name edit, every name edit shows the
+// preset's own name again, nothing is renamed, and the next OK closes the
+// sheet.
+TEST_P(PresetNameRoad, ANameThatCannotBeGivenIsRefusedAtOkAndTheSheetStays)
+{
+    const PresetWords words = WordsOf(GetParam());
+    struct Case {
+        const char* label;
+        int row;  // the preset in force; -1 none
+        std::u16string typed, reason, own;
+    };
+    const Case cases[] = {{"default preset", 0, u"Mein Satz", words.notRenamable, words.draft},
+                          {"no preset", -1, u"Mein Satz", words.notRenamable, u""},
+                          {"another preset's name", 1, words.draft, words.nameTaken, words.twoSided}};
+    for (const Case& c : cases)
+        for (const NamePage& page : kNamePages)
+            for (const SheetEndingCase& e : kSheetEndings) {
+                SCOPED_TRACE(testing::Message() << c.label << ", page " << page.pageId << ", " << e.name);
+                std::vector<std::uint8_t> in = PrinterDevmode();
+                std::vector<std::uint8_t> out(in.size(), 0);
+                std::vector<std::u16string> boxes;
+                bool stayed = false;
+                std::u16string shown, shownAgain;
+                const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+                    ChooseStart(frame, c.row);
+                    HWND named = ShowSheetPage(frame, page.pageId);
+                    ASSERT_NE(named, nullptr);
+                    const std::size_t before = ui_.messageBoxLog().size();
+                    TypeNameAndEnd(frame, named, page.edit, c.typed, e.ending);
+                    for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                        boxes.push_back(ui_.messageBoxLog()[i].text);
+                    stayed = IsWindow(frame) && IsWindowVisible(frame);
+                    if (!stayed) return;
+                    Pump();
+                    HWND presets = CurrentSheetPage(frame);
+                    EXPECT_EQ(SheetPageId(presets), 1001);
+                    EXPECT_EQ(GetFocus(), Control(presets, 2408));
+                    shown = ui_.text(Control(presets, 2408));
+                    if (c.row == 0 && page.pageId == 1002 && e.ending == SheetEnding::OkButton)
+                        WritePng(frame, std::string("preset-name-refused-at-ok-") +
+                                            (GetParam() == UiLanguage::US ? "us" : "gm"));
+                    shownAgain = ui_.text(Control(ShowSheetPage(frame, page.pageId), page.edit));
+                    PressSheetButton(frame, PSBTN_OK);
+                });
+                EXPECT_EQ(answer, IDOK) << "the next OK closes the sheet";
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].find(c.reason), std::u16string::npos);
+                EXPECT_TRUE(stayed);
+                EXPECT_EQ(shown, c.own);
+                EXPECT_EQ(shownAgain, c.own);
+                EXPECT_EQ(StoredName(0), words.draft);
+                EXPECT_EQ(StoredName(1), words.twoSided);
+            }
+}
+
+// Cancel and Esc end the sheet with a typed name without a word, and
+// rename nothing.
+TEST_P(PresetNameRoad, ACancelledSheetRenamesNothing)
+{
+    const PresetWords words = WordsOf(GetParam());
+    for (const int key : {0, VK_ESCAPE}) {
+        SCOPED_TRACE(key == 0 ? "cancel button" : "escape");
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::size_t boxes = 0;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            ChooseStart(frame, 1);
+            HWND basic = ShowSheetPage(frame, 1002);
+            boxes = ui_.messageBoxLog().size();
+            Type(basic, 2388, u"Mein Satz");
+            ui_.setFocus(Control(basic, 2388));
+            if (key != 0)
+                PressKey(key);
+            else
+                ui_.click(GetDlgItem(frame, IDCANCEL));
+            Pump();
+            boxes = ui_.messageBoxLog().size() - boxes;
+            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_EQ(answer, IDCANCEL);
+        EXPECT_EQ(boxes, 0u);
+        EXPECT_EQ(StoredName(1), words.twoSided);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PresetNameRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
+                         [](const ::testing::TestParamInfo<UiLanguage>& info) {
+                             return info.param == UiLanguage::US ? "us" : "gm";
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresetChangeRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
                          [](const ::testing::TestParamInfo<UiLanguage>& info) {
                              return info.param == UiLanguage::US ? "us" : "gm";

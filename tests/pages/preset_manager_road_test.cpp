@@ -558,6 +558,101 @@ TEST_P(PresetLoadRoad, AFileWithoutANameIsListedUnderItsOwnName)
     }
 }
 
+// The manager never drops what the person typed without a word: a name or
+// comment typed for the default preset, which is never written, is refused
+// with its reason and the row's own texts come back, however the edit is
+// left; and Close on two presets of one name says why the manager stays.
+TEST_P(PresetLoadRoad, TheManagerSaysWhyItKeepsNoTextOfTheDefaultPreset)
+{
+    const bool us = GetParam() == UiLanguage::US;
+    const std::u16string reason =
+        us ? u"Only a preset of your own can be renamed." : u"Nur eigene Favoriten k\u00f6nnen umbenannt werden.";
+    const std::u16string draft = us ? u"Draft" : u"Entwurf";
+    enum class Leaving { OtherEdit, OtherRow, CloseButton };
+    struct Case {
+        const char* label;
+        WORD edit, other;
+        Leaving leaving;
+    };
+    const Case cases[] = {{"name, to the comment", 2145, 2146, Leaving::OtherEdit},
+                          {"comment, to the name", 2146, 2145, Leaving::OtherEdit},
+                          {"name, another row", 2145, 0, Leaving::OtherRow},
+                          {"comment, another row", 2146, 0, Leaving::OtherRow},
+                          {"name, Close", 2145, 0, Leaving::CloseButton},
+                          {"comment, Close", 2146, 0, Leaving::CloseButton}};
+    const std::u16string comment = StoredText(u"PresetList0Comment");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::u16string> boxes;
+        std::u16string nameShown, commentShown;
+        bool stayed = false;
+        ChooseAndOkOn(in_, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            ASSERT_NE(basic, nullptr);
+            InManager(basic, [&](HWND manager) {
+                SelectRow(manager, 2139, 0);
+                HWND edit = Control(manager, c.edit);
+                ui_.setFocus(edit);
+                SendMessageW(edit, EM_SETSEL, 0, -1);
+                ui_.type(edit, u"Mein Satz");
+                const std::size_t before = ui_.messageBoxLog().size();
+                if (c.leaving == Leaving::OtherEdit) ui_.click(Control(manager, c.other));
+                if (c.leaving == Leaving::OtherRow) ui_.click(Control(manager, 2139));
+                if (c.leaving == Leaving::CloseButton) ui_.click(Control(manager, IDCLOSE));
+                Pump();
+                for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                    boxes.push_back(ui_.messageBoxLog()[i].text);
+                stayed = IsWindow(manager) != FALSE;
+                if (!stayed) return;
+                nameShown = ui_.text(Control(manager, 2145));
+                commentShown = ui_.text(Control(manager, 2146));
+            });
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(reason), std::u16string::npos);
+        EXPECT_TRUE(stayed);
+        if (c.leaving != Leaving::OtherRow) {
+            EXPECT_EQ(nameShown, draft);
+            EXPECT_EQ(commentShown, comment);
+        }
+        EXPECT_EQ(StoredText(u"PresetList0Name"), draft);
+        EXPECT_EQ(StoredText(u"PresetList0Comment"), comment);
+    }
+}
+
+TEST_P(PresetLoadRoad, CloseOnTwoPresetsOfOneNameSaysWhy)
+{
+    const bool us = GetParam() == UiLanguage::US;
+    const std::u16string twoSided = us ? u"Two-sided" : u"Beidseitig";
+    WritePrivateProfileStringW(kPrinter, u"PresetList2", twoSidedFile_.c_str(), kSettingsIni);
+    WritePrivateProfileStringW(kPrinter, u"PresetList2Name", twoSided.c_str(), kSettingsIni);
+    WritePrivateProfileStringW(kPrinter, u"Count", u"3", kSettingsIni);
+    std::vector<std::u16string> boxes;
+    bool stayed = false;
+    int selected = -1;
+    ChooseAndOkOn(in_, [&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        ASSERT_NE(basic, nullptr);
+        InManager(basic, [&](HWND manager) {
+            const std::size_t before = ui_.messageBoxLog().size();
+            ui_.pressButton(manager, IDCLOSE);
+            Pump();
+            for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                boxes.push_back(ui_.messageBoxLog()[i].text);
+            stayed = IsWindow(manager) != FALSE;
+            if (!stayed) return;
+            selected = ui_.cursel(Control(manager, 2139));
+            // The person gives the second one a name of its own; Close then closes.
+            Type(manager, 2145, u"Third");
+        });
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], us ? u"Another preset has this name." : u"Ein anderer Favorit hat diesen Namen.");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(StoredText(u"PresetList2Name"), u"Third");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PresetLoadRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
                          [](const ::testing::TestParamInfo<UiLanguage>& info) {
                              return info.param == UiLanguage::US ? "us" : "gm";

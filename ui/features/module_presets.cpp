@@ -32,6 +32,7 @@
 #include "ui/install/settings_package.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
+#include "ui/pages/edit_controls.h"
 #include "ui/pages/file_dialogs.h"
 #include "ui/pages/page_dialog.h"
 #include "ui/pages/page_fixups.h"
@@ -64,6 +65,7 @@ constexpr int kStemChars = 32;     // a key stem string
 constexpr std::uint16_t kManagerListItem = 1544;
 
 constexpr std::uint16_t kPagePreset = 1001;
+constexpr std::uint16_t kPresetPageNameEdit = 2408;
 constexpr std::uint16_t kPageManager = 1007;
 constexpr std::uint16_t kPageSavePreset = 1032;
 constexpr std::uint16_t kPageEdit = 1003;
@@ -108,6 +110,9 @@ constexpr std::uint32_t kStringNameEmpty = 10031;
 constexpr std::uint32_t kStringReplacePreset = 10032;
 constexpr std::uint32_t kStringPresetsFull = 10049;
 constexpr std::uint32_t kStringNameTaken = 10052;
+constexpr std::uint32_t kStringNotRenamable = 10091;
+
+constexpr std::uint32_t kEventDocumentApplied = 28;  // the document sheet stored its settings
 
 constexpr std::uint16_t kFeatureUtility = 1;
 constexpr std::uint16_t kFirstCustomMediaItem = 1494;
@@ -122,8 +127,10 @@ struct PresetPageControls {
     std::uint16_t manageButton;
 };
 constexpr PresetPageControls kPresetPages[] = {
-    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
-    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922}, {4030, 3112, 3113, 3114}, {kPagePreset, 0, 0, 2002},
+    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079},
+    {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
+    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922},
+    {4030, 3112, 3113, 3114}, {kPagePreset, 0, kPresetPageNameEdit, 2002},
 };
 
 // The name edit that takes the focus after a refused preset name.
@@ -143,6 +150,9 @@ struct ManagerSession {
     std::uint8_t* sheetImage = nullptr;
     int sheetPresetRow = -1;
     int chosenRow = -1;
+    // The sheet holds a name the person typed for its preset, which the
+    // manager has not renamed since.
+    bool sheetNameTyped = false;
 };
 
 // A row followed through the swap of rows a and b.
@@ -180,6 +190,37 @@ void CloseManagerSession(const DriverContext* context)
 {
     std::lock_guard guard(g_sessionsLock);
     Sessions().erase(context);
+}
+
+// A name the person typed into a page's preset-name edit, by context: the
+// row of the preset in force then (-1 for none). The sheet's OK renames that
+// preset, or refuses the name where there is none of the person's own.
+std::map<const DriverContext*, int>& TypedNameRows()
+{
+    static std::map<const DriverContext*, int> rows;
+    return rows;
+}
+
+void NoteTypedName(const DriverContext* context, int row)
+{
+    std::lock_guard guard(g_sessionsLock);
+    TypedNameRows()[context] = row;
+}
+
+void ForgetTypedName(const DriverContext* context)
+{
+    std::lock_guard guard(g_sessionsLock);
+    TypedNameRows().erase(context);
+}
+
+// The row a typed name was given for; false when no name was typed.
+bool FindTypedName(const DriverContext* context, int& row)
+{
+    std::lock_guard guard(g_sessionsLock);
+    const auto found = TypedNameRows().find(context);
+    if (found == TypedNameRows().end()) return false;
+    row = found->second;
+    return true;
 }
 
 // ---- small helpers -------------------------------------------------------------------------------
@@ -250,6 +291,28 @@ int AskPresetQuestion(DriverContext* context, HWND owner, std::uint32_t stringId
     LoadUiString(context, stringId, text, static_cast<int>(std::size(text)), TRUE);
     const WCHAR* caption = GetPrinterSectionName(context);
     return MessageBoxW(owner, text, caption != nullptr ? caption : u"", MB_YESNO | MB_ICONWARNING);
+}
+
+// The text a setting holds.
+std::u16string HeldText(DriverContext* context, std::uint16_t id)
+{
+    WCHAR text[kTextChars] = {};
+    if (const SettingItemDescriptor* item = FindItem(context, id)) GetItemString(context, item, text, kTextChars);
+    return text;
+}
+
+// A text as the setting would hold it (cut to its length, in its character
+// set), for comparing a stored preset's name with the one shown.
+std::u16string TextAsHeld(DriverContext* context, std::uint16_t id, const std::u16string& text)
+{
+    SettingItemDescriptor* item = FindItem(context, id);
+    if (item == nullptr) return text;
+    const std::u16string current = HeldText(context, id);
+    if (current == text) return text;
+    SetItemString(context, item, text.c_str());
+    const std::u16string held = HeldText(context, id);
+    SetItemString(context, item, current.c_str());
+    return held;
 }
 
 void FocusControl(const PageDesc* page, std::uint16_t controlId)
@@ -391,13 +454,107 @@ void CloseManager(DriverContext* context, ManagerSession& session)
     if (sheetsOwn) {
         if (storedRow) {
             SetPresetOption(context, row);
+            // A name the person typed for the sheet's preset stays, under
+            // its row wherever moves put it.
+            const bool typed = session.sheetNameTyped && row == session.sheetPresetRow;
+            const std::u16string name = HeldText(context, wdmPresetName);
             TakePresetTextsOnly(context, row);
+            SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName);
+            if (typed && nameItem != nullptr) {
+                SetItemString(context, nameItem, name.c_str());
+                NoteTypedName(context, row);
+            }
         } else {
             SetItemOption(context, rdmPresetNo, kOptionNoPreset);
         }
         return;
     }
     TakeStoredPreset(context, storedRow ? row : 0);
+}
+
+// Why a name typed on a page cannot rename the preset in force; 0 when it can.
+std::uint32_t RenameRefusal(DriverContext* context, int row, const std::u16string& name)
+{
+    if (name.empty()) return kStringNameEmpty;
+    // The default preset is never written, and no preset has no name to change.
+    if (row < 1 || row >= StoredPresetCount(context)) return kStringNotRenamable;
+    const int found = FindPresetByName(context, name.c_str(), row);
+    if (found >= 0 && found != row) return kStringNameTaken;
+    return 0;
+}
+
+// The name of the preset in force as the name setting holds it; empty for none.
+std::u16string OwnPresetName(DriverContext* context, int row)
+{
+    if (row < 0 || row >= StoredPresetCount(context)) return {};
+    return TextAsHeld(context, wdmPresetName, StoredName(context, row));
+}
+
+// A name typed into a page's preset-name edit stays as typed: it is the
+// name a "Save preset" of the Change sub-sheet stores the settings under,
+// and the sheet's OK renames the preset in force with it.
+void LeavePresetNameEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
+{
+    NotifyPageControl(context, page, item, wParam, lParam);
+    const HWND window = PageWindowOf(page);
+    if (window != nullptr && IsEditRefusalWaiting(context, window)) return;
+    const int row = CurrentPresetRow(context);
+    if (HeldText(context, wdmPresetName) == OwnPresetName(context, row))
+        ForgetTypedName(context);
+    else
+        NoteTypedName(context, row);
+}
+
+// Whether the sheet may take its OK with the name typed for its preset: a
+// name is refused, with the preset's own shown again, where it would rename
+// the default preset or no preset, or is empty or another preset's.
+bool AcceptTypedName(DriverContext* context, PageDesc* page)
+{
+    int typedRow = -1;
+    if (!FindTypedName(context, typedRow)) return true;
+    const int row = CurrentPresetRow(context);
+    const std::u16string name = HeldText(context, wdmPresetName);
+    const std::u16string own = OwnPresetName(context, row);
+    // A preset chosen since brought its own name.
+    if (typedRow != row || name == own) {
+        ForgetTypedName(context);
+        return true;
+    }
+    const std::uint32_t refusal = RenameRefusal(context, row, name);
+    if (refusal == 0) return true;
+    ForgetTypedName(context);
+    if (SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName))
+        SetItemString(context, nameItem, own.c_str());
+    for (const PresetPageControls& controls : kPresetPages) {
+        PageDesc* open = FindPage(context, static_cast<std::int16_t>(controls.pageId));
+        if (open != nullptr && open->window != nullptr) ShowStoredEditText(context, open, controls.nameEdit);
+    }
+    // The sheet stays on the page that refused, the preset page: the
+    // reason is shown and the person is put on its name edit.
+    const PresetPageControls* controls = PresetControlsOf(page);
+    PageItem* edit =
+        controls != nullptr ? FindPageControl(context, page, static_cast<std::int16_t>(controls->nameEdit)) : nullptr;
+    if (edit != nullptr && edit->window != nullptr)
+        RefuseEditText(context, page, edit, static_cast<std::uint16_t>(refusal));
+    else
+        ShowPresetMessage(context, PageWindowOf(page), refusal, MB_ICONWARNING);
+    return false;
+}
+
+// When the document sheet applies, the preset whose name the person typed
+// takes it in the list; its settings file is left as it is, as the
+// settings handed back may be an application's own.
+void RenameTypedPreset(DriverContext* context)
+{
+    int row = -1;
+    const bool typed = FindTypedName(context, row);
+    ForgetTypedName(context);
+    if (!typed || row < 1 || row != CurrentPresetRow(context) || row >= StoredPresetCount(context)) return;
+    const std::u16string name = HeldText(context, wdmPresetName);
+    if (RenameRefusal(context, row, name) != 0 || name == OwnPresetName(context, row)) return;
+    WritePrinterIniText(context, (PresetKey(row) + u"Name").c_str(), name.c_str());
+    ManagePresetSnapshots(context, nullptr, 3);
+    RefreshPresetCombos(context);
 }
 
 // The manager opens on the current preset's row with its stored settings;
@@ -412,6 +569,8 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     session.sheetImage = CaptureStoreImage(context);
     session.sheetPresetRow = row >= 0 && row < StoredPresetCount(context) ? row : -1;
     session.chosenRow = -1;
+    int typedRow = -1;
+    session.sheetNameTyped = FindTypedName(context, typedRow) && typedRow == session.sheetPresetRow;
     SetItemOption(context, kManagerListItem, option);
     SelectPreset(context, row);
     ApplyIconListValue(context);
@@ -434,7 +593,7 @@ int HandlePresetControls(DriverContext* context, PageDesc* page, PageItem* item,
     }
     if (controls.nameEdit != 0 && item->controlId == controls.nameEdit) {
         if (!IsCommandOf(message, wParam, item) || HIWORD(wParam) != EN_KILLFOCUS) return 0;
-        NotifyPageControl(context, page, item, wParam, lParam);
+        LeavePresetNameEdit(context, page, item, wParam, lParam);
         RefreshPresetCombos(context);
         return 1;
     }
@@ -891,6 +1050,23 @@ int RunSettingsFiles(const Manager& m, PageItem* button, WPARAM wParam, LPARAM l
     return 1;
 }
 
+// The default preset (row 0) and no row have no texts the manager writes:
+// a name or comment changed there is refused, and the row's own shown again.
+void RefuseRowTextsChange(const Manager& m, PageItem* edit, int row)
+{
+    const bool listed = row >= 0 && row < StoredPresetCount(m.context);
+    const std::uint16_t id = edit->controlId == kManagerNameEdit ? wdmPresetName : wdmPresetComment;
+    WCHAR own[kTextChars] = {};
+    if (listed) ReadPresetRowString(m.context, m.list, row, edit->controlId == kManagerNameEdit ? 1 : 2, own);
+    if (HeldText(m.context, id) == TextAsHeld(m.context, id, own)) return;
+    if (listed) {
+        ShowRowTexts(m, row);
+    } else if (SettingItemDescriptor* item = FindItem(m.context, id)) {
+        SetItemString(m.context, item, own);
+    }
+    RefuseEditText(m.context, m.page, edit, static_cast<std::uint16_t>(kStringNotRenamable));
+}
+
 // The edited name and comment go into the selected preset: its settings
 // file is written only when it may be, else only its listed texts change.
 // An empty name is refused by the name edit alone, once, and the name edit
@@ -900,8 +1076,15 @@ int LeaveTextEdit(const Manager& m, PageItem* edit, WPARAM wParam, LPARAM lParam
 {
     NotifyPageControl(m.context, m.page, edit, wParam, lParam);
     if (HIWORD(wParam) != EN_KILLFOCUS) return 1;
+    const HWND dialog = PageWindowOf(m.page);
+    if (dialog != nullptr && IsEditRefusalWaiting(m.context, dialog)) return 1;
     const int row = static_cast<int>(GetControlItemValue(m.context, m.list)) - kOptionFirstPreset;
-    if (row < 1 || row >= kPresetRows) return 1;
+    if (row < 1 || row >= kPresetRows) {
+        RefuseRowTextsChange(m, edit, row);
+        return 1;
+    }
+    if (ManagerSession* session = FindManagerSession(m.context); session != nullptr && session->sheetPresetRow == row)
+        session->sheetNameTyped = false;
     const std::u16string name = CurrentPresetName(m.context);
     if (name.empty()) {
         if (edit->controlId != kManagerNameEdit) return 1;
@@ -1013,6 +1196,19 @@ int PresetModulePageHook(DriverContext* context, PageDesc* page, PageItem* item,
         }
     }
     if (page == nullptr) return 0;
+    // The sheet's OK takes a typed preset name or refuses it; a cancelled
+    // sheet renames nothing. The Change sub-sheet leaves the name to its
+    // save buttons and to the sheet under it.
+    if (item == nullptr && message == WM_NOTIFY && lParam != 0 &&
+        (context->workArea->UiFlags & (kUiChangeOffersNew | kUiChangeOffersSave)) == 0) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == static_cast<UINT>(PSN_RESET)) ForgetTypedName(context);
+        if (code == static_cast<UINT>(PSN_APPLY) && !AcceptTypedName(context, page)) {
+            if (const HWND window = PageWindowOf(page))
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+            return 1;
+        }
+    }
     if (page->pageId == kPageSavePreset) return HandleSaveDialog(context, page, item, message, wParam);
     if (page->pageId == kPageManager) return HandleManager(context, page, item, message, wParam, lParam);
     if (item != nullptr) {
@@ -1027,6 +1223,10 @@ int PresetModulePageHook(DriverContext* context, PageDesc* page, PageItem* item,
 
 int PresetModuleEvent(DriverContext* context, std::uint32_t event, void* param, void*)
 {
+    if (event == kEventDocumentApplied && context != nullptr && context->workArea != nullptr) {
+        RenameTypedPreset(context);
+        return 0;
+    }
     if (event != kModuleEventMayShowControl || param == nullptr || context == nullptr) return 0;
     auto* record = static_cast<DisabledStateEvent*>(param);
     // Only the manager's buttons are decided here: any other control of any

@@ -68,6 +68,7 @@ constexpr std::uint16_t kFeatureClassLocks = 2;
 constexpr std::uint32_t kStringNewPreset = 372;
 constexpr std::uint32_t kStringSavePreset = 373;
 constexpr std::uint32_t kStringPresetFixed = 10024;
+constexpr std::uint32_t kStringPresetNameTaken = 10052;
 constexpr std::uint32_t kStringPresetNameEmpty = 10031;
 constexpr std::uint32_t kStringReplacePreset = 10032;
 constexpr std::uint32_t kStringFileUnusable = 10043;
@@ -308,6 +309,8 @@ bool CheckPresetNamesOnClosing(DriverContext* context, PageDesc* page, HWND wind
     if (g_presetLookups.findDuplicatePresetName == nullptr) return true;
     const int row = g_presetLookups.findDuplicatePresetName(context, window, -1);
     if (row < 0) return true;
+    // The person is told why the manager stays open, on the row to rename.
+    ShowPageMessage(context, window, kStringPresetNameTaken, MB_ICONWARNING);
     SendDlgItemMessageW(window, kManagerList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     if (const HWND edit = GetDlgItem(window, kPresetNameEdit)) {
         SetFocus(edit);
