@@ -20,6 +20,8 @@ namespace {
 constexpr WORD kBasicPage = 1002;
 constexpr WORD kPrintTypeCombo = 2041;
 constexpr WORD kPrintTypeDialog = 1019;
+constexpr WORD kPresetCombo = 2036;
+constexpr WORD kPresetNameEdit = 2388;
 constexpr WORD kUserId = 2241;
 constexpr WORD kLockedPassword = 2245;
 constexpr WORD kRetypeDialog = 4005;
@@ -163,7 +165,8 @@ TEST_P(PrintTypeDetailsRoad, ALockedPrintPasswordRetypedWronglyIsEmptyAndAskedFo
 
 // The details dialog of locked print ended without its details: Cancel or
 // Esc takes the print type back to the one before, for this sheet and for
-// the printer; OK without a user ID asks for it and stays.
+// the printer, and with it the preset that was in force, as the page names
+// it; OK without a user ID asks for it and stays.
 TEST_P(PrintTypeDetailsRoad, ALockedPrintWithoutItsDetailsIsNotKept)
 {
     const Language& lang = GetParam();
@@ -191,16 +194,23 @@ TEST_P(PrintTypeDetailsRoad, ALockedPrintWithoutItsDetailsIsNotKept)
         SCOPED_TRACE(c.label);
         std::vector<std::uint8_t> in = PrinterDevmode();
         std::vector<std::uint8_t> out(in.size(), 0);
-        std::u16string shown;
+        std::u16string shown, presetBefore, presetAfter, nameBefore, nameAfter;
         RunAddedSheet(out, in, [&](HWND frame) {
             HWND basic = ShowSheetPage(frame, kBasicPage);
             ASSERT_NE(basic, nullptr);
+            presetBefore = ui_.text(Control(basic, kPresetCombo));
+            nameBefore = ui_.text(Control(basic, kPresetNameEdit));
             ui_.onDialog(kPrintTypeDialog, [&](HWND dialog) { c.end(dialog); });
             Select(basic, kPrintTypeCombo, lang.lockedPrint);
             shown = ui_.text(Control(basic, kPrintTypeCombo));
+            presetAfter = ui_.text(Control(basic, kPresetCombo));
+            nameAfter = ui_.text(Control(basic, kPresetNameEdit));
             PressSheetButton(frame, PSBTN_OK);
         });
         EXPECT_NE(shown, lang.lockedPrint);
+        EXPECT_FALSE(presetBefore.empty());
+        EXPECT_EQ(presetAfter, presetBefore) << "the preset in force comes back with the print type";
+        EXPECT_EQ(nameAfter, nameBefore);
         EXPECT_EQ(ValueIn(out, rdmPrnMethod), 0u) << "the sheet hands back the print type before";
         EXPECT_EQ(ValueIn(PrinterDevmode(), rdmPrnMethod), 0u) << "the printer keeps the print type before";
     }

@@ -370,19 +370,52 @@ MissingDetail FindMissingDetail(DriverContext* context, std::uint32_t method)
 
 // ---- pages 1001 and 1002 -----------------------------------------------------------------------
 
+// The preset in force, with the name and comment its edits hold.
+struct HeldPreset {
+    std::uint32_t option;
+    std::u16string name;
+    std::u16string comment;
+};
+
+std::u16string HeldPresetText(DriverContext* context, std::uint16_t id)
+{
+    WCHAR text[kItemTextChars] = {};
+    if (const SettingItemDescriptor* held = FindItem(context, id)) GetItemString(context, held, text, kItemTextChars);
+    return text;
+}
+
+HeldPreset ReadHeldPreset(DriverContext* context)
+{
+    return {GetItemOption(context, rdmPresetNo), HeldPresetText(context, wdmPresetName),
+            HeldPresetText(context, wdmPresetComment)};
+}
+
+void RestoreHeldPreset(DriverContext* context, const HeldPreset& held)
+{
+    SetItemOption(context, rdmPresetNo, held.option);
+    if (SettingItemDescriptor* name = FindItem(context, wdmPresetName)) SetItemString(context, name, held.name.c_str());
+    if (SettingItemDescriptor* comment = FindItem(context, wdmPresetComment))
+        SetItemString(context, comment, held.comment.c_str());
+}
+
 // A print type that needs details opens their dialog; when the person
 // cancels it, the print type before comes back, so that no job is held for
-// details that were never given.
+// details that were never given, and with it the preset that was in force:
+// the settings are again the ones it named.
 int ChoosePrintType(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam)
 {
     constexpr std::int32_t kNoDialogEnded = -1;
     PageEngineState& engine = context->workArea->pageEngine;
     const std::uint32_t before = GetItemOption(context, rdmPrnMethod);
+    const HeldPreset preset = ReadHeldPreset(context);
     const std::int32_t accepted = std::exchange(engine.accepted, kNoDialogEnded);
     NotifyPageControl(context, page, item, wParam, lParam);
     const bool cancelled = engine.accepted == 0;
     if (engine.accepted == kNoDialogEnded) engine.accepted = accepted;
-    if (cancelled && NeedsOf(PrintMethod(context)) != nullptr) SetItemOption(context, rdmPrnMethod, before);
+    if (cancelled && NeedsOf(PrintMethod(context)) != nullptr) {
+        SetItemOption(context, rdmPrnMethod, before);
+        RestoreHeldPreset(context, preset);
+    }
     MarkPageChanged(page);
     RefreshPage(context, page, TRUE);
     return 1;
