@@ -654,6 +654,9 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
+    // The rows and groups are stacked first, carrying the markers made
+    // before with them; the markers this refresh asked for are then made
+    // beside their controls where these now stand.
     StackShownRows(context, page);
     PlacePendingMarkers(context, page, markers);
     InvalidateMarkers(markers);
