@@ -59,6 +59,7 @@ void MoveBy(HWND page, HWND child, int dy)
 struct Row {
     HWND control;
     HWND label;
+    const PageItem* item;
     RECT area;
     bool shown;
 };
@@ -158,7 +159,7 @@ void StackShownRows(DriverContext* context, PageDesc* page)
         const PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
         if (item == nullptr || item->window == nullptr) continue;
         const HWND control = ItemWindow(item);
-        rows.push_back({control, GetDlgItem(window, controlId + kLabelIdOffset), AreaOnPage(window, control),
+        rows.push_back({control, GetDlgItem(window, controlId + kLabelIdOffset), item, AreaOnPage(window, control),
                         !IsItemHidden(item)});
     }
     if (rows.size() < 2) return;
@@ -176,8 +177,10 @@ void StackShownRows(DriverContext* context, PageDesc* page)
             const int top = places[next++];
             if (shown) lastShownBottom = top + (row.area.bottom - row.area.top);
             const int dy = top - row.area.top;
-            MoveBy(window, row.control, dy);
-            MoveBy(window, row.label, dy);
+            // A row's lock markers go with it.
+            std::vector<HWND> windows{row.control, row.label};
+            AddLockMarkers(window, row.item, windows);
+            for (const HWND moved : windows) MoveBy(window, moved, dy);
         }
     }
     // The controls under the rows keep half a row's pitch below the last
