@@ -1,6 +1,7 @@
-// The print type dialog asks only for what its print type uses, and the
-// chapter dialog names only the trays its chapters use: their rows are
-// stacked so that the rows left out leave no hole. The layout page's groups that are off leave
+// The print type dialog asks only for what its print type uses, the
+// chapter dialog names only the trays its chapters use and the sort dialog
+// only the sorts the printer offers: their rows are stacked so that the
+// rows left out leave no hole. The layout page's groups that are off leave
 // no band: each group shown stands under the one shown above it.
 #include "ui/pages/stacked_rows.h"
 
@@ -32,6 +33,8 @@ constexpr StackedRowsPage kStackedRowsPages[] = {
      {IDOK, IDCANCEL}},
     // The chapter dialog's trays: one line for each tray the chapters use.
     {kPageDialogChapter, {2772, 2782, 2783, 2786}, {IDOK, IDCANCEL}},
+    // The sort dialog: Group, and Collate where the printer can collate.
+    {kPageDialogSort, {2120, 2119}, {IDOK, IDCANCEL}},
 };
 
 const StackedRowsPage* FindStackedRowsPage(std::uint16_t pageId)
