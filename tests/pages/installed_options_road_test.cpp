@@ -8,6 +8,7 @@
 
 #include "common/core/item_ids.h"
 #include "platform/commctrl.h"
+#include "support/layout_check.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,13 @@ TEST_P(SortRoad, EveryOfferedSortIsWhatTheSummaryTheCapabilityAndTheJobSay)
                         EXPECT_EQ(ui_.checked(Control(dialog, kGroupRadio)) != 0, !memory || c.collate);
                         EXPECT_EQ(ui_.visible(Control(dialog, kCollateRadio)) && IsWindowEnabled(Control(dialog, kCollateRadio)), memory);
                         for (const WORD gone : {13856, 13857, 13858}) EXPECT_EQ(Control(dialog, gone), nullptr) << gone;
+                        // The rows shown stand from the top with the buttons a
+                        // half row under the last: a hidden Collate leaves no hole.
+                        const RECT group = ui_.rect(Control(dialog, kGroupRadio));
+                        const RECT last = memory ? ui_.rect(Control(dialog, kCollateRadio)) : group;
+                        const int row = group.bottom - group.top;
+                        EXPECT_LT(ui_.rect(Control(dialog, IDOK)).top - last.bottom, row) << "a hole above the buttons";
+                        for (const LayoutFault& fault : LayoutFaults(dialog, 1014)) ADD_FAILURE() << fault.text;
                         WritePng(dialog, Picture("1014", memory, memory && !c.collate));  // as it opens
                         Click(dialog, c.collate ? kCollateRadio : kGroupRadio);
                         ui_.pressButton(dialog, IDOK);

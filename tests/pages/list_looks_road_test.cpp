@@ -1,8 +1,8 @@
 // How the lists of the document sheet's dialogs look to a person, on a
 // printer added with AddPrinterW on a machine of each language: the chapter
-// list heads each column its rows are drawn in, and the printer fonts of the
+// list heads each column its rows are drawn in, the printer fonts of the
 // user font dialog, which cannot be chosen there, are greyed with no row
-// marked.
+// marked, and the layout page's groups that are off leave no band.
 #include "added_printer_sheet.h"
 #include "support/layout_check.h"
 
@@ -36,6 +36,12 @@ constexpr WORD kChapterList = 2800;
 constexpr WORD kChapterHeadings[] = {2804, 2805, 2806, 2807, 2808};
 // Where a chapter row's columns start, as parts of 320 of the row's width.
 constexpr int kChapterColumns[] = {0, 24, 50, 142, 246};
+
+constexpr WORD kLayoutPage = 1003;
+constexpr WORD kPagesPerSheetSwitch = 2084;
+constexpr WORD kTwoSidedSwitch = 2086;
+constexpr WORD kStampSwitch = 2088;
+constexpr WORD kFirstStampButton = 2090;
 
 constexpr WORD kQualityPage = 1006;
 constexpr WORD kFontsButton = 3307;
@@ -153,6 +159,49 @@ TEST_P(ListLooksRoad, TheGreyedPrinterFontListMarksNoRow)
             WritePng(dialog, Picture("4004"));
         });
     });
+}
+
+// The layout page's groups that are off leave no band: with pages per
+// sheet, two-sided printing, both or neither on, the stamp stands under the
+// last group shown at the left, its buttons under the last one shown at
+// the right, and no control lies over another.
+TEST_P(ListLooksRoad, TheLayoutPageLeavesNoBandWhereAGroupIsOff)
+{
+    struct Case {
+        const char* what;
+        bool pagesPerSheet;
+        bool twoSided;
+        WORD lastLeft;   // the lowest control shown above the stamp at the left
+        WORD lastRight;  // and above its buttons at the right
+    };
+    const Case cases[] = {
+        {"neither", false, false, 2084, 2039},
+        {"pages-per-sheet", true, false, 2085, 2039},
+        {"two-sided", false, true, 2084, 2087},
+        {"both", true, true, 2085, 2087},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnDocumentSheet([&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, kLayoutPage);
+            if (c.pagesPerSheet) Click(layout, kPagesPerSheetSwitch);
+            if (c.twoSided) Click(layout, kTwoSidedSwitch);
+            Pump();
+            const int row = ui_.rect(Control(layout, kStampSwitch)).bottom - ui_.rect(Control(layout, kStampSwitch)).top;
+            const auto gapUnder = [&](WORD above, WORD below) {
+                EXPECT_TRUE(ui_.visible(Control(layout, above))) << above;
+                return ui_.rect(Control(layout, below)).top - ui_.rect(Control(layout, above)).bottom;
+            };
+            const int left = gapUnder(c.lastLeft, kStampSwitch);
+            EXPECT_GE(left, 0);
+            EXPECT_LT(left, row) << "a band above the stamp";
+            const int right = gapUnder(c.lastRight, kFirstStampButton);
+            EXPECT_GE(right, 0);
+            EXPECT_LT(right, row) << "a band above the stamp's buttons";
+            for (const LayoutFault& fault : LayoutFaults(layout, kLayoutPage)) ADD_FAILURE() << fault.text;
+            WritePng(frame, Picture(std::string("1003-") + c.what));
+        });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ListLooksRoad, ::testing::ValuesIn(kLanguages),

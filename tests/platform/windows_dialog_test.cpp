@@ -309,6 +309,51 @@ TEST_F(Dialogs, DialogKeysEnterEscapeTabAndClose)
     }
 }
 
+// A dialog that has ended stays a window until its modal loop returns, but
+// a person can no longer click it: presses and clicks on it do nothing,
+// neither changing its answer nor landing on the button that lies beneath.
+TEST_F(Dialogs, PressesOnAnEndedDialogClickNothing)
+{
+    constexpr int kBeneath = 900;
+    HWND top = topLevel(0, 0, 800, 600);
+    driver.pumpUntilIdle();
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> end;
+    };
+    const Case ends[] = {
+        {"Cancel", [&](HWND dialog) { driver.pressButton(dialog, IDCANCEL); }},
+        {"Escape", [&](HWND) { driver.key(VK_ESCAPE, true); }},
+    };
+    for (const Case& c : ends) {
+        SCOPED_TRACE(c.name);
+        auto form = Form(u"Ended");
+        HWND beneath = nullptr;
+        driver.onDialogCaption(u"Ended", [&](HWND dialog) {
+            // A button of the owner right under the dialog's Cancel and OK.
+            RECT area = driver.rect(GetDlgItem(dialog, IDOK));
+            area.right = driver.rect(GetDlgItem(dialog, IDCANCEL)).right;
+            MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&area), 2);
+            beneath = child(top, u"Button", BS_PUSHBUTTON, area.left, area.top, area.right - area.left,
+                            area.bottom - area.top, kBeneath, u"Beneath");
+            c.end(dialog);
+            ASSERT_TRUE(IsWindow(dialog));
+            driver.pressButton(dialog, IDCANCEL);
+            driver.pressButton(dialog, IDOK);
+            driver.click(GetDlgItem(dialog, IDOK));
+            driver.doubleClick(GetDlgItem(dialog, IDCANCEL), 2, 2);
+        });
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, form.get(), top, TestDialogProc, 0), IDCANCEL);
+        driver.pumpUntilIdle();
+        EXPECT_TRUE(notifications(top, kBeneath).empty()) << "a click landed beneath the ended dialog";
+        // The button beneath still takes a click of its own.
+        driver.click(beneath);
+        EXPECT_EQ(notifications(top, kBeneath), (std::vector<WORD>{BN_CLICKED}));
+        DestroyWindow(beneath);
+        Recorder::log().clear();
+    }
+}
+
 TEST_F(Dialogs, FocusSetInInitDialogStaysWhenItAnswersFalse)
 {
     HWND top = topLevel();

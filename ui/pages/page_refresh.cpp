@@ -594,6 +594,13 @@ void PlacePendingMarkers(DriverContext* context, PageDesc* page, PageMarkers& ma
     std::erase_if(markers, [](const auto& entry) { return entry.second == nullptr; });
 }
 
+void KeepMarkersClear(HWND pageWindow, const PageMarkers& markers)
+{
+    for (const auto& [item, marker] : markers) {
+        if (IsWindow(marker)) KeepMarkerClear(pageWindow, item, marker);
+    }
+}
+
 void InvalidateMarkers(const PageMarkers& markers)
 {
     for (const auto& entry : markers) {
@@ -654,8 +661,13 @@ void RefreshPage(DriverContext* context, PageDesc* page, BOOL all)
     }
     ClearChangeMarksOfItems(context);
     StackTrayPageLabels(context, page);
-    StackShownRows(context, page);
+    // The markers this refresh asks for are made first, beside their
+    // controls where the template puts them, so that the rows and groups
+    // stacked next carry them along and keep room for them; once all stand
+    // where they end, every marker a control now covers moves clear.
     PlacePendingMarkers(context, page, markers);
+    StackShownRows(context, page);
+    KeepMarkersClear(pageWindow, markers);
     InvalidateMarkers(markers);
     RepairFocus(focus != nullptr && GetParent(focus) == pageWindow ? focus : nullptr);
     state.refreshGuard = 0;

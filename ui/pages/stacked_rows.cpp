@@ -1,6 +1,8 @@
-// The print type dialog asks only for what its print type uses, and the
-// chapter dialog names only the trays its chapters use: their rows are
-// stacked so that the rows left out leave no hole.
+// The print type dialog asks only for what its print type uses, the
+// chapter dialog names only the trays its chapters use and the sort dialog
+// only the sorts the printer offers: their rows are stacked so that the
+// rows left out leave no hole. The layout page's groups that are off leave
+// no band: each group shown stands under the one shown above it.
 #include "ui/pages/stacked_rows.h"
 
 #include "common/core/item_ids.h"
@@ -31,6 +33,8 @@ constexpr StackedRowsPage kStackedRowsPages[] = {
      {IDOK, IDCANCEL}},
     // The chapter dialog's trays: one line for each tray the chapters use.
     {kPageDialogChapter, {2772, 2782, 2783, 2786}, {IDOK, IDCANCEL}},
+    // The sort dialog: Group, and Collate where the printer can collate.
+    {kPageDialogSort, {2120, 2119}, {IDOK, IDCANCEL}},
 };
 
 const StackedRowsPage* FindStackedRowsPage(std::uint16_t pageId)
@@ -58,15 +62,97 @@ void MoveBy(HWND page, HWND child, int dy)
 struct Row {
     HWND control;
     HWND label;
+    const PageItem* item;
     RECT area;
     bool shown;
 };
+
+// A column of a page whose groups of controls come and go: each group
+// (its controls with their labels) stands a gap under the last group shown
+// above it, so that a hidden group leaves no band; the first group of a
+// column, always shown, stays where the template puts it.
+struct ColumnGroups {
+    std::uint16_t pageId;
+    std::uint16_t groups[4][8];
+};
+
+constexpr ColumnGroups kColumnGroups[] = {
+    // The layout page: at the left pages per sheet with its kind and order,
+    // then the stamp; at the right two-sided printing with its binding and
+    // the preview beside it, then the stamp's buttons.
+    {kPageEdit, {{2084}, {2083}, {2085}, {2088, 2089, 2928, 2929, 2974}}},
+    {kPageEdit, {{2086}, {2087, 2039}, {2090, 2406, 2091, 2093, 2092, 2407, 3306, 3339}}},
+};
+constexpr int kGroupGapUnits = 3;  // dialog units between two groups
+
+// A group's controls, their labels and the lock markers beside them,
+// shown or not.
+struct GroupWindow {
+    HWND window;
+    RECT area;
+    bool shown;
+};
+
+// The lock markers of the control: the page's children without an id that
+// carry its page item.
+void AddLockMarkers(HWND page, const PageItem* item, std::vector<HWND>& windows)
+{
+    if (item == nullptr) return;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == 0 && GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(item))
+            windows.push_back(child);
+    }
+}
+
+std::vector<GroupWindow> GroupWindows(DriverContext* context, PageDesc* page, const std::uint16_t (&group)[8])
+{
+    const HWND pageWindow = PageWindow(page);
+    std::vector<HWND> members;
+    for (const std::uint16_t controlId : group) {
+        if (controlId == 0) break;
+        for (const int id : {static_cast<int>(controlId), controlId + kLabelIdOffset})
+            if (const HWND window = GetDlgItem(pageWindow, id)) members.push_back(window);
+        AddLockMarkers(pageWindow, FindPageControl(context, page, static_cast<std::int16_t>(controlId)), members);
+    }
+    std::vector<GroupWindow> windows;
+    for (const HWND window : members)
+        windows.push_back({window, AreaOnPage(pageWindow, window), (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0});
+    return windows;
+}
+
+void StackColumnGroups(DriverContext* context, PageDesc* page, const ColumnGroups& column)
+{
+    const HWND pageWindow = PageWindow(page);
+    RECT gap{0, 0, 0, kGroupGapUnits};
+    MapDialogRect(pageWindow, &gap);
+    bool first = true;
+    int next = 0;  // where the next group shown starts
+    for (const auto& group : column.groups) {
+        const std::vector<GroupWindow> windows = GroupWindows(context, page, group);
+        int top = 0;
+        int bottom = 0;
+        bool shown = false;
+        for (const GroupWindow& window : windows) {
+            if (!window.shown) continue;
+            top = shown ? std::min<int>(top, window.area.top) : window.area.top;
+            bottom = shown ? std::max<int>(bottom, window.area.bottom) : window.area.bottom;
+            shown = true;
+        }
+        if (!shown) continue;
+        const int dy = first ? 0 : next - top;
+        for (const GroupWindow& window : windows) MoveBy(pageWindow, window.window, dy);
+        next = bottom + dy + gap.bottom;
+        first = false;
+    }
+}
 
 }  // namespace
 
 void StackShownRows(DriverContext* context, PageDesc* page)
 {
     if (page == nullptr || page->window == nullptr) return;
+    for (const ColumnGroups& column : kColumnGroups)
+        if (column.pageId == page->pageId) StackColumnGroups(context, page, column);
     const StackedRowsPage* layout = FindStackedRowsPage(static_cast<std::uint16_t>(page->pageId));
     if (layout == nullptr) return;
     const HWND window = PageWindow(page);
@@ -76,7 +162,7 @@ void StackShownRows(DriverContext* context, PageDesc* page)
         const PageItem* item = FindPageControl(context, page, static_cast<std::int16_t>(controlId));
         if (item == nullptr || item->window == nullptr) continue;
         const HWND control = ItemWindow(item);
-        rows.push_back({control, GetDlgItem(window, controlId + kLabelIdOffset), AreaOnPage(window, control),
+        rows.push_back({control, GetDlgItem(window, controlId + kLabelIdOffset), item, AreaOnPage(window, control),
                         !IsItemHidden(item)});
     }
     if (rows.size() < 2) return;
@@ -94,8 +180,10 @@ void StackShownRows(DriverContext* context, PageDesc* page)
             const int top = places[next++];
             if (shown) lastShownBottom = top + (row.area.bottom - row.area.top);
             const int dy = top - row.area.top;
-            MoveBy(window, row.control, dy);
-            MoveBy(window, row.label, dy);
+            // A row's lock markers go with it.
+            std::vector<HWND> windows{row.control, row.label};
+            AddLockMarkers(window, row.item, windows);
+            for (const HWND moved : windows) MoveBy(window, moved, dy);
         }
     }
     // The controls under the rows keep half a row's pitch below the last

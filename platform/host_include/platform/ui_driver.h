@@ -103,6 +103,9 @@ public:
 
     // ---- Input ----
     // A left click at a client point of the window (its centre by default).
+    // Clicks and button presses on a window of a dialog that has ended
+    // (EndDialog called, its modal loop not yet returned) do nothing: a
+    // person cannot click it, and the click must not land beneath it.
     void click(HWND window);
     void click(HWND window, int x, int y);
     void doubleClick(HWND window, int x, int y);
@@ -121,7 +124,8 @@ public:
     void selectRow(HWND window, int row);
     // The scroll bar's WM_VSCROLL or WM_HSCROLL to its parent.
     void scroll(HWND bar, WORD code, int pos);
-    // Clicks the dialog's button of that id; fails when there is none to click.
+    // Clicks the dialog's button of that id; fails when there is none to
+    // click, and does nothing when the dialog has ended.
     void pressButton(HWND dialog, int id);
 
     // ---- Time and the queue ----

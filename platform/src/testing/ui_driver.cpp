@@ -50,6 +50,17 @@ WPARAM ModifierFlags()
     return flags;
 }
 
+// Whether the window is, or lies in, a dialog that has ended: it stays a
+// window until its modal loop returns, but a person no longer sees it, so
+// a click meant for it must not reach what lies beneath it.
+bool InEndedDialog(HWND window)
+{
+    for (Window* w = Peek(window); w != nullptr; w = Peek(w->parent)) {
+        if (w->dialog != nullptr && w->dialog->ended) return true;
+    }
+    return false;
+}
+
 void SetAsync(int virtualKey, bool down)
 {
     BYTE& value = GetState().asyncKeyState[virtualKey & 0xFF];
@@ -371,6 +382,7 @@ void UiDriver::click(HWND window, int x, int y)
         fail("click on a window that is gone");
         return;
     }
+    if (InEndedDialog(window)) return;
     POINT point{x, y};
     ClientToScreen(window, &point);
     queueMouse(WM_MOUSEMOVE, point);
@@ -385,6 +397,7 @@ void UiDriver::doubleClick(HWND window, int x, int y)
         fail("double click on a window that is gone");
         return;
     }
+    if (InEndedDialog(window)) return;
     POINT point{x, y};
     ClientToScreen(window, &point);
     queueMouse(WM_MOUSEMOVE, point);
@@ -401,6 +414,7 @@ void UiDriver::rightClick(HWND window, int x, int y)
         fail("right click on a window that is gone");
         return;
     }
+    if (InEndedDialog(window)) return;
     POINT point{x, y};
     ClientToScreen(window, &point);
     queueMouse(WM_MOUSEMOVE, point);
@@ -504,6 +518,7 @@ void UiDriver::scroll(HWND bar, WORD code, int pos)
 
 void UiDriver::pressButton(HWND dialog, int id)
 {
+    if (InEndedDialog(dialog)) return;
     Window* d = Peek(dialog);
     HWND button = nullptr;
     if (d != nullptr) {
