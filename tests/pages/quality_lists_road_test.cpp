@@ -169,6 +169,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     // Saves from the user quality dialog under the symbol's row, with a
     // colour mode other than the one a new sheet starts with.
     std::u16string savedMode;
+    std::vector<std::u16string> rowsAfterSave;
     const auto saveUnder = [&](int symbolRow) {
         OnDocumentSheet([&](HWND frame) {
             HWND quality = ShowSheetPage(frame, kQualityPage);
@@ -191,6 +192,8 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
                 ui_.pressButton(dialog, IDOK);
             });
             Click(quality, kEditUserQuality);
+            rowsAfterSave = ui_.rowTexts(Control(quality, kUserQualityList));
+            Pump();
             WritePng(frame, Picture("1006-saved-" + std::to_string(symbolRow)));
         });
     };
@@ -205,6 +208,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     saveUnder(5);
     const std::vector<std::u16string> told = toldSince(boxes);
     EXPECT_EQ(told, std::vector<std::u16string>{GetParam().notNext});
+    EXPECT_EQ(rowsAfterSave, std::vector<std::u16string>{GetParam().fine});
     EXPECT_EQ(iniText(u"QualityCount"), u"1");
     EXPECT_EQ(iniText(u"QualityList5"), u"<absent>");
     EXPECT_EQ(iniText(u"QualityList5Name"), u"<absent>");
@@ -213,6 +217,8 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     boxes = ui_.messageBoxLog().size();
     saveUnder(1);
     EXPECT_EQ(toldSince(boxes), std::vector<std::u16string>{});
+    // The sheet shows the new list at once.
+    EXPECT_EQ(rowsAfterSave, (std::vector<std::u16string>{GetParam().fine, u"Portraits"}));
     EXPECT_EQ(iniText(u"QualityCount"), u"2");
     EXPECT_EQ(iniText(u"QualityList1Name"), u"Portraits");
     const std::u16string file = iniText(u"QualityList1");
