@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,9 +169,9 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
 
     // Saves from the user quality dialog under the symbol's row, with a
     // colour mode other than the one a new sheet starts with.
-    std::u16string savedMode;
+    std::map<std::u16string, std::u16string> savedModes;  // by the list's name
     std::vector<std::u16string> rowsAfterSave;
-    const auto saveUnder = [&](int symbolRow) {
+    const auto saveUnder = [&](int symbolRow, const char16_t* name) {
         OnDocumentSheet([&](HWND frame) {
             HWND quality = ShowSheetPage(frame, kQualityPage);
             Click(quality, kUseUserQuality);
@@ -182,9 +183,9 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
                 ASSERT_EQ(modes.size(), 3u);
                 const int other = ui_.cursel(mode) == 1 ? 2 : 1;
                 SelectRow(dialog, kColourMode, other);
-                savedMode = modes[static_cast<std::size_t>(other)];
+                savedModes[name] = modes[static_cast<std::size_t>(other)];
                 ui_.onDialog(kSaveDialog, [&](HWND save) {
-                    Type(save, kSaveName, u"Portraits");
+                    Type(save, kSaveName, name);
                     SelectRow(save, kSymbolList, symbolRow);
                     ui_.pressButton(save, IDOK);
                 });
@@ -205,7 +206,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
         return told;
     };
     std::size_t boxes = ui_.messageBoxLog().size();
-    saveUnder(5);
+    saveUnder(5, u"Portraits");
     const std::vector<std::u16string> told = toldSince(boxes);
     EXPECT_EQ(told, std::vector<std::u16string>{GetParam().notNext});
     EXPECT_EQ(rowsAfterSave, std::vector<std::u16string>{GetParam().fine});
@@ -215,7 +216,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
 
     // "List 2": the next list gets a file of its own.
     boxes = ui_.messageBoxLog().size();
-    saveUnder(1);
+    saveUnder(1, u"Portraits");
     EXPECT_EQ(toldSince(boxes), std::vector<std::u16string>{});
     // The sheet shows the new list at once.
     EXPECT_EQ(rowsAfterSave, (std::vector<std::u16string>{GetParam().fine, u"Portraits"}));
@@ -225,25 +226,34 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     ASSERT_NE(file, u"<absent>");
     EXPECT_NE(file, iniText(u"QualityList0"));
     EXPECT_TRUE(std::filesystem::exists(machine::HostPath(file)));
+    // "List 3" then: a file of its own again, not the one of list 2.
+    saveUnder(2, u"Posters");
+    EXPECT_EQ(iniText(u"QualityCount"), u"3");
+    EXPECT_EQ(iniText(u"QualityList1"), file);
+    EXPECT_NE(iniText(u"QualityList2"), file);
+    EXPECT_NE(iniText(u"QualityList2"), u"<absent>");
 
-    // A new sheet: the row is there by its name; choosing the package's list
-    // and then it brings its colour mode back.
+    // A new sheet: the rows are there by their names; choosing the
+    // package's list and then a saved one brings its colour mode back.
     OnDocumentSheet([&](HWND frame) {
         HWND quality = ShowSheetPage(frame, kQualityPage);
         Click(quality, kUseUserQuality);
         HWND list = Control(quality, kUserQualityList);
-        EXPECT_EQ(ui_.rowTexts(list), (std::vector<std::u16string>{GetParam().fine, u"Portraits"}));
-        SelectRow(quality, kUserQualityList, 0);
-        SelectRow(quality, kUserQualityList, 1);
-        ui_.onDialog(kUserQualityDialog, [&](HWND dialog) {
-            EXPECT_EQ(ui_.text(Control(dialog, kUserSetName)), u"Portraits");
-            HWND mode = Control(dialog, kColourMode);
-            const std::vector<std::u16string> modes = ui_.rowTexts(mode);
-            ASSERT_GE(ui_.cursel(mode), 0);
-            EXPECT_EQ(modes[static_cast<std::size_t>(ui_.cursel(mode))], savedMode);
-            ui_.pressButton(dialog, IDCANCEL);
-        });
-        Click(quality, kEditUserQuality);
+        EXPECT_EQ(ui_.rowTexts(list), (std::vector<std::u16string>{GetParam().fine, u"Portraits", u"Posters"}));
+        for (const int row : {1, 2}) {
+            SelectRow(quality, kUserQualityList, 0);
+            SelectRow(quality, kUserQualityList, row);
+            const std::u16string name = ui_.rowTexts(list).at(static_cast<std::size_t>(row));
+            ui_.onDialog(kUserQualityDialog, [&](HWND dialog) {
+                EXPECT_EQ(ui_.text(Control(dialog, kUserSetName)), name);
+                HWND mode = Control(dialog, kColourMode);
+                const std::vector<std::u16string> modes = ui_.rowTexts(mode);
+                ASSERT_GE(ui_.cursel(mode), 0);
+                EXPECT_EQ(modes[static_cast<std::size_t>(ui_.cursel(mode))], savedModes[name]) << row;
+                ui_.pressButton(dialog, IDCANCEL);
+            });
+            Click(quality, kEditUserQuality);
+        }
         WritePng(frame, Picture("1006-found"));
     });
 }
