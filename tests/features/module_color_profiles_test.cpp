@@ -449,6 +449,11 @@ TEST_F(ColourPagesTest, AUserQualityListIsSavedLoadedAndShownWithItsName)
     HWND page = OpenSheetPage(1006);
     EXPECT_EQ(ColorModuleCommandUi(context_, 310, nullptr), 1);
     EXPECT_EQ(static_cast<std::int8_t>(Get(rdmBrightness)), 7);
+    // The name of the list in use: a list a person saved has no install
+    // copy beside it, so it is the name the list was saved under.
+    SetItemString(context_, FindItem(context_, wdmUserSetName), u"");
+    EXPECT_EQ(ColorModuleCommandUi(context_, 311, nullptr), 1);
+    EXPECT_EQ(ItemTextOf(context_, wdmUserSetName), u"Posters");
 
     HWND lists = Control(page, 2134);
     // The printer's two lists; the balance lists are no user quality settings.

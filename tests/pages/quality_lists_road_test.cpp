@@ -1,13 +1,16 @@
 // The user quality settings of a printer added with AddPrinterW, on a
 // machine of each language: the quality page's list shows the lists the
 // printer holds, each by its name, and the save dialog's symbols say which
-// list each one stores into.
+// list each one stores into. A list saved under a new symbol is found again
+// by its name with its settings.
 #include "added_printer_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,16 +26,24 @@ constexpr WORD kUserQualityDialog = 1021;
 constexpr WORD kSaveButton = 3333;
 constexpr WORD kSaveDialog = 1033;
 constexpr WORD kSymbolList = 2457;
+constexpr WORD kSaveName = 2455;
+constexpr WORD kUserSetName = 2281;
+constexpr WORD kColourMode = 2260;
 
 struct Language {
     UiLanguage language;
     const char* name;
     const char16_t* fine;  // the name of the package's one quality list
+    const char16_t* notNext;  // the refusal of a symbol past the next new list
 };
 
 const Language kLanguages[] = {
-    {UiLanguage::US, "us", u"Fine"},
-    {UiLanguage::GM, "gm", u"Fein"},
+    {UiLanguage::US, "us", u"Fine",
+     u"Save into the next empty list first: the quality lists are kept one after another. The settings were not "
+     u"saved."},
+    {UiLanguage::GM, "gm", u"Fein",
+     u"Speichern Sie zuerst in die n\u00e4chste leere Liste: Die Qualit\u00e4tslisten werden der Reihe nach "
+     u"gef\u00fchrt. Die Einstellungen wurden nicht gespeichert."},
 };
 
 class QualityListsRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
@@ -138,6 +149,112 @@ TEST_P(QualityListsRoad, TheSaveDialogNamesEverySymbol)
         });
         Click(quality, kEditUserQuality);
         EXPECT_TRUE(saved);
+    });
+}
+
+// A person saves the quality settings under a name and a symbol of a list
+// the printer does not hold yet: the list gets a file and a row, and a new
+// sheet finds it by its name with the colour mode saved. A symbol past the
+// next new list is refused with a message and writes nothing.
+TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSettings)
+{
+    const WCHAR* ini = u"C:\\_vexl\\TZ16E170.ini";
+    const std::u16string section = addedName_;
+    const auto iniText = [&](const WCHAR* key) {
+        WCHAR value[MAX_PATH] = {};
+        GetPrivateProfileStringW(section.c_str(), key, u"<absent>", value, MAX_PATH, ini);
+        return std::u16string(value);
+    };
+    ASSERT_EQ(iniText(u"QualityCount"), u"1");
+
+    // Saves from the user quality dialog under the symbol's row, with a
+    // colour mode other than the one a new sheet starts with.
+    std::map<std::u16string, std::u16string> savedModes;  // by the list's name
+    std::vector<std::u16string> rowsAfterSave;
+    const auto saveUnder = [&](int symbolRow, const char16_t* name) {
+        OnDocumentSheet([&](HWND frame) {
+            HWND quality = ShowSheetPage(frame, kQualityPage);
+            Click(quality, kUseUserQuality);
+            ui_.onDialog(kUserQualityDialog, [&](HWND dialog) {
+                HWND mode = Control(dialog, kColourMode);
+                const std::vector<std::u16string> modes = ui_.rowTexts(mode);
+                // Automatic, colour, black and white: colour, or black and
+                // white where colour is the default.
+                ASSERT_EQ(modes.size(), 3u);
+                const int other = ui_.cursel(mode) == 1 ? 2 : 1;
+                SelectRow(dialog, kColourMode, other);
+                savedModes[name] = modes[static_cast<std::size_t>(other)];
+                ui_.onDialog(kSaveDialog, [&](HWND save) {
+                    Type(save, kSaveName, name);
+                    SelectRow(save, kSymbolList, symbolRow);
+                    ui_.pressButton(save, IDOK);
+                });
+                Click(dialog, kSaveButton);
+                ui_.pressButton(dialog, IDOK);
+            });
+            Click(quality, kEditUserQuality);
+            rowsAfterSave = ui_.rowTexts(Control(quality, kUserQualityList));
+            Pump();
+            WritePng(frame, Picture("1006-saved-" + std::to_string(symbolRow)));
+        });
+    };
+
+    // "List 6" while the printer holds one list: refused, nothing written.
+    const auto toldSince = [&](std::size_t from) {
+        std::vector<std::u16string> told;
+        for (std::size_t n = from; n < ui_.messageBoxLog().size(); ++n) told.push_back(ui_.messageBoxLog()[n].text);
+        return told;
+    };
+    std::size_t boxes = ui_.messageBoxLog().size();
+    saveUnder(5, u"Portraits");
+    const std::vector<std::u16string> told = toldSince(boxes);
+    EXPECT_EQ(told, std::vector<std::u16string>{GetParam().notNext});
+    EXPECT_EQ(rowsAfterSave, std::vector<std::u16string>{GetParam().fine});
+    EXPECT_EQ(iniText(u"QualityCount"), u"1");
+    EXPECT_EQ(iniText(u"QualityList5"), u"<absent>");
+    EXPECT_EQ(iniText(u"QualityList5Name"), u"<absent>");
+
+    // "List 2": the next list gets a file of its own.
+    boxes = ui_.messageBoxLog().size();
+    saveUnder(1, u"Portraits");
+    EXPECT_EQ(toldSince(boxes), std::vector<std::u16string>{});
+    // The sheet shows the new list at once.
+    EXPECT_EQ(rowsAfterSave, (std::vector<std::u16string>{GetParam().fine, u"Portraits"}));
+    EXPECT_EQ(iniText(u"QualityCount"), u"2");
+    EXPECT_EQ(iniText(u"QualityList1Name"), u"Portraits");
+    const std::u16string file = iniText(u"QualityList1");
+    ASSERT_NE(file, u"<absent>");
+    EXPECT_NE(file, iniText(u"QualityList0"));
+    EXPECT_TRUE(std::filesystem::exists(machine::HostPath(file)));
+    // "List 3" then: a file of its own again, not the one of list 2.
+    saveUnder(2, u"Posters");
+    EXPECT_EQ(iniText(u"QualityCount"), u"3");
+    EXPECT_EQ(iniText(u"QualityList1"), file);
+    EXPECT_NE(iniText(u"QualityList2"), file);
+    EXPECT_NE(iniText(u"QualityList2"), u"<absent>");
+
+    // A new sheet: the rows are there by their names; choosing the
+    // package's list and then a saved one brings its colour mode back.
+    OnDocumentSheet([&](HWND frame) {
+        HWND quality = ShowSheetPage(frame, kQualityPage);
+        Click(quality, kUseUserQuality);
+        HWND list = Control(quality, kUserQualityList);
+        EXPECT_EQ(ui_.rowTexts(list), (std::vector<std::u16string>{GetParam().fine, u"Portraits", u"Posters"}));
+        for (const int row : {1, 2}) {
+            SelectRow(quality, kUserQualityList, 0);
+            SelectRow(quality, kUserQualityList, row);
+            const std::u16string name = ui_.rowTexts(list).at(static_cast<std::size_t>(row));
+            ui_.onDialog(kUserQualityDialog, [&](HWND dialog) {
+                EXPECT_EQ(ui_.text(Control(dialog, kUserSetName)), name);
+                HWND mode = Control(dialog, kColourMode);
+                const std::vector<std::u16string> modes = ui_.rowTexts(mode);
+                ASSERT_GE(ui_.cursel(mode), 0);
+                EXPECT_EQ(modes[static_cast<std::size_t>(ui_.cursel(mode))], savedModes[name]) << row;
+                ui_.pressButton(dialog, IDCANCEL);
+            });
+            Click(quality, kEditUserQuality);
+        }
+        WritePng(frame, Picture("1006-found"));
     });
 }
 

@@ -104,6 +104,8 @@ constexpr int kProfileOptions = 16;
 
 constexpr std::uint32_t kMsgNoRoomForProfile = 10079;
 constexpr std::uint32_t kMsgNotAProfile = 10077;
+constexpr std::uint32_t kMsgQualityListNotNext = 10086;
+constexpr std::uint32_t kMsgQualityListNotSaved = 10087;
 constexpr int kTextChars = 1025;
 
 // ---- the per-object bindings --------------------------------------------------------------
@@ -789,12 +791,16 @@ int OnEditUserList(DriverContext* context, PageDesc* page, PageItem* item, WPARA
     RefreshByMode(context, 1);
     const std::uint32_t picture = GetControlItemValue(context, ControlOn(context, kPageSaveUser, kListPicture));
     if (picture < kPictureBase || picture >= kPictureBase + kQualityLists) return 1;
-    const int chosen = static_cast<int>(picture - kPictureBase);
+    const QualityListSave saved = SaveQualityListAs(context, static_cast<int>(picture - kPictureBase));
+    if (saved != QualityListSave::kSaved) {
+        ShowWarning(context, PageWindow(page),
+                    saved == QualityListSave::kNotNext ? kMsgQualityListNotNext : kMsgQualityListNotSaved);
+        return 1;
+    }
     if (SettingItemDescriptor* descriptor = ItemDescriptor(context, lists))
         WriteItemOption(context, descriptor, picture - kPictureToOption);
-    WCHAR key[kListKeyChars] = {};
-    FormatQualityKey(key, chosen);
-    SaveQualityList(context, key);
+    // A list saved for the first time gets its row.
+    FillQualityLists(context, page, lists);
     if (HWND window = ItemWindow(lists)) InvalidateRect(window, nullptr, TRUE);
     return 1;
 }

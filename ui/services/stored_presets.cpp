@@ -21,6 +21,7 @@
 #include "ui/base/text_buffers.h"
 #include "ui/services/messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vexl::ui {
@@ -310,11 +311,10 @@ std::uint8_t* GetPresetCommentBuffer(DriverContext* context)
 
 // ---- quality lists --------------------------------------------------------------------------
 
-void SaveQualityList(DriverContext* context, const WCHAR* key)
+namespace {
+
+void SaveQualityListName(DriverContext* context, const WCHAR* key)
 {
-    if (!HasWork(context) || key == nullptr) return;
-    const std::u16string path = ReadPrinterText(context, key);
-    SaveSettingsFile(context->printer, path.c_str(), kSettingsQualityList, context);
     WCHAR name[kTextChars] = {};
     if (const SettingItemDescriptor* item = Descriptor(context, wdmUserSetName))
         GetItemString(context, item, name, kTextChars);
@@ -322,10 +322,59 @@ void SaveQualityList(DriverContext* context, const WCHAR* key)
                    SettingsIni(context));
 }
 
+}  // namespace
+
+void SaveQualityList(DriverContext* context, const WCHAR* key)
+{
+    if (!HasWork(context) || key == nullptr) return;
+    const std::u16string path = ReadPrinterText(context, key);
+    SaveSettingsFile(context->printer, path.c_str(), kSettingsQualityList, context);
+    SaveQualityListName(context, key);
+}
+
+namespace {
+
+int QualityListCount(DriverContext* context)
+{
+    return std::max(GetQualityListCount(context), 0);
+}
+
+// A list that had no file gets a new one, named like the user's other
+// settings files so that it never takes the name of a preset's file.
+bool GiveQualityListAFile(DriverContext* context, const std::u16string& key)
+{
+    WCHAR fresh[MAX_PATH] = {};
+    if (!MakeNewPresetFileName(context, fresh)) return false;
+    return WriteIniString(PrinterSection(context).c_str(), key.c_str(), fresh, SettingsIni(context)) != FALSE;
+}
+
+}  // namespace
+
+QualityListSave SaveQualityListAs(DriverContext* context, int index)
+{
+    if (!HasWork(context) || index < 0) return QualityListSave::kFailed;
+    const int count = QualityListCount(context);
+    // The lists are kept one after another: a new list is the next one.
+    if (index > count) return QualityListSave::kNotNext;
+    const std::u16string key = QualityKeyOf(index);
+    const bool hadFile = !ReadPrinterText(context, key).empty();
+    if (!hadFile && !GiveQualityListAFile(context, key)) return QualityListSave::kFailed;
+    const std::u16string path = ReadPrinterText(context, key);
+    if (!SaveSettingsFile(context->printer, path.c_str(), kSettingsQualityList, context)) {
+        if (!hadFile) WriteIniString(PrinterSection(context).c_str(), key.c_str(), nullptr, SettingsIni(context));
+        return QualityListSave::kFailed;
+    }
+    SaveQualityListName(context, key.c_str());
+    if (index == count)
+        WriteIniString(PrinterSection(context).c_str(), u"QualityCount", DecimalText(static_cast<unsigned>(count) + 1).c_str(), SettingsIni(context));
+    return QualityListSave::kSaved;
+}
+
 void LoadQualityListName(DriverContext* context, int index)
 {
     if (!HasWork(context)) return;
-    const std::u16string path = ReadPrinterText(context, QualityKeyOf(index));
+    const std::u16string key = QualityKeyOf(index);
+    const std::u16string path = ReadPrinterText(context, key);
     WCHAR copy[MAX_PATH] = {};
     WCHAR rsq[MAX_PATH] = {};
     if (path.empty() || !BuildUserCopyPath(copy, path.c_str(), MAX_PATH, context) ||
@@ -333,6 +382,12 @@ void LoadQualityListName(DriverContext* context, int index)
         return;
     WCHAR name[kTextChars] = {};
     ReadIniString(CopyLanguageCode(context), u"qualityname", u"", name, kTextChars, rsq);
+    // A list the person saved has no install copy; its name is the one
+    // the list was saved under.
+    if (name[0] == 0) {
+        SetItemText(context, wdmUserSetName, ReadPrinterText(context, key + u"Name", kTextChars).c_str());
+        return;
+    }
     SetItemText(context, wdmUserSetName, name);
 }
 

@@ -51,7 +51,14 @@ std::uint8_t* GetPresetCommentBuffer(DriverContext* context);
 // ---- quality lists --------------------------------------------------------------------------
 
 void SaveQualityList(DriverContext* context, const WCHAR* key);
-// wdmUserSetName := "qualityname" of the list's install copy.
+enum class QualityListSave { kSaved, kNotNext, kFailed };
+// Stores the quality items and wdmUserSetName as quality list index: into
+// the list's file, or into a new file for a list that has none; a list just
+// after the last raises "QualityCount". A list further on would leave lists
+// without files before it and is refused (kNotNext); nothing is written then.
+QualityListSave SaveQualityListAs(DriverContext* context, int index);
+// wdmUserSetName := "qualityname" of the list's install copy, or the name the
+// list was saved under when the copy has none.
 void LoadQualityListName(DriverContext* context, int index);
 void LoadQualityFileForSlot(DriverContext* context, int index);
 
