@@ -322,18 +322,6 @@ void SaveQualityListName(DriverContext* context, const WCHAR* key)
                    SettingsIni(context));
 }
 
-}  // namespace
-
-void SaveQualityList(DriverContext* context, const WCHAR* key)
-{
-    if (!HasWork(context) || key == nullptr) return;
-    const std::u16string path = ReadPrinterText(context, key);
-    SaveSettingsFile(context->printer, path.c_str(), kSettingsQualityList, context);
-    SaveQualityListName(context, key);
-}
-
-namespace {
-
 int QualityListCount(DriverContext* context)
 {
     return std::max(GetQualityListCount(context), 0);

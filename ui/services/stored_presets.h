@@ -50,7 +50,6 @@ std::uint8_t* GetPresetCommentBuffer(DriverContext* context);
 
 // ---- quality lists --------------------------------------------------------------------------
 
-void SaveQualityList(DriverContext* context, const WCHAR* key);
 enum class QualityListSave { kSaved, kNotNext, kFailed };
 // Stores the quality items and wdmUserSetName as quality list index: into
 // the list's file, or into a new file for a list that has none; a list just
