@@ -132,6 +132,46 @@ protected:
                                    DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
     }
 
+    // The document sheet on the printer's own DEVMODE: the person's script, then Cancel.
+    void OnDocumentSheet(std::function<void(HWND frame)> script)
+    {
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        sheetOpened_ = false;
+        RunAddedSheet(out, in, [&](HWND frame) {
+            script(frame);
+            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_TRUE(sheetOpened_);
+    }
+
+    // The device sheet: the person's script, then OK or Cancel.
+    void OnDeviceSheet(std::function<void(HWND frame)> script, bool ok = false)
+    {
+        bool opened = false;
+        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
+            opened = true;
+            script(frame);
+            if (IsWindow(frame)) PressSheetButton(frame, ok ? PSBTN_OK : PSBTN_CANCEL);
+        });
+        PrinterPropertiesW(nullptr, added_);
+        EXPECT_TRUE(opened);
+    }
+
+    // The dialog the page's button opens: the person's script, then Cancel
+    // if the script left it open.
+    void OnDialogOf(HWND page, WORD button, WORD dialogId, std::function<void(HWND dialog)> script)
+    {
+        bool opened = false;
+        ui_.onDialog(dialogId, [&](HWND dialog) {
+            opened = true;
+            script(dialog);
+            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+        });
+        Click(page, button);
+        EXPECT_TRUE(opened) << "dialog " << dialogId;
+    }
+
     // The sheet on `in`, the person's script, OK: the DEVMODE handed back. A
     // print type other than normal asks for its details; the person gives
     // them.

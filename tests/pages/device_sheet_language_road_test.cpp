@@ -56,18 +56,6 @@ protected:
         ui_.answerMessageBoxesByDefault(true);
     }
 
-    void OnDeviceSheet(std::function<void(HWND frame)> script, bool ok)
-    {
-        bool opened = false;
-        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
-            opened = true;
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, ok ? PSBTN_OK : PSBTN_CANCEL);
-        });
-        PrinterPropertiesW(nullptr, added_);
-        EXPECT_TRUE(opened);
-    }
-
     // Each page's text in the machine's language, and the notice of a new
     // printable area.
     void LookAtDeviceSheet(const std::string& picture)

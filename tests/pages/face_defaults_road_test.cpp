@@ -40,32 +40,6 @@ protected:
 
     std::string Picture(const std::string& what) const { return std::string("placeholders-") + GetParam().name + "-" + what; }
 
-    // The document sheet on the printer's own DEVMODE; the person's script, then Cancel.
-    void OnDocumentSheet(std::function<void(HWND frame)> script)
-    {
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-        });
-        EXPECT_TRUE(sheetOpened_);
-    }
-
-    // The dialog the page's button opens: the script looks at it, then it is cancelled.
-    void OnDialogOf(HWND page, WORD button, WORD dialogId, std::function<void(HWND dialog)> script)
-    {
-        bool opened = false;
-        ui_.onDialog(dialogId, [&](HWND dialog) {
-            opened = true;
-            script(dialog);
-            ui_.pressButton(dialog, IDCANCEL);
-        });
-        Click(page, button);
-        EXPECT_TRUE(opened) << "dialog " << dialogId;
-    }
-
     static std::u16string ChosenRow(HWND combo)
     {
         const std::vector<std::u16string> rows = ComboRows(combo);

@@ -51,32 +51,6 @@ protected:
 
     std::string Picture(const std::string& what) const { return std::string("face-names-") + GetParam().name + "-" + what; }
 
-    // The device sheet: the script, then OK or Cancel.
-    void OnDeviceSheet(std::function<void(HWND frame)> script, bool ok = false)
-    {
-        bool opened = false;
-        ui_.onDialogCaption(SheetCaption(addedName_), [&](HWND frame) {
-            opened = true;
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, ok ? PSBTN_OK : PSBTN_CANCEL);
-        });
-        PrinterPropertiesW(nullptr, added_);
-        EXPECT_TRUE(opened);
-    }
-
-    // The document sheet on the printer's own DEVMODE; the script, then Cancel.
-    void OnDocumentSheet(std::function<void(HWND frame)> script)
-    {
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-        });
-        EXPECT_TRUE(sheetOpened_);
-    }
-
     // The pixels of the option list's row: its mark and the start of its name.
     std::vector<COLORREF> RowLook(HWND list, ULONG_PTR key)
     {

@@ -70,31 +70,6 @@ protected:
         return std::string("list-looks-") + GetParam().name + "-" + what;
     }
 
-    // The document sheet: the script, then Cancel.
-    void OnDocumentSheet(std::function<void(HWND frame)> script)
-    {
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-        });
-        EXPECT_TRUE(sheetOpened_);
-    }
-
-    // The dialog the page's button opens: the script, then Cancel.
-    void OnDialogOf(HWND page, WORD button, WORD dialogId, std::function<void(HWND dialog)> script)
-    {
-        bool opened = false;
-        ui_.onDialog(dialogId, [&](HWND dialog) {
-            opened = true;
-            script(dialog);
-            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
-        });
-        Click(page, button);
-        EXPECT_TRUE(opened) << dialogId;
-    }
 };
 
 // Each heading of the chapter list names its column: it starts where the

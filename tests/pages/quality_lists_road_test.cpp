@@ -61,18 +61,6 @@ protected:
         return std::string("quality-lists-") + GetParam().name + "-" + what;
     }
 
-    void OnDocumentSheet(std::function<void(HWND frame)> script)
-    {
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        sheetOpened_ = false;
-        RunAddedSheet(out, in, [&](HWND frame) {
-            script(frame);
-            if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-        });
-        EXPECT_TRUE(sheetOpened_);
-    }
-
     // The texts the list drew for its rows, in order.
     std::vector<std::u16string> DrawnTexts(HWND list)
     {
