@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -90,6 +92,19 @@ TEST_F(FollowUpButtons, TheCopyProtectPreviewsDrawThePattern)
     // label goes with it.
     EXPECT_FALSE(ui_.visible(Control(dialog, 2941)));
     EXPECT_FALSE(ui_.visible(Control(dialog, 22941)));
+    // Nor does it leave its room above the buttons: they stand less than a
+    // row under the lowest control shown.
+    LONG lowest = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        RECT area{};
+        GetWindowRect(child, &area);
+        if (ui_.visible(child) && id != IDOK && id != IDCANCEL) lowest = std::max(lowest, area.bottom);
+    }
+    RECT ok{};
+    GetWindowRect(Control(dialog, IDOK), &ok);
+    EXPECT_GE(ok.top, lowest);
+    EXPECT_LT(ok.top - lowest, 20) << "a hole above the buttons";
     // With the copy guard on, the text preview shows the pattern in the
     // model's density, 3 of 5 (a mid grey), whatever the setting holds.
     SetItemValue(context_, rdmCopyProtectFuncSelectCopyGuard, 1);

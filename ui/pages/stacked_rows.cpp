@@ -1,7 +1,8 @@
 // The print type dialog asks only for what its print type uses, the
 // chapter dialog names only the trays its chapters use and the sort dialog
 // only the sorts the printer offers: their rows are stacked so that the
-// rows left out leave no hole. The layout page's groups that are off leave
+// rows left out leave no hole; the copy protection dialog's buttons stand
+// under the lowest control it shows. The layout page's groups that are off leave
 // no band: each group shown stands under the one shown above it.
 #include "ui/pages/stacked_rows.h"
 
@@ -85,6 +86,12 @@ constexpr ColumnGroups kColumnGroups[] = {
 };
 constexpr int kGroupGapUnits = 3;  // dialog units between two groups
 
+// Dialogs of two columns whose controls come and go: the buttons stand a
+// little under the lowest control shown, and the dialog shrinks or grows
+// with them, so that a hidden control leaves no room above the buttons.
+constexpr std::uint16_t kButtonsUnderShownControls[] = {kPageDialogIllegalcopyProtect};
+constexpr int kButtonGapUnits = 7;  // dialog units between the lowest control and the buttons
+
 // A group's controls, their labels and the lock markers beside them,
 // shown or not.
 struct GroupWindow {
@@ -148,11 +155,52 @@ void StackColumnGroups(DriverContext* context, PageDesc* page, const ColumnGroup
 
 }  // namespace
 
+namespace {
+
+bool IsDialogButton(HWND child)
+{
+    const int id = GetDlgCtrlID(child);
+    return id == IDOK || id == IDCANCEL;
+}
+
+// Moves the buttons of a dialog of its own under the lowest control shown;
+// the same controls shown give the same places, however often it runs.
+void PlaceButtonsUnderShownControls(HWND dialog)
+{
+    if ((GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) != 0) return;
+    int lowest = 0;
+    int buttonsTop = -1;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        const RECT area = AreaOnPage(dialog, child);
+        if (IsDialogButton(child)) {
+            buttonsTop = buttonsTop < 0 ? area.top : std::min<int>(buttonsTop, area.top);
+        } else {
+            lowest = std::max<int>(lowest, area.bottom);
+        }
+    }
+    if (buttonsTop < 0 || lowest == 0) return;
+    RECT gap{0, 0, 0, kButtonGapUnits};
+    MapDialogRect(dialog, &gap);
+    const int dy = lowest + gap.bottom - buttonsTop;
+    if (dy == 0) return;
+    for (const int id : {IDOK, IDCANCEL}) MoveBy(dialog, GetDlgItem(dialog, id), dy);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void StackShownRows(DriverContext* context, PageDesc* page)
 {
     if (page == nullptr || page->window == nullptr) return;
     for (const ColumnGroups& column : kColumnGroups)
         if (column.pageId == page->pageId) StackColumnGroups(context, page, column);
+    if (std::find(std::begin(kButtonsUnderShownControls), std::end(kButtonsUnderShownControls), page->pageId) !=
+        std::end(kButtonsUnderShownControls))
+        PlaceButtonsUnderShownControls(PageWindow(page));
     const StackedRowsPage* layout = FindStackedRowsPage(static_cast<std::uint16_t>(page->pageId));
     if (layout == nullptr) return;
     const HWND window = PageWindow(page);
