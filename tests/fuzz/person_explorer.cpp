@@ -656,6 +656,8 @@ void Explorer::PressKey(Key key)
 void Explorer::NoteEnding(const Front& front, bool cancel)
 {
     if (front.sheet && front.window == outerSheet_) {
+        // What is typed into the sheet being cancelled goes with it too.
+        if (cancel) cancelled_.push_back({front.window, true});
         if (cancel)
             shownAtOk_.reset();
         else
