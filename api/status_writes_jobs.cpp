@@ -168,12 +168,12 @@ int SetAuthenticationLevel(DriverContext* instance, std::uint32_t id, const void
     const std::uint32_t oldSecure = GetItemValue(instance, rdmPrnFuncAuthenticationSecureMode);
     SetItemValue(instance, rdmPrnFuncAuthenticationMode, level == kLevelNetworkKey ? 1 : level);
     SetItemValue(instance, rdmPrnFuncAuthenticationSecureMode, level == kLevelNetworkKey ? 1 : 0);
-    const bool modeStored = StoreItemToPrinterData(instance->printer, instance, mode) != 0;
-    const bool secureStored = modeStored && StoreItemToPrinterData(instance->printer, instance, secure) != 0;
+    const bool modeStored = StoreItem(instance->printer, instance, mode, nullptr) != 0;
+    const bool secureStored = modeStored && StoreItem(instance->printer, instance, secure, nullptr) != 0;
     if (!secureStored) {
         SetItemValue(instance, rdmPrnFuncAuthenticationMode, oldMode);
         SetItemValue(instance, rdmPrnFuncAuthenticationSecureMode, oldSecure);
-        if (modeStored) StoreItemToPrinterData(instance->printer, instance, mode);
+        if (modeStored) StoreItem(instance->printer, instance, mode, nullptr);
         return -1;
     }
     if (level == kLevelNetworkKey) {

@@ -288,6 +288,49 @@ BOOL KeepsEmptyIniValue(std::uint16_t itemId)
     return std::find(std::begin(kKeptEmpty), std::end(kKeptEmpty), itemId) != std::end(kKeptEmpty) ? TRUE : FALSE;
 }
 
+bool IsKeptUnderItemName(std::uint16_t itemId)
+{
+    return itemId == rdmPrnFuncAuthenticationMode || itemId == rdmPrnFuncAuthenticationSecureMode;
+}
+
+namespace {
+
+// The descriptor with the item name as its printer-data value name.
+bool WithItemName(const SettingItemDescriptor* item, SettingItemDescriptor* named)
+{
+    if (item == nullptr || item->side == nullptr || item->side->name == nullptr || item->side->name[0] == 0)
+        return false;
+    *named = *item;
+    named->key = item->side->name;
+    return true;
+}
+
+BOOL LoadUnderItemName(HANDLE printer, DriverContext* context, SettingItemDescriptor* item, std::uint32_t flags,
+                       const PrinterDataCallback* callback)
+{
+    SettingItemDescriptor named{};
+    if (!WithItemName(item, &named)) return FALSE;
+    // The write goes through the context's own descriptor, so that the
+    // change marks land where the rest of the library looks for them.
+    const BOOL read = LoadItemFromPrinterData(printer, context, &named, flags, callback);
+    item->stateBits = named.stateBits;
+    return read;
+}
+
+}  // namespace
+
+BOOL LoadSettingFromPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)
+{
+    return LoadUnderItemName(printer, context, item, 0, nullptr);
+}
+
+BOOL StoreSettingToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)
+{
+    SettingItemDescriptor named{};
+    if (!WithItemName(item, &named)) return FALSE;
+    return StoreItemToPrinterData(printer, context, &named);
+}
+
 BOOL StoreItemToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)
 {
     if (item == nullptr || item->key == nullptr || IsHeapAddressItem(item->id)) return TRUE;
@@ -420,8 +463,11 @@ BOOL StoreItem(HANDLE printer, DriverContext* context, SettingItemDescriptor* it
 {
     if (item == nullptr) return TRUE;
     const std::uint32_t area = ItemArea(*item);
-    if (item->persistence == kPersistPrinterData && (area == kAreaPrinter || area == kAreaNone))
+    if (item->persistence == kPersistPrinterData && (area == kAreaPrinter || area == kAreaNone)) {
+        if (item->key == nullptr && IsKeptUnderItemName(item->id))
+            return StoreSettingToPrinterData(printer, context, item);
         return StoreItemToPrinterData(printer, context, item);
+    }
     if (item->persistence == kPersistSettingsIni)
         return StoreItemToIni(context, item, iniPath ? iniPath : GetSettingsIniPath(context), nullptr);
     return TRUE;
@@ -807,6 +853,8 @@ BOOL LoadItemsPass(HANDLE printer, DriverContext* context, std::int32_t area, st
                 LoadLockRunsAndActions(printer, context, item);
             } else if (customMedia && id >= kFirstCustomMediaItem && id <= kLastCustomMediaItem) {
                 if (id == wdmCustomMediaDataNum) LoadCustomMediaRecords(printer, context);
+            } else if (item->key == nullptr && IsKeptUnderItemName(id)) {
+                LoadUnderItemName(printer, context, item, mode, callback);
             } else {
                 LoadItemFromPrinterData(printer, context, item, mode, callback);
             }

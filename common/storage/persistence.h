@@ -117,6 +117,14 @@ BOOL LoadItemFromPrinterData(HANDLE printer, DriverContext* context, SettingItem
 BOOL LoadItemFromIni(DriverContext* context, SettingItemDescriptor* item, const WCHAR* iniPath, const char* text,
                      std::int32_t* position);
 BOOL KeepsEmptyIniValue(std::uint16_t itemId);
+// One setting read from or written to printer data under its item name (in
+// place of its usual value name); FALSE for a setting without a name.
+BOOL LoadSettingFromPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item);
+BOOL StoreSettingToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item);
+// The printer's authentication switches have no value name of their own:
+// the device sheet, the settings interface and a settings file's load keep
+// them in printer data under their item names, where every pass finds them.
+bool IsKeptUnderItemName(std::uint16_t itemId);
 
 // ---- compound values ---------------------------------------------------------------------------
 inline constexpr std::uint32_t kCompoundInPrinterData = 2;

@@ -104,7 +104,7 @@ def answer(way):
 # finishing 1004, quality 1005, more 1006. Device sheet: 1010, 1011, 1009,
 # 1008, 1015, 4019.
 PRESETS, BASIC, LAYOUT, FINISH, QUALITY, MORE = range(6)
-INIT, OPTIONS = 0, 1
+INIT, OPTIONS, TRAY_NAMES, AUTHENTICATION = 0, 1, 4, 5
 
 # The rows a task chooses, as each language words them.
 WORDS = {
@@ -185,6 +185,18 @@ def tasks(w):
             document(), tab(LAYOUT), click(2088), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
             close("Cancel"),
         ],
+        "device_sheet_authentication_kept": [
+            device(), tab(AUTHENTICATION), click(2989), close("OK"), device(), tab(AUTHENTICATION), look(),
+            close("Cancel"),
+        ],
+        "tray_name_of_blanks_refused_then_kept": [
+            device(), tab(TRAY_NAMES), type_text(2193, "   "), key("Tab"), answer("OK"), type_text(2193, "Abc"),
+            close("OK"), device(), tab(TRAY_NAMES), look(), close("Cancel"),
+        ],
+        "stamp_name_of_blanks_refused_by_enter": [
+            document(), tab(LAYOUT), click(2088), click(2091), type_text(2310, "   "), key("Enter"), answer("OK"),
+            type_text(2310, "Mine"), close("OK"), close("OK"), print_job(),
+        ],
         "application_landscape": [
             application(2, 2, 2), tab(BASIC), look(), close("OK"), print_job(),
         ],
@@ -194,7 +206,7 @@ def tasks(w):
 # Tasks whose road still meets a fault of the driver: written only with
 # --findings <folder>, outside the corpus the tests replay, until the fault
 # is mended.
-FINDINGS = {"copy_guard_text_by_enter", "locked_print_cancelled", "n_up_with_order"}
+FINDINGS = set()
 
 MACHINES = {"us": 0, "gm": 1}
 TERMINAL_SERVER = 2

@@ -840,7 +840,7 @@ void Explorer::CheckTyped()
                                      [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
     if (ending != cancelled_.rend() && ending->second) return;
     const std::u16string shown = TextOf(typed.edit);
-    if (!SameTyped(typed.text, shown))
+    if (!SameTyped(typed.text, shown) && !BlanksAroundRemoved(typed.text, shown))
         Broken(3, typed.name + " lost the focus showing " + Quoted(shown) + " where " + Quoted(typed.text) +
                       " was typed, and no message said why");
 }

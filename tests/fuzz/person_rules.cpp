@@ -325,6 +325,13 @@ bool SameTyped(const std::u16string& typed, const std::u16string& shown)
     return std::fabs(a->value - b->value) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
 }
 
+bool BlanksAroundRemoved(const std::u16string& typed, const std::u16string& shown)
+{
+    const std::size_t first = typed.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return false;
+    return shown == typed.substr(first, typed.find_last_not_of(u' ') - first + 1);
+}
+
 std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip)
 {
     std::vector<std::string> out;

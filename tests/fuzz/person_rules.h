@@ -99,6 +99,10 @@ ShownPage LookAt(HWND surface);
 // Whether an edit shows the text a person typed: the same text, or the
 // same number as the edit's format writes it.
 bool SameTyped(const std::u16string& typed, const std::u16string& shown);
+// A text edit that does not keep spaces drops the blanks around a text
+// when the focus leaves it and shows what it kept at once; a text of blanks
+// alone is refused with a message.
+bool BlanksAroundRemoved(const std::u16string& typed, const std::u16string& shown);
 
 // What differs between two looks at the same page; controls with the focus
 // in the second look and ids in `skip` are left out.

@@ -180,6 +180,36 @@ TEST_P(DeviceSheetTruthRoad, TheFirstPagesSettingsClosedWithOkAreKept)
     EXPECT_EQ(user, u"Tanaka");
 }
 
+// The authentication page's switches, ticked and closed with OK, are what
+// the next device sheet shows; unticked again, they stay unticked.
+TEST_P(DeviceSheetTruthRoad, TheAuthenticationSwitchesClosedWithOkAreKept)
+{
+    constexpr WORD kAuthenticate = 2989, kSecure = 2990;
+    const auto shown = [this](HWND page, WORD id) { return SendMessageW(Control(page, id), BM_GETCHECK, 0, 0); };
+    const auto setAndOk = [&](bool on) {
+        OnDeviceSheet([&](HWND frame) {
+            HWND page = ShowSheetPage(frame, 4019);
+            for (const WORD id : {kAuthenticate, kSecure})
+                if ((shown(page, id) == BST_CHECKED) != on && IsWindowEnabled(Control(page, id))) Click(page, id);
+            PressSheetButton(frame, PSBTN_OK);
+        });
+    };
+    const auto shownNext = [&](const std::string& picture) {
+        std::vector<LRESULT> states;
+        OnDeviceSheet([&](HWND frame) {
+            HWND page = ShowSheetPage(frame, 4019);
+            for (const WORD id : {kAuthenticate, kSecure}) states.push_back(shown(page, id));
+            WritePng(frame, Picture(picture));
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        return states;
+    };
+    setAndOk(true);
+    EXPECT_EQ(shownNext("authentication-kept-4019"), (std::vector<LRESULT>{BST_CHECKED, BST_CHECKED}));
+    setAndOk(false);
+    EXPECT_EQ(shownNext("authentication-off-kept-4019"), (std::vector<LRESULT>{BST_UNCHECKED, BST_UNCHECKED}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DeviceSheetTruthRoad, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 

@@ -36,12 +36,14 @@ struct Language {
     std::u16string charactersReason;  // a part of the message of characters not kept
     std::u16string quoteReason;       // a part of the message of a quotation mark in a stamp text
     std::u16string otherScript;       // a word of a script the machine's code page lacks
+    std::u16string blanksReason;      // a part of the message of a text of blanks alone
 };
 
 const Language kLanguages[] = {
-    {UiLanguage::US, "us", u"characters this entry cannot keep", u"quotation marks", u"\u0391\u0392\u0393"},
+    {UiLanguage::US, "us", u"characters this entry cannot keep", u"quotation marks", u"\u0391\u0392\u0393",
+     u"blanks only"},
     {UiLanguage::GM, "gm", u"Zeichen, die dieses Feld nicht speichern kann", u"Anf\u00fchrungszeichen",
-     u"\u03a9mega"},
+     u"\u03a9mega", u"nur aus Leerzeichen"},
 };
 
 // How the person ends the edit.
@@ -216,6 +218,9 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
         {"edited stamp text", kEditStamp, kStampText, u"Stamp " + lang.otherScript, lang.charactersReason},
         {"stamp name", kNewTextStamp, kStampName, u"\u6975\u79d8 Geheim", lang.charactersReason},
         {"preset name", 0, kPresetName, u"\u4f1a\u8b70", lang.charactersReason},
+        {"stamp name of blanks", kNewTextStamp, kStampName, u"   ", lang.blanksReason},
+        {"stamp text of blanks", kEditStamp, kStampText, u"  ", lang.blanksReason},
+        {"preset name of blanks", 0, kPresetName, u"   ", lang.blanksReason},
     };
     for (const Case& c : cases) {
         for (const EndingCase& e : kEndings) {
@@ -299,6 +304,46 @@ TEST_P(TextRefusalRoad, TheSheetStaysOnACopyGuardTextItRefuses)
         });
         EXPECT_EQ(answer, IDOK) << "OK closes the sheet once the text is right";
         EXPECT_EQ(TextIn(out, rdmCopyProtectChar), u"COPY A");
+    }
+}
+
+// A text of blanks alone on either sheet (the document sheet's copy guard
+// text, the device sheet's name of an output tray), with every ending: the
+// sheet says why and stays on the edit. The blanks around a text the person
+// then types go without a word, and the rest is kept.
+TEST_P(TextRefusalRoad, ASheetStaysOnATextOfBlanksAlone)
+{
+    constexpr WORD kTrayNamesPage = 1015;
+    constexpr WORD kFirstTrayName = 2193;
+    const Language& lang = GetParam();
+    for (const EndingCase& e : kEndings) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, kLayoutPage);
+            ASSERT_NE(layout, nullptr);
+            Click(layout, kStampSwitch);
+            ExpectRefused(TypeAndEnd(layout, frame, kCopyGuardText, u"    ", e.ending), lang.blanksReason, u"    ");
+            if (!IsWindow(frame)) return;
+            const Seen right = TypeAndEnd(layout, frame, kCopyGuardText, u"  COPY A  ", Ending::OkButton);
+            EXPECT_TRUE(right.boxes.empty());
+        });
+        EXPECT_EQ(answer, IDOK);
+        EXPECT_EQ(TextIn(out, rdmCopyProtectChar), u"COPY A");
+
+        OnDeviceSheet([&](HWND frame) {
+            HWND names = ShowSheetPage(frame, kTrayNamesPage);
+            ASSERT_NE(names, nullptr);
+            ExpectRefused(TypeAndEnd(names, frame, kFirstTrayName, u"   ", e.ending), lang.blanksReason, u"   ");
+            if (!IsWindow(frame)) return;
+            WritePng(frame, std::string("tray-name-blanks-refused-") + lang.name);
+            const Seen right = TypeAndEnd(names, frame, kFirstTrayName, u" Letters ", Ending::OkButton);
+            EXPECT_TRUE(right.boxes.empty());
+        });
+        std::u16string kept;
+        OnDeviceSheet([&](HWND frame) { kept = ui_.text(Control(ShowSheetPage(frame, kTrayNamesPage), kFirstTrayName)); });
+        EXPECT_EQ(kept, u"Letters");
     }
 }
 

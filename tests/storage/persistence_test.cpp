@@ -65,6 +65,8 @@ TEST_F(PersistenceTest, EveryEncodingRoundTripsAcrossProcesses)
                   SetItemValue(ctx, rdmFrontFunc, 0x80000001u);     // INI u32 with bit 31
                   SetItemValue(ctx, rdmActionProof, 1);             // INI compound action word
                   SetText(ctx, wdmOvlPath, u"C:\\forms\\a.ovl");    // INI ANSI text (work area)
+                  SetItemValue(ctx, rdmPrnFuncAuthenticationMode, 1);  // bit kept under its item name
+                  StoreItem(ctx->printer, ctx, FindItem(ctx, rdmPrnFuncAuthenticationMode), nullptr);
                   // Without the settings modules a mode-2 pass would give every item
                   // its item name as key; the passes run without one here.
                   StoreItemsPass(ctx->printer, ctx, kAreaPrinter, kStorePrinterSide);
@@ -78,6 +80,7 @@ TEST_F(PersistenceTest, EveryEncodingRoundTripsAcrossProcesses)
     EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"Logging")->type, REG_DWORD);
     EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"DllUserCode")->bytes, std::string("12345678\0", 9));
     EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"rdmLock000InfoBit")->bytes, Bytes({0x02}));
+    EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"rdmPrnFuncAuthenticationMode")->bytes, Bytes({1, 0, 0, 0}));
     const std::string ini = ReadHostFile(u"C:\\_vexl\\TZ16E170.ini");
     EXPECT_NE(ini.find("FrontFunc=2147483649"), std::string::npos);
     EXPECT_NE(ini.find("rdmAction=2"), std::string::npos);
@@ -94,6 +97,7 @@ TEST_F(PersistenceTest, EveryEncodingRoundTripsAcrossProcesses)
     EXPECT_EQ(GetItemValue(context(), rdmActionProof), 1u);
     EXPECT_EQ(GetItemValue(context(), rdmActionSecurity), 0u);
     EXPECT_EQ(Text(context(), wdmOvlPath), u"C:\\forms\\a.ovl");
+    EXPECT_EQ(GetItemValue(context(), rdmPrnFuncAuthenticationMode), 1u);
 }
 
 // The items the later settings fill to their full length: a password, a

@@ -7,6 +7,7 @@
 #include "common/core/printer.h"
 #include "common/storage/ini.h"
 #include "common/storage/job_control.h"
+#include "common/storage/persistence.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "ui/base/printer_values.h"

@@ -18,16 +18,6 @@
 namespace vexl::ui {
 namespace {
 
-// The descriptor with the item name as its printer-data value name.
-bool WithItemName(const SettingItemDescriptor* item, SettingItemDescriptor* named)
-{
-    if (item == nullptr || item->side == nullptr || item->side->name == nullptr || item->side->name[0] == 0)
-        return false;
-    *named = *item;
-    named->key = item->side->name;
-    return true;
-}
-
 constexpr const WCHAR* kPrintLogKey = u"Software\\VORNA\\PrintLog";
 constexpr const WCHAR* kCustomSetupKey = u"Software\\VORNA\\VexlDrvCustomSetup";
 constexpr DWORD kDefaultMaxLogFileSize = 64;
@@ -148,24 +138,6 @@ BOOL ReadLockBits(HANDLE printer, std::uint8_t* out, std::uint16_t itemId)
     if (GetPrinterDataW(printer, valueName, &type, &byte, 1, &needed) != ERROR_SUCCESS) return FALSE;
     *out = byte;
     return TRUE;
-}
-
-BOOL LoadSettingFromPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)
-{
-    SettingItemDescriptor named{};
-    if (!WithItemName(item, &named)) return FALSE;
-    // The write goes through the context's own descriptor, so that the
-    // change marks land where the rest of the library looks for them.
-    const BOOL read = LoadItemFromPrinterData(printer, context, &named, 0, nullptr);
-    item->stateBits = named.stateBits;
-    return read;
-}
-
-BOOL StoreSettingToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item)
-{
-    SettingItemDescriptor named{};
-    if (!WithItemName(item, &named)) return FALSE;
-    return StoreItemToPrinterData(printer, context, &named);
 }
 
 BOOL ReadHelpFileNameValue(HANDLE printer, WCHAR* out, int size)

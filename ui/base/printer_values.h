@@ -25,11 +25,6 @@ inline constexpr std::uint16_t kLockBitsDefaultItem = 10418;
 inline constexpr std::uint16_t kLockBitsColorItem = 10426;
 BOOL ReadLockBits(HANDLE printer, std::uint8_t* out, std::uint16_t itemId);
 
-// One setting read from or written to printer data under its item name (in
-// place of its usual value name); FALSE for a setting without a name.
-BOOL LoadSettingFromPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item);
-BOOL StoreSettingToPrinterData(HANDLE printer, DriverContext* context, SettingItemDescriptor* item);
-
 // Printer data "HelpFileName" into out (size characters); FALSE when absent.
 BOOL ReadHelpFileNameValue(HANDLE printer, WCHAR* out, int size);
 

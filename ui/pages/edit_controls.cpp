@@ -64,6 +64,7 @@ constexpr std::uint32_t kTypeCodeWideText = 8;
 constexpr std::uint32_t kTypeCodeWideTextFixed = 11;
 constexpr std::uint32_t kLastNumberTypeCode = 6;
 constexpr std::uint32_t kStringCharactersNotKept = 10080;
+constexpr std::uint32_t kStringBlanksOnly = 10092;
 
 // The largest whole millimetres and inches whose dot count still fits a
 // signed 32-bit value.
@@ -600,6 +601,13 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
         }
         const std::u16string text = ShownToStored(window, ReadText(window, capacity));
         const std::u16string kept = (item->flags & kFlagKeepSpaces) != 0 ? text : TrimSpaces(text);
+        // The blanks around a text go; a text of blanks alone would go
+        // whole, so the person is told and stays on the edit.
+        if (kept.empty() && !text.empty()) {
+            SetItemString(context, descriptor, u"");
+            RefuseEditText(context, page, item, kStringBlanksOnly);
+            return 0;
+        }
         if (kept.size() != text.size()) {
             SetItemString(context, descriptor, kept.c_str());
             ShowText(window, StoredToShown(window, StoredText(context, descriptor)));
