@@ -23,7 +23,10 @@
 // turn are shown beside the holds, and so is the most processor time one
 // hold took (`hold_on_cpu_max_us`): a hold far longer than that spent the
 // rest off the processor, its thread put aside by the scheduler of a busy
-// machine.
+// machine. Beside them, what each run's flushes to disk took a pass, and
+// the lone writer's figures of its first and last run apart
+// (`one_first_...`, `one_last_...`): on a disk other people write to, a
+// throughput or latency apart from one writer's moves with the flushes.
 #include "common/core/context.h"
 #include "common/core/items.h"
 #include "common/core/process.h"
@@ -344,6 +347,7 @@ struct WritersRun {
     double latencyMedian = 0;
     double latencyP90 = 0;
     double flushesPerPass = 0;
+    double flushMicrosPerPass = 0;  // the time of a pass's flushes to disk, on average
     std::int64_t passes = 0;
     std::int64_t failed = 0;
     bool complete = false;
@@ -360,7 +364,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
     }
     for (const auto& writer : writers) writer->Start();
     std::vector<double> holds, waits, latencies, onProcessor, figures;
-    std::int64_t flushes = 0, first = std::numeric_limits<std::int64_t>::max(), last = 0;
+    std::int64_t flushes = 0, flushNanos = 0, first = std::numeric_limits<std::int64_t>::max(), last = 0;
     int reports = 0, exited = 0;
     for (const auto& writer : writers) {
         WriterReport report;
@@ -375,6 +379,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
         run.passes += report.passes;
         run.failed += report.failed;
         flushes += report.flushes;
+        flushNanos += report.flushNanos;
         first = std::min(first, report.startNanos);
         last = std::max(last, report.endNanos);
     }
@@ -391,6 +396,7 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
     run.latencyMedian = Percentile(latencies, 0.5);
     run.latencyP90 = Percentile(latencies, 0.9);
     run.flushesPerPass = static_cast<double>(flushes) / static_cast<double>(run.passes);
+    run.flushMicrosPerPass = static_cast<double>(flushNanos) / 1e3 / static_cast<double>(run.passes);
     return run;
 }
 
@@ -436,6 +442,8 @@ void BM_StoreManyWriters(benchmark::State& state)
     state.counters["passes"] = static_cast<double>(many.passes);
     state.counters["passes_per_s"] = many.passesPerSecond;
     state.counters["one_passes_per_s"] = onePerSecond;
+    state.counters["one_first_passes_per_s"] = one.passesPerSecond;
+    state.counters["one_last_passes_per_s"] = oneAgain.passesPerSecond;
     state.counters["hold_p99_us"] = many.holdP99;
     state.counters["one_hold_p99_us"] = std::max(one.holdP99, oneAgain.holdP99);
     state.counters["hold_max_us"] = many.holdMax;
@@ -446,6 +454,12 @@ void BM_StoreManyWriters(benchmark::State& state)
     state.counters["turn_wait_max_us"] = many.turnWaitMax;
     state.counters["flushes_per_pass"] = many.flushesPerPass;
     state.counters["one_flushes_per_pass"] = oneFlushes;
+    // What the disk took of a pass in each run: a throughput or latency
+    // that moves with these moved with the disk, not with the store.
+    state.counters["flush_us_per_pass"] = many.flushMicrosPerPass;
+    state.counters["one_first_flush_us_per_pass"] = one.flushMicrosPerPass;
+    state.counters["one_last_flush_us_per_pass"] = oneAgain.flushMicrosPerPass;
+    state.counters["paced_flush_us_per_pass"] = paced.flushMicrosPerPass;
     state.counters["one_latency_us"] = oneLatency;
     state.counters["latency_us"] = many.latencyMedian;
     state.counters["pace_us"] = paceMicros;

@@ -79,6 +79,7 @@ int RunWriter(const char* root, int writer, int passes, double paceMicros)
     std::mt19937_64 random(static_cast<std::uint64_t>(SteadyNanos()) ^ static_cast<std::uint64_t>(writer));
     std::exponential_distribution<double> gap(paceMicros > 0 ? 1.0 / paceMicros : 1.0);
     const std::int64_t flushesBefore = machine::FlushesSoFar();
+    const std::int64_t flushNanosBefore = machine::FlushNanosSoFar();
     report.startNanos = SteadyNanos();
     Clock::time_point next = Clock::now();
     for (int n = 0; n < passes; ++n) {
@@ -103,6 +104,7 @@ int RunWriter(const char* root, int writer, int passes, double paceMicros)
     }
     report.endNanos = SteadyNanos();
     report.flushes = machine::FlushesSoFar() - flushesBefore;
+    report.flushNanos = machine::FlushNanosSoFar() - flushNanosBefore;
     const bool sent = WriteAll(STDOUT_FILENO, &report, sizeof report) &&
                       WriteAll(STDOUT_FILENO, figures.data(), figures.size() * sizeof(double));
     ReleaseDriverContext(context, kReleaseDestroy);

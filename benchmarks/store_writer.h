@@ -12,6 +12,7 @@ struct WriterReport {
     std::int64_t passes = 0;
     std::int64_t failed = 0;
     std::int64_t flushes = 0;
+    std::int64_t flushNanos = 0;  // the time those flushes took
     std::int64_t startNanos = 0;  // the machine's steady clock, first pass started
     std::int64_t endNanos = 0;    // last pass ended
 };

@@ -13,6 +13,9 @@ namespace vexl::machine {
 // replaced, a copy, FlushFileBuffers, a folder after a move), counted where
 // it calls fsync.
 std::int64_t FlushesSoFar();
+// The time those flushes took so far, in ns of the steady clock: what the
+// disk made the process wait, apart from the work around it.
+std::int64_t FlushNanosSoFar();
 
 }  // namespace vexl::machine
 VEXL_HOST_FACE_END

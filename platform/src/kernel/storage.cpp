@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ int OpenForReading(const char* path, int flags)
     return ::open(path, O_RDONLY | O_CLOEXEC | flags);
 }
 std::atomic<std::int64_t> g_flushes{0};
+std::atomic<std::int64_t> g_flushNanos{0};
 
 }  // namespace
 
@@ -43,7 +45,12 @@ int FlushToDisk(int fd, const std::filesystem::path& file)
 {
     if (const machine::FlushObserver observer = g_flushObserver.load(std::memory_order_acquire)) observer(file);
     g_flushes.fetch_add(1, std::memory_order_relaxed);
-    return ::fsync(fd);
+    const auto start = std::chrono::steady_clock::now();
+    const int flushed = ::fsync(fd);
+    const auto took = std::chrono::steady_clock::now() - start;
+    g_flushNanos.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
+                           std::memory_order_relaxed);
+    return flushed;
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
@@ -351,6 +358,11 @@ void ObserveFlushes(FlushObserver observer)
 std::int64_t FlushesSoFar()
 {
     return platform::g_flushes.load(std::memory_order_relaxed);
+}
+
+std::int64_t FlushNanosSoFar()
+{
+    return platform::g_flushNanos.load(std::memory_order_relaxed);
 }
 
 }  // namespace vexl::machine
