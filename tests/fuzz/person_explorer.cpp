@@ -3,6 +3,7 @@
 #include "common/core/context.h"
 #include "host/engine/print_job.h"
 #include "platform/commctrl.h"
+#include "platform/file_dialogs.h"
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler.h"
@@ -840,7 +841,9 @@ void Explorer::CheckTyped()
                                      [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
     if (ending != cancelled_.rend() && ending->second) return;
     const std::u16string shown = TextOf(typed.edit);
-    if (!SameTyped(typed.text, shown) && !BlanksAroundRemoved(typed.text, shown))
+    const bool fileName = GetDlgCtrlID(typed.edit) == edt1;
+    if (!SameTyped(typed.text, shown) && !BlanksAroundRemoved(typed.text, shown) &&
+        !(fileName && ExtensionCompleted(typed.text, shown)))
         Broken(3, typed.name + " lost the focus showing " + Quoted(shown) + " where " + Quoted(typed.text) +
                       " was typed, and no message said why");
 }

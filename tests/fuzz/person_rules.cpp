@@ -332,6 +332,18 @@ bool BlanksAroundRemoved(const std::u16string& typed, const std::u16string& show
     return shown == typed.substr(first, typed.find_last_not_of(u' ') - first + 1);
 }
 
+bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown)
+{
+    if (shown.size() <= typed.size() || shown.compare(0, typed.size(), typed) != 0) return false;
+    const std::size_t lastPart = typed.find_last_of(u'\\');
+    if (typed.find(u'.', lastPart == std::u16string::npos ? 0 : lastPart) != std::u16string::npos) return false;
+    const std::u16string extension = shown.substr(typed.size());
+    return extension.size() >= 2 && extension.size() <= 5 && extension[0] == u'.' &&
+           std::all_of(extension.begin() + 1, extension.end(), [](char16_t c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+           });
+}
+
 std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip)
 {
     std::vector<std::string> out;

@@ -103,6 +103,9 @@ bool SameTyped(const std::u16string& typed, const std::u16string& shown);
 // when the focus leaves it and shows what it kept at once; a text of blanks
 // alone is refused with a message.
 bool BlanksAroundRemoved(const std::u16string& typed, const std::u16string& shown);
+// A file dialog completes a file name typed without an extension with the
+// extension of the file type it lists, and shows it in its name edit.
+bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown);
 
 // What differs between two looks at the same page; controls with the focus
 // in the second look and ids in `skip` are left out.
