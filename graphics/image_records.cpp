@@ -119,10 +119,10 @@ void WriteRows(const ImageLayout& layout, const ImageRecordArgs& image, std::uin
     for (std::uint64_t row = first; row < first + count; ++row, out += outRowSize) {
         const BYTE* from = SourceRow(image, layout, row);
         if (layout.grey) {
-            const bool repeated = above && std::memcmp(from, above, colourBytes) == 0;
-            bool white = aboveWhite;
-            if (repeated) {
+            bool white = false;
+            if (above && std::memcmp(from, above, colourBytes) == 0) {
                 std::memcpy(out, out - outRowSize, outRowSize);
+                white = aboveWhite;
             } else {
                 white = ReduceRowToGrey(from, image.bitmapWidth, out);
                 std::memset(out + image.bitmapWidth, 0, outRowSize - image.bitmapWidth);
