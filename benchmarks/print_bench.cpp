@@ -573,16 +573,17 @@ ProcessTimes WriteFloor(double bytes)
 // and kernel time apart (a span from the first job, rather than from the job
 // before, keeps the noise of a busy machine from being divided by few
 // pages). Goal: no span's page costs the driver more than 1.3 times another
-// span's in user time, its own work. The kernel's time for a page is the
-// page cache's work for the 32.6 MB the page writes (copying the bytes in,
-// and on a machine whose memory is full of cache, freeing and compacting
-// pages to hold them); it follows the machine and not the page count, and
-// the floor's kernel time for the same bytes over the same span stands
-// beside the driver's to show it. The ratio of the dearest to the cheapest
-// span is shown for the driver's kernel and processor time and for the
-// floor's kernel time, with the driver's page faults, the times it blocked
-// (waiting, as on the disk) and the times it was put aside for another
-// process; wall time per page is shown too.
+// span's in user time, its own work. The kernel's time for a page is mostly
+// the page cache's work for the 32.6 MB the page writes (copying the bytes
+// in, and on a machine whose memory is full of cache, freeing and
+// compacting pages to hold them), and the floor's kernel time for the same
+// bytes over the same span stands beside the driver's: a span whose kernel
+// time is well above its floor's spent it on more than taking the bytes in.
+// The ratio of the dearest to the cheapest span is shown for the driver's
+// kernel and processor time and for the floor's kernel time, with the
+// driver's page faults, the times it blocked (waiting, as on the disk) and
+// the times it was put aside for another process; wall time per page is
+// shown too.
 void BM_RasterTextCostPerPage(benchmark::State& state)
 {
     if (!Machine().ready) {
@@ -661,7 +662,7 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
     state.counters["cpu_dearest_x_cheapest"] = processor.Ratio();
     state.counters["x_goal"] = user.Ratio() / 1.3;
     state.SetLabel("x_goal: user time a page, dearest span over cheapest, against 1.3; the kernel's time apart "
-                   "(kernel_ms), beside the floor's for the same bytes (floor_kernel_ms): the page cache's; " +
+                   "(kernel_ms), beside the kernel's time for writing the same bytes alone (floor_kernel_ms); " +
                    std::string(kSameFontNote));
 }
 
