@@ -567,7 +567,12 @@ ProcessTimes WriteFloor(double bytes)
 
 // The raster text page in jobs of 1, 10, 20 and 40 pages, each count run
 // five times in turn with the others, each job followed by its floor: its
-// bytes written by bare write calls once the job's file is gone. A page's
+// bytes written by bare write calls once the job's file is gone. The kernel
+// takes page cache pages faster from memory just freed than from memory
+// long unused, so that a job of 40 pages after a floor of 20 paid for the
+// difference; each job therefore follows, as its floor does, the removal of
+// a file of its own size (its bytes of the last run, written untimed; the
+// first run goes without, and the least of the runs counts). A page's
 // cost over a span, from the job of 1 page to one of the longer jobs, is the
 // difference of the two jobs' least times over the pages between them, user
 // and kernel time apart (a span from the first job, rather than from the job
@@ -600,9 +605,11 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
     } least[kJobs];
     for (auto _ : state) {
         for (std::size_t i = 0; i < kJobs; ++i) {
+            // The job and its floor each follow the removal of a file of
+            // their own size: before the job, its bytes of the last run are
+            // written once untimed; the floor follows the job's file.
+            if (least[i].bytes > 0) WriteFloor(least[i].bytes);
             const JobRun run = PrintThroughDriver(Text(), kCounts[i], true);
-            // The floor's bytes find the page cache as the job's found it:
-            // without the last job's file, which goes first.
             std::error_code ignored;
             fs::remove(JobFile(), ignored);
             const ProcessTimes floor = run.seconds < 0 ? ProcessTimes{-1, -1} : WriteFloor(run.bytes);
