@@ -64,8 +64,7 @@ namespace fs = std::filesystem;
 using host::ColorRef;
 using host::Rgb;
 
-constexpr LONG kPageWidth = 4960;    // A4 at 600 dpi
-constexpr LONG kPageHeight = 7016;
+constexpr LONG kPageHeight = 7016;  // A4 at 600 dpi
 constexpr double kPointsPerPixel = 72.0 / 600.0;
 constexpr LONG kImageSide = 2000;
 
@@ -565,6 +564,16 @@ ProcessTimes WriteFloor(double bytes)
     return written ? spent : ProcessTimes{-1, -1};
 }
 
+// Writes and removes a file of the bytes, untimed, before a job that will
+// write as many: the kernel takes page cache pages faster from memory just
+// freed than from memory long unused, so that the job finds memory as a job
+// of its own size left it. Nothing before a job's first run, whose size is
+// not known yet (the least of the runs counts).
+void PrimePageCache(double bytes)
+{
+    if (bytes > 0) WriteFloor(bytes);
+}
+
 // The raster text page in jobs of 1, 10, 20 and 40 pages, each count run
 // five times in turn with the others, each job followed by its floor: its
 // bytes written by bare write calls once the job's file is gone. The kernel
@@ -608,7 +617,7 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
             // The job and its floor each follow the removal of a file of
             // their own size: before the job, its bytes of the last run are
             // written once untimed; the floor follows the job's file.
-            if (least[i].bytes > 0) WriteFloor(least[i].bytes);
+            PrimePageCache(least[i].bytes);
             const JobRun run = PrintThroughDriver(Text(), kCounts[i], true);
             std::error_code ignored;
             fs::remove(JobFile(), ignored);
