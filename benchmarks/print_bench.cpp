@@ -64,8 +64,7 @@ namespace fs = std::filesystem;
 using host::ColorRef;
 using host::Rgb;
 
-constexpr LONG kPageWidth = 4960;    // A4 at 600 dpi
-constexpr LONG kPageHeight = 7016;
+constexpr LONG kPageHeight = 7016;  // A4 at 600 dpi
 constexpr double kPointsPerPixel = 72.0 / 600.0;
 constexpr LONG kImageSide = 2000;
 
@@ -258,13 +257,19 @@ void KeepFile(const fs::path& file, const std::string& name)
     fs::copy_file(file, folder / name, fs::copy_options::overwrite_existing, ignored);
 }
 
+// The file the driver's job is written to.
+fs::path JobFile()
+{
+    return machine::HostPath(u"C:\\standin\\spool\\job-1.bin");
+}
+
 // Prints a job of `pages` pages through the driver.
 JobRun PrintThroughDriver(const Workload& workload, int pages, bool raster)
 {
     const std::vector<host::Page> document(static_cast<std::size_t>(pages), workload.page);
     const host::JobOptions options = host::DemoJobOptions(1, raster);
     // The last job's file goes before the clock starts, as the peer's does.
-    const fs::path jobFile = machine::HostPath(u"C:\\standin\\spool\\job-1.bin");
+    const fs::path jobFile = JobFile();
     std::error_code ignored;
     fs::remove(jobFile, ignored);
     const ProcessTimes before = ProcessTimes::Of(RUSAGE_SELF);
@@ -405,7 +410,7 @@ void RunPrintRow(benchmark::State& state, const std::string& row, const Workload
     Slope driver, ghostscript;
     for (auto _ : state) {
         const JobRun driverShort = PrintThroughDriver(workload, counts.shortPages, raster);
-        KeepFile(machine::HostPath(u"C:\\standin\\spool\\job-1.bin"), row + ".bin");
+        KeepFile(JobFile(), row + ".bin");
         const JobRun driverLong = PrintThroughDriver(workload, counts.longPages, raster);
         if (driverShort.seconds < 0 || driverLong.seconds < 0) {
             state.SkipWithError("the driver did not print the job");
@@ -559,23 +564,40 @@ ProcessTimes WriteFloor(double bytes)
     return written ? spent : ProcessTimes{-1, -1};
 }
 
+// Writes and removes a file of the bytes, untimed, before a job that will
+// write as many: the kernel takes page cache pages faster from memory just
+// freed than from memory long unused, so that the job finds memory as a job
+// of its own size left it. Nothing before a job's first run, whose size is
+// not known yet (the least of the runs counts).
+void PrimePageCache(double bytes)
+{
+    if (bytes > 0) WriteFloor(bytes);
+}
+
 // The raster text page in jobs of 1, 10, 20 and 40 pages, each count run
 // five times in turn with the others, each job followed by its floor: its
-// bytes written by bare write calls. A page's cost over a span, from the job
-// of 1 page to one of the longer jobs, is the difference of the two jobs'
-// least times over the pages between them, user and kernel time apart (a
-// span from the first job, rather than from the job before, keeps the noise
-// of a busy machine from being divided by few pages). Goal: no span's page
-// costs the driver more than 1.3 times another span's in user time, its own
-// work. The kernel's time for a page is the page cache's work for the 32.6 MB
-// the page writes (copying the bytes in, and on a machine whose memory is
-// full of cache, freeing and compacting pages to hold them); it follows the
-// machine and not the page count, and the floor's kernel time for the same
-// bytes over the same span stands beside the driver's to show it, with the
-// ratio of the driver's dearest to cheapest span in kernel and in processor
-// time, its page
-// faults, the times it blocked (waiting, as on the disk) and the times it was
-// put aside for another process; wall time per page is shown too.
+// bytes written by bare write calls once the job's file is gone. The kernel
+// takes page cache pages faster from memory just freed than from memory
+// long unused, so that a job of 40 pages after a floor of 20 paid for the
+// difference; each job therefore follows, as its floor does, the removal of
+// a file of its own size (its bytes of the last run, written untimed; the
+// first run goes without, and the least of the runs counts). A page's
+// cost over a span, from the job of 1 page to one of the longer jobs, is the
+// difference of the two jobs' least times over the pages between them, user
+// and kernel time apart (a span from the first job, rather than from the job
+// before, keeps the noise of a busy machine from being divided by few
+// pages). Goal: no span's page costs the driver more than 1.3 times another
+// span's in user time, its own work. The kernel's time for a page is mostly
+// the page cache's work for the 32.6 MB the page writes (copying the bytes
+// in, and on a machine whose memory is full of cache, freeing and
+// compacting pages to hold them), and the floor's kernel time for the same
+// bytes over the same span stands beside the driver's: a span whose kernel
+// time is well above its floor's spent it on more than taking the bytes in.
+// The ratio of the dearest to the cheapest span is shown for the driver's
+// kernel and processor time and for the floor's kernel time, with the
+// driver's page faults, the times it blocked (waiting, as on the disk) and
+// the times it was put aside for another process; wall time per page is
+// shown too.
 void BM_RasterTextCostPerPage(benchmark::State& state)
 {
     if (!Machine().ready) {
@@ -592,7 +614,13 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
     } least[kJobs];
     for (auto _ : state) {
         for (std::size_t i = 0; i < kJobs; ++i) {
+            // The job and its floor each follow the removal of a file of
+            // their own size: before the job, its bytes of the last run are
+            // written once untimed; the floor follows the job's file.
+            PrimePageCache(least[i].bytes);
             const JobRun run = PrintThroughDriver(Text(), kCounts[i], true);
+            std::error_code ignored;
+            fs::remove(JobFile(), ignored);
             const ProcessTimes floor = run.seconds < 0 ? ProcessTimes{-1, -1} : WriteFloor(run.bytes);
             if (run.seconds < 0 || floor.kernelSeconds < 0) {
                 state.SkipWithError("the driver did not print the job, or its floor could not be written");
@@ -617,7 +645,7 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
             dearest = std::max(dearest, perPage);
         }
         double Ratio() const { return dearest / cheapest; }
-    } user, processor, kernel;
+    } user, processor, kernel, floorKernel;
     for (std::size_t i = 1; i < kJobs; ++i) {
         const double pages = kCounts[i] - kCounts[0];
         const auto msPerPage = [&](double later, double earlier) { return (later - earlier) / pages * 1000; };
@@ -628,7 +656,8 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
         const double kernelMs = msPerPage(to.times.kernelSeconds, from.times.kernelSeconds);
         state.counters["user_ms" + step] = userMs;
         state.counters["kernel_ms" + step] = kernelMs;
-        state.counters["floor_kernel_ms" + step] = msPerPage(to.floorKernel, from.floorKernel);
+        const double floorMs = msPerPage(to.floorKernel, from.floorKernel);
+        state.counters["floor_kernel_ms" + step] = floorMs;
         state.counters["wall_ms" + step] = msPerPage(to.seconds, from.seconds);
         state.counters["faults" + step] = msPerPage(to.times.minorFaults, from.times.minorFaults) / 1000;
         state.counters["waits" + step] = msPerPage(to.times.waits, from.times.waits) / 1000;
@@ -636,6 +665,7 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
         state.counters["MB" + step] = msPerPage(to.bytes, from.bytes) / 1000 / 1e6;
         user.Take(userMs);
         kernel.Take(kernelMs);
+        floorKernel.Take(floorMs);
         processor.Take(userMs + kernelMs);
     }
     if (!(user.cheapest > 0) || !(processor.cheapest > 0)) {
@@ -644,9 +674,11 @@ void BM_RasterTextCostPerPage(benchmark::State& state)
     }
     state.counters["user_dearest_x_cheapest"] = user.Ratio();
     state.counters["kernel_dearest_x_cheapest"] = kernel.cheapest > 0 ? kernel.Ratio() : 0;
+    state.counters["floor_kernel_dearest_x_cheapest"] = floorKernel.cheapest > 0 ? floorKernel.Ratio() : 0;
     state.counters["cpu_dearest_x_cheapest"] = processor.Ratio();
     state.counters["x_goal"] = user.Ratio() / 1.3;
-    state.SetLabel("the kernel's time a page follows its floor (floor_kernel_ms), the page cache's; " +
+    state.SetLabel("x_goal: user time a page, dearest span over cheapest, against 1.3; the kernel's time apart "
+                   "(kernel_ms), beside the kernel's time for writing the same bytes alone (floor_kernel_ms); " +
                    std::string(kSameFontNote));
 }
 

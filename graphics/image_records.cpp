@@ -105,17 +105,31 @@ void WriteHeader(BYTE* record, const OutputStream& stream, const ImageLayout& la
 }
 
 // Writes `count` rows from `first` into `out` (count x outRowSize bytes).
+// A colour row the same as the row written before it has the same greys:
+// they are copied rather than worked out again, as a flat fill repeats its
+// row for as tall as it is.
 void WriteRows(const ImageLayout& layout, const ImageRecordArgs& image, std::uint64_t rows, std::uint64_t first,
                std::uint64_t count, BYTE* out)
 {
     const std::size_t rowSize = layout.rowSize;
     const std::size_t outRowSize = layout.outRowSize;
+    const std::size_t colourBytes = 3 * std::size_t{image.bitmapWidth};
+    const BYTE* above = nullptr;
+    bool aboveWhite = false;
     for (std::uint64_t row = first; row < first + count; ++row, out += outRowSize) {
         const BYTE* from = SourceRow(image, layout, row);
         if (layout.grey) {
-            const bool white = ReduceRowToGrey(from, image.bitmapWidth, out);
+            bool white = false;
+            if (above && std::memcmp(from, above, colourBytes) == 0) {
+                std::memcpy(out, out - outRowSize, outRowSize);
+                white = aboveWhite;
+            } else {
+                white = ReduceRowToGrey(from, image.bitmapWidth, out);
+                std::memset(out + image.bitmapWidth, 0, outRowSize - image.bitmapWidth);
+            }
             if (white && image.whiteRows) image.whiteRows[row] = 1;
-            std::memset(out + image.bitmapWidth, 0, outRowSize - image.bitmapWidth);
+            above = from;
+            aboveWhite = white;
         } else if (layout.shifted) {
             std::memcpy(out, from + 2, rowSize - 2);
             if (row + 1 < rows)

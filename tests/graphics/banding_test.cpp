@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 
 namespace vexl::test {
@@ -23,6 +24,16 @@ std::string ContentHash(const std::vector<std::uint8_t>& bytes)
     char text[16];
     std::snprintf(text, sizeof text, "%08X", hash);
     return text;
+}
+
+// Each grey band record of a listing, in order, as "<rect> <data hash>".
+std::vector<std::string> GreyBands(const std::string& listing)
+{
+    static const std::regex band(R"(8-bit grey raster rect=(\([0-9,]+\)).* data-hash=([0-9A-F]{8}))");
+    std::vector<std::string> bands;
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), band); it != std::sregex_iterator(); ++it)
+        bands.push_back((*it)[1].str() + " " + (*it)[2].str());
+    return bands;
 }
 
 // Raster mode through a whole job as the engine runs it.
@@ -185,6 +196,59 @@ TEST_F(BandingTest, DrawnRowsReachTheRecordAndTheNextBandStartsWhite)
     const std::string secondLine = decoded.listing.substr(next, decoded.listing.find('\n', next) - next);
     EXPECT_NE(firstLine.find("data-hash=" + ContentHash(first)), std::string::npos) << firstLine;
     EXPECT_NE(secondLine.find("data-hash=" + ContentHash(white)), std::string::npos) << secondLine;
+}
+
+// A grey job's bands through the engine: the same pixels, band for band,
+// as the records carried when every row was reduced to grey by itself. The
+// page repeats rows (flat fills, a fill across a band's edge, white rows
+// between drawn ones) and has rows that differ from the row above only in
+// their first or last pixel, or only by a grey step of one; the second page
+// is the first again, so that a row left drawn shows in its bands.
+TEST_F(BandingTest, GreyBandsCarryTheSamePixelsWhateverRowsRepeat)
+{
+    machine::InstallFile(VEXL_TZ16E100_FILE, std::u16string(kDriverFolder) + u"\\TZ16E100.DLL");
+    host::JobOptions options;
+    options.driverPath = std::u16string(kDriverFolder) + u"\\TZ16E100.DLL";
+    options.printerName = kPrinterName;
+    options.jobId = 7;
+    options.devmode = DevmodeWith({{rdmImagePrint, 1}, {rdmColorProcess, 0}});
+    auto* devmode = reinterpret_cast<DEVMODEW*>(options.devmode.data());
+    devmode->dmColor = 1;
+    devmode->dmFields |= DM_COLOR;
+    // The fixture's printer prints 4761 x 6816 pixels, in bands of 544 rows.
+    constexpr LONG kLast = 4760;
+    host::PageBuilder builder;
+    builder.Rectangle(RECTL{0, 100, kLast + 1, 700}, host::Rgb(200, 0, 0))
+        .Rectangle(RECTL{0, 300, 1, 301}, host::Rgb(0, 0, 200))
+        .Rectangle(RECTL{kLast, 400, kLast + 1, 401}, host::Rgb(0, 0, 200))
+        .Rectangle(RECTL{kLast, 560, kLast + 1, 562}, host::Rgb(0, 200, 0))
+        .Rectangle(RECTL{kLast, 1090, kLast + 1, 1091}, host::Rgb(255, 255, 254))
+        .Rectangle(RECTL{100, 1200, kLast - 100, 1400}, host::Rgb(0, 0, 200))
+        .Rectangle(RECTL{100, 1250, kLast - 100, 1260}, host::Rgb(0, 0, 203))
+        .Text(POINTL{300, 1500}, u"Rows of text repeat little", host::Rgb(0, 0, 0))
+        .Image(RECTL{300, 1600, 700, 1900}, host::RampImage(400, 300));
+    const host::Page page = builder.Build();
+    const host::JobReport report = host::PrintJob(options, {page, page});
+    ASSERT_TRUE(report.completed) << report.failure;
+    ASSERT_TRUE(report.rasterMode);
+
+    const dump::DecodeResult decoded = dump::DecodeJobStream(JobBytes(7));
+    ASSERT_TRUE(decoded.ok()) << dump::FormatViolation(*decoded.violation);
+    ASSERT_EQ(decoded.summary.pages, 2u);
+    const std::vector<std::string> bands = GreyBands(decoded.listing);
+    // The bands' records as they were when every row was reduced by itself.
+    const std::vector<std::string> firstPage = {
+        "(0,0,4761,544) 3CFB71B5",    "(0,544,4761,1088) 189175D5",  "(0,1088,4761,1632) 4CB9C541",
+        "(0,1632,4761,2176) B38C63C2", "(0,2176,4761,2720) 6F21B8C5", "(0,2720,4761,3264) 6F21B8C5",
+        "(0,3264,4761,3808) 6F21B8C5", "(0,3808,4761,4352) 6F21B8C5", "(0,4352,4761,4896) 6F21B8C5",
+        "(0,4896,4761,5440) 6F21B8C5", "(0,5440,4761,5984) 6F21B8C5", "(0,5984,4761,6528) 6F21B8C5",
+        "(0,6528,4761,7072) 6F21B8C5",
+    };
+    ASSERT_EQ(bands.size(), 2 * firstPage.size()) << decoded.listing;
+    for (std::size_t k = 0; k < firstPage.size(); ++k) {
+        EXPECT_EQ(bands[k], firstPage[k]) << "band " << k;
+        EXPECT_EQ(bands[firstPage.size() + k], firstPage[k]) << "band " << k << " of the second page";
+    }
 }
 
 // A band that cannot reach the display list is not reported as printed.
