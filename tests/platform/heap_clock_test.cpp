@@ -285,15 +285,23 @@ TEST(ProcessAndThread, ThreadTimesCountTheCallingThreadsWork)
     FILETIME creation{}, exit{}, kernel{}, user{};
     ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
     const ULONGLONG before = Units(kernel) + Units(user);
-    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    // Spins until the thread's own time shows 10 ms of work; a busy machine
+    // may give the thread little of the wall clock, so only a long wait
+    // without that counts as a failure.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    ULONGLONG busy = before;
     volatile std::uint64_t spin = 0;
-    while (std::chrono::steady_clock::now() < busyUntil) spin = spin + 1;
-    ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
-    const ULONGLONG busy = Units(kernel) + Units(user);
-    EXPECT_GE(busy - before, 10'000u);  // at least 1 ms of the 30 spent spinning, on a busy machine too
+    while (busy - before < 100'000u && std::chrono::steady_clock::now() < giveUpAt) {
+        for (int i = 0; i < 100'000; ++i) spin = spin + 1;
+        ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
+        busy = Units(kernel) + Units(user);
+    }
+    EXPECT_GE(busy - before, 100'000u);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_TRUE(GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user));
-    EXPECT_LT(Units(kernel) + Units(user) - busy, 20'000u);
+    // The 30 ms asleep add far less than 30 ms (300,000 units); the work
+    // around the sleep may add a little on a busy machine.
+    EXPECT_LT(Units(kernel) + Units(user) - busy, 150'000u);
     EXPECT_EQ(Units(creation), 0u);
     EXPECT_EQ(Units(exit), 0u);
 
