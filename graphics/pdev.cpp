@@ -103,6 +103,9 @@ void ReadPdevSettings(Pdev* pdev)
     pdev->machineColorType = Item(pdev, rdmMachineTypeColor);
     pdev->emfSpoolOutput = Item(pdev, rdmExtOutputEMFSpool);
     pdev->color = Item(pdev, dmColor);
+    // A user quality list in use whose colour mode is black and white
+    // prints its pages in black and white, as its job asks the printer to.
+    if (Item(pdev, rdmUseUserMacro) == 1 && Item(pdev, rdmColorMode) == BF_rdmColorMode_3) pdev->color = BF_dmColor_1;
     pdev->copies = static_cast<SHORT>(Item(pdev, dmCopies));
     pdev->colorMatching = static_cast<BYTE>(Item(pdev, rdmColorMatching));
     pdev->icmType = static_cast<BYTE>(Item(pdev, rdmICMType));

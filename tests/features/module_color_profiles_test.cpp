@@ -157,20 +157,19 @@ TEST_F(ColourPagesTest, CommandsRebindTheColourControlsAndTheSampleOfEveryObject
         std::uint16_t command;
         std::uint32_t adjustMode, adjustObject, icmType;
         int binding;  // 0 base, 1 text, 2 line art, 3 image
-        bool qualityModeCleared;
         std::uint16_t intent;  // the first intent control; 0: as the binding left it
     };
     const Case cases[] = {
-        {101, 1, 0, 0, 1, false, 0},
-        {102, 1, 0, 0, 2, false, 0},
-        {103, 1, 0, 0, 3, false, 0},
-        {107, 1, 0, 0, 0, false, 0},
-        {104, 1, 2, 0, 1, true, rdmICMIntent},            // ICM type 0: the common intent
-        {105, 1, 1, 1, 2, true, wdmICMIntentLine},        // ICM type 1: the object's intent
-        {106, 1, 0, 2, 3, true, wdmICMIntentText},        // by the object, not by the command
-        {108, 0, 2, 1, 0, true, rdmICMIntent},            // one set of values: kept from the binding
-        {109, 1, 2, 1, 3, true, wdmICMIntentImage},
-        {109, 1, 0, 0, 1, true, rdmICMIntent},
+        {101, 1, 0, 0, 1, 0},
+        {102, 1, 0, 0, 2, 0},
+        {103, 1, 0, 0, 3, 0},
+        {107, 1, 0, 0, 0, 0},
+        {104, 1, 2, 0, 1, rdmICMIntent},            // ICM type 0: the common intent
+        {105, 1, 1, 1, 2, wdmICMIntentLine},        // ICM type 1: the object's intent
+        {106, 1, 0, 2, 3, wdmICMIntentText},        // by the object, not by the command
+        {108, 0, 2, 1, 0, rdmICMIntent},            // one set of values: kept from the binding
+        {109, 1, 2, 1, 3, wdmICMIntentImage},
+        {109, 1, 0, 0, 1, rdmICMIntent},
     };
     const std::uint16_t rows[][6] = {
         {1021, 2258, rdmDitherType, wdmDitherTypeText, wdmDitherTypeLine, wdmDitherTypeImage},
@@ -209,7 +208,9 @@ TEST_F(ColourPagesTest, CommandsRebindTheColourControlsAndTheSampleOfEveryObject
         }
         const std::array<std::uint16_t, 6> words = SampleItems();
         EXPECT_TRUE(std::equal(words.begin(), words.end(), sample[c.binding]));
-        EXPECT_EQ(Get(rdmDstResolutionBoth) == 255u, c.qualityModeCleared);
+        // The quality page's resolution is a setting of its own, which no
+        // command of the colour details changes.
+        EXPECT_EQ(Get(rdmDstResolutionBoth), 1u);
         const std::uint16_t intent = c.intent != 0 ? c.intent
                                      : c.binding == 0 ? static_cast<std::uint16_t>(rdmICMIntent)
                                                       : static_cast<std::uint16_t>(wdmICMIntentText + c.binding - 1);
@@ -288,19 +289,20 @@ TEST_F(ColourPagesTest, ASystemWithoutColourMatchingLoadsAFileWithTheDefaultMatc
     ClosePage(page);
 }
 
-TEST_F(ColourPagesTest, SwitchingTheObjectRebindsOpenControlsAndClearsTheQualityMode)
+TEST_F(ColourPagesTest, SwitchingTheObjectRebindsOpenControlsAndKeepsTheResolution)
 {
     Set(rdmAdjustMode, 1);
     Set(rdmAdjustObject, 0);
     HWND quality = OpenSheetPage(1006);
-    ASSERT_GE(ui_.cursel(Control(quality, 2632)), 0);
+    const int resolution = ui_.cursel(Control(quality, 2632));
+    ASSERT_GE(resolution, 0);
     HWND balance = OpenPage(1038);
     Set(rdmBrightness, 5);
     Set(wdmBrightnessImage, static_cast<std::uint32_t>(-20));
 
     Set(rdmAdjustObject, 2);
     ColorModuleCommandUi(context_, 109, nullptr);
-    EXPECT_EQ(ui_.cursel(Control(quality, 2632)), -1);
+    EXPECT_EQ(ui_.cursel(Control(quality, 2632)), resolution);
     EXPECT_EQ(BoundId(1038, 2264), wdmBrightnessImage);
     EXPECT_EQ(BoundId(1038, 2263), wdmBrightnessImage);
     // The page shows the image's value once it refreshes.

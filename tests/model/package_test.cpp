@@ -112,7 +112,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 76u);
+    EXPECT_EQ(state->judges.size(), 79u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -177,16 +177,16 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 27u);
+    ASSERT_EQ(job.size(), 29u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[23].block);
-    EXPECT_EQ(job[23].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[23].block->elseList.empty());
+    ASSERT_TRUE(job[25].block);
+    EXPECT_EQ(job[25].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[25].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;
@@ -198,6 +198,15 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     ASSERT_TRUE(job[15].block);
     EXPECT_EQ(job[15].block->thenList.size(), 4u);
     EXPECT_TRUE(job[15].block->elseList.empty());
+    // The colour mode: black and white; colour without a user quality
+    // list; the list's own colour mode with one.
+    for (const int line : {17, 18, 19}) {
+        ASSERT_TRUE(job[line].block) << line;
+        EXPECT_TRUE(job[line].block->elseList.empty()) << line;
+    }
+    EXPECT_EQ(job[17].block->thenList[0].stringNumber, 14);
+    EXPECT_EQ(job[18].block->thenList[0].stringNumber, 15);
+    EXPECT_EQ(job[19].block->thenList[0].symbolKey, names_.FindSymbol("KSD_rdmColorMode")->key);
     EXPECT_EQ(state->header.deviceFonts.size(), 5u);
     EXPECT_EQ(state->header.fontCartridges.size(), 2u);
     EXPECT_EQ(state->header.fontCartridges[0].fontId, 101);

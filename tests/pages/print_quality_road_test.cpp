@@ -182,3 +182,75 @@ TEST_F(PrintQualityRoad, TheColourModeDecidesTheColoursOfEveryPrintType)
 
 }  // namespace
 }  // namespace vexl::test
+
+namespace vexl::test {
+namespace {
+
+struct ColourTexts {
+    UiLanguage language;
+    const char* name;
+    const char16_t* colour;
+    const char16_t* blackAndWhite;
+};
+
+class QualityListColourRoad : public PrintQualityRoad, public ::testing::WithParamInterface<ColourTexts> {
+protected:
+    void SetUp() override
+    {
+        language_ = GetParam().language;
+        PrintQualityRoad::SetUp();
+        ui_.answerMessageBoxesByDefault(true);
+    }
+};
+
+// The colour the job asks for is the colour the person sees chosen: in
+// colour, the colour mode of the user quality list in use (automatic,
+// colour, black and white); in black and white, black and white whatever
+// the list says; without a list, the basic page's colour. A list in black
+// and white prints its pages in greys.
+TEST_P(QualityListColourRoad, TheJobCarriesTheColourModeOfTheQualityListInUse)
+{
+    struct Case {
+        bool colour;   // the basic page's colour
+        int listMode;  // the row of the list's colour mode, -1 for no list in use
+        const char* colorMode;
+        bool grey;
+    };
+    const Case cases[] = {
+        {true, 0, "AUTO", false}, {true, 1, "COLOR", false},  {true, 2, "MONO", true},
+        {false, 1, "MONO", true}, {true, -1, "COLOR", false}, {false, -1, "MONO", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.colour ? "colour" : "black and white") + ", list mode row " +
+                     std::to_string(c.listMode));
+        const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+            Select(ShowSheetPage(frame, 1002), 2044, c.colour ? GetParam().colour : GetParam().blackAndWhite);
+            if (c.listMode < 0) return;
+            HWND quality = ShowSheetPage(frame, 1006);
+            if (ui_.checked(Control(quality, 2133)) == 0) Click(quality, 2133);
+            OnDialogOf(quality, 2136, 1021, [&](HWND dialog) {
+                SelectRow(dialog, 2260, c.listMode);
+                EXPECT_EQ(ui_.cursel(Control(dialog, 2260)), c.listMode);
+                ui_.pressButton(dialog, IDOK);
+            });
+        });
+        const std::string listing = PrintedListing(out);
+        for (const char* mode : {"AUTO", "COLOR", "MONO"})
+            EXPECT_EQ(Says(listing, std::string("@PJL SET COLORMODE=") + mode), mode == std::string(c.colorMode))
+                << mode;
+        ASSERT_FALSE(FieldValues(listing, "format").empty()) << "the document has no image";
+        EXPECT_EQ(ColoursNotGrey(listing).empty(), c.grey);
+        EXPECT_EQ(ColourImages(listing) == 0, c.grey);
+    }
+}
+
+const ColourTexts kColourTexts[] = {
+    {UiLanguage::US, "us", u"Colour", u"Black and white"},
+    {UiLanguage::GM, "gm", u"Farbe", u"Schwarzwei\u00df"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, QualityListColourRoad, ::testing::ValuesIn(kColourTexts),
+                         [](const ::testing::TestParamInfo<ColourTexts>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexl::test

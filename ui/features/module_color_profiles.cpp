@@ -67,8 +67,6 @@ constexpr std::uint16_t kPageModifyProfile = kPageCmmmodprofile;    // 4012
 constexpr std::uint16_t kPageDensity = kPageDialogDensity;          // 4024
 constexpr std::uint16_t kPageFileReference = kPageFilerefer;        // 4003
 
-constexpr std::uint16_t kQualityModeCombo = 2632;
-constexpr std::uint16_t kDensityCombo = 3029;
 constexpr std::uint16_t kIntentControl = 2574;
 constexpr std::uint16_t kProfileList = 2256;
 constexpr std::uint16_t kProfileName = 2823;
@@ -241,16 +239,6 @@ void MarkChanged(SettingItemDescriptor* descriptor)
         descriptor->stateBits = static_cast<std::uint16_t>((descriptor->stateBits & ~kItemChangeMarkMask) | 1);
 }
 
-// The item a control shows is set to -1 and its combo shows no row.
-void ClearComboSelection(DriverContext* context, std::uint16_t controlId)
-{
-    PageItem* control = FirstControl(context, controlId);
-    if (control == nullptr) return;
-    if (HWND window = ItemWindow(control)) SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    if (SettingItemDescriptor* descriptor = ItemDescriptor(context, control))
-        WriteItemValue(context, descriptor, static_cast<std::uint32_t>(-1));
-}
-
 void RefreshCurrentPage(DriverContext* context)
 {
     if (PageDesc* page = FindPage(context, context->currentPageId)) RefreshPage(context, page, TRUE);
@@ -299,7 +287,6 @@ void RebindObjects(DriverContext* context, ColorBinding binding)
 // their own; with one set of values for all objects it keeps its binding.
 void BindIntent(DriverContext* context)
 {
-    ClearComboSelection(context, kQualityModeCombo);
     PageItem* intent = FirstControl(context, kIntentControl);
     if (intent == nullptr || GetItemValue(context, rdmAdjustMode) == 0) return;
     std::uint16_t itemId = 0;
@@ -320,7 +307,6 @@ void BindIntent(DriverContext* context)
 void RebindAndIntent(DriverContext* context, ColorBinding binding)
 {
     RebindObjects(context, binding);
-    ClearComboSelection(context, kQualityModeCombo);
     BindIntent(context);
 }
 
@@ -407,7 +393,12 @@ int ColorModuleCommandUi(DriverContext* context, std::uint16_t command, void* pr
     if (!HasWork(context)) return 0;
     switch (command) {
     case kCmdClearQualityMode:
-        ClearComboSelection(context, kQualityModeCombo);
+    case kCmdClearDensity:
+        // These would leave a quality or density mode that the details no
+        // longer match with none chosen. The quality page shows no such
+        // mode: its 2632 is the resolution and its 3029 the toner save,
+        // settings of their own that no detail changes, so nothing is
+        // cleared.
         return 1;
     case kCmdBindText:
     case kCmdBindText + 1:
@@ -449,9 +440,6 @@ int ColorModuleCommandUi(DriverContext* context, std::uint16_t command, void* pr
         RebuildProfileList(context);
         SelectProfileEntry(context, GetProfileCount(context) - 1);
         RefreshCurrentPage(context);
-        return 1;
-    case kCmdClearDensity:
-        ClearComboSelection(context, kDensityCombo);
         return 1;
     case kCmdSelectQualityList:
         SelectQualityListRow(context);
