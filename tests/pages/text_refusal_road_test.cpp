@@ -161,6 +161,22 @@ protected:
         return layout;
     }
 
+    // The document sheet on the printer's own settings, its layout page in
+    // front with the stamp switched on as the person switches it; the
+    // handed-back DEVMODE in out, the sheet's answer returned.
+    LONG OnLayoutWithStampSwitched(std::vector<std::uint8_t>& out,
+                                   const std::function<void(HWND frame, HWND layout)>& script)
+    {
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        out.assign(in.size(), 0);
+        return RunAddedSheet(out, in, [&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, kLayoutPage);
+            ASSERT_NE(layout, nullptr);
+            Click(layout, kStampSwitch);
+            script(frame, layout);
+        });
+    }
+
     std::vector<std::u16string> StampRows(HWND frame)
     {
         HWND layout = StampPage(frame);
@@ -285,12 +301,8 @@ TEST_P(TextRefusalRoad, TheSheetStaysOnACopyGuardTextItRefuses)
     const Language& lang = GetParam();
     for (const EndingCase& e : kEndings) {
         SCOPED_TRACE(e.name);
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            HWND layout = ShowSheetPage(frame, kLayoutPage);
-            ASSERT_NE(layout, nullptr);
-            Click(layout, kStampSwitch);
+        std::vector<std::uint8_t> out;
+        const LONG answer = OnLayoutWithStampSwitched(out, [&](HWND frame, HWND layout) {
             const std::u16string typed = u"COPY " + lang.otherScript;
             const Seen seen = TypeAndEnd(layout, frame, kCopyGuardText, typed, e.ending);
             ExpectRefused(seen, lang.charactersReason, typed);
@@ -318,12 +330,8 @@ TEST_P(TextRefusalRoad, ASheetStaysOnATextOfBlanksAlone)
     const Language& lang = GetParam();
     for (const EndingCase& e : kEndings) {
         SCOPED_TRACE(e.name);
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-            HWND layout = ShowSheetPage(frame, kLayoutPage);
-            ASSERT_NE(layout, nullptr);
-            Click(layout, kStampSwitch);
+        std::vector<std::uint8_t> out;
+        const LONG answer = OnLayoutWithStampSwitched(out, [&](HWND frame, HWND layout) {
             ExpectRefused(TypeAndEnd(layout, frame, kCopyGuardText, u"    ", e.ending), lang.blanksReason, u"    ");
             if (!IsWindow(frame)) return;
             const Seen right = TypeAndEnd(layout, frame, kCopyGuardText, u"  COPY A  ", Ending::OkButton);
