@@ -1,8 +1,8 @@
 // The printer-data and registry values of the interface library that other
 // components of the driver package read by name: the file names of the
 // driver's libraries, the help and log file names, the printer's own name,
-// the administrator lock values and bytes, the font substitution tables,
-// single settings under their item names and the print-log defaults.
+// the administrator lock values and bytes, the font substitution tables
+// and the print-log defaults.
 //
 // Texts are REG_SZ with their terminator counted, except
 // "SPLUserModePrinterDriver" and "DriverIniFileName", whose byte count is
