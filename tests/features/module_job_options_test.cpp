@@ -311,6 +311,9 @@ TEST_F(JobOptionPageTest, PastesFollowTheRulesOfTheirEdits)
         {4019, 2988, u"key", u""},
         {4029, 3110, u"12", u""},
     };
+    // The network key is pasted with secure authentication of the user.
+    SetItemValue(context_, rdmPrnFuncAuthenticationMode, 1);
+    SetItemValue(context_, rdmPrnFuncAuthenticationSecureMode, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pageId) + "/" + std::to_string(c.controlId) + " " +
                      std::string(c.clipboard.begin(), c.clipboard.end()));
@@ -343,6 +346,9 @@ TEST_F(JobOptionPageTest, TypedCharactersFollowTheRulesOfTheirEdits)
         {4021, 2999, 0, u"n\u00e9t", u"nt"},
         {4022, 3003, 0, u"a:b\"c", u"abc"},
     };
+    // The network key is typed with secure authentication of the user.
+    SetItemValue(context_, rdmPrnFuncAuthenticationMode, 1);
+    SetItemValue(context_, rdmPrnFuncAuthenticationSecureMode, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pageId) + "/" + std::to_string(c.controlId));
         SetItemValue(context_, rdmPrnMethod, c.printType);

@@ -189,6 +189,14 @@ def tasks(w):
             device(), tab(AUTHENTICATION), click(2989), close("OK"), device(), tab(AUTHENTICATION), look(),
             close("Cancel"),
         ],
+        "network_key_greyed_with_secure_authentication": [
+            device(), tab(AUTHENTICATION), click(2989), click(2990), type_text(2988, "4711"), click(2990),
+            close("OK"), device(), tab(AUTHENTICATION), look(), close("Cancel"),
+        ],
+        "network_key_greyed_with_the_user_by_enter": [
+            device(), tab(AUTHENTICATION), click(2989), click(2990), type_text(2988, "4711"), click(2989),
+            key("Enter"), device(), tab(AUTHENTICATION), look(), close("Cancel"),
+        ],
         "tray_name_of_blanks_refused_then_kept": [
             device(), tab(TRAY_NAMES), type_text(2193, "   "), key("Tab"), answer("OK"), type_text(2193, "Abc"),
             close("OK"), device(), tab(TRAY_NAMES), look(), close("Cancel"),
@@ -214,9 +222,8 @@ TERMINAL_SERVER = 2
 
 def main():
     findings = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--findings" else None
+    # The corpus keeps the roads the explorer found beside these seeds.
     os.makedirs(CORPUS, exist_ok=True)
-    for old in os.listdir(CORPUS):
-        os.remove(os.path.join(CORPUS, old))
     written = 0
     for language, machine in MACHINES.items():
         for name, steps in tasks(WORDS[language]).items():

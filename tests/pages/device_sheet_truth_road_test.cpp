@@ -210,6 +210,78 @@ TEST_P(DeviceSheetTruthRoad, TheAuthenticationSwitchesClosedWithOkAreKept)
     EXPECT_EQ(shownNext("authentication-off-kept-4019"), (std::vector<LRESULT>{BST_UNCHECKED, BST_UNCHECKED}));
 }
 
+// What the authentication switches carry is greyed with them: the network
+// key goes with either switch, secure authentication and the user's name
+// and password (the "Authentication..." button) with the user's switch. A
+// key typed and then left without its switch empties where the person sees
+// it, and the sheet, ended by its OK button or by Enter, asks for no key and
+// keeps what it showed.
+TEST_P(DeviceSheetTruthRoad, WhatTheAuthenticationSwitchesCarryIsGreyedWithThem)
+{
+    constexpr WORD kKey = 2988, kAuthenticate = 2989, kSecure = 2990, kAuthenticationButton = 3313;
+    struct Case {
+        WORD switchedOff;
+        bool byEnter;
+        const char* name;
+    };
+    const Case cases[] = {
+        {kSecure, false, "secure-off-ok"},
+        {kSecure, true, "secure-off-enter"},
+        {kAuthenticate, false, "user-off-ok"},
+        {kAuthenticate, true, "user-off-enter"},
+    };
+    struct Shown {
+        bool checked[2];
+        bool enabled[4];
+        std::u16string key;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto look = [this](HWND page) {
+        Shown shown{};
+        shown.checked[0] = ui_.checked(Control(page, kAuthenticate));
+        shown.checked[1] = ui_.checked(Control(page, kSecure));
+        const WORD ids[] = {kKey, kAuthenticate, kSecure, kAuthenticationButton};
+        for (int i = 0; i < 4; ++i) shown.enabled[i] = IsWindowEnabled(Control(page, ids[i])) != FALSE;
+        shown.key = ui_.text(Control(page, kKey));
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool userOff = c.switchedOff == kAuthenticate;
+        const Shown expected{{!userOff, false}, {false, true, !userOff, !userOff}, u""};
+        Shown onTheSheet{}, next{};
+        bool keyAsked = false;
+        ui_.onDialog(4021, [&](HWND retype) {
+            keyAsked = true;
+            ui_.pressButton(retype, IDCANCEL);
+        });
+        OnDeviceSheet([&](HWND frame) {
+            HWND page = ShowSheetPage(frame, 4019);
+            for (const WORD id : {kAuthenticate, kSecure})
+                if (!ui_.checked(Control(page, id))) Click(page, id);
+            EXPECT_TRUE(IsWindowEnabled(Control(page, kKey)));
+            Type(page, kKey, u"net1");
+            Click(page, c.switchedOff);
+            onTheSheet = look(page);
+            WritePng(frame, Picture(std::string("authentication-") + c.name + "-4019"));
+            if (c.byEnter) {
+                ui_.key(VK_RETURN, true);
+                ui_.key(VK_RETURN, false);
+                Pump();
+            } else {
+                PressSheetButton(frame, PSBTN_OK);
+            }
+        });
+        OnDeviceSheet([&](HWND frame) {
+            next = look(ShowSheetPage(frame, 4019));
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_TRUE(onTheSheet == expected);
+        EXPECT_TRUE(next == expected);
+        EXPECT_FALSE(keyAsked);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DeviceSheetTruthRoad, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 

@@ -103,7 +103,10 @@ TEST_F(DialogLaunchersRoad, TheDeviceSheetOpensTheLockTheVersionAndAuthenticatio
         ASSERT_NE(init, nullptr);
         Opens(init, 3310, 4031, [&](HWND lock) { Opens(lock, 3157, 4032); });
         Opens(init, 2112, 1025);
-        Opens(ShowSheetPage(frame, 4019), 3313, 4022);
+        // The user's name and password are asked for while the user is authenticated.
+        HWND advanced = ShowSheetPage(frame, 4019);
+        Click(advanced, 2989);
+        Opens(advanced, 3313, 4022);
         // The user code: its change dialog, behind it the code's entry.
         Opens(ShowSheetPage(frame, 1008), 3346, 1026, [&](HWND change) { Opens(change, 2502, 1027); });
         PressSheetButton(frame, PSBTN_CANCEL);

@@ -877,6 +877,23 @@ int ConfirmNetworkKey(DriverContext* context, PageDesc* page)
     return 0;
 }
 
+// A switch turned off greys what it carried: secure authentication goes
+// with the user's, and the network key with either. What is greyed is
+// emptied where the person sees it, as the sheet's OK would hand it over.
+void EmptyUnusedAuthentication(DriverContext* context, PageDesc* page)
+{
+    const bool authenticated = GetItemValue(context, rdmPrnFuncAuthenticationMode) != 0;
+    if (!authenticated && GetItemValue(context, rdmPrnFuncAuthenticationSecureMode) != 0) {
+        SetItemValue(context, rdmPrnFuncAuthenticationSecureMode, 0);
+        RefreshPage(context, page, TRUE);
+    }
+    if (authenticated && GetItemValue(context, rdmPrnFuncAuthenticationSecureMode) != 0) return;
+    if (ItemText(context, wdmAuthenticationNetworkKey, kNetworkKeyChars).empty()) return;
+    SetItemText(context, wdmAuthenticationNetworkKey, u"");
+    ShowStoredEditText(context, page, kControlNetworkKey);
+    ClearUiFlags(context, kUiFlagNetworkKeyDue);
+}
+
 int HandleAdvancedPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
                        LPARAM lParam)
 {
@@ -904,6 +921,7 @@ int HandleAdvancedPage(DriverContext* context, PageDesc* page, PageItem* item, s
     const std::uint32_t value = GetControlItemValue(context, item);
     if ((!checked && value == 1) || (checked && value == 0)) {
         NotifyPageControl(context, page, item, wParam, lParam);
+        EmptyUnusedAuthentication(context, page);
         return 1;
     }
     return 0;
