@@ -4,6 +4,7 @@
 #include "host/engine/print_job.h"
 #include "platform/commctrl.h"
 #include "platform/file_dialogs.h"
+#include "platform/gdi_surface.h"
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler.h"
@@ -168,6 +169,10 @@ void Explorer::Run()
     ui_.chooseMessageBoxAnswers([this](const windows::MessageBoxRecord& box) { return AnswerBox(box); });
     // Whatever an earlier road parked in the libraries has had its time.
     ui_.advance(3'600'000);
+    // The texts earlier roads drew went with their windows; the layout check
+    // reads those of this road's, and a long run's log would grow with every
+    // road it made.
+    gdi::ClearTextLog();
 
     std::size_t gdiLeft = ui_.gdiLeaks();
     for (std::size_t opened = 0; opened < kMostOpenings && !input_.empty() && loopSteps_ <= kMostActions; ++opened) {
