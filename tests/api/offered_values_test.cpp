@@ -35,6 +35,7 @@ struct OfferedList {
     std::uint32_t candidates;  // values 0 .. candidates - 1 are tried for "taken means offered" (0: not tried)
     bool regionPapers;         // the region papers 1024 to 1028 are tried too
     WORD spoolerList;          // the DeviceCapabilitiesW list that offers the values too (0: none)
+    bool onEveryPrinter = true;  // false: the interface's test printer has no such setting
 };
 
 const OfferedList kLists[] = {
@@ -45,6 +46,8 @@ const OfferedList kLists[] = {
     {"output tray", 6, VEXLDRV_STATUS_OUTPUT_TRAY, 0, false, 0},
     {"paper size", 10, VEXLDRV_STATUS_PAPER_SIZE, 600, false, DC_PAPERS},
     {"output paper size", 15, VEXLDRV_STATUS_OUTPUT_PAPER_SIZE, 600, true, 0},
+    // The authentication levels the device sheet's advanced page offers.
+    {"authentication level", VEXLDRV_CAPS_AUTHENTICATION_LEVELS, VEXLDRV_STATUS_NETWORK_KEY, 4, false, 0, false},
 };
 
 class OfferedValuesTest : public MachineTest, public testing::WithParamInterface<Printer> {
@@ -163,7 +166,9 @@ TEST_P(OfferedValuesTest, EveryOfferedValueIsWrittenAndReadBack)
 {
     for (const OfferedList& list : kLists) {
         const Values offered = Capability(list.capability);
-        EXPECT_FALSE(offered.empty()) << list.name;
+        if (list.onEveryPrinter || GetParam() == Printer::Package) {
+            EXPECT_FALSE(offered.empty()) << list.name;
+        }
         for (std::uint32_t value : offered) {
             SCOPED_TRACE(testing::Message() << list.name << " " << value);
             EXPECT_NE(Write(list.status, value), -1) << "code " << library_.getLastError(instance_);
