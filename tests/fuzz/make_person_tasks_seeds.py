@@ -197,6 +197,9 @@ def tasks(w):
             device(), tab(AUTHENTICATION), click(2989), click(2990), type_text(2988, "4711"), click(2989),
             key("Enter"), device(), tab(AUTHENTICATION), look(), close("Cancel"),
         ],
+        "print_size_chosen_by_the_keyboard_prints_on_it": [
+            document(), tab(PRESETS), arrow(2023), close("OK"), print_job(),
+        ],
         "tray_name_of_blanks_refused_then_kept": [
             device(), tab(TRAY_NAMES), type_text(2193, "   "), key("Tab"), answer("OK"), type_text(2193, "Abc"),
             close("OK"), device(), tab(TRAY_NAMES), look(), close("Cancel"),

@@ -1,16 +1,19 @@
 #include "person_rules.h"
 
+#include "common/core/items.h"
 #include "fuzz_support.h"
 #include "platform/commctrl.h"
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
 #include "support/layout_check.h"
+#include "support/model_context.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -462,7 +465,7 @@ const std::map<std::string, std::map<long, std::string>>& DescriptionCommands()
             std::string_view line = text.substr(0, end);
             text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (line.rfind("*KSD_dm", 0) != 0) continue;
+            if (line.rfind("*KSD_dm", 0) != 0 && line.rfind("*KSD_rdmOutPaperSize ", 0) != 0) continue;
             const std::size_t space = line.find(' ');
             const std::size_t colon = line.find(": \"");
             if (space == std::string_view::npos || colon == std::string_view::npos || colon < space) continue;
@@ -483,6 +486,30 @@ const std::map<std::string, std::map<long, std::string>>& DescriptionCommands()
     return commands;
 }
 
+// The print size a DEVMODE holds (rdmOutPaperSize, in its private part):
+// the paper the printer scales the pages onto, or 1024, the document's own.
+long PrintSizeOf(const DEVMODEW& devmode)
+{
+    constexpr long kSameAsPaper = 1024;
+    const std::size_t size = std::size_t{devmode.dmSize} + devmode.dmDriverExtra;
+    if (size > kSettingsStoreSize) return kSameAsPaper;
+    test::ModelContext model;
+    std::memcpy(model.bytes(), &devmode, size);
+    return static_cast<long>(GetItemValue(model.get(), rdmOutPaperSize));
+}
+
+// What the job sends in place of a command it lacks: its line of the same
+// setting ("@PJL SET PAPER=A3\r\n" for "@PJL SET PAPER=A4\r\n").
+std::string WhatTheJobSays(const std::string& command, const std::string& listing)
+{
+    const std::size_t equals = command.find('=');
+    if (equals == std::string::npos) return " (the job sends no such line)";
+    const std::size_t at = listing.find(command.substr(0, equals + 1));
+    if (at == std::string::npos) return " (the job sends no such line)";
+    const std::size_t end = listing.find("\\r\\n", at);
+    return " (the job sends " + listing.substr(at, end == std::string::npos ? std::string::npos : end - at) + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing)
@@ -491,13 +518,21 @@ std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::
     const auto& commands = DescriptionCommands();
     for (const PublicField& field : kJobFields) {
         if ((devmode.dmFields & field.bit) == 0) continue;
-        const auto options = commands.find(field.name);
+        auto options = commands.find(field.name);
         if (options == commands.end()) continue;
-        const long value = devmode.*field.member;
+        long value = devmode.*field.member;
+        // A print size chosen is the paper the job asks for.
+        if (const auto printSizes = commands.find("rdmOutPaperSize");
+            field.bit == DM_PAPERSIZE && printSizes != commands.end() &&
+            printSizes->second.count(PrintSizeOf(devmode)) != 0) {
+            options = printSizes;
+            value = PrintSizeOf(devmode);
+        }
         const auto command = options->second.find(value);
         if (command == options->second.end()) continue;
         if (listing.find(command->second) == std::string::npos)
-            missing.push_back(std::string(field.name) + " " + std::to_string(value) + ": " + command->second);
+            missing.push_back(std::string(field.name) + " " + std::to_string(value) + ": " + command->second +
+                              WhatTheJobSays(command->second, listing));
     }
     if ((devmode.dmFields & DM_COPIES) != 0) {
         const std::string copies = "@PJL SET COPIES=" + std::to_string(devmode.dmCopies) + "\\r\\n";
