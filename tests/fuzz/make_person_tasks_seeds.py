@@ -200,6 +200,9 @@ def tasks(w):
         "print_size_chosen_by_the_keyboard_prints_on_it": [
             document(), tab(PRESETS), arrow(2023), close("OK"), print_job(),
         ],
+        "preset_name_typed_then_change_cancelled": [
+            document(), type_text(2408, "12,5"), click(2003), close("Cancel"), close("Cancel"),
+        ],
         "tray_name_of_blanks_refused_then_kept": [
             device(), tab(TRAY_NAMES), type_text(2193, "   "), key("Tab"), answer("OK"), type_text(2193, "Abc"),
             close("OK"), device(), tab(TRAY_NAMES), look(), close("Cancel"),
@@ -217,7 +220,11 @@ def tasks(w):
 # Tasks whose road still meets a fault of the driver: written only with
 # --findings <folder>, outside the corpus the tests replay, until the fault
 # is mended.
-FINDINGS = set()
+FINDINGS = {
+    # The name typed on the presets page is replaced by the preset's stored
+    # name when the Change sub-sheet is cancelled.
+    "preset_name_typed_then_change_cancelled",
+}
 
 MACHINES = {"us": 0, "gm": 1}
 TERMINAL_SERVER = 2
