@@ -523,10 +523,11 @@ std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::
         long value = devmode.*field.member;
         // A print size chosen is the paper the job asks for.
         if (const auto printSizes = commands.find("rdmOutPaperSize");
-            field.bit == DM_PAPERSIZE && printSizes != commands.end() &&
-            printSizes->second.count(PrintSizeOf(devmode)) != 0) {
-            options = printSizes;
-            value = PrintSizeOf(devmode);
+            field.bit == DM_PAPERSIZE && printSizes != commands.end()) {
+            if (const long printSize = PrintSizeOf(devmode); printSizes->second.count(printSize) != 0) {
+                options = printSizes;
+                value = printSize;
+            }
         }
         const auto command = options->second.find(value);
         if (command == options->second.end()) continue;
