@@ -203,6 +203,10 @@ def tasks(w):
         "preset_name_typed_then_change_cancelled": [
             document(), type_text(2408, "12,5"), click(2003), close("Cancel"), close("Cancel"),
         ],
+        "preset_name_typed_then_change_closed_by_its_box_then_ok": [
+            document(), type_text(2408, "Mein Satz"), click(2003), close("close box"), close("OK"), document(),
+            look(), close("Cancel"),
+        ],
         "tray_name_of_blanks_refused_then_kept": [
             device(), tab(TRAY_NAMES), type_text(2193, "   "), key("Tab"), answer("OK"), type_text(2193, "Abc"),
             close("OK"), device(), tab(TRAY_NAMES), look(), close("Cancel"),
@@ -220,11 +224,7 @@ def tasks(w):
 # Tasks whose road still meets a fault of the driver: written only with
 # --findings <folder>, outside the corpus the tests replay, until the fault
 # is mended.
-FINDINGS = {
-    # The name typed on the presets page is replaced by the preset's stored
-    # name when the Change sub-sheet is cancelled.
-    "preset_name_typed_then_change_cancelled",
-}
+FINDINGS = set()
 
 MACHINES = {"us": 0, "gm": 1}
 TERMINAL_SERVER = 2

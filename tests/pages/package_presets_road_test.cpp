@@ -397,31 +397,77 @@ TEST_P(PresetNameRoad, ANameTypedForAPresetIsItsNameAfterOk)
         }
 }
 
-// The manager opened and closed in between keeps the name typed for the
-// sheet's preset, and OK renames the preset with it.
-TEST_P(PresetNameRoad, ANameTypedBeforeTheManagerStaysThroughIt)
+// A name typed for the sheet's preset stays through every dialog a preset
+// page opens, however the person ends it, and the sheet's OK renames the
+// preset with it: the manager (its Close) and the Change sub-sheet (its OK,
+// Cancel, Esc or close box), opened from the presets page or the basic page.
+TEST_P(PresetNameRoad, ANameTypedBeforeADialogStaysThroughIt)
 {
-    std::vector<std::uint8_t> in = PrinterDevmode();
-    std::vector<std::uint8_t> out(in.size(), 0);
-    std::u16string afterManager;
-    bool opened = false;
-    const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
-        ChooseStart(frame, 1);
-        HWND basic = ShowSheetPage(frame, 1002);
-        ASSERT_NE(basic, nullptr);
-        Type(basic, 2388, u"Mein Satz");
-        ui_.onDialog(1007, [&](HWND manager) {
+    enum class Ending { Ok, Cancel, Escape, CloseBox };
+    struct Case {
+        const char* label;
+        WORD pageId, edit, button;
+        bool manager;  // else the Change sub-sheet
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"manager from the basic page", 1002, 2388, 2037, true, Ending::Cancel},
+        {"manager from the presets page", 1001, 2408, 2002, true, Ending::Cancel},
+        {"change sheet's ok", 1001, 2408, 2003, false, Ending::Ok},
+        {"change sheet's cancel", 1001, 2408, 2003, false, Ending::Cancel},
+        {"change sheet's esc", 1001, 2408, 2003, false, Ending::Escape},
+        {"change sheet's close box", 1001, 2408, 2003, false, Ending::CloseBox},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::u16string name = u"Mein Satz " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::u16string afterDialog;
+        bool opened = false;
+        const auto endDialog = [&](HWND dialog) {
             opened = true;
-            ui_.pressButton(manager, IDCLOSE);
+            if (c.manager) {
+                ui_.pressButton(dialog, IDCLOSE);
+                return;
+            }
+            switch (c.ending) {
+            case Ending::Ok: PressSheetButton(dialog, PSBTN_OK); break;
+            case Ending::Cancel: PressSheetButton(dialog, PSBTN_CANCEL); break;
+            case Ending::Escape:
+                ui_.setFocus(Control(ShowSheetPage(dialog, 1003), 2084));
+                PressKey(VK_ESCAPE);
+                break;
+            case Ending::CloseBox:
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+                Pump();
+                break;
+            }
+            if (IsWindow(dialog)) PressSheetButton(dialog, PSBTN_CANCEL);
+        };
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            ChooseStart(frame, 1);
+            HWND page = ShowSheetPage(frame, c.pageId);
+            ASSERT_NE(page, nullptr);
+            Type(page, c.edit, name);
+            if (c.manager)
+                ui_.onDialog(1007, endDialog);
+            else
+                ui_.onDialogCaption(addedName_, endDialog);
+            Click(page, c.button);
+            Pump();
+            afterDialog = ui_.text(Control(page, c.edit));
+            PressSheetButton(frame, PSBTN_OK);
         });
-        Click(basic, 2037);
-        afterManager = ui_.text(Control(basic, 2388));
-        PressSheetButton(frame, PSBTN_OK);
-    });
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(afterManager, u"Mein Satz");
-    EXPECT_EQ(StoredName(1), u"Mein Satz");
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(answer, IDOK);
+        EXPECT_EQ(afterDialog, name);
+        EXPECT_EQ(StoredName(1), name);
+        std::u16string again;
+        ChooseAndOkOn(out, [&](HWND frame) { again = ui_.text(Control(ShowSheetPage(frame, 1001), 2408)); });
+        EXPECT_EQ(again, name);
+    }
 }
 
 // A name that would rename the default preset, no preset, or take another

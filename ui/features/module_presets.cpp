@@ -660,6 +660,10 @@ void RealignWatermark(DriverContext* context)
     SetItemValue(context, rdmWmID, 0);
 }
 
+// The Change sub-sheet changes the preset in force: a save stores it (or a
+// new preset, which is then in force), and the sheet takes the preset in
+// force as stored, as after a choice on the page; a name the person typed
+// for it before stays, as the manager keeps it.
 int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
 {
     const int count = StoredPresetCount(context);
@@ -671,6 +675,9 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
         if (PageItem* list = FindPageControl(context, page, kIconList))
             ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
     }
+    int typedRow = -1;
+    const bool typed = FindTypedName(context, typedRow);
+    const std::u16string typedName = HeldText(context, wdmPresetName);
     const int result = LaunchSubDialog(context, kSheetGroupEdit, kPageEdit, PageWindowOf(page));
     const bool accepted = result > 0 && context->workArea->pageEngine.accepted == 1;
     // The request was for this sub-sheet only: a cancelled sheet must not
@@ -679,6 +686,12 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
     if (!accepted) RealignWatermark(context);
     const int grown = StoredPresetCount(context);
     if (grown == count + 1) TakeStoredPreset(context, grown - 1);
+    ReselectPresetKeepingFour(context, page, button);
+    SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName);
+    if (typed && typedRow == CurrentPresetRow(context) && nameItem != nullptr) {
+        SetItemString(context, nameItem, typedName.c_str());
+        NoteTypedName(context, typedRow);
+    }
     // The sub-sheet refreshed its own pages while it saved; the sheet's
     // pages behind it list the stored presets as they are now.
     if (accepted || grown != count) RefreshPresetCombos(context);

@@ -88,8 +88,10 @@ constexpr std::uint16_t kPresetIconList = 2001;
 // The preset page's controls after which no preset is chosen again: the
 // buttons that open the manager and the utility dialog (what those leave is
 // what the sheet holds, an application's settings included, which no preset
-// holds) and the preset-name edit (a name typed there is the person's own).
-constexpr std::uint16_t kKeepingPresetControls[] = {2002, 3010, 2408};
+// holds), the Change button (its handling takes the preset the sub-sheet
+// leaves in force itself, keeping a name typed for it) and the preset-name
+// edit (a name typed there is the person's own).
+constexpr std::uint16_t kKeepingPresetControls[] = {2002, 2003, 3010, 2408};
 constexpr std::uint16_t kStampBitmapEdit = 2341;
 constexpr std::uint16_t kOverlayFileEdit = 2586;
 
@@ -498,6 +500,8 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
 
 constexpr WORD kComboControlType = 48;
 
+}  // namespace
+
 // After a handled command on the preset page the current stored preset is
 // chosen again, keeping the tray, media, output tray and colour. A choice
 // the person made in one of the page's own lists is kept too, with every
@@ -524,6 +528,8 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
+
+namespace {
 
 INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam, LPARAM lParam)
 {

@@ -69,6 +69,10 @@ struct PresetLookups {
 };
 void SetPresetLookups(const PresetLookups& lookups);
 const PresetLookups& GetPresetLookups();
+// After a handled command on the preset page the current stored preset is
+// chosen again, keeping the tray, media, output tray and colour, and a
+// choice the person made in one of the page's own lists (the chooser).
+void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser);
 // The UI entry InitPageSet bound to the item (a spin control takes the one
 // of the control it steps); 0 before the binding or without one.
 model::BlockOffset GetBoundUiEntry(const PageItem* item);
