@@ -203,6 +203,9 @@ def tasks(w):
         "preset_name_typed_then_change_cancelled": [
             document(), type_text(2408, "12,5"), click(2003), close("Cancel"), close("Cancel"),
         ],
+        "preset_name_typed_then_paper_type_chosen": [
+            document(), type_text(2408, "Mein Satz"), choose(2013, 1), look(), close("OK"),
+        ],
         "preset_name_typed_then_change_closed_by_its_box_then_ok": [
             document(), type_text(2408, "Mein Satz"), click(2003), close("close box"), close("OK"), document(),
             look(), close("Cancel"),

@@ -470,6 +470,42 @@ TEST_P(PresetNameRoad, ANameTypedBeforeADialogStaysThroughIt)
     }
 }
 
+// A choice in one of the presets page's own lists keeps the preset in force,
+// and a name typed for it before: the page shows it, and OK renames the
+// preset with it.
+TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
+{
+    struct Case {
+        const char* label;
+        WORD list;
+    };
+    const Case cases[] = {{"paper source", 2007}, {"paper type", 2013}, {"output tray", 2011}, {"orientation", 2009}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::u16string name = u"Mein Satz " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::u16string afterChoice;
+        const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
+            HWND presets = ChooseStart(frame, 1);
+            ASSERT_NE(presets, nullptr);
+            Type(presets, 2408, name);
+            HWND list = Control(presets, c.list);
+            ASSERT_NE(list, nullptr);
+            const int rows = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+            const int chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+            ASSERT_GT(rows, 1);
+            SelectRow(presets, c.list, chosen == rows - 1 ? 0 : rows - 1);
+            afterChoice = ui_.text(Control(presets, 2408));
+            PressSheetButton(frame, PSBTN_OK);
+        });
+        EXPECT_EQ(answer, IDOK);
+        EXPECT_EQ(afterChoice, name);
+        EXPECT_EQ(StoredName(1), name);
+    }
+}
+
 // A name that would rename the default preset, no preset, or take another
 // preset's name is refused when the sheet takes OK: the reason is shown, the
 // sheet stays open on the preset page's name edit, every name edit shows the

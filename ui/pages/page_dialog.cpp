@@ -85,6 +85,8 @@ constexpr std::uint16_t kCommandDocumentApply = 326;
 constexpr std::uint16_t kPresetNameEdit = 2145;
 constexpr std::uint16_t kManagerList = 2139;
 constexpr std::uint16_t kPresetIconList = 2001;
+// A preset's name, its end included.
+constexpr int kPresetNameChars = 38;
 // The preset page's controls after which no preset is chosen again: the
 // buttons that open the manager and the utility dialog (what those leave is
 // what the sheet holds, an application's settings included, which no preset
@@ -469,7 +471,7 @@ INT_PTR SavePresetCommand(DriverContext* context, PageDesc* page, HWND window, W
     bool appended = false;
     if (GetItemOption(context, rdmPresetNo) < kPresetOptionFirst) {
         WCHAR file[MAX_PATH] = {};
-        WCHAR name[38] = {};
+        WCHAR name[kPresetNameChars] = {};
         WCHAR comment[514] = {};
         SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName);
         SettingItemDescriptor* commentItem = FindItem(context, wdmPresetComment);
@@ -521,11 +523,17 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     }
     std::vector<std::uint32_t> values;
     for (const std::uint16_t id : kept) values.push_back(GetItemOption(context, id));
+    // The preset in force stays the preset of a choice on the page, and so
+    // does a name the person typed for it.
+    SettingItemDescriptor* nameItem = pageChoice ? FindItem(context, wdmPresetName) : nullptr;
+    WCHAR name[kPresetNameChars] = {};
+    if (nameItem != nullptr) GetItemString(context, nameItem, name, kPresetNameChars);
     SelectPreset(context, row);
     // The preset's own load is no change of the person's: naming the preset
     // again keeps the preset marker from taking it for one.
     SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
+    if (nameItem != nullptr) SetItemString(context, nameItem, name);
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
 
