@@ -193,7 +193,7 @@ bool WriteText(const WCHAR* section, const std::u16string& key, const std::u16st
 
 // The install lists, header, printer items, custom sizes, stamps and the
 // scenario stamp of the main file.
-bool WritePackageMain(ScenarioExport& work)
+bool WritePackageMainKeys(ScenarioExport& work)
 {
     const WCHAR* package = work.package.c_str();
     const WCHAR* language = work.language.c_str();
@@ -231,6 +231,16 @@ bool WritePackageMain(ScenarioExport& work)
     }
     WriteScenarioStamp(package, work.context);
     return WriteText(kScenarioSection, u"DefaultRstName", work.chosenFile, package);
+}
+
+// The main file's keys, a thousand and more, are written in one batch of
+// the file: written one by one, each would read and write the file again.
+bool WritePackageMain(ScenarioExport& work)
+{
+    const WCHAR* package = work.package.c_str();
+    const bool batched = BeginProfileBatch(package) != FALSE;
+    const bool written = WritePackageMainKeys(work);
+    return (!batched || EndProfileBatch(package) != FALSE) && written;
 }
 
 // One preset or quality file: the list entry's file gives its printer
