@@ -154,11 +154,12 @@ int ReadPresetFile(DriverContext* instance, std::uint32_t, void* out, std::uint3
     }
     if (GetSettingsFileError(instance) == kSettingsFileHeaderRefused) return Fail(instance, kApiErrorPresetLoad);
 
-    const WCHAR* section = GetPrinterSectionName(instance);
+    // The name and comment come from the section the load read.
+    const std::u16string section = GetPlainLoadSection(path, instance);
     WCHAR name[kPresetNameChars + 1] = {};
     WCHAR comment[kPresetCommentChars + 1] = {};
-    ReadIniString(section, u"wdmPresetName", u"", name, kPresetNameChars + 1, path);
-    ReadIniString(section, u"wdmPresetComment", u"", comment, kPresetCommentChars + 1, path);
+    ReadIniString(section.c_str(), u"wdmPresetName", u"", name, kPresetNameChars + 1, path);
+    ReadIniString(section.c_str(), u"wdmPresetComment", u"", comment, kPresetCommentChars + 1, path);
     PutPresetTexts(out, name, comment);
     return VEXL_STATUS_PRESET_SIZE;
 }

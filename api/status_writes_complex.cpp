@@ -144,8 +144,9 @@ int SetPresetFile(DriverContext* instance, std::uint32_t id, const void* input, 
     const std::u16string widePath = Widen(path.text);
     if (!IsAbsolutePath(widePath.c_str()) || !FileExists(widePath.c_str()))
         return RefuseWrite(instance, kApiErrorBadFile);
+    // The locks are checked in the section the load below reads.
     if (AdminLocksApply(instance) &&
-        !CheckFileAgainstLocks(instance, widePath.c_str(), GetPrinterSectionName(instance), 0))
+        !CheckFileAgainstLocks(instance, widePath.c_str(), GetPlainLoadSection(widePath.c_str(), instance).c_str(), 0))
         return -1;
 
     SetCurrentChapterSlot(instance, 1);

@@ -175,6 +175,13 @@ std::u16string Sanitized(const WCHAR* name)
     return section;
 }
 
+// The current section as the work area names it, unsanitised.
+std::u16string CurrentSectionName(DriverContext* context)
+{
+    const WCHAR* name = GetPrinterSectionName(context);
+    return name ? name : u"";
+}
+
 std::u16string PrinterSection(DriverContext* context)
 {
     return Sanitized(GetPrinterSectionName(context));
@@ -678,6 +685,15 @@ BOOL TransferSettingsItemsWith(HANDLE, const WCHAR* path, std::uint32_t flags, D
     return result;
 }
 
+std::u16string GetPlainLoadSection(const WCHAR* path, DriverContext* context)
+{
+    if (!HasWork(context)) return {};
+    const WCHAR* driver = GetDriverName(context);
+    if (driver != nullptr && driver[0] != 0 && IsAbsolutePath(path) && HasVersionKey(path, Sanitized(driver)))
+        return driver;
+    return CurrentSectionName(context);
+}
+
 BOOL LoadSettingsFile(HANDLE printer, const WCHAR* path, std::uint32_t flags, DriverContext* context)
 {
     if (!HasWork(context) || !IsAbsolutePath(path)) return FALSE;
@@ -692,12 +708,11 @@ BOOL LoadSettingsFile(HANDLE printer, const WCHAR* path, std::uint32_t flags, Dr
     BOOL result = FALSE;
     int status = kSettingsFileAccepted;
     {
-        std::u16string driverName;
-        if ((plain || HasFlag(flags, kSettingsDriverSectionTest)) &&
-            HasVersionKey(path, Sanitized(GetDriverName(context))))
-            driverName = GetDriverName(context);
         std::optional<PrinterSectionSwap> swap;
-        if (!driverName.empty()) swap.emplace(context, driverName.c_str());
+        if (plain || HasFlag(flags, kSettingsDriverSectionTest)) {
+            const std::u16string section = GetPlainLoadSection(path, context);
+            if (section != CurrentSectionName(context)) swap.emplace(context, section.c_str());
+        }
         result = TransferSettingsItems(printer, path, flags, context);
         status = GetSettingsFileError(context);
         // Nothing was read from a refused or unreadable file: its

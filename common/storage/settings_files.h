@@ -72,6 +72,11 @@ private:
 // the result 0. A plain load (flags 0x1 and 0x8000 only) then brings the
 // lists, the colour settings and the DEVMODE in line with what was read.
 BOOL LoadSettingsFile(HANDLE printer, const WCHAR* path, std::uint32_t flags, DriverContext* context);
+// The section a plain load of path reads, as the work area names sections:
+// the driver name when the file has its "RstVersion" there, as a plain
+// write leaves it, else the current section (the printer's). What checks a
+// file before a plain load checks it here.
+std::u16string GetPlainLoadSection(const WCHAR* path, DriverContext* context);
 // Writes the group into its section of path (the driver name for a plain
 // write, the language section with 0x10000, else the current section);
 // the other sections stay as they were.
