@@ -348,6 +348,9 @@ protected:
         }
     }
 
+    // A name no case of the test gave before.
+    std::u16string FreshName() { return u"Mein Satz " + std::u16string(1, static_cast<char16_t>(u'A' + names_++)); }
+
     // The sheet on the printer's DEVMODE with the preset icon list's row
     // chosen (-1: the copies changed instead, so no preset is in force).
     HWND ChooseStart(HWND frame, int row)
@@ -359,6 +362,9 @@ protected:
             Type(ShowSheetPage(frame, 1002), 2048, u"3");
         return presets;
     }
+
+private:
+    int names_ = 0;
 };
 
 // A name typed for a preset of the person's own renames it when the sheet
@@ -418,10 +424,9 @@ TEST_P(PresetNameRoad, ANameTypedBeforeADialogStaysThroughIt)
         {"change sheet's esc", 1001, 2408, 2003, false, Ending::Escape},
         {"change sheet's close box", 1001, 2408, 2003, false, Ending::CloseBox},
     };
-    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::u16string name = u"Mein Satz " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+        const std::u16string name = FreshName();
         std::vector<std::uint8_t> in = PrinterDevmode();
         std::vector<std::uint8_t> out(in.size(), 0);
         std::u16string afterDialog;
@@ -480,10 +485,9 @@ TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
         WORD list;
     };
     const Case cases[] = {{"paper source", 2007}, {"paper type", 2013}, {"output tray", 2011}, {"orientation", 2009}};
-    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::u16string name = u"Mein Satz " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+        const std::u16string name = FreshName();
         std::vector<std::uint8_t> in = PrinterDevmode();
         std::vector<std::uint8_t> out(in.size(), 0);
         std::u16string afterChoice;
