@@ -647,7 +647,7 @@ void Explorer::TypeInto(const Front& front, HWND edit, const TypedSpec& typed)
         ui_.type(edit, text);
     }
     if (IsWindow(edit) && GetFocus() == edit)
-        typed_ = Typed{edit, front.window, TextOf(edit), Describe(edit), boxes};
+        typed_ = Typed{edit, front.window, TextOf(edit), Describe(edit), boxes, GetParent(edit)};
 }
 
 void Explorer::PressKey(Key key)
@@ -831,10 +831,18 @@ void Explorer::CheckTyped()
     const bool boxCame = ui_.messageBoxLog().size() > typed.boxes;
     if (!IsWindow(typed.edit)) {
         typed_.reset();
-        // Rule 3: a refusal said, yet the dialog it was typed in closed by OK.
+        // Rule 3: a refusal said, yet the dialog it was typed in closed by
+        // OK. A box of the dialog under it (what that dialog asks once this
+        // one has closed) is no refusal of the text.
+        const auto& boxes = ui_.messageBoxLog();
+        const bool refusalCame = std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(typed.boxes), boxes.end(),
+                                             [&](const windows::MessageBoxRecord& box) {
+                                                 return box.owner == nullptr || box.owner == typed.page ||
+                                                        box.owner == typed.window;
+                                             });
         const auto ended = std::find_if(cancelled_.rbegin(), cancelled_.rend(),
                                          [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
-        if (boxCame && ended != cancelled_.rend() && !ended->second)
+        if (refusalCame && ended != cancelled_.rend() && !ended->second)
             Broken(3, "the text typed into " + typed.name + " was refused, yet its dialog closed by OK");
         return;
     }

@@ -85,6 +85,7 @@ private:
         std::u16string text;
         std::string name;
         std::size_t boxes = 0;  // message boxes before it was typed
+        HWND page = nullptr;    // the edit's parent: the page or the dialog
     };
     // What the page in front showed when its sheet's OK was pressed.
     struct ShownAtOk {
