@@ -526,14 +526,14 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     // The preset in force stays the preset of a choice on the page, and so
     // does a name the person typed for it.
     SettingItemDescriptor* nameItem = pageChoice ? FindItem(context, wdmPresetName) : nullptr;
-    WCHAR name[kPresetNameChars] = {};
-    if (nameItem != nullptr) GetItemString(context, nameItem, name, kPresetNameChars);
+    std::vector<WCHAR> name(nameItem != nullptr ? ItemLength(*nameItem) + 1 : 1, 0);
+    if (nameItem != nullptr) GetItemString(context, nameItem, name.data(), name.size());
     SelectPreset(context, row);
     // The preset's own load is no change of the person's: naming the preset
     // again keeps the preset marker from taking it for one.
     SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
-    if (nameItem != nullptr) SetItemString(context, nameItem, name);
+    if (nameItem != nullptr) SetItemString(context, nameItem, name.data());
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
 
