@@ -85,6 +85,27 @@ constexpr int kStoringDialogs[] = {1007};
 
 // The preset choices of the pages.
 constexpr int kPresetChoices[] = {2001, 2036, 2078, 2095, 2109, 2139, 2713, 2921, 3112};
+// The preset-name edits of the pages.
+constexpr int kPresetNameEdits[] = {2388, 2389, 2390, 2391, 2408, 2733, 2924, 3113};
+
+// What a page shown at OK shows once OK has renamed the preset in force
+// with the name typed for it: its preset choices name it so.
+ShownPage RenamedAtOk(ShownPage shown)
+{
+    const auto edit = std::find_if(shown.begin(), shown.end(), [](const ShownControl& c) {
+        return c.kind == ControlKind::Edit &&
+               std::find(std::begin(kPresetNameEdits), std::end(kPresetNameEdits), c.id) != std::end(kPresetNameEdits);
+    });
+    if (edit == shown.end() || edit->text.empty()) return shown;
+    const std::u16string name = edit->text;
+    for (ShownControl& c : shown) {
+        // The lists' rows are texts of their own; the combos show the name.
+        if (c.kind == ControlKind::Combo &&
+            std::find(std::begin(kPresetChoices), std::end(kPresetChoices), c.id) != std::end(kPresetChoices))
+            c.text = name;
+    }
+    return shown;
+}
 
 // The page of the driver a window is: the page engine keeps its context
 // in the page's window.
@@ -890,7 +911,7 @@ void Explorer::VerifyShownAtOk(const Front& front)
             if (now && now->pageId == shownAtOk_->pageId) {
                 // Rule 4: the page shows what it showed at OK.
                 const std::vector<std::string> changed =
-                    Differences(shownAtOk_->shown, LookAt(now->surface), kShowingChoices);
+                    Differences(RenamedAtOk(shownAtOk_->shown), LookAt(now->surface), kShowingChoices);
                 if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
             }
         }
