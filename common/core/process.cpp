@@ -15,8 +15,9 @@ namespace {
 
 constexpr DWORD kCacheLockSpinCount = 4000;
 constexpr const WCHAR* kSettingsMutexName = u"Global\\VexlMutexTse";
-// The stores' turn: one store at a time writes the files of its pass ahead
-// and puts them in place, so that no other store overtakes it between the two.
+// The stores' turn: one store at a time makes the files of its pass on the
+// files as they are and puts them in place, so that no other store overtakes
+// it between the two.
 constexpr const WCHAR* kStoreTurnMutexName = u"Global\\VexlMutexTseStore";
 // A store that cannot have its turn in this time writes without it (a
 // thread of another deliverable of this process that holds the settings
@@ -244,6 +245,18 @@ bool BeginStoreTurn(DriverContext* context)
 void EndStoreTurn(bool taken)
 {
     if (taken && g_storeTurnMutex) ReleaseMutex(g_storeTurnMutex);
+}
+
+bool EnterStoreDiskGate(DriverContext* context, bool alone)
+{
+    if (!UsesSettingsMutex(context) || t_settingsMutexDepth > 0) return false;
+    EnterDiskGate(alone ? TRUE : FALSE);
+    return true;
+}
+
+void LeaveStoreDiskGate(bool entered)
+{
+    if (entered) LeaveDiskGate();
 }
 
 SettingsMutexHolds TakeSettingsMutexHolds()

@@ -40,13 +40,23 @@ void LockSettingsMutex(DriverContext* context);
 void UnlockSettingsMutex(DriverContext* context);
 
 // The stores' turn across processes: a store writes the new files of its
-// pass ahead and puts them all in place in its turn, so another store cannot
-// overtake it and make it write them again. Taken before the settings mutex,
+// pass ahead, beside the other stores, and in its turn makes them again on
+// the files as the store before it left them (written again only when their
+// bytes change) and puts them all in place, so that no store overtakes it
+// between the two. Taken before the settings mutex,
 // never while this thread holds it (then it answers false at once); it waits
 // a few seconds at most (false: the store goes on without its turn).
 // EndStoreTurn takes BeginStoreTurn's answer.
 bool BeginStoreTurn(DriverContext* context);
 void EndStoreTurn(bool taken);
+
+// The disk gate of the stores: a store writes and flushes its files ahead
+// beside the others (alone false), and puts them in place in its turn alone
+// (alone true), so that its moves under the settings mutex meet no flush of
+// another store. Never entered while this thread holds the settings mutex
+// (then it answers false at once). LeaveStoreDiskGate takes the answer.
+bool EnterStoreDiskGate(DriverContext* context, bool alone);
+void LeaveStoreDiskGate(bool entered);
 
 // How long the threads of this process held the settings mutex since the
 // last call, each hold from its outermost wait to its matching release: the

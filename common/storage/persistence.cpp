@@ -621,14 +621,17 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
     if (!ended && error != ERROR_RETRY && failure == ERROR_SUCCESS) failure = error ? error : ERROR_WRITE_FAULT;
 }
 
-// A store's batches, committed as one pass: in the store's turn, every new
-// file is written and flushed while the mutex is free, and all of them are
-// put in place under one hold of it, so a load (which reads under the mutex)
-// sees every file of a pass or none, and the files left after any number of
-// stores are those of one pass. A file that a writer outside the turns (a
-// single value written at once) overtook is written ahead again, and the
-// last try writes under the mutex. `whileLocked` runs once, under the mutex,
-// before the files are put in place.
+// A store's batches, committed as one pass: every new file is written and
+// flushed before the store's turn, while other stores write theirs; in the
+// turn each is made again on the file as it is then (a file that another
+// store's pass left with the bytes this pass writes stays as written, with
+// no write or flush), and all of them are put in place under one hold of the
+// mutex, so a load (which reads under the mutex) sees every file of a pass
+// or none, and the files left after any number of stores are those of one
+// pass. A file that a writer outside the turns (a single value written at
+// once) overtook is written ahead again, and the last try writes under the
+// mutex. `whileLocked` runs once, under the mutex, before the files are put
+// in place.
 class PassCommit {
 public:
     PassCommit(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis)
@@ -639,14 +642,21 @@ public:
     void Run(void (*whileLocked)(void* state), void* state)
     {
         if (!AnyOpen() && !whileLocked) return;
+        if (AnyOpen()) {
+            const bool beside = EnterStoreDiskGate(context_, false);
+            PrepareOpen();
+            LeaveStoreDiskGate(beside);
+        }
         const bool turn = AnyOpen() && BeginStoreTurn(context_);
         for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
             const bool last = attempt == kStoreTriesAhead || !AnyOpen();
             if (!last) PrepareOpen();
+            const bool alone = turn && EnterStoreDiskGate(context_, true);
             LockSettingsMutex(context_);
             if (attempt == 0 && whileLocked) whileLocked(state);
             EndOpen(last);
             UnlockSettingsMutex(context_);
+            LeaveStoreDiskGate(alone);
             if (!AnyOpen()) break;
         }
         EndStoreTurn(turn);

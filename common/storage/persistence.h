@@ -50,10 +50,12 @@ struct StoreBatches {
     bool ini = false;
 };
 // Ends a store's batches with nothing slow under the settings mutex: their
-// new files are written and flushed while the mutex is free, and under it
-// all put in place in one hold when nothing came in between (a load sees
-// all of them or none); otherwise written ahead again (the last try writes
-// under the mutex). whileLocked, when given, runs
+// new files are written and flushed before the store's turn, beside other
+// stores writing theirs, and in the turn all put in place under one hold of
+// the mutex (a load sees all of them or none); a file another store changed
+// meanwhile is made again on it first, and written again only when its bytes
+// change. One that came in between the turn and the hold is written ahead
+// again (the last try writes under the mutex). whileLocked, when given, runs
 // once under the mutex before the first files are put in place. FALSE, with
 // the last error of the cause, when a batch was not written.
 BOOL CommitStoreBatches(DriverContext* context, StoreBatches& batches, void (*whileLocked)(void* state) = nullptr,

@@ -1,3 +1,4 @@
+#include "platform/flush_count.h"
 #include "platform/win32.h"
 
 #include "support/child_process.h"
@@ -403,6 +404,35 @@ TEST_F(IniFileTest, ABatchEndedOnlyFromItsTextWrittenAheadIsRedoneWhenOvertaken)
     EXPECT_FALSE(AbandonProfileBatch(kIni)) << "the batch has ended";
     EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Copies", 0, kIni), 3u);
     EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Other", 0, kIni), 7u);
+}
+
+// A batch written ahead and then overtaken by another writer is prepared
+// again: when its edits make the same text of the file as it is now (the
+// other writer changed only a key the batch sets too), the text written
+// ahead stays, with no write or flush; otherwise the new text is written,
+// and what the other writer stored stays.
+TEST_F(IniFileTest, ABatchPreparedAgainKeepsItsTextWrittenAheadOnlyWhenItsBytesStay)
+{
+    struct Case {
+        const char* between;
+        const char16_t* key;
+        bool sameBytes;
+    };
+    for (const Case& c : {Case{"the batch's own key", u"Copies", true}, Case{"another key", u"Other", false}}) {
+        SCOPED_TRACE(c.between);
+        machine::WriteFile(kIni, "[Printer]\r\nCopies=1\r\n");
+        ASSERT_TRUE(BeginProfileBatch(kIni));
+        EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Copies", u"3", kIni));
+        EXPECT_TRUE(PrepareProfileBatch(kIni));
+        std::thread([&] { WritePrivateProfileStringW(u"Printer", c.key, u"7", kIni); }).join();
+        const std::int64_t flushes = machine::FlushesSoFar();
+        EXPECT_TRUE(PrepareProfileBatch(kIni));
+        EXPECT_EQ(machine::FlushesSoFar() - flushes, c.sameBytes ? 0 : 1);
+        EXPECT_TRUE(EndPreparedProfileBatch(kIni));
+        RemoveReplacedFiles();
+
+        EXPECT_EQ(Bytes(), c.sameBytes ? "[Printer]\r\nCopies=3\r\n" : "[Printer]\r\nCopies=3\r\nOther=7\r\n");
+    }
 }
 
 // A batch as a store pass makes it: written ahead, then put in place.

@@ -324,20 +324,24 @@ TEST_F(RegistryTest, ABatchKeepsItsChangesAndItsThreadSeesThem)
 // place when nothing came in between. When another writer changed the hive
 // meanwhile, the batch stays open and is made again on the hive as it is
 // then: the other writer's change survives and the batch's lands on top; a
-// change to a key the other writer deleted is left out.
+// change to a key the other writer deleted is left out. A redo that makes
+// the very hive written ahead (the other writer set only what the batch
+// sets) keeps it, with no write or flush.
 TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
 {
-    enum class Between { Nothing, OtherWrites, OtherDeletesKey, BatchGrows, OtherWritesAgain };
+    enum class Between { Nothing, OtherWrites, OtherWritesOurs, OtherDeletesKey, BatchGrows, OtherWritesAgain };
     const struct {
         Between between;
         const char* name;
         bool redoneAhead;  // overtaken, it is written ahead again; else written at its end
+        int redoFlushes;   // of the last redo ahead: none when it makes the hive it wrote ahead
     } rows[] = {
-        {Between::Nothing, "nothing", true},
-        {Between::OtherWrites, "another thread writes", true},
-        {Between::OtherDeletesKey, "another thread deletes a key of the batch", false},
-        {Between::BatchGrows, "the batch grows", true},
-        {Between::OtherWritesAgain, "another process writes, then again after the redo", true},
+        {Between::Nothing, "nothing", true, 0},
+        {Between::OtherWrites, "another thread writes", true, 1},
+        {Between::OtherWritesOurs, "another thread writes a value the batch sets", true, 0},
+        {Between::OtherDeletesKey, "another thread deletes a key of the batch", false, 0},
+        {Between::BatchGrows, "the batch grows", true, 1},
+        {Between::OtherWritesAgain, "another process writes, then again after the redo", true, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -376,6 +380,14 @@ TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
                 RegCloseKey(other);
             }).join();
             break;
+        case Between::OtherWritesOurs:
+            std::thread([] {
+                HKEY other = nullptr;
+                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other);
+                EXPECT_EQ(SetBytes(other, u"Ours", REG_BINARY, "5"), ERROR_SUCCESS);
+                RegCloseKey(other);
+            }).join();
+            break;
         case Between::OtherDeletesKey:
             std::thread([] { EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Doomed"), 0); }).join();
             break;
@@ -403,7 +415,9 @@ TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
         }
         if (row.between != Between::Nothing) {
             if (row.redoneAhead) {
+                FlushCount flushes;
                 EXPECT_EQ(PrepareRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+                EXPECT_EQ(flushes.value(), row.redoFlushes);
                 EXPECT_EQ(EndPreparedRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
             } else {
                 EXPECT_EQ(EndRegistryBatch(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);

@@ -1,3 +1,4 @@
+#include "platform/flush_count.h"
 #include "platform/inifile.h"
 #include "platform/kernel.h"
 #include "platform/printers.h"
@@ -550,6 +551,46 @@ TEST_F(SpoolerTest, ABatchEndedOnlyFromItsFileWrittenAheadIsRedoneWhenOvertaken)
     EXPECT_EQ(PreparedPrinterFiles(), 0);
     ClosePrinter(other);
     ClosePrinter(printer);
+}
+
+// A batch written ahead and then overtaken by another writer is prepared
+// again: when its changes make the same file of the printer as it is now
+// (the other writer changed only a value the batch sets too), the file
+// written ahead stays, with no write or flush; otherwise the new file is
+// written, and what the other writer stored stays.
+TEST_F(SpoolerTest, ABatchPreparedAgainKeepsItsFileWrittenAheadOnlyWhenItsBytesStay)
+{
+    struct Case {
+        const char* between;
+        const char16_t* name;
+        BYTE value;
+        bool sameBytes;
+    };
+    for (const Case& c : {Case{"the batch's own value", u"Copies", 5, true}, Case{"another value", u"Foreign", 7, false}}) {
+        SCOPED_TRACE(c.between);
+        HANDLE printer = Open();
+        HANDLE other = Open();
+        std::u16string copies = u"Copies", foreign = u"Foreign", name = c.name;
+        BYTE three = 3, value = c.value;
+        DeletePrinterDataW(printer, foreign.data());  // left by the case before, or none
+        ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
+        EXPECT_EQ(SetPrinterDataW(printer, copies.data(), REG_BINARY, &three, 1), ERROR_SUCCESS);
+        EXPECT_EQ(PreparePrinterDataBatch(printer), ERROR_SUCCESS);
+        EXPECT_EQ(SetPrinterDataW(other, name.data(), REG_BINARY, &value, 1), ERROR_SUCCESS);
+        const std::int64_t flushes = machine::FlushesSoFar();
+        EXPECT_EQ(PreparePrinterDataBatch(printer), ERROR_SUCCESS);
+        EXPECT_EQ(machine::FlushesSoFar() - flushes, c.sameBytes ? 0 : 1);
+        EXPECT_EQ(PreparedPrinterFiles(), 1);
+        EXPECT_EQ(EndPreparedPrinterDataBatch(printer), ERROR_SUCCESS);
+        RemoveReplacedFiles();
+
+        EXPECT_EQ(PreparedPrinterFiles(), 0);
+        EXPECT_EQ(machine::ReadPrinterData(u"VEXL Color 4500", u"Copies"),
+                  (machine::PrinterData{REG_BINARY, std::string(1, '\3')}));
+        EXPECT_EQ(machine::ReadPrinterData(u"VEXL Color 4500", u"Foreign").has_value(), !c.sameBytes);
+        ClosePrinter(other);
+        ClosePrinter(printer);
+    }
 }
 
 // A batch as a store pass makes it: written ahead, then put in place.

@@ -40,7 +40,9 @@ VEXL_API BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR text, LPCWSTR
 VEXL_API BOOL BeginProfileBatch(LPCWSTR fileName);
 // Writes the outermost batch's new text ahead and flushes it to disk, so
 // that the end, when nothing changed the file meanwhile and the batch has no
-// further changes, only puts it in place. FALSE only for a file without a
+// further changes, only puts it in place. Prepared again, it keeps the text
+// written ahead when the edits make the same text of the file as it is now:
+// nothing is written or flushed again. FALSE only for a file without a
 // batch; what keeps the text from being written ahead is met again, and
 // answered, by the end.
 VEXL_API BOOL PrepareProfileBatch(LPCWSTR fileName);
@@ -55,6 +57,17 @@ VEXL_API BOOL EndPreparedProfileBatch(LPCWSTR fileName);
 // versions the thread's batch ends left, once the caller's locks are free.
 // The next write of the thread removes them too.
 VEXL_API void RemoveReplacedFiles(void);
+// The gate of the machine's disk (an extension of this layer). Batches that
+// write and flush their new files ahead of their end pass it together; the
+// end of a batch that puts its files in place under the caller's locks
+// passes it alone, once the flushes under way are over, and no flush starts
+// through the gate until it leaves: a flush makes the disk's journal write
+// the blocks that the moves change, and a move that meets them waits for
+// the disk while the locks are held. Each enter is matched by one leave on
+// the same thread, the last entered first; never entered while holding a
+// lock that a writer inside the gate may wait for.
+VEXL_API void EnterDiskGate(BOOL alone);
+VEXL_API void LeaveDiskGate(void);
 // Ends the file's batch without writing it: at the outermost level its
 // changes are dropped and the file stays as it was.
 VEXL_API BOOL AbandonProfileBatch(LPCWSTR fileName);

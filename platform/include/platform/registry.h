@@ -75,7 +75,9 @@ VEXL_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD 
 VEXL_API LSTATUS BeginRegistryBatch(HKEY key);
 // Writes the outermost batch's new hive ahead and flushes it to disk, so
 // that the end, when nothing changed the hive meanwhile and the batch has no
-// further changes, only puts it in place. Answers an error only for a hive
+// further changes, only puts it in place. Prepared again, it keeps the hive
+// written ahead when the changes make the same bytes of the hive as it is
+// now: nothing is written or flushed again. Answers an error only for a hive
 // without a batch; what keeps the hive from being written ahead is met
 // again, and answered, by the end.
 VEXL_API LSTATUS PrepareRegistryBatch(HKEY key);

@@ -228,9 +228,11 @@ VEXL_API DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
 VEXL_API DWORD BeginPrinterDataBatch(HANDLE printer);
 // Writes the outermost batch's new printer file ahead and flushes it to disk,
 // so that its end, when nothing changed the printer meanwhile and the batch
-// has no further changes, only puts the file in place. Answers an error only
-// for a handle without a batch; what keeps the file from being written ahead
-// is met again, and answered, by the end.
+// has no further changes, only puts the file in place. Prepared again, it
+// keeps the file written ahead when the changes make the same bytes of the
+// printer as it is now: nothing is written or flushed again. Answers an error
+// only for a handle without a batch; what keeps the file from being written
+// ahead is met again, and answered, by the end.
 VEXL_API DWORD PreparePrinterDataBatch(HANDLE printer);
 VEXL_API DWORD EndPrinterDataBatch(HANDLE printer);
 // Ends the outermost batch only by putting its file written ahead in place:

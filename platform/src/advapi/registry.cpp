@@ -31,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vexl::platform {
@@ -630,16 +631,26 @@ LSTATUS PrepareRegistryBatch(HKEY key)
 {
     RegistryBatch* batch = FindBatchOfKey(key);
     if (!batch) return ERROR_INVALID_PARAMETER;
-    batch->prepared.reset();
+    std::optional<PreparedHive> earlier = std::exchange(batch->prepared, std::nullopt);
     if (batch->depth > 1 || batch->changes.empty() || RegistryFolder().empty()) return ERROR_SUCCESS;
+    const std::optional<FileStamp> version = StampOf(HivePath(batch->hive));
+    const bool earlierHoldsAll = earlier && earlier->changeCount == batch->changes.size();
+    if (earlierHoldsAll && earlier->version == version) {
+        batch->prepared = std::move(earlier);  // still made from the hive as it is
+        return ERROR_SUCCESS;
+    }
     // The hive is loaded fresh and the changes made again on it; whatever
     // keeps the new hive from being written is met again, and answered, at
-    // the end.
+    // the end. The hive written ahead before stays when the changes make the
+    // same bytes of it: it is not written and flushed again.
     PreparedHive prepared;
-    prepared.version = StampOf(HivePath(batch->hive));
+    prepared.version = version;
     prepared.changeCount = batch->changes.size();
+    if (earlierHoldsAll) prepared.replace = std::move(earlier->replace);
     RegistryNode root = LoadHive(batch->hive);
-    if (ReplayChanges(batch->changes, root) && prepared.replace.Prepare(HivePath(batch->hive), FormatHive(root)) != 0)
+    if (!ReplayChanges(batch->changes, root))
+        prepared.replace.Discard();
+    else if (prepared.replace.Prepare(HivePath(batch->hive), FormatHive(root)) != 0)
         return ERROR_SUCCESS;
     batch->prepared = std::move(prepared);
     batch->view = std::move(root);

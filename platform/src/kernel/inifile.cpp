@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vexl::platform;
@@ -850,18 +851,29 @@ BOOL PrepareProfileBatch(LPCWSTR fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    batch->prepared.reset();
+    std::optional<PreparedEdits> earlier = std::exchange(batch->prepared, std::nullopt);
     if (batch->depth > 1 || batch->edits.empty()) return TRUE;
+    const bool earlierHoldsAll = earlier && earlier->editCount == batch->edits.size();
+    if (earlierHoldsAll && StampOf(batch->path) == earlier->version) {
+        batch->prepared = std::move(earlier);  // still made from the file as it is
+        return TRUE;
+    }
     // Whatever stands in the way here is met again, and answered, at the end.
+    // The text written ahead before stays when the edits make the same text
+    // of the file as it is now: it is not written and flushed again.
     PreparedEdits prepared;
     prepared.editCount = batch->edits.size();
+    if (earlierHoldsAll) prepared.replace = std::move(earlier->replace);
     if (PrepareFromBatchLines(*batch, prepared)) {
+        if (!prepared.text) prepared.replace.Discard();
         batch->prepared = std::move(prepared);
         return TRUE;
     }
     auto edit = [&](IniLines& lines) { return ApplyEdits(batch->edits, lines); };
-    if (PrepareEdit(batch->path, edit, prepared) == ERROR_SUCCESS)
+    if (PrepareEdit(batch->path, edit, prepared) == ERROR_SUCCESS) {
+        if (!prepared.text) prepared.replace.Discard();
         batch->prepared = std::move(prepared);
+    }
     return TRUE;
 }
 
@@ -1033,4 +1045,21 @@ BOOL RewriteProfileSection(LPCWSTR fileName, LPCSTR section, LPCSTR text, DWORD 
 void RemoveReplacedFiles(void)
 {
     ReleaseReplacedFiles();
+}
+
+namespace {
+
+// The gates this thread passes, the last entered last.
+thread_local std::vector<std::unique_ptr<FileLock>> t_diskGates;
+
+}  // namespace
+
+void EnterDiskGate(BOOL alone)
+{
+    t_diskGates.push_back(std::make_unique<FileLock>(vexl::machine::Root() / "disk-gate.lock", !alone));
+}
+
+void LeaveDiskGate(void)
+{
+    if (!t_diskGates.empty()) t_diskGates.pop_back();
 }

@@ -215,7 +215,8 @@ PreparedReplace::~PreparedReplace()
 }
 
 PreparedReplace::PreparedReplace(PreparedReplace&& other) noexcept
-    : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})), bytes_(other.bytes_)
+    : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})),
+      bytes_(std::exchange(other.bytes_, {}))
 {
 }
 
@@ -225,13 +226,14 @@ PreparedReplace& PreparedReplace::operator=(PreparedReplace&& other) noexcept
         Discard();
         file_ = std::move(other.file_);
         temporary_ = std::exchange(other.temporary_, {});
-        bytes_ = other.bytes_;
+        bytes_ = std::exchange(other.bytes_, {});
     }
     return *this;
 }
 
 int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view bytes)
 {
+    if (prepared() && file == file_ && bytes == bytes_) return 0;
     Discard();
     ReleaseReplacedFiles();
     RemoveStaleTemporaries(file);
@@ -257,7 +259,7 @@ int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view
     }
     file_ = file;
     temporary_ = std::move(temporary);
-    bytes_ = bytes.size();
+    bytes_.assign(bytes);
     return 0;
 }
 
@@ -283,6 +285,7 @@ int PreparedReplace::Commit()
 
 void PreparedReplace::Discard()
 {
+    bytes_.clear();
     if (temporary_.empty()) return;
     ::unlink(temporary_.c_str());
     temporary_.clear();
@@ -331,13 +334,13 @@ int CreateLockFile(const std::filesystem::path& lockFile)
 // its inode, which waits for the disk's journal while other processes
 // write, and locks are taken under the settings mutex. A lock file this
 // user may not write is locked through a read-only descriptor.
-FileLock::FileLock(const std::filesystem::path& lockFile)
+FileLock::FileLock(const std::filesystem::path& lockFile, bool shared)
 {
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) fd_ = CreateLockFile(lockFile);
     if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    while (::flock(fd_, shared ? LOCK_SH : LOCK_EX) != 0 && errno == EINTR) {
     }
 }
 

@@ -56,6 +56,8 @@ public:
     PreparedReplace& operator=(const PreparedReplace&) = delete;
 
     // Answers 0 or the errno of the failure (nothing is then prepared).
+    // The same bytes prepared for the same file already stay as they were
+    // written: nothing is written or flushed again.
     int Prepare(const std::filesystem::path& file, std::string_view bytes);
     // Answers 0 or the errno of the failure; the target is then unchanged.
     // The target's old version stays beside it, under the temporary name,
@@ -64,12 +66,12 @@ public:
     void Discard();
     bool prepared() const { return !temporary_.empty(); }
     // The size of the bytes last prepared.
-    std::size_t preparedBytes() const { return bytes_; }
+    std::size_t preparedBytes() const { return bytes_.size(); }
 
 private:
     std::filesystem::path file_;
     std::filesystem::path temporary_;
-    std::size_t bytes_ = 0;
+    std::string bytes_;  // what the temporary file holds
 };
 
 // What tells one version of a file from another. Every change through this
@@ -99,10 +101,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, File
 
 // An exclusive lock on a lock file (created when missing), held for the
 // lifetime of the object; processes that use one machine exclude each other.
-// The kernel drops the lock when its holder dies.
+// A shared lock excludes only the exclusive ones. The kernel drops the lock
+// when its holder dies.
 class FileLock {
 public:
-    explicit FileLock(const std::filesystem::path& lockFile);
+    explicit FileLock(const std::filesystem::path& lockFile, bool shared = false);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexl::platform {
@@ -667,14 +668,23 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
 {
     DataBatch* batch = FindBatch(printer);
     if (!batch) return ERROR_INVALID_PARAMETER;
-    batch->prepared.reset();
+    std::optional<PreparedData> earlier = std::exchange(batch->prepared, std::nullopt);
     const auto object = FindHandle<PrinterObject>(printer);
     if (batch->depth > 1 || batch->changes.empty() || !object) return ERROR_SUCCESS;
     // Whatever stands in the way here is met again, and answered, at the end.
     std::optional<FileStamp> version;
     const std::shared_ptr<const StoredPrinter> stored = LoadPrinter(object->name, &version);
     if (!stored || !version || InjectedFailure(*stored, "SetPrinterDataW")) return ERROR_SUCCESS;
+    const bool earlierHoldsAll = earlier && earlier->changeCount == batch->changes.size();
+    if (earlierHoldsAll && earlier->version == *version) {
+        batch->prepared = std::move(earlier);  // still made from the file as it is
+        return ERROR_SUCCESS;
+    }
+    // The file written ahead before stays when the changes make the same
+    // bytes of the printer as it is now (those of another store that the
+    // changes overwrite): it is not written and flushed again.
     PreparedData prepared{*version, batch->changes.size(), {}, nullptr};
+    if (earlierHoldsAll) prepared.replace = std::move(earlier->replace);
     std::shared_ptr<const StoredPrinter> printerNow;
     DWORD error = ERROR_SUCCESS;
     if (batch->view && batch->base == stored) {
@@ -689,6 +699,7 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
         printerNow = std::move(copy);
     }
     if (error != ERROR_SUCCESS && error != kNothingChanged) return ERROR_SUCCESS;
+    if (error == kNothingChanged) prepared.replace.Discard();
     if (error == ERROR_SUCCESS && PreparePrinterFile(*printerNow, prepared.replace) != 0) return ERROR_SUCCESS;
     prepared.printer = std::move(printerNow);
     batch->prepared = std::move(prepared);
