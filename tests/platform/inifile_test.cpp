@@ -4,6 +4,8 @@
 #include "support/child_process.h"
 #include "support/test_machine.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -433,6 +435,38 @@ TEST_F(IniFileTest, ABatchPreparedAgainKeepsItsTextWrittenAheadOnlyWhenItsBytesS
 
         EXPECT_EQ(Bytes(), c.sameBytes ? "[Printer]\r\nCopies=3\r\n" : "[Printer]\r\nCopies=3\r\nOther=7\r\n");
     }
+}
+
+// The disk gate: those who flush ahead pass it together, one who puts files
+// in place passes it alone, after those inside have left and before the
+// next of them enters.
+TEST_F(IniFileTest, TheDiskGateIsPassedAloneOnlyWhenNoOneIsBeside)
+{
+    std::atomic<int> step{0};
+    EnterDiskGate(FALSE);
+    std::thread beside([&] {
+        EnterDiskGate(FALSE);  // a second one beside the first
+        step = 1;
+        LeaveDiskGate();
+    });
+    beside.join();
+    EXPECT_EQ(step, 1);
+    std::thread alone([&] {
+        EnterDiskGate(TRUE);
+        EXPECT_EQ(step, 2) << "alone while another was inside";
+        step = 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        step = 4;
+        LeaveDiskGate();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    step = 2;
+    LeaveDiskGate();
+    while (step < 3) std::this_thread::yield();
+    EnterDiskGate(FALSE);
+    EXPECT_EQ(step, 4) << "beside one that was alone";
+    LeaveDiskGate();
+    alone.join();
 }
 
 // A batch as a store pass makes it: written ahead, then put in place.

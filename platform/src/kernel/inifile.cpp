@@ -1049,14 +1049,16 @@ void RemoveReplacedFiles(void)
 
 namespace {
 
-// The gates this thread passes, the last entered last.
+// The gates this thread passes, the last entered last; a process without a
+// machine passes none.
 thread_local std::vector<std::unique_ptr<FileLock>> t_diskGates;
 
 }  // namespace
 
 void EnterDiskGate(BOOL alone)
 {
-    t_diskGates.push_back(std::make_unique<FileLock>(vexl::machine::Root() / "disk-gate.lock", !alone));
+    const fs::path root = vexl::machine::Root();
+    t_diskGates.push_back(root.empty() ? nullptr : std::make_unique<FileLock>(root / "disk-gate.lock", !alone));
 }
 
 void LeaveDiskGate(void)
