@@ -642,15 +642,11 @@ public:
     void Run(void (*whileLocked)(void* state), void* state)
     {
         if (!AnyOpen() && !whileLocked) return;
-        if (AnyOpen()) {
-            const bool beside = EnterStoreDiskGate(context_, false);
-            PrepareOpen();
-            LeaveStoreDiskGate(beside);
-        }
+        if (AnyOpen()) PrepareOpen(true);
         const bool turn = AnyOpen() && BeginStoreTurn(context_);
         for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
             const bool last = attempt == kStoreTriesAhead || !AnyOpen();
-            if (!last) PrepareOpen();
+            if (!last) PrepareOpen(false);
             const bool alone = turn && EnterStoreDiskGate(context_, true);
             LockSettingsMutex(context_);
             if (attempt == 0 && whileLocked) whileLocked(state);
@@ -672,12 +668,20 @@ private:
                });
     }
 
-    void PrepareOpen()
+    // Writes the open batches' files ahead; beside, each passes the disk gate
+    // beside the other stores on its own, so that a store waiting to put its
+    // files in place waits for one file's flush of each, not for all of them.
+    void PrepareOpen(bool beside)
     {
-        if (data_) PreparePrinterDataBatch(printer_);
-        if (registry_) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
+        const auto prepare = [&](auto write) {
+            const bool entered = beside && EnterStoreDiskGate(context_, false);
+            write();
+            LeaveStoreDiskGate(entered);
+        };
+        if (data_) prepare([&] { PreparePrinterDataBatch(printer_); });
+        if (registry_) prepare([&] { PrepareRegistryBatch(HKEY_LOCAL_MACHINE); });
         for (const IniBatchRef& ini : inis_) {
-            if (ini.open) PrepareProfileBatch(ini.path);
+            if (ini.open) prepare([&] { PrepareProfileBatch(ini.path); });
         }
     }
 
