@@ -405,7 +405,8 @@ TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
             EXPECT_EQ(ended, row.between == Between::Nothing ? ERROR_SUCCESS : ERROR_RETRY);
             if (ended == ERROR_RETRY) {
                 EXPECT_EQ(QueryValue(key, u"Ours").second, "1") << "the batch is still open";
-                EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Ours"), "<absent>");
+                EXPECT_EQ(ValueElsewhere(u"SOFTWARE\\Batch", u"Ours"),
+                          row.between == Between::OtherWritesOurs ? "5" : "<absent>");
             }
         }
         if (row.between == Between::OtherWritesAgain) {

@@ -571,7 +571,8 @@ TEST_F(SpoolerTest, ABatchPreparedAgainKeepsItsFileWrittenAheadOnlyWhenItsBytesS
         HANDLE printer = Open();
         HANDLE other = Open();
         std::u16string copies = u"Copies", foreign = u"Foreign", name = c.name;
-        BYTE three = 3, value = c.value;
+        BYTE one = 1, three = 3, value = c.value;
+        ASSERT_EQ(SetPrinterDataW(printer, copies.data(), REG_BINARY, &one, 1), ERROR_SUCCESS);
         DeletePrinterDataW(printer, foreign.data());  // left by the case before, or none
         ASSERT_EQ(BeginPrinterDataBatch(printer), ERROR_SUCCESS);
         EXPECT_EQ(SetPrinterDataW(printer, copies.data(), REG_BINARY, &three, 1), ERROR_SUCCESS);
