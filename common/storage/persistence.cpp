@@ -628,7 +628,9 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
 // no write or flush), and all of them are put in place under one hold of the
 // mutex, so a load (which reads under the mutex) sees every file of a pass
 // or none, and the files left after any number of stores are those of one
-// pass. A file that a writer outside the turns (a single value written at
+// pass. The moves pass the disk gate alone: no store's flush ahead runs
+// meanwhile, which would keep them, and the mutex, waiting for the disk's
+// journal. A file that a writer outside the turns (a single value written at
 // once) overtook is written ahead again, and the last try writes under the
 // mutex. `whileLocked` runs once, under the mutex, before the files are put
 // in place.
