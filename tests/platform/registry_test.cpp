@@ -369,24 +369,23 @@ TEST_F(RegistryTest, ABatchWrittenAheadIsRedoneOnTopOfWhatCameInBetween)
                           0);
             }).join();
         };
+        // Another thread of this process, without the batch.
+        const auto otherThreadWrites = [](const char16_t* name, const char* bytes) {
+            std::thread([name, bytes] {
+                HKEY other = nullptr;
+                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other);
+                EXPECT_EQ(SetBytes(other, name, REG_BINARY, bytes), ERROR_SUCCESS);
+                RegCloseKey(other);
+            }).join();
+        };
         switch (row.between) {
         case Between::Nothing:
             break;
         case Between::OtherWrites:
-            std::thread([] {
-                HKEY other = nullptr;
-                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other);
-                EXPECT_EQ(SetBytes(other, u"Theirs", REG_BINARY, "2"), ERROR_SUCCESS);
-                RegCloseKey(other);
-            }).join();
+            otherThreadWrites(u"Theirs", "2");
             break;
         case Between::OtherWritesOurs:
-            std::thread([] {
-                HKEY other = nullptr;
-                RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch", &other);
-                EXPECT_EQ(SetBytes(other, u"Ours", REG_BINARY, "5"), ERROR_SUCCESS);
-                RegCloseKey(other);
-            }).join();
+            otherThreadWrites(u"Ours", "5");
             break;
         case Between::OtherDeletesKey:
             std::thread([] { EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Doomed"), 0); }).join();
