@@ -218,6 +218,11 @@ def tasks(w):
             document(), tab(LAYOUT), click(2088), click(2091), type_text(2310, "   "), key("Enter"), answer("OK"),
             type_text(2310, "Mine"), close("OK"), close("OK"), print_job(),
         ],
+        "locks_in_force_listed": [
+            device(), tab(INIT), click(3310), click(3141), click(3152), close("OK"), close("OK"),
+            device(), tab(INIT), click(3310), click(3157), close("OK"), close("Cancel"), close("Cancel"),
+            document(), tab(BASIC), look(), tab(LAYOUT), look(), close("Cancel"),
+        ],
         "application_landscape": [
             application(2, 2, 2), tab(BASIC), look(), close("OK"), print_job(),
         ],
@@ -231,6 +236,17 @@ FINDINGS = set()
 
 MACHINES = {"us": 0, "gm": 1}
 TERMINAL_SERVER = 2
+ANSWERING = 4
+
+# Tasks on a printer that answers the status library with its trays,
+# options and memory.
+def answering_tasks(w):
+    return {
+        "printer_information_got": [
+            device(), tab(INIT), click(2160), answer("OK"), close("OK"), document(), tab(BASIC), look(),
+            close("OK"), print_job(),
+        ],
+    }
 
 
 def main():
@@ -249,6 +265,11 @@ def main():
             with open(os.path.join(folder, f"{language}-{name}"), "wb") as out:
                 out.write(bytes([machine]) + b"".join(steps))
             written += folder == CORPUS
+    for language, machine in MACHINES.items():
+        for name, steps in answering_tasks(WORDS[language]).items():
+            with open(os.path.join(CORPUS, f"{language}-{name}"), "wb") as out:
+                out.write(bytes([machine | ANSWERING]) + b"".join(steps))
+            written += 1
     # The terminal server's user: the presets merged for him at his first sheet.
     with open(os.path.join(CORPUS, "us-terminal-server-presets"), "wb") as out:
         out.write(bytes([TERMINAL_SERVER]) + b"".join([document(), tab(PRESETS), choose(2001, 1), close("OK")]))

@@ -1,6 +1,8 @@
 #include "person_explorer.h"
 
 #include "common/core/context.h"
+#include "common/core/item_ids.h"
+#include "common/core/store.h"
 #include "host/engine/print_job.h"
 #include "platform/commctrl.h"
 #include "platform/file_dialogs.h"
@@ -82,6 +84,14 @@ std::string Joined(const std::vector<std::string>& lines)
 // the preset manager moves, deletes, loads and renames presets as they
 // are done.
 constexpr int kStoringDialogs[] = {1007};
+
+// The messages that say something was done, and the dialog that says
+// which locks are in force.
+constexpr int kPrinterInfoAppliedText = 7002;
+constexpr int kPresetsRefreshedText = 7004;
+constexpr int kChangedForPrintTypeText = 10012;
+constexpr int kLockStatusDialog = 4032;
+constexpr int kLockStatusText = 3164;
 
 // The preset choices of the pages.
 constexpr int kPresetChoices[] = {2001, 2036, 2078, 2095, 2109, 2139, 2713, 2921, 3112};
@@ -177,9 +187,11 @@ void Explorer::Run()
     MachineChoice choice;
     choice.german = (machineByte & 1) != 0;
     choice.terminalServer = (machineByte & 2) != 0;
+    choice.answering = (machineByte & 4) != 0;
     german_ = choice.german;
     TheRoad().Start(std::string("A printer added with AddPrinterW on a ") + (german_ ? "German" : "US") + " machine" +
-                    (choice.terminalServer ? ", the user on a terminal server" : "") + ":");
+                    (choice.terminalServer ? ", the user on a terminal server" : "") +
+                    (choice.answering ? ", the printer answering with its trays, options and memory" : "") + ":");
     printer_ = SetUpMachine(choice);
     if (printer_ == nullptr) Stop(1, "the printer could not be added");
 
@@ -270,6 +282,7 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
     std::vector<std::uint8_t> out(in.size(), 0xCD);
     const std::vector<std::uint8_t> untouched = out;
     bins_ = test::BinNames(printerName_);
+    storedBeforeSheet_ = ReadStoredFiles();
     StartSheet();
     const LONG answer = DocumentPropertiesW(nullptr, printer_, printerName_.data(),
                                             reinterpret_cast<DEVMODEW*>(out.data()),
@@ -304,6 +317,7 @@ void Explorer::RunDeviceSheet()
 {
     TheRoad().Step("opens the device sheet");
     deviceSheet_ = true;
+    storedBeforeSheet_ = ReadStoredFiles();
     StartSheet();
     const BOOL answer = PrinterPropertiesW(nullptr, printer_);
     typed_.reset();
@@ -428,6 +442,8 @@ void Explorer::Step()
             if (!verifying_) storedAtOpening_ = ReadStoredFiles();
         }
         seenWindows_.push_back(front->window);
+        // What a dialog says as it comes up is held to the truth too.
+        if (!verifying_) CheckLocksAndTrays(*front);
         if (std::find(std::begin(kStoringDialogs), std::end(kStoringDialogs), front->pageId) !=
             std::end(kStoringDialogs)) {
             storedAtOnce_ = true;
@@ -508,6 +524,8 @@ void Explorer::Perform(const Front& front)
     }
     pendingAnswer_.reset();
     ShownPage before = LookAt(front.surface);
+    const std::vector<std::uint8_t> settingsBefore = SettingsOf(front.surface);
+    changedForPrintType_ = false;
     const std::size_t dialogsBefore = dialogsOpened_;
     const std::size_t storesBefore = storesAtOnce_;
     switch (static_cast<Act>(action & 7)) {
@@ -569,6 +587,7 @@ void Explorer::Perform(const Front& front)
     // A dialog inside that stored at once (a preset saved) has changed
     // what the page may show.
     if (IsWindow(front.surface) && storesAtOnce_ == storesBefore) CheckAfterDialog(front, before, dialogsBefore);
+    if (changedForPrintType_) CheckChangedForPrintType(front, settingsBefore);
 }
 
 void Explorer::ClickTab(const Front& front, int index)
@@ -707,10 +726,14 @@ void Explorer::CloseBy(const Front& front, Closing way)
     const bool ok = way == Closing::Ok || way == Closing::Enter;
     const bool cancel = way == Closing::Cancel || way == Closing::Escape || way == Closing::CloseBox;
     if (way == Closing::Apply) storedAtOnce_ = true;
+    const std::size_t boxes = ui_.messageBoxLog().size();
+    const std::size_t dialogs = dialogsOpened_;
     if (ok || cancel) NoteEnding(front, cancel);
+    bool pressed = false;
     const auto press = [&](int id) {
         HWND button = GetDlgItem(front.window, id);
-        if (button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button))
+        pressed = button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button);
+        if (pressed)
             ui_.click(button);
         else
             TheRoad().Box("(there is no such button to press)");
@@ -727,6 +750,10 @@ void Explorer::CloseBy(const Front& front, Closing way)
         break;
     default: break;
     }
+    // Rule 3: a dialog of the driver that stays open on OK has said why.
+    if (way == Closing::Ok && pressed && !front.sheet && front.pageId != 0 && ui_.dialog(front.pageId) == front.window &&
+        ui_.messageBoxLog().size() == boxes && dialogsOpened_ == dialogs)
+        Broken(3, front.name + " stayed open after OK, and no message said why");
 }
 
 void Explorer::LookAway(const Front& front)
@@ -815,6 +842,7 @@ int Explorer::AnswerBox(const windows::MessageBoxRecord& box)
     default: break;
     }
     TheRoad().Box("a message box \"" + Narrow(box.text) + "\": answered by " + how + " (" + AnswerName(answer) + ")");
+    CheckClaim(box);
     return answer;
 }
 
@@ -830,6 +858,7 @@ void Explorer::CheckAfterStep()
     if (!faults.empty()) Broken(8, front->name + ": " + faults.front());
     const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
     if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
+    CheckLocksAndTrays(*front);
 }
 
 // The mouse or the keyboard takes the focus to the control before the
@@ -893,6 +922,53 @@ void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std
     if (ended == cancelled_.end() || !ended->second) return;
     const std::vector<std::string> changed = Differences(before, LookAt(front.surface), kShowingChoices);
     if (!changed.empty()) Broken(5, "a dialog cancelled changed " + front.name + ": " + Joined(changed));
+}
+
+// Rule 9: a message that says something was done comes once it is done:
+// the printer's information is in the settings, the stored presets were
+// written anew since the person opened the sheet. The settings changed for
+// the print type are looked at once the action is done (the message comes
+// before the change it tells of is made).
+void Explorer::CheckClaim(const windows::MessageBoxRecord& box)
+{
+    if (verifying_) return;
+    if (box.text == PackageText(kPrinterInfoAppliedText, german_)) {
+        if (!DeviceInformationApplied(box.owner))
+            Broken(9, "a message says the printer's information was applied, yet the settings do not carry it");
+    } else if (box.text == PackageText(kPresetsRefreshedText, german_)) {
+        if (ChangedFiles(storedBeforeSheet_, ReadStoredFiles()).empty())
+            Broken(9, "a message says the stored presets were refreshed, yet no stored file changed");
+    } else if (box.text == PackageText(kChangedForPrintTypeText, german_)) {
+        changedForPrintType_ = true;
+    }
+}
+
+void Explorer::CheckChangedForPrintType(const Front& front, const std::vector<std::uint8_t>& before)
+{
+    if (!IsWindow(front.surface)) return;
+    // The print type and its lock's copy, a byte each.
+    const std::vector<std::pair<std::size_t, std::size_t>> printType = {{ItemStoreOffset(rdmPrnMethod), 1},
+                                                                        {kLockPrnMethodOffset, 1}};
+    if (ChangedSettings(before, SettingsOf(front.surface), printType).empty())
+        Broken(9, "a message says the settings were changed to match the print type, yet only the print type changed");
+}
+
+// Rule 9: what the page in front says of locks and trays is true. A page of
+// the document sheet holds the locks the printer keeps; the lock status
+// says in force only what the printer keeps; the paper source offers every
+// tray the printer has.
+void Explorer::CheckLocksAndTrays(const Front& front)
+{
+    if (front.pageId == kLockStatusDialog) {
+        const std::vector<std::string> untrue = UntrueLockStatus(TextOf(GetDlgItem(front.window, kLockStatusText)),
+                                                                 StoredLocks(printer_), german_);
+        if (!untrue.empty()) Broken(9, front.name + " says the locks are in force, yet " + Joined(untrue));
+    }
+    if (!front.sheet || deviceSheet_) return;
+    const std::vector<std::string> untrue = UntrueLocksOnPage(front.surface, StoredLocks(printer_));
+    if (!untrue.empty()) Broken(9, front.name + ": " + Joined(untrue));
+    const std::vector<std::string> missing = TraysNotOffered(front.surface, bins_);
+    if (!missing.empty()) Broken(9, front.name + ": " + Joined(missing));
 }
 
 void Explorer::VerifyShownAtOk(const Front& front)

@@ -3,7 +3,8 @@
 // AddPrinterW, the rules of person_rules.h checked after every step.
 //
 // The input: a first byte for the machine (bit 0: German, bit 1: a user of
-// a terminal server), then actions. With no sheet open an action opens one
+// a terminal server, bit 2: a printer that answers the status library),
+// then actions. With no sheet open an action opens one
 // or prints; with a sheet or dialog in front it acts there. An action is a
 // byte whose low bits name it (below) and whose high bit says that the
 // control it acts on is named by its id (two bytes, little-endian) rather
@@ -149,6 +150,9 @@ private:
     void CheckTyped();
     bool FocusLeavesTyped(HWND control);
     void CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore);
+    void CheckClaim(const windows::MessageBoxRecord& box);
+    void CheckChangedForPrintType(const Front& front, const std::vector<std::uint8_t>& before);
+    void CheckLocksAndTrays(const Front& front);
     void VerifyShownAtOk(const Front& front);
 
     InputReader input_;
@@ -175,6 +179,8 @@ private:
     HWND outerSheet_ = nullptr;
     std::vector<std::pair<HWND, bool>> cancelled_;  // a dialog and whether Cancel, Esc or its close box ended it
     StoredFiles storedAtOpening_;   // the machine's files when the sheet came up
+    StoredFiles storedBeforeSheet_;  // the machine's files before the person opened the sheet
+    bool changedForPrintType_ = false;  // a message of this action said the settings were changed
     bool storedAtOnce_ = false;
     std::size_t storesAtOnce_ = 0;  // the times a dialog stored at once, in this input     // a dialog's OK or the sheet's Apply during the sheet
 };

@@ -88,6 +88,9 @@ void PrepareMachineOnce()
         machine::InstallFile(VEXL_PICTURES_FILE, std::u16string(test::kDriverFolder) + u"\\TZ16C1XX.DLL");
         test::InstallPackageFiles(test::UiLanguage::GM);
         machine::InstallFile(VEXL_COMPSTUI_FILE, u"C:\\WINDOWS\\system32\\compstui.dll");
+        // The status library serves a printer that answers; one that does
+        // not has no section in its answers.
+        machine::InstallFile(VEXL_TZ4MANNT_FILE, u"C:\\WINDOWS\\system32\\tz4manNT.dll");
         // Kept for the process: the fuzzer keeps the coverage counters of
         // every library it has seen.
         KeepDriverLibrary(u"TZ16E130.DLL", VEXL_TZ16E130_FILE);
@@ -128,7 +131,21 @@ HANDLE SetUpMachine(const MachineChoice& choice)
         machine::SaveProfile(profile);
     }
     if (!test::AddPackageDriver(language)) return nullptr;
-    return test::AddPackagePrinter(kAddedPrinter);
+    if (!choice.answering) return test::AddPackagePrinter(kAddedPrinter);
+    // Its input trays with their paper, its options and its memory, and
+    // the versions of its system and emulation.
+    machine::WriteFile(u"C:\\standin\\tz4manNT.ini", "[Office]\n"
+                                                     "Model=VXM4540\n"
+                                                     "Data1=3,4,12\n"
+                                                     "Data20=0,0,0\n"
+                                                     "Data21=0,0,0\n"
+                                                     "Data23=0,0,0\n"
+                                                     "Data2=16,105,140,7\n"
+                                                     "Data11=33554432\n"
+                                                     "Text8=V1.23\n"
+                                                     "ChannelData258=2\n"
+                                                     "ChannelText2=E4.5\n");
+    return test::AddPackagePrinter(kAddedPrinter, PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI);
 }
 
 }  // namespace vexl::fuzz::person

@@ -14,6 +14,7 @@ namespace vexl::fuzz::person {
 struct MachineChoice {
     bool german = false;
     bool terminalServer = false;  // the user works on a terminal server
+    bool answering = false;       // the printer answers the status library: its trays, options and memory
 };
 
 inline constexpr const char16_t* kAddedPrinter = u"Office";

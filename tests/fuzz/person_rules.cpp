@@ -1,10 +1,15 @@
 #include "person_rules.h"
 
+#include "common/core/context.h"
+#include "common/core/item_ids.h"
 #include "common/core/items.h"
+#include "common/core/modeldb.h"
+#include "common/core/store.h"
 #include "fuzz_support.h"
 #include "platform/commctrl.h"
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
+#include "platform/spooler.h"
 #include "support/layout_check.h"
 #include "support/model_context.h"
 
@@ -17,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -546,49 +552,73 @@ std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::
 
 namespace {
 
-// The texts of a language's resource scripts: the string table's, the
-// captions' and the controls', each the first quoted text of its line.
-std::set<std::u16string> ScriptTexts(const char* code)
+// The quoted text that starts at `open` in a line of a resource script, as
+// the script's escapes write it.
+std::u16string QuotedText(const std::string& line, std::size_t open)
 {
-    std::set<std::u16string> texts;
+    std::string text;
+    for (std::size_t at = open + 1; at < line.size(); ++at) {
+        if (line[at] == '"') {
+            if (at + 1 < line.size() && line[at + 1] == '"') {
+                text += '"';
+                ++at;
+                continue;
+            }
+            break;
+        }
+        if (line[at] == '\\' && at + 1 < line.size()) {
+            const char next = line[++at];
+            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            continue;
+        }
+        text += line[at];
+    }
+    std::u16string wide;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t code32 = c;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more > 0) code32 = c & (0x3F >> more);
+        for (++i; more > 0 && i < text.size(); --more, ++i)
+            code32 = (code32 << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (code32 < 0x10000) wide += static_cast<char16_t>(code32);
+    }
+    return wide;
+}
+
+// Every line of a language's resource scripts that holds a quoted text,
+// with the first such text.
+template <typename Use> void ForEachScriptText(const char* code, Use use)
+{
     for (const std::string suffix : {".rc", "_pages.rc"}) {
         std::ifstream in(std::string(VEXL_SOURCE_DIR) + "/package/resources/TZ16E1" + code + suffix, std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {
             const std::size_t open = line.find('"');
-            if (open == std::string::npos) continue;
-            std::string text;
-            std::size_t at = open + 1;
-            for (; at < line.size(); ++at) {
-                if (line[at] == '"') {
-                    if (at + 1 < line.size() && line[at + 1] == '"') {
-                        text += '"';
-                        ++at;
-                        continue;
-                    }
-                    break;
-                }
-                if (line[at] == '\\' && at + 1 < line.size()) {
-                    const char next = line[++at];
-                    text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-                    continue;
-                }
-                text += line[at];
-            }
-            std::u16string wide;
-            for (std::size_t i = 0; i < text.size();) {
-                const auto c = static_cast<unsigned char>(text[i]);
-                char32_t code32 = c;
-                int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-                if (more > 0) code32 = c & (0x3F >> more);
-                for (++i; more > 0 && i < text.size(); --more, ++i)
-                    code32 = (code32 << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-                if (code32 < 0x10000) wide += static_cast<char16_t>(code32);
-            }
-            texts.insert(wide);
+            if (open != std::string::npos) use(line, QuotedText(line, open));
         }
     }
+}
+
+// The texts of a language's resource scripts: the string table's, the
+// captions' and the controls', each the first quoted text of its line.
+std::set<std::u16string> ScriptTexts(const char* code)
+{
+    std::set<std::u16string> texts;
+    ForEachScriptText(code, [&](const std::string&, std::u16string text) { texts.insert(std::move(text)); });
     return texts;
+}
+
+// The string table of a language: the lines that start with a number.
+std::map<int, std::u16string> StringTable(const char* code)
+{
+    std::map<int, std::u16string> table;
+    ForEachScriptText(code, [&](const std::string& line, std::u16string text) {
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[at]))) return;
+        table.emplace(std::atoi(line.c_str() + at), std::move(text));
+    });
+    return table;
 }
 
 // The texts of one language that the other does not have, with a letter.
@@ -667,6 +697,172 @@ std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, cons
     std::vector<std::string> out;
     for (test::LayoutFault& fault : faults) out.push_back(std::move(fault.text));
     return out;
+}
+
+}  // namespace vexl::fuzz::person
+
+// ---- what the face says ---------------------------------------------------------------------
+
+namespace vexl::fuzz::person {
+
+namespace {
+
+// The first lock item; the lock items follow one another as the bits of
+// the two lock bytes the printer keeps (bit n of rdmLock000InfoBit, then the
+// colour lock).
+constexpr std::uint16_t kFirstLockItem = rdmLock000InfoBitDefault;
+constexpr std::uint16_t kLastLockItem = rdmLock001InfoBitColor;
+static_assert(kLastLockItem - kFirstLockItem == 8);
+
+// A lock, by its bit among the stored locks: the name the lock status
+// dialog lists it by. Pages per sheet is listed for its kind lock alone.
+struct LockName {
+    int bit;
+    int nameText;
+};
+constexpr LockName kLockNames[] = {{0, 12127}, {1, 12120}, {2, 12122}, {3, 12124},
+                                   {5, 12125}, {6, 12121}, {7, 12123}, {8, 12126}};
+constexpr int kLocksInForceText = 12130;
+// The paper source of the document sheet's pages.
+constexpr int kPaperSourceChoice = 2007;
+
+DriverContext* ContextOf(HWND window)
+{
+    auto* context = window != nullptr ? reinterpret_cast<DriverContext*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+    return context != nullptr && context->store != nullptr && context->pageTable != nullptr ? context : nullptr;
+}
+
+PageDesc* PageOf(DriverContext* context, HWND window)
+{
+    for (int i = 0; i < context->pageTable->count; ++i)
+        if (context->pageTable->pages[i].window == static_cast<void*>(window)) return &context->pageTable->pages[i];
+    return nullptr;
+}
+
+bool StoredLockOn(unsigned stored, std::uint16_t lockItem)
+{
+    return ((stored >> (lockItem - kFirstLockItem)) & 1) != 0;
+}
+
+}  // namespace
+
+const std::u16string& PackageText(int id, bool german)
+{
+    static const std::map<int, std::u16string> us = StringTable("US");
+    static const std::map<int, std::u16string> gm = StringTable("GM");
+    static const std::u16string none;
+    const std::map<int, std::u16string>& table = german ? gm : us;
+    const auto it = table.find(id);
+    return it == table.end() ? none : it->second;
+}
+
+std::vector<std::uint8_t> SettingsOf(HWND window)
+{
+    DriverContext* context = ContextOf(window);
+    if (context == nullptr) return {};
+    return std::vector<std::uint8_t>(context->store->bytes, context->store->bytes + kPreviewAppFlagOffset);
+}
+
+std::vector<std::size_t> ChangedSettings(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                                         const std::vector<std::pair<std::size_t, std::size_t>>& skip)
+{
+    std::vector<std::size_t> changed;
+    if (before.size() != after.size()) return changed;
+    for (std::size_t at = 0; at < before.size(); ++at) {
+        const bool skipped = std::any_of(skip.begin(), skip.end(), [&](const auto& range) {
+            return at >= range.first && at < range.first + range.second;
+        });
+        if (!skipped && before[at] != after[at]) changed.push_back(at);
+    }
+    return changed;
+}
+
+bool DeviceInformationApplied(HWND window)
+{
+    DriverContext* context = ContextOf(window);
+    return context != nullptr && context->store->bytes[kDeviceInfoFlagOffset] == 1;
+}
+
+unsigned StoredLocks(HANDLE printer)
+{
+    unsigned locks = 0;
+    const WCHAR* names[] = {u"rdmLock000InfoBit", u"rdmLock001InfoBit"};
+    for (int i = 0; i < 2; ++i) {
+        WCHAR name[32] = {};
+        lstrcpynW(name, names[i], 32);
+        BYTE byte = 0;
+        DWORD type = 0;
+        DWORD needed = 0;
+        if (GetPrinterDataW(printer, name, &type, &byte, 1, &needed) == ERROR_SUCCESS)
+            locks |= i == 0 ? byte : (byte & 1u) << 8;
+    }
+    return locks;
+}
+
+std::vector<std::string> UntrueLockStatus(const std::u16string& status, unsigned stored, bool german)
+{
+    std::vector<std::u16string> lines;
+    for (std::size_t at = 0; at <= status.size();) {
+        const std::size_t end = std::min(status.find(u"\r\n", at), status.size());
+        lines.push_back(status.substr(at, end - at));
+        at = end + 2;
+    }
+    std::vector<std::string> untrue;
+    if (lines.empty() || lines.back() != PackageText(kLocksInForceText, german)) return untrue;
+    for (const LockName& lock : kLockNames) {
+        const std::u16string& name = PackageText(lock.nameText, german);
+        const bool listed = std::any_of(lines.begin(), lines.end() - 1, [&](const std::u16string& line) {
+            return line == name || line.rfind(name + u": ", 0) == 0;
+        });
+        const bool kept = ((stored >> lock.bit) & 1) != 0;
+        if (listed && !kept) untrue.push_back("it lists \"" + Narrow(name) + "\" in force, which the printer does not lock");
+        if (!listed && kept) untrue.push_back("it leaves out \"" + Narrow(name) + "\", which the printer locks");
+    }
+    return untrue;
+}
+
+std::vector<std::string> UntrueLocksOnPage(HWND page, unsigned stored)
+{
+    std::vector<std::string> untrue;
+    DriverContext* context = ContextOf(page);
+    PageDesc* desc = context != nullptr ? PageOf(context, page) : nullptr;
+    if (desc == nullptr) return untrue;
+    const std::vector<HWND> markers = test::LockMarkers(page);
+    for (int i = 0; i < desc->itemCount; ++i) {
+        const PageItem& item = desc->items[i];
+        const auto control = static_cast<HWND>(item.window);
+        if (item.lockMessageId2 < kFirstLockItem || item.lockMessageId2 > kLastLockItem || control == nullptr ||
+            !Shown(control))
+            continue;
+        const bool kept = StoredLockOn(stored, item.lockMessageId2);
+        const bool marked = std::any_of(markers.begin(), markers.end(), [&](HWND marker) {
+            return reinterpret_cast<const PageItem*>(GetWindowLongPtrW(marker, GWLP_USERDATA)) == &item;
+        });
+        if (kept && IsWindowEnabled(control))
+            untrue.push_back(Describe(control) + " can be changed, yet the printer locks it");
+        if (kept && !marked) untrue.push_back(Describe(control) + " shows no lock marker, yet the printer locks it");
+        if (!kept && marked && item.restrictionMessageId == 0)
+            untrue.push_back(Describe(control) + " is marked locked, yet the printer does not lock it");
+    }
+    return untrue;
+}
+
+std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins)
+{
+    std::vector<std::string> missing;
+    const HWND source = GetDlgItem(page, kPaperSourceChoice);
+    if (source == nullptr || !Shown(source) || KindOf(source) != ControlKind::Combo) return missing;
+    std::vector<std::u16string> rows;
+    const int count = static_cast<int>(SendMessageW(source, CB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<WCHAR> text(static_cast<std::size_t>(SendMessageW(source, CB_GETLBTEXTLEN, row, 0)) + 1, 0);
+        SendMessageW(source, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        rows.emplace_back(text.data());
+    }
+    for (const std::u16string& bin : bins)
+        if (std::find(rows.begin(), rows.end(), bin) == rows.end())
+            missing.push_back(Describe(source) + " does not offer \"" + Narrow(bin) + "\", which the printer has");
+    return missing;
 }
 
 }  // namespace vexl::fuzz::person

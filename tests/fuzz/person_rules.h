@@ -24,14 +24,23 @@
 //     choice shows changes nothing the page shows.
 //  8. The page looks right in every state reached: the layout check holds
 //     on the page or dialog in front after every step.
+//  9. The face says what is true: a message that says something was done
+//     comes when it is done (the printer's information applied, the stored
+//     presets refreshed, the settings changed for the print type); the lock
+//     status says in force only the locks the printer keeps; a page of the
+//     document sheet holds every lock the printer keeps (its control greyed
+//     and marked) and marks no other; the paper source offers every tray
+//     the printer has.
 #pragma once
 
 #include "platform/devmode.h"
 #include "platform/windows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexl::fuzz::person {
@@ -141,5 +150,35 @@ std::vector<std::string> ForeignTexts(HWND window, bool german);
 // the driver. The trays a page names are held to the bins given (none: not
 // held, as on the device sheet, where the person installs them).
 std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::vector<std::u16string>* bins);
+
+// ---- what the face says -------------------------------------------------------------------
+
+// A text of the package's string table in the machine's language (empty
+// when the table has none of that number).
+const std::u16string& PackageText(int id, bool german);
+
+// The settings a page or dialog of the driver holds: its context's store up
+// to the run-time flags; empty for another window.
+std::vector<std::uint8_t> SettingsOf(HWND window);
+// The places where two looks at the settings differ, but in the ranges
+// (offset, bytes) skipped.
+std::vector<std::size_t> ChangedSettings(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                                         const std::vector<std::pair<std::size_t, std::size_t>>& skip);
+// Whether the settings of the window's context carry the printer's
+// device information.
+bool DeviceInformationApplied(HWND window);
+
+// The locks the printer keeps: bit n of its first lock byte as bit n, the
+// colour lock as bit 8.
+unsigned StoredLocks(HANDLE printer);
+// What a lock status text that says the locks are in force lists
+// otherwise than the printer keeps them.
+std::vector<std::string> UntrueLockStatus(const std::u16string& status, unsigned stored, bool german);
+// A document sheet's page against the locks the printer keeps: a locked
+// control that can be changed or shows no marker, a control marked locked
+// that the printer does not lock.
+std::vector<std::string> UntrueLocksOnPage(HWND page, unsigned stored);
+// The trays the printer has that the paper source of a page does not offer.
+std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins);
 
 }  // namespace vexl::fuzz::person

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexl::test {
@@ -112,6 +113,61 @@ TEST_F(DialogLaunchersRoad, TheDeviceSheetOpensTheLockTheVersionAndAuthenticatio
         PressSheetButton(frame, PSBTN_CANCEL);
     }));
     EXPECT_EQ(seen_, (std::vector<WORD>{4031, 4032, 1025, 4022, 1026, 1027}));
+}
+
+// OK ends a dialog at once, clicked or by Enter: the person's next step comes
+// once the dialog has closed, never in the middle of its OK (where a look at
+// the queue for a waiting alert once gave the person a turn, and the OK took
+// effect only after it). The lock dialog's OK asks to keep the locks first.
+TEST_F(DialogLaunchersRoad, OkEndsTheDialogBeforeThePersonsNextStep)
+{
+    ui_.answerMessageBoxesByDefault(true);
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "a click on OK");
+        std::vector<std::pair<int, bool>> goneAtNextStep;
+        // Enter where the focus is in a control that is no button.
+        const auto endByOk = [&](HWND dialog, int id, WORD focus) {
+            ui_.onIdle([&, id] { goneAtNextStep.push_back({id, ui_.dialog(id) == nullptr}); });
+            if (byEnter) {
+                ui_.setFocus(Control(dialog, focus));
+                ui_.key(VK_RETURN, true);
+                ui_.key(VK_RETURN, false);
+            } else {
+                ui_.click(Control(dialog, IDOK));
+            }
+        };
+        // The person's next step, taken where the driver next waits on the person.
+        const auto nextStep = [] {
+            MSG msg{};
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        };
+        EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+            ui_.onDialog(4031, [&](HWND lock) {
+                ui_.onDialog(4032, [&](HWND status) { endByOk(status, 4032, 3164); });
+                Click(lock, 3157);
+                nextStep();
+                endByOk(lock, 4031, 3141);
+            });
+            Click(ShowSheetPage(frame, 1010), 3310);
+            nextStep();
+            PressSheetButton(frame, PSBTN_CANCEL);
+        }));
+        std::vector<std::uint8_t> in = DefaultJobDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        RunDocumentSheet(out, in, [&](HWND frame) {
+            HWND layout = ShowSheetPage(frame, 1003);
+            if (ui_.checked(Control(layout, 2088)) == 0) Click(layout, 2088);
+            ui_.onDialog(1022, [&](HWND stamp) {
+                ui_.type(Control(stamp, 2310), u"Mine");
+                ui_.type(Control(stamp, 2312), u"CONFIDENTIAL");
+                endByOk(stamp, 1022, 2312);
+            });
+            Click(layout, 2091);
+            nextStep();
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_EQ(goneAtNextStep, (std::vector<std::pair<int, bool>>{{4032, true}, {4031, true}, {1022, true}}));
+    }
 }
 
 // The buttons the document sheet's pages carry for their other dialogs, and

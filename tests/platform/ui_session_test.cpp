@@ -246,5 +246,38 @@ TEST_F(UiTest, PollingLoopsGetTheClockAndTheButtonUpFromTheScript)
     (void)owner;
 }
 
+// A look at the queue for the program's own messages (a queued alert, a
+// stop message) is no poll: the person's next step waits for a loop that
+// can take it, as clicks and keys wait in the queue on a desktop. A look that
+// could see the person's keys or mouse, or the clock, is a poll and gives
+// the person a turn.
+TEST_F(UiTest, OnlyALookThatCouldSeeThePersonOrTheClockGivesAStep)
+{
+    HWND owner = topLevel();
+    driver.pumpUntilIdle();
+    struct Case {
+        UINT first;
+        UINT last;
+        bool turn;
+    };
+    const Case cases[] = {
+        {0x8001, 0x8001, false},       {WM_COMMAND, WM_COMMAND, false}, {WM_APP, 0xBFFF, false},
+        {0, 0, true},                  {WM_KEYDOWN, WM_KEYDOWN, true},  {WM_LBUTTONDOWN, WM_LBUTTONUP, true},
+        {WM_TIMER, WM_TIMER, true},    {0x8001, WM_COMMAND, true},  // reversed: everything outside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        bool stepped = false;
+        driver.onIdle([&] { stepped = true; });
+        MSG msg{};
+        PeekMessageW(&msg, owner, c.first, c.last, PM_NOREMOVE);
+        EXPECT_EQ(stepped, c.turn);
+        // A step not taken waits for the next poll.
+        if (!stepped) PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_TRUE(stepped);
+    }
+    EXPECT_TRUE(driver.failures().empty());
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -32,6 +32,22 @@ bool InRange(UINT message, UINT filterMin, UINT filterMax)
     return message >= filterMin || message <= filterMax;
 }
 
+// Whether a filter lets through what comes from outside the program: the
+// person's keys and mouse, or the clock's ticks. Only a look that could see
+// them waits on the person or on time.
+bool AdmitsOutsideEvents(UINT filterMin, UINT filterMax)
+{
+    struct Range {
+        UINT first;
+        UINT last;
+    };
+    static constexpr Range kOutside[] = {{WM_KEYFIRST, WM_KEYLAST}, {WM_TIMER, WM_TIMER}, {WM_MOUSEFIRST, WM_MOUSELAST}};
+    for (const Range& range : kOutside)
+        for (UINT message = range.first; message <= range.last; ++message)
+            if (InRange(message, filterMin, filterMax)) return true;
+    return false;
+}
+
 bool MatchesWindow(HWND filter, HWND window)
 {
     if (filter == nullptr) return true;
@@ -435,7 +451,10 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     if (window != nullptr && window != reinterpret_cast<HWND>(-1) && Find(window) == nullptr) return FALSE;
     if (Retrieve(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
     // A polling loop gives the driver its turn; whatever it does shows on the
-    // next call.
+    // next call. A look for the program's own messages alone (a queued alert,
+    // a stop message) is no poll: the person's clicks and keys wait in the
+    // queue meanwhile, as they do on a desktop, and are not handled inside it.
+    if (!AdmitsOutsideEvents(filterMin, filterMax)) return FALSE;
     WaitForWork(WaitKind::Peek, nullptr);
     return Retrieve(msg, window, filterMin, filterMax, removeFlags) ? TRUE : FALSE;
 }
