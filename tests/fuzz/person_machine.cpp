@@ -97,6 +97,7 @@ void PrepareMachineOnce()
         KeepDriverLibrary(u"TZ16E100.DLL", VEXL_TZ16E100_FILE);
         KeepDriverLibrary(u"TZ16C123.DLL", VEXL_TZ16C123_FILE);
         LoadLibraryW(u"C:\\WINDOWS\\system32\\compstui.dll");
+        LoadLibraryW(u"C:\\WINDOWS\\system32\\tz4manNT.dll");
         const fs::path root = machine::Root();
         PristineCopy() = root.parent_path() / (root.filename().string() + "-pristine");
         std::error_code error;
