@@ -281,7 +281,6 @@ void Explorer::RunDocumentSheet(std::vector<std::uint8_t> in, const std::string&
     TheRoad().Step("opens " + words);
     std::vector<std::uint8_t> out(in.size(), 0xCD);
     const std::vector<std::uint8_t> untouched = out;
-    bins_ = test::BinNames(printerName_);
     storedBeforeSheet_ = ReadStoredFiles();
     StartSheet();
     const LONG answer = DocumentPropertiesW(nullptr, printer_, printerName_.data(),
@@ -440,6 +439,9 @@ void Explorer::Step()
             // a printer, a user's first merge) is no doing of the person's:
             // Cancel keeps what there was when the sheet came up.
             if (!verifying_) storedAtOpening_ = ReadStoredFiles();
+            // The trays the printer offers once the sheet is up: a sheet that
+            // asks the printer as it opens keeps the trays it reports.
+            if (!verifying_ && !deviceSheet_) bins_ = test::BinNames(printerName_);
         }
         seenWindows_.push_back(front->window);
         // What a dialog says as it comes up is held to the truth too.
