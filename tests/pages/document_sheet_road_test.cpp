@@ -14,6 +14,7 @@
 #include "common/core/printer_facts.h"
 #include "common/core/store.h"
 #include "common/storage/directories.h"
+#include "common/storage/ini.h"
 #include "common/storage/persistence.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,46 @@ TEST_F(ReportedValuesRoad, TraysReportedDuringTheSheetAreLeftForTheNextSheetAndC
     EXPECT_EQ(RunDocumentSheet(out, in, [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); }), IDOK);
     EXPECT_NE(out[0], 0xCC);
     EXPECT_EQ(PrinterData(u"BidiExFlag"), std::string("\x01\0\0\0", 4));
+}
+
+// The printer's preferences sheet refreshes the stored presets once, after
+// the person has said which options the printer has: the options page comes
+// up as a dialog whose OK accepts (without a Cancel: the refresh waits for
+// the options). The notice that the presets have been refreshed comes once
+// they are. On the device sheet the same page is a tab, which the sheet's
+// own buttons close.
+TEST_F(DocumentSheetRoad, ThePresetRefreshIsToldOnceItIsDone)
+{
+    const WCHAR* ini = GetSettingsIniPath(context_);
+    const WCHAR* section = GetPrinterSectionName(context_);
+    WriteIniString(section, u"PackInstallDone", u"0", ini);
+    WriteIniString(section, u"PresetRefresh", u"0", ini);
+    bool cancelShown = true;
+    ui_.onDialog(1011, [&](HWND options) {
+        cancelShown = ui_.visible(Control(options, IDCANCEL));
+        WritePng(options, "required-options");
+        ui_.click(Control(options, IDOK));
+    });
+    std::vector<int> refreshedWhenTold;
+    ui_.chooseMessageBoxAnswers([&](const windows::MessageBoxRecord& box) {
+        if (box.text.find(u"refreshed") != std::u16string::npos)
+            refreshedWhenTold.push_back(ReadIniInt(section, u"PresetRefresh", 0, ini));
+        return IDOK;
+    });
+    ui_.onDialogCaption(SheetCaption(kPrinterName), [&](HWND frame) { PressSheetButton(frame, PSBTN_CANCEL); });
+    std::vector<std::uint8_t> out(DefaultJobDevmode().size(), 0);
+    std::u16string name = kPrinterName;
+    DocumentPropertiesW(nullptr, printer_, name.data(), AsDevmode(out), nullptr,
+                        DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(refreshedWhenTold, std::vector<int>{1});
+
+    EXPECT_TRUE(RunDeviceSheet([&](HWND frame) {
+        HWND options = ShowSheetPage(frame, 1011);
+        EXPECT_FALSE(ui_.visible(Control(options, IDOK)));
+        EXPECT_FALSE(ui_.visible(Control(options, IDCANCEL)));
+        PressSheetButton(frame, PSBTN_CANCEL);
+    }));
 }
 
 // "Get from printer" on the device sheet says which way the query went; a

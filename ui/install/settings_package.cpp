@@ -478,7 +478,6 @@ BOOL RunPresetRefresh(DriverContext* context, int kind)
             ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
         return TRUE;
     }
-    ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
     if (kind == kPresetRefreshDocumentSheet) {
         // The user accepts the refresh by closing the options page with OK;
         // the printer-side settings chosen there are stored first.
@@ -487,6 +486,9 @@ BOOL RunPresetRefresh(DriverContext* context, int kind)
     }
     ReloadDefaultPresets(context, FALSE);
     MarkPresetRefreshed(context);
+    // The notice says the presets have been refreshed: it comes once they
+    // are, never for a refresh the person declined on the options page.
+    ShowMessageWithStyle(context, nullptr, kMessagePresetRefresh, kIconInformation, kButtonsOk);
     return TRUE;
 }
 

@@ -276,6 +276,15 @@ bool NeedsRefresh(DriverContext* context, PageDesc* page, PageItem* item, BOOL a
     return GetUpdateRect(static_cast<HWND>(item->window), nullptr, FALSE) != 0;
 }
 
+// A page that is both a sheet's tab and a dialog of its own (the options
+// page, which the preset refresh runs as a dialog) keeps OK and Cancel for
+// the dialog; on the sheet, the sheet's own buttons close it.
+bool IsClosingButtonOfSheetTab(const PageDesc* page, const PageItem* item)
+{
+    return (item->controlId == IDOK || item->controlId == IDCANCEL) && page->modalRunning == 0 &&
+           (page->sheetMask & (kSheetDocument | kSheetDevice)) != 0;
+}
+
 // The hidden value of a control that the page's tab control keeps on a tab
 // that is not selected.
 bool IsOnOtherTab(PageDesc* page, const PageItem* item)
@@ -541,6 +550,7 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;
+    if (IsClosingButtonOfSheetTab(page, item)) hidden = 1;
     // A hidden control is disabled for as long as it is hidden, not for its
     // own sake: shown again, it starts from its own enabled state, so that a
     // control whose state no rule and no module decides (a tray label) is
