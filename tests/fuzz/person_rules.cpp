@@ -680,6 +680,34 @@ std::vector<std::string> ForeignTexts(HWND window, bool german)
 
 // ---- the layout -------------------------------------------------------------------------
 
+namespace {
+
+// A row too long for the field of a preset or stamp choice that is a name
+// the person made (or the copy the driver names after one): a name may run
+// longer than any field, which shows it from its start. The package's own
+// texts are held whole.
+bool IsPersonsNameTooLong(const std::string& fault)
+{
+    static constexpr int kNamedChoices[] = {2036, 2078, 2089, 2095, 2109, 2713, 2921, 3112};
+    static const std::string kRow = "its row \"";
+    static const std::string kNeeds = "\" needs ";
+    const bool named = std::any_of(std::begin(kNamedChoices), std::end(kNamedChoices), [&](int id) {
+        return fault.find("combo " + std::to_string(id) + " ") != std::string::npos;
+    });
+    const std::size_t start = fault.find(kRow);
+    const std::size_t end = start == std::string::npos ? start : fault.find(kNeeds, start + kRow.size());
+    if (!named || end == std::string::npos) return false;
+    static const std::set<std::string> package = [] {
+        std::set<std::string> texts;
+        for (const char* code : {"US", "GM"})
+            for (const std::u16string& text : ScriptTexts(code)) texts.insert(Narrow(text));
+        return texts;
+    }();
+    return package.count(fault.substr(start + kRow.size(), end - start - kRow.size())) == 0;
+}
+
+}  // namespace
+
 std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, const std::vector<std::u16string>* bins)
 {
     std::vector<test::LayoutFault> faults;
@@ -695,7 +723,8 @@ std::vector<std::string> LayoutFaultsOf(HWND window, HWND page, int pageId, cons
         if (pageId != 0 && bins != nullptr) test::CheckTrayNames(window, *bins, faults);
     }
     std::vector<std::string> out;
-    for (test::LayoutFault& fault : faults) out.push_back(std::move(fault.text));
+    for (test::LayoutFault& fault : faults)
+        if (!IsPersonsNameTooLong(fault.text)) out.push_back(std::move(fault.text));
     return out;
 }
 
