@@ -223,6 +223,10 @@ def tasks(w):
             device(), tab(INIT), click(3310), click(3157), close("OK"), close("Cancel"), close("Cancel"),
             document(), tab(BASIC), look(), tab(LAYOUT), look(), close("Cancel"),
         ],
+        "collate_with_memory_installed": [
+            device(), tab(OPTIONS), mark(2164, w["memory"]), close("OK"),
+            document(), tab(FINISH), click(3336), close("OK"), close("Cancel"),
+        ],
         "application_landscape": [
             application(2, 2, 2), tab(BASIC), look(), close("OK"), print_job(),
         ],
@@ -245,6 +249,9 @@ def answering_tasks(w):
         "printer_information_got": [
             device(), tab(INIT), click(2160), answer("OK"), close("OK"), document(), tab(BASIC), look(),
             close("OK"), print_job(),
+        ],
+        "collate_with_the_memory_reported": [
+            document(), tab(FINISH), click(3336), close("OK"), close("OK"), print_job(),
         ],
     }
 

@@ -955,10 +955,10 @@ void Explorer::CheckChangedForPrintType(const Front& front, const std::vector<st
         Broken(9, "a message says the settings were changed to match the print type, yet only the print type changed");
 }
 
-// Rule 9: what the page in front says of locks and trays is true. A page of
-// the document sheet holds the locks the printer keeps; the lock status
+// Rule 9: what the page in front says of locks and options is true. A page
+// of the document sheet holds the locks the printer keeps; the lock status
 // says in force only what the printer keeps; the paper source offers every
-// tray the printer has.
+// tray the printer has, and what the printer's memory enables is enabled.
 void Explorer::CheckLocksAndTrays(const Front& front)
 {
     if (front.pageId == kLockStatusDialog) {
@@ -966,7 +966,10 @@ void Explorer::CheckLocksAndTrays(const Front& front)
                                                                  StoredLocks(printer_), german_);
         if (!untrue.empty()) Broken(9, front.name + " says the locks are in force, yet " + Joined(untrue));
     }
-    if (!front.sheet || deviceSheet_) return;
+    if (deviceSheet_) return;
+    const std::vector<std::string> greyed = OptionsNotEnabled(front.surface, front.pageId);
+    if (!greyed.empty()) Broken(9, front.name + ": " + Joined(greyed));
+    if (!front.sheet) return;
     const std::vector<std::string> untrue = UntrueLocksOnPage(front.surface, StoredLocks(printer_));
     if (!untrue.empty()) Broken(9, front.name + ": " + Joined(untrue));
     const std::vector<std::string> missing = TraysNotOffered(front.surface, bins_);

@@ -142,7 +142,7 @@ HANDLE SetUpMachine(const MachineChoice& choice)
                                                      "Data21=0,0,0\n"
                                                      "Data23=0,0,0\n"
                                                      "Data2=16,105,140,7\n"
-                                                     "Data11=33554432\n"
+                                                     "Data11=98304\n"
                                                      "Text8=V1.23\n"
                                                      "ChannelData258=2\n"
                                                      "ChannelText2=E4.5\n");

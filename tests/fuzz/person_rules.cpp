@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace vexl::fuzz::person {
 
@@ -874,6 +875,40 @@ std::vector<std::string> UntrueLocksOnPage(HWND page, unsigned stored)
             untrue.push_back(Describe(control) + " is marked locked, yet the printer does not lock it");
     }
     return untrue;
+}
+
+namespace {
+
+// A control that an option of the printer enables: where the printer has
+// one of the values, the control is enabled. The memory that lets the
+// printer collate offers Collate in the sort dialog.
+struct EnabledByOption {
+    int pageId;
+    int controlId;
+    std::size_t setting;  // where the option's setting (a 32-bit value) lies in the store
+    std::vector<std::uint32_t> values;
+};
+const EnabledByOption kEnabledByOptions[] = {
+    {1014, 2119, ItemStoreOffset(rdmPrinterMemory), {96, 128, 160, 192, 288, 384}},
+};
+
+}  // namespace
+
+std::vector<std::string> OptionsNotEnabled(HWND surface, int pageId)
+{
+    std::vector<std::string> faults;
+    DriverContext* context = ContextOf(surface);
+    if (context == nullptr) return faults;
+    for (const EnabledByOption& row : kEnabledByOptions) {
+        const HWND control = GetDlgItem(surface, row.controlId);
+        if (row.pageId != pageId || control == nullptr || (Shown(control) && IsWindowEnabled(control))) continue;
+        const std::uint8_t* at = context->store->bytes + row.setting;
+        const std::uint32_t value = at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+        if (std::find(row.values.begin(), row.values.end(), value) != row.values.end())
+            faults.push_back(Describe(control) + " is hidden or greyed, yet the printer's option (" +
+                             std::to_string(value) + ") enables it");
+    }
+    return faults;
 }
 
 std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins)

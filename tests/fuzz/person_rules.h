@@ -30,7 +30,7 @@
 //     status says in force only the locks the printer keeps; a page of the
 //     document sheet holds every lock the printer keeps (its control greyed
 //     and marked) and marks no other; the paper source offers every tray
-//     the printer has.
+//     the printer has, and what its memory enables is enabled.
 #pragma once
 
 #include "platform/devmode.h"
@@ -178,6 +178,9 @@ std::vector<std::string> UntrueLockStatus(const std::u16string& status, unsigned
 // control that can be changed or shows no marker, a control marked locked
 // that the printer does not lock.
 std::vector<std::string> UntrueLocksOnPage(HWND page, unsigned stored);
+// The controls of a page or dialog that an option the printer has (its
+// memory) enables, hidden or greyed.
+std::vector<std::string> OptionsNotEnabled(HWND surface, int pageId);
 // The trays the printer has that the paper source of a page does not offer.
 std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins);
 
