@@ -252,39 +252,46 @@ TEST_P(PresetChangeRoad, ANameTypedIntoAPresetNameEditStays)
 // names the preset, and the sheet hands it back unchanged.
 TEST_P(PresetChangeRoad, ACancelledChangeSheetLeavesThePresetNamed)
 {
-    for (const bool escape : {false, true})
-        for (const int row : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << (escape ? "Esc" : "Cancel") << ", row " << row);
-            bool opened = false, nupBefore = false;
-            int named = -2;
-            const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
-                HWND presets = ShowSheetPage(frame, 1001);
-                ASSERT_NE(presets, nullptr);
-                SelectRow(presets, kPresetIconList, row);
-                ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
-                    opened = true;
-                    HWND edit = ShowSheetPage(subSheet, 1003);
-                    ASSERT_NE(edit, nullptr);
-                    nupBefore = ui_.checked(Control(edit, 2084)) != 0;
-                    Click(edit, 2084);
-                    Pump();
-                    if (escape) {
-                        ui_.setFocus(Control(edit, 2084));
-                        ui_.key(VK_ESCAPE, true);
-                        ui_.key(VK_ESCAPE, false);
+    // The change in the sub-sheet: a setting, or another preset chosen in its
+    // own preset choice (which the presets page behind it showed too).
+    for (const bool otherPreset : {false, true})
+        for (const bool escape : {false, true})
+            for (const int row : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << (otherPreset ? "another preset" : "a setting") << ", "
+                                                << (escape ? "Esc" : "Cancel") << ", row " << row);
+                bool opened = false, nupBefore = false;
+                int named = -2;
+                const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+                    HWND presets = ShowSheetPage(frame, 1001);
+                    ASSERT_NE(presets, nullptr);
+                    SelectRow(presets, kPresetIconList, row);
+                    ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+                        opened = true;
+                        HWND edit = ShowSheetPage(subSheet, 1003);
+                        ASSERT_NE(edit, nullptr);
+                        nupBefore = ui_.checked(Control(edit, 2084)) != 0;
+                        if (otherPreset)
+                            SelectRow(edit, 2078, 1 - row);
+                        else
+                            Click(edit, 2084);
                         Pump();
-                    }
-                    if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+                        if (escape) {
+                            ui_.setFocus(Control(edit, 2084));
+                            ui_.key(VK_ESCAPE, true);
+                            ui_.key(VK_ESCAPE, false);
+                            Pump();
+                        }
+                        if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+                    });
+                    Click(presets, 2003);
+                    Pump();
+                    named = ui_.cursel(Control(presets, kPresetIconList));
                 });
-                Click(presets, 2003);
-                Pump();
-                named = ui_.cursel(Control(presets, kPresetIconList));
-            });
-            EXPECT_TRUE(opened);
-            EXPECT_EQ(named, row);
-            EXPECT_EQ(ValueIn(out, rdmPresetNo), static_cast<std::uint32_t>(row));
-            EXPECT_EQ(ValueIn(out, rdmFuncSelectNup), nupBefore ? 1u : 0u);
-        }
+                EXPECT_TRUE(opened);
+                EXPECT_EQ(named, row);
+                EXPECT_EQ(ValueIn(out, rdmPresetNo), static_cast<std::uint32_t>(row));
+                EXPECT_EQ(ValueIn(out, rdmFuncSelectNup), nupBefore ? 1u : 0u);
+            }
 }
 
 // The words of the preset texts the person reads, in the machine's language.

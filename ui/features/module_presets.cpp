@@ -692,9 +692,10 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
         SetItemString(context, nameItem, typedName.c_str());
         NoteTypedName(context, typedRow);
     }
-    // The sub-sheet refreshed its own pages while it saved; the sheet's
-    // pages behind it list the stored presets as they are now.
-    if (accepted || grown != count) RefreshPresetCombos(context);
+    // The sub-sheet's choices and saves show on the preset controls of the
+    // sheet's pages behind it too; however it ended, those list the stored
+    // presets as they are now and show the preset in force.
+    RefreshPresetCombos(context);
     if (button->window != nullptr) InvalidateRect(static_cast<HWND>(button->window), nullptr, TRUE);
     return 1;
 }
