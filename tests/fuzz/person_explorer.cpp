@@ -69,9 +69,11 @@ static_assert(std::size(kClosingNames) == static_cast<std::size_t>(Closing::Coun
 // A paper an application may ask for: its DEVMODE number.
 constexpr short kApplicationPapers[] = {DMPAPER_LETTER, DMPAPER_A4, DMPAPER_A5, DMPAPER_LEGAL, 13, DMPAPER_A3, 0, 9999};
 
-// Choices that pick what a page shows rather than a setting: the option of
-// the options page whose details it shows, and the tray list beside it.
-const std::vector<int> kShowingChoices = {2164, 2166};
+// Controls that pick what a page shows rather than a setting: the option of
+// the options page whose details it shows, the tray list beside it, and the
+// font substitution page's finder, which picks the TrueType font whose
+// printer font the page shows.
+const std::vector<int> kShowingChoices = {2164, 2166, 2383};
 
 std::string Joined(const std::vector<std::string>& lines)
 {
