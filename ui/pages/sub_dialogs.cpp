@@ -237,6 +237,18 @@ INT_PTR RunSettingsFileDialog(DriverContext* context, PageDesc* page, std::uint1
 
 BOOL IsChangeNotifyingPage(std::uint16_t pageId) { return pageId != kPageSettingsSummary && pageId != kPageVersion; }
 
+// A change made in a dialog reaches past it while the dialog runs: the
+// preset choices, the layout, tray and size lists of every open page follow
+// it (a changed setting names no preset). Once the dialog is cancelled and
+// the settings are as before it, those controls and the page it was opened
+// from show them again.
+void ShowRestoredSettings(DriverContext* context, std::int16_t ownerPageId)
+{
+    ReinitOpenPages(context);
+    if (PageDesc* owner = FindPage(context, ownerPageId); owner != nullptr && owner->window != nullptr)
+        RefreshPage(context, owner, TRUE);
+}
+
 }  // namespace
 
 void SetSettingsFilePackageSteps(const SettingsFilePackageSteps& steps) { g_packageSteps = steps; }
@@ -274,6 +286,7 @@ int LaunchSubDialog(DriverContext* context, std::uint32_t sheetGroup, std::uint1
         Engine(context).accepted = 0;
         PopSettingsSnapshot(context, TRUE);
         NotifySettingsModules(context, kModuleEventSubDialogCancelled, closing ? &record : nullptr);
+        ShowRestoredSettings(context, callerPageId);
         return static_cast<int>(result);
     }
     PopSettingsSnapshot(context, FALSE);
