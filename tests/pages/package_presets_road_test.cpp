@@ -294,6 +294,80 @@ TEST_P(PresetChangeRoad, ACancelledChangeSheetLeavesThePresetNamed)
             }
 }
 
+// A change made in a dialog opened from a page of the sheet (a number typed,
+// a box checked), the dialog then left without its OK (Cancel, Esc, the
+// close box), leaves the sheet as it was: the presets page and the basic
+// page's preset choice name the preset the sheet holds, and the sheet hands
+// that preset back. A change names no preset while the dialog runs, and the
+// pages behind it followed.
+TEST_P(PresetChangeRoad, ADialogLeftWithoutOkLeavesThePresetNamed)
+{
+    struct Change {
+        WORD pageId, launcher, dialogId;
+        std::vector<WORD> controls;  // the first one shown is changed
+        std::u16string typed;        // empty: the control is clicked
+    };
+    const Change changes[] = {
+        {1006, 3332, 4024, {3031}, u"42"},             // toner saving: text density
+        {1004, 3305, 1024, {2396}, u"5"},              // margins: the front side's shift
+        {1004, 3305, 1024, {2655}, u""},               // margins: print the date
+        {1002, 3301, 1041, {2689, 2690, 2691}, u"150"},  // custom size: the width
+    };
+    enum class Ending { Cancel, Escape, CloseBox };
+    const std::u16string twoSided = GetParam() == UiLanguage::US ? u"Two-sided" : u"Beidseitig";
+    for (const Change& change : changes)
+        for (const Ending ending : {Ending::Cancel, Ending::Escape, Ending::CloseBox}) {
+            SCOPED_TRACE(testing::Message() << "dialog " << change.dialogId << ", control " << change.controls[0]
+                                            << ", ending " << static_cast<int>(ending));
+            bool changed = false;
+            int named = -2;
+            std::u16string combo;
+            const std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
+                HWND presets = ShowSheetPage(frame, 1001);
+                ASSERT_NE(presets, nullptr);
+                SelectRow(presets, kPresetIconList, 1);
+                HWND page = ShowSheetPage(frame, change.pageId);
+                ASSERT_NE(page, nullptr);
+                ui_.onDialog(change.dialogId, [&](HWND dialog) {
+                    HWND control = nullptr;
+                    for (WORD id : change.controls)
+                        if (HWND candidate = Control(dialog, id); candidate != nullptr && IsWindowVisible(candidate)) {
+                            control = candidate;
+                            break;
+                        }
+                    ASSERT_NE(control, nullptr);
+                    ASSERT_TRUE(IsWindowEnabled(control));
+                    const int before = ui_.cursel(Control(presets, kPresetIconList));
+                    if (change.typed.empty())
+                        ui_.click(control);
+                    else
+                        Type(dialog, static_cast<WORD>(GetDlgCtrlID(control)), change.typed);
+                    Pump();
+                    // The change names no preset while the dialog runs.
+                    changed = before == 1 && ui_.cursel(Control(presets, kPresetIconList)) == -1;
+                    switch (ending) {
+                    case Ending::Cancel: ui_.pressButton(dialog, IDCANCEL); break;
+                    case Ending::Escape:
+                        ui_.setFocus(control);
+                        ui_.key(VK_ESCAPE, true);
+                        ui_.key(VK_ESCAPE, false);
+                        break;
+                    case Ending::CloseBox: PostMessageW(dialog, WM_CLOSE, 0, 0); break;
+                    }
+                    Pump();
+                });
+                Click(page, change.launcher);
+                EXPECT_EQ(ui_.dialog(change.dialogId), nullptr);
+                named = ui_.cursel(Control(ShowSheetPage(frame, 1001), kPresetIconList));
+                combo = ui_.text(Control(ShowSheetPage(frame, 1002), kBasicPresetCombo));
+            });
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(named, 1);
+            EXPECT_EQ(combo, twoSided);
+            EXPECT_EQ(ValueIn(out, rdmPresetNo), 1u);
+        }
+}
+
 // The words of the preset texts the person reads, in the machine's language.
 struct PresetWords {
     std::u16string draft, twoSided, notRenamable, nameTaken;
