@@ -863,6 +863,9 @@ void Explorer::CheckAfterStep()
     const std::vector<std::string> foreign = ForeignTexts(front->window, german_);
     if (!foreign.empty()) Broken(8, front->name + " shows texts of the other language: " + Joined(foreign));
     CheckLocksAndTrays(*front);
+    // Rule 7: a preset choice names the preset the settings are of.
+    const std::vector<std::string> named = PresetsNamedOtherwise(front->surface);
+    if (!named.empty()) Broken(7, front->name + ": " + Joined(named));
 }
 
 // The mouse or the keyboard takes the focus to the control before the

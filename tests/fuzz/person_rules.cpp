@@ -911,6 +911,31 @@ std::vector<std::string> OptionsNotEnabled(HWND surface, int pageId)
     return faults;
 }
 
+std::vector<std::string> PresetsNamedOtherwise(HWND surface)
+{
+    // The preset choices of the sheet's pages and of the Change sub-sheet;
+    // the manager's list is a list of its own.
+    static constexpr int kNamingChoices[] = {2001, 2036, 2078, 2095, 2109, 2713, 2921, 3112};
+    // The settings name preset n as option 119 + n, none as 118.
+    constexpr std::uint32_t kFirstPresetOption = 119;
+    constexpr std::uint32_t kPresetRows = 16;
+    std::vector<std::string> faults;
+    DriverContext* context = ContextOf(surface);
+    if (context == nullptr) return faults;
+    const std::uint32_t option = GetItemOption(context, rdmPresetNo);
+    const int held = option - kFirstPresetOption < kPresetRows ? static_cast<int>(option - kFirstPresetOption) : -1;
+    for (const int id : kNamingChoices) {
+        const HWND choice = GetDlgItem(surface, id);
+        if (choice == nullptr || !Shown(choice)) continue;
+        const bool combo = KindOf(choice) == ControlKind::Combo;
+        const int shown = static_cast<int>(SendMessageW(choice, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
+        if (shown != held)
+            faults.push_back(Describe(choice) + " names row " + std::to_string(shown) + ", yet the settings are of " +
+                             (held < 0 ? std::string("no preset") : "preset " + std::to_string(held)));
+    }
+    return faults;
+}
+
 std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins)
 {
     std::vector<std::string> missing;

@@ -183,5 +183,8 @@ std::vector<std::string> UntrueLocksOnPage(HWND page, unsigned stored);
 std::vector<std::string> OptionsNotEnabled(HWND surface, int pageId);
 // The trays the printer has that the paper source of a page does not offer.
 std::vector<std::string> TraysNotOffered(HWND page, const std::vector<std::u16string>& bins);
+// The preset choices of a page that name another preset than the one the
+// settings are of (or a preset, when they are of none).
+std::vector<std::string> PresetsNamedOtherwise(HWND surface);
 
 }  // namespace vexl::fuzz::person
