@@ -65,7 +65,7 @@ int OwnerDrawnComboMessage(DriverContext* context, PageDesc* page, PageItem* ite
                            LPARAM lParam);
 int CheckListMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                      LPARAM lParam);
-// Type 50, the preset picture list.
+// Type 50, the preset picture list: its row follows the preset the settings are of.
 int InitPresetIconList(DriverContext* context, PageDesc* page, PageItem* item);
 int NotifyPresetIconList(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
 int PresetIconListMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
