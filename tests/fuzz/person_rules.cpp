@@ -256,11 +256,18 @@ std::u16string LabelOf(HWND control)
             if (c != u'&') text += c;
         return text;
     }
-    // The nearest visible text before the control.
+    // The nearest visible text before the control, when no other control
+    // shown stands between them (a list without a label of its own is not
+    // named after the control before it).
     std::u16string label;
     for (HWND child = GetWindow(GetParent(control), GW_CHILD); child != nullptr && child != control;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == u"static" && Shown(child) && !TextOf(child).empty()) label = TextOf(child);
+        if (!Shown(child)) continue;
+        if (ClassOf(child) == u"static") {
+            if (!TextOf(child).empty()) label = TextOf(child);
+        } else if (KindOf(child) != ControlKind::None) {
+            label.clear();
+        }
     }
     std::u16string text;
     for (char16_t c : label)
