@@ -112,7 +112,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 81u);
+    EXPECT_EQ(state->judges.size(), 82u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");

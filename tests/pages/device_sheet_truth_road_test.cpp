@@ -282,6 +282,54 @@ TEST_P(DeviceSheetTruthRoad, WhatTheAuthenticationSwitchesCarryIsGreyedWithThem)
     }
 }
 
+// Each lock of the lock dialog, kept by the device sheet's OK, greys the
+// controls of the document sheet that hold its setting, on every page that
+// shows one, and no other lock's.
+TEST_P(DeviceSheetTruthRoad, EachLockKeptGreysItsSettingOnTheDocumentSheet)
+{
+    struct Held {
+        WORD pageId, controlId;
+    };
+    struct Lock {
+        WORD box;
+        std::vector<Held> held;
+    };
+    const Lock locks[] = {
+        {3141, {{1001, 2007}, {1002, 2007}}},  // paper source
+        {3143, {{1001, 2032}, {1002, 2041}}},  // print type
+        {3145, {{1001, 2013}, {1002, 2064}}},  // paper type
+        {3147, {{1006, 2632}}},                // resolution
+        {3149, {{1003, 2084}}},                // pages per sheet
+        {3152, {{1003, 2086}}},                // two-sided
+        {3153, {{1002, 2044}}},                // colour mode
+    };
+    for (const Lock& lock : locks) {
+        SCOPED_TRACE(testing::Message() << "lock box " << lock.box);
+        OnDeviceSheet([&](HWND frame) {
+            ui_.onDialog(4031, [&](HWND dialog) {
+                for (const Lock& other : locks)
+                    if ((ui_.checked(Control(dialog, other.box)) != 0) != (other.box == lock.box))
+                        Click(dialog, other.box);
+                ui_.pressButton(dialog, IDOK);
+            });
+            Click(ShowSheetPage(frame, 1010), kLockButton);
+            PressSheetButton(frame, PSBTN_OK);
+        });
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        RunAddedSheet(out, in, [&](HWND frame) {
+            for (const Lock& other : locks)
+                for (const Held& held : other.held) {
+                    HWND control = Control(ShowSheetPage(frame, held.pageId), held.controlId);
+                    ASSERT_NE(control, nullptr);
+                    EXPECT_EQ(IsWindowEnabled(control) == FALSE, other.box == lock.box)
+                        << "page " << held.pageId << ", control " << held.controlId;
+                }
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DeviceSheetTruthRoad, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
