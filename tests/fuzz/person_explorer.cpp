@@ -572,7 +572,19 @@ void Explorer::Perform(const Front& front)
         // Up and Down step the number typed in an edit: that is the
         // person's doing, as a spin beside it is.
         if ((key == Key::Up || key == Key::Down) && typed_ && GetFocus() == typed_->edit) typed_.reset();
+        // Space and Backspace in an edit type there as keys of text do:
+        // what the person typed is the text the edit holds after them.
+        const HWND focus = GetFocus();
+        const bool typing = (key == Key::Space || key == Key::Back) && focus != nullptr && IsChild(front.window, focus) &&
+                            KindOf(focus) == ControlKind::Edit;
+        const std::size_t boxes = ui_.messageBoxLog().size();
         PressKey(key);
+        if (typing && IsWindow(focus) && GetFocus() == focus) {
+            if (typed_ && typed_->edit == focus)
+                typed_->text = TextOf(focus);
+            else if (!typed_)
+                typed_ = Typed{focus, front.window, TextOf(focus), Describe(focus), boxes, GetParent(focus)};
+        }
         break;
     }
     case Act::Close:
