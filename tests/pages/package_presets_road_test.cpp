@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,45 @@ TEST_P(PresetChangeRoad, ADialogLeftWithoutOkLeavesThePresetNamed)
         }
 }
 
+// An application's DEVMODE names the preset it was made with, and may carry
+// a page setup of the application's own: the sheet opened on it names a
+// preset only when the settings are that preset's, and the sheet's OK hands
+// back the same. Choosing the preset named changes nothing the page shows.
+TEST_P(PresetChangeRoad, AnApplicationsOwnPageSetupNamesNoPreset)
+{
+    struct Case {
+        const char* label;
+        std::function<void(DEVMODEW*)> change;
+        bool named;
+    };
+    const Case cases[] = {
+        {"as the driver made it", [](DEVMODEW*) {}, true},
+        {"a paper of its own", [](DEVMODEW* d) { d->dmPaperSize = DMPAPER_B5; }, false},
+        {"landscape", [](DEVMODEW* d) { d->dmOrientation = DMORIENT_LANDSCAPE; }, false},
+        {"three copies", [](DEVMODEW* d) { d->dmCopies = 3; }, false},
+    };
+    for (const Case& c : cases)
+        for (const int row : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.label << ", preset " << row);
+            std::vector<std::uint8_t> in =
+                ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) { SelectRow(ShowSheetPage(frame, 1001), kPresetIconList, row); });
+            c.change(AsDevmode(in));
+            int shown = -2;
+            std::u16string size, sizeAgain;
+            const std::vector<std::uint8_t> out = ChooseAndOkOn(in, [&](HWND frame) {
+                HWND presets = ShowSheetPage(frame, 1001);
+                shown = ui_.cursel(Control(presets, kPresetIconList));
+                size = ui_.text(Control(presets, 2017));
+                if (shown >= 0) SelectRow(presets, kPresetIconList, shown);
+                sizeAgain = ui_.text(Control(presets, 2017));
+            });
+            EXPECT_EQ(shown, c.named ? row : -1);
+            EXPECT_EQ(sizeAgain, size);
+            // No preset is kept as -1.
+            EXPECT_EQ(ValueIn(out, rdmPresetNo), static_cast<std::uint32_t>(c.named ? row : -1));
+        }
+}
+
 // The words of the preset texts the person reads, in the machine's language.
 struct PresetWords {
     std::u16string draft, twoSided, notRenamable, nameTaken;
@@ -556,22 +596,29 @@ TEST_P(PresetNameRoad, ANameTypedBeforeADialogStaysThroughIt)
     }
 }
 
-// A choice in one of the presets page's own lists keeps the preset in force,
-// and a name typed for it before: the page shows it, and OK renames the
-// preset with it.
+// A choice in one of the presets page's own lists of what a preset keeps
+// from the settings (paper source, paper type, output tray) keeps the preset
+// in force, and a name typed for it before: the page shows it, and OK renames
+// the preset with it. A choice of what the preset itself gives (the
+// orientation) leaves the preset, as a change on the basic page does: the
+// preset is named no more and keeps its name.
 TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
 {
     struct Case {
         const char* label;
         WORD list;
+        bool keepsPreset;
     };
-    const Case cases[] = {{"paper source", 2007}, {"paper type", 2013}, {"output tray", 2011}, {"orientation", 2009}};
+    const Case cases[] = {
+        {"paper source", 2007, true}, {"paper type", 2013, true}, {"output tray", 2011, true}, {"orientation", 2009, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const std::u16string before = StoredName(1);
         const std::u16string name = FreshName();
         std::vector<std::uint8_t> in = PrinterDevmode();
         std::vector<std::uint8_t> out(in.size(), 0);
         std::u16string afterChoice;
+        int named = -2;
         const LONG answer = RunAddedSheet(out, in, [&](HWND frame) {
             HWND presets = ChooseStart(frame, 1);
             ASSERT_NE(presets, nullptr);
@@ -583,11 +630,13 @@ TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
             ASSERT_GT(rows, 1);
             SelectRow(presets, c.list, chosen == rows - 1 ? 0 : rows - 1);
             afterChoice = ui_.text(Control(presets, 2408));
+            named = ui_.cursel(Control(presets, kPresetIconList));
             PressSheetButton(frame, PSBTN_OK);
         });
         EXPECT_EQ(answer, IDOK);
-        EXPECT_EQ(afterChoice, name);
-        EXPECT_EQ(StoredName(1), name);
+        EXPECT_EQ(afterChoice, c.keepsPreset ? name : u"");
+        EXPECT_EQ(named, c.keepsPreset ? 1 : -1);
+        EXPECT_EQ(StoredName(1), c.keepsPreset ? name : before);
     }
 }
 

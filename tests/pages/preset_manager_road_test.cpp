@@ -198,8 +198,8 @@ TEST_F(PresetManagerRoad, ANameRefusedInTheManagerIsRefusedOnceAndKeepsTheFocus)
 
 // Closing the manager after the current preset was deleted or moved: the
 // sheet names the preset the manager closed on and holds that preset's
-// settings; the sheet's own settings stay only with the preset they belong
-// to, at whatever row it now stands.
+// settings; the settings the sheet had stay only with the preset they belong
+// to, at whatever row it now stands, or with none once it is deleted.
 TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetItNames)
 {
     struct Case {
@@ -208,7 +208,7 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
         Holding held;
     };
     const Case cases[] = {
-        {"the current preset deleted", [this](HWND manager) { Click(manager, 2140); }, {u"<none>", kNoPreset, 4}},
+        {"the current preset deleted", [this](HWND manager) { Click(manager, 2140); }, {u"<none>", kNoPreset, 1}},
         {"the current preset deleted and the row it slid onto picked",
          [this](HWND manager) {
              Click(manager, 2140);
@@ -220,14 +220,14 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
              SelectRow(manager, 2139, 2);
              Click(manager, 2140);
          },
-         {u"Two-sided", 1, 4}},
+         {u"Two-sided", 1, 1}},
         {"the current preset moved and the row it left picked",
          [this](HWND manager) {
              Click(manager, 2144);
              SelectRow(manager, 2139, 1);
          },
          {u"Three copies", 1, 3}},
-        {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, {u"Two-sided", 2, 4}},
+        {"the current preset moved", [this](HWND manager) { Click(manager, 2144); }, {u"Two-sided", 2, 1}},
     };
     const struct {
         const char* label;
@@ -238,10 +238,10 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.label) + ", ended by " + end.label);
             ListThreePresets(u"Three copies", 3);
-            // The application's settings name Two-sided, with four copies of its own.
-            std::vector<std::uint8_t> in = in_;
-            in[kPresetNoByte] = 1;
-            AsDevmode(in)->dmCopies = 4;
+            // The application's settings are Two-sided's, as the sheet handed them back.
+            const std::vector<std::uint8_t> in =
+                ChooseAndOkOn(in_, [&](HWND frame) { Select(ShowSheetPage(frame, 1002), 2036, u"Two-sided"); });
+            ASSERT_EQ(in[kPresetNoByte], 1);
             ExpectSheetHolds(
                 in,
                 [&](HWND basic) {

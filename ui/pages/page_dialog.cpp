@@ -62,6 +62,7 @@ constexpr std::uint32_t kUiOkIsPresetSave = 0x800000;
 constexpr std::uint32_t kFlagPresetSave = 0x2000000;
 constexpr std::uint32_t kFlagHiddenFunctionSpot = 0x20000000;
 constexpr std::uint16_t kPresetOptionFirst = 119;
+constexpr std::uint16_t kPresetOptionNone = 118;
 constexpr std::uint16_t kPresetRows = 16;
 constexpr std::uint16_t kFeatureClassLocks = 2;
 
@@ -507,14 +508,17 @@ constexpr WORD kComboControlType = 48;
 // After a handled command on the preset page the current stored preset is
 // chosen again, keeping the tray, media, output tray and colour. A choice
 // the person made in one of the page's own lists is kept too, with every
-// other setting the page shows, as the basic page keeps it.
+// other setting the page shows, as the basic page keeps it; one that the
+// preset does not give (a tray aside) leaves the preset, as on the basic page.
 void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser)
 {
     PageItem* list = ItemOfControl(page, kPresetIconList);
     if (list == nullptr || list->window == nullptr) return;
     const auto row = static_cast<std::uint16_t>(GetItemOption(context, rdmPresetNo) - kPresetOptionFirst);
     if (row >= kPresetRows) return;
+    // The first four are kept with the preset named.
     std::vector<std::uint16_t> kept = {dmDefaultSource, rdmMediaType, rdmOutputTrayID, dmColor};
+    constexpr std::size_t kKeptWithPreset = 4;
     const bool pageChoice = chooser != nullptr && chooser->item != nullptr && chooser->item->id != rdmPresetNo;
     for (int i = 0; pageChoice && page->items != nullptr && i < page->itemCount; ++i) {
         const PageItem& shown = page->items[i];
@@ -529,11 +533,20 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     std::vector<WCHAR> name(nameItem != nullptr ? ItemLength(*nameItem) + 1 : 1, 0);
     if (nameItem != nullptr) GetItemString(context, nameItem, name.data(), name.size());
     SelectPreset(context, row);
+    bool presetsOwn = true;
+    for (std::size_t i = kKeptWithPreset; i < kept.size(); ++i)
+        presetsOwn = presetsOwn && GetItemOption(context, kept[i]) == values[i];
     // The preset's own load is no change of the person's: naming the preset
     // again keeps the preset marker from taking it for one.
     SetItemOption(context, rdmPresetNo, kPresetOptionFirst + row);
     for (std::size_t i = 0; i < kept.size(); ++i) SetItemOption(context, kept[i], values[i]);
-    if (nameItem != nullptr) SetItemString(context, nameItem, name.data());
+    if (!presetsOwn) {
+        SetItemOption(context, rdmPresetNo, kPresetOptionNone);
+        SelectPreset(context, -1);
+        RefreshPresetCombos(context);
+    } else if (nameItem != nullptr) {
+        SetItemString(context, nameItem, name.data());
+    }
     ResolveOptionConflict(context, page, GetControlUiEntry(context, list), list->followUpCommand);
 }
 

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vexl::ui {
 namespace {
@@ -191,6 +192,43 @@ void SelectPreset(DriverContext* context, int index)
     }
     SetItemText(context, wdmPresetName, u"");
     SetItemText(context, wdmPresetComment, u"");
+}
+
+namespace {
+
+// The settings an application sets through the public fields of its DEVMODE
+// (a standard paper's length and width are its own, whatever the fields say).
+constexpr std::uint16_t kPageSetupItems[] = {dmOrientation, dmPaperSize, dmScale, dmCopies, dmDuplex, dmCollate};
+// rdmPresetNo as the DEVMODE keeps it: the row of the stored preset, 255 for none.
+constexpr std::uint32_t kStoredNoPreset = 255;
+
+std::vector<std::uint32_t> PageSetupOf(DriverContext* context)
+{
+    std::vector<std::uint32_t> values;
+    for (const std::uint16_t id : kPageSetupItems) values.push_back(GetItemValue(context, id));
+    return values;
+}
+
+}  // namespace
+
+// An application's DEVMODE keeps the preset it was made with, and may come
+// back with a paper or copies of the application's own. The preset is taken
+// as choosing it would take it, in a snapshot given back at once.
+void UnnamePresetOfOtherSetup(DriverContext* context)
+{
+    if (!HasWork(context)) return;
+    const std::uint32_t row = GetItemValue(context, rdmPresetNo);
+    if (!IsPresetSlot(static_cast<int>(row)) || static_cast<int>(row) >= GetPresetCount(context)) return;
+    const std::u16string key = PresetKeyOf(static_cast<int>(row), kPresetKeyPath);
+    if (ReadPrinterText(context, key).empty()) return;
+    const std::vector<std::uint32_t> shown = PageSetupOf(context);
+    PushSettingsSnapshot(context);
+    LoadStoredPreset(context, key.c_str());
+    const bool same = GetSettingsFileError(context) == kSettingsFileAccepted && PageSetupOf(context) == shown;
+    PopSettingsSnapshot(context, TRUE);
+    if (same) return;
+    SetItemValue(context, rdmPresetNo, kStoredNoPreset);
+    SelectPreset(context, -1);
 }
 
 void LoadInstalledPresetCopy(DriverContext* context, int index)

@@ -31,6 +31,10 @@ void LoadStoredPreset(DriverContext* context, const WCHAR* key);
 void SelectPreset(DriverContext* context, int index);
 // The install copy (".rsd" in the settings directory) of the slot's preset.
 void LoadInstalledPresetCopy(DriverContext* context, int index);
+// Settings that name a stored preset whose page setup (orientation, paper,
+// scale, copies, two-sided, collation) the preset itself does not give are
+// of no stored preset: they are marked so.
+void UnnamePresetOfOtherSetup(DriverContext* context);
 BOOL SavePresetByKey(DriverContext* context, const WCHAR* key);
 BOOL SaveStoredPreset(DriverContext* context, int index);
 BOOL SavePresetFileByKey(DriverContext* context, const WCHAR* key);

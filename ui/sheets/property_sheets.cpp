@@ -42,6 +42,7 @@
 #include "ui/services/controls.h"
 #include "ui/services/device_info.h"
 #include "ui/services/option_values.h"
+#include "ui/services/stored_presets.h"
 #include "ui/sheets/document_properties.h"
 #include "ui/sheets/sheet_apply.h"
 
@@ -371,6 +372,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header)
     run->session.output = header->pdmOut;
     context->workArea->applyInProgress = 0;
     AddDriverPages(context, kSheetDocument);
+    if (header->pdmIn != nullptr) UnnamePresetOfOtherSetup(context);
     return kSheetDone;
 }
 
