@@ -602,7 +602,8 @@ void Explorer::Perform(const Front& front)
     }
     // A dialog inside that stored at once (a preset saved) has changed
     // what the page may show.
-    if (IsWindow(front.surface) && storesAtOnce_ == storesBefore) CheckAfterDialog(front, before, dialogsBefore);
+    if (IsWindow(front.surface) && storesAtOnce_ == storesBefore)
+        CheckAfterDialog(front, before, dialogsBefore, static_cast<Act>(action & 7) == Act::Choose);
     if (changedForPrintType_) CheckChangedForPrintType(front, settingsBefore);
 }
 
@@ -930,7 +931,7 @@ void Explorer::CheckTyped()
                       " was typed, and no message said why");
 }
 
-void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore)
+void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore, bool chosen)
 {
     // Rule 5: a dialog that came up in this action and was cancelled
     // leaves the page under it as it was.
@@ -939,7 +940,14 @@ void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std
     const auto ended = std::find_if(cancelled_.begin(), cancelled_.end(),
                                     [&](const std::pair<HWND, bool>& end) { return end.first == opened; });
     if (ended == cancelled_.end() || !ended->second) return;
-    const std::vector<std::string> changed = Differences(before, LookAt(front.surface), kShowingChoices);
+    // A choice that opened the dialog stays the person's own, and may leave
+    // the preset in force: the preset's name is rule 7's.
+    std::vector<int> skip = kShowingChoices;
+    if (chosen) {
+        skip.insert(skip.end(), std::begin(kPresetChoices), std::end(kPresetChoices));
+        skip.insert(skip.end(), std::begin(kPresetNameEdits), std::end(kPresetNameEdits));
+    }
+    const std::vector<std::string> changed = Differences(before, LookAt(front.surface), skip);
     if (!changed.empty()) Broken(5, "a dialog cancelled changed " + front.name + ": " + Joined(changed));
 }
 

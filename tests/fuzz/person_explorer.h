@@ -149,7 +149,7 @@ private:
     void CheckAfterStep();
     void CheckTyped();
     bool FocusLeavesTyped(HWND control);
-    void CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore);
+    void CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore, bool chosen);
     void CheckClaim(const windows::MessageBoxRecord& box);
     void CheckChangedForPrintType(const Front& front, const std::vector<std::uint8_t>& before);
     void CheckLocksAndTrays(const Front& front);
