@@ -322,6 +322,8 @@ TEST_P(DeviceSheetTruthRoad, EachLockKeptGreysItsSettingOnTheDocumentSheet)
                 for (const Held& held : other.held) {
                     HWND control = Control(ShowSheetPage(frame, held.pageId), held.controlId);
                     ASSERT_NE(control, nullptr);
+                    if (other.box == lock.box && lock.box == 3143)
+                        WritePng(frame, Picture("print-type-locked-" + std::to_string(held.pageId)));
                     EXPECT_EQ(IsWindowEnabled(control) == FALSE, other.box == lock.box)
                         << "page " << held.pageId << ", control " << held.controlId;
                 }
