@@ -791,8 +791,12 @@ void Explorer::LookAway(const Front& front)
     if (!IsWindow(front.window) || ui_.messageBoxLog().size() != boxes) return;
     click(here);
     if (!IsWindow(front.surface) || ui_.messageBoxLog().size() != boxes) return;
-    // Rule 2: the page drawn anew from the settings shows what it showed.
-    const std::vector<std::string> changed = Differences(before, LookAt(front.surface), kShowingChoices);
+    // Rule 2: the page drawn anew from the settings shows what it showed,
+    // but for the control the focus was in (what is typed there is held
+    // when the focus leaves it, by rule 3).
+    ShownPage unfocused = before;
+    std::erase_if(unfocused, [](const ShownControl& c) { return c.focused; });
+    const std::vector<std::string> changed = Differences(unfocused, LookAt(front.surface), kShowingChoices);
     if (!changed.empty()) Broken(2, "the page shown again differs: " + Joined(changed));
 }
 
