@@ -603,7 +603,8 @@ void Explorer::Perform(const Front& front)
     // A dialog inside that stored at once (a preset saved) has changed
     // what the page may show.
     if (IsWindow(front.surface) && storesAtOnce_ == storesBefore)
-        CheckAfterDialog(front, before, dialogsBefore, static_cast<Act>(action & 7) == Act::Choose);
+        CheckAfterDialog(front, before, dialogsBefore,
+                         static_cast<Act>(action & 7) == Act::Choose || static_cast<Act>(action & 7) == Act::Key);
     if (changedForPrintType_) CheckChangedForPrintType(front, settingsBefore);
 }
 
@@ -944,8 +945,9 @@ void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std
     const auto ended = std::find_if(cancelled_.begin(), cancelled_.end(),
                                     [&](const std::pair<HWND, bool>& end) { return end.first == opened; });
     if (ended == cancelled_.end() || !ended->second) return;
-    // A choice that opened the dialog stays the person's own, and may leave
-    // the preset in force: the preset's name is rule 7's.
+    // A choice that opened the dialog (by the mouse or a key) stays the
+    // person's own, and may leave the preset in force: the preset's name is
+    // rule 7's.
     std::vector<int> skip = kShowingChoices;
     if (chosen) {
         skip.insert(skip.end(), std::begin(kPresetChoices), std::end(kPresetChoices));
