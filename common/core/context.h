@@ -113,6 +113,10 @@ struct PageEngineState {
     // The dialog or page whose text edit refused what was typed, until the
     // edit has the focus back (kMsgRefusedEdit): it is not closed meanwhile.
     void* refusedEditOwner;
+    // The edit whose refusal box is up: the focus the box takes makes that
+    // edit (or the one the person moved to) leave again, and that leaving
+    // says nothing more.
+    void* refusingEdit;
 
     // Page refresh and the built-in page hook.
     std::int32_t refreshGuard;   // set while RefreshPage runs

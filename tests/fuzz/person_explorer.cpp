@@ -74,6 +74,10 @@ constexpr short kApplicationPapers[] = {DMPAPER_LETTER, DMPAPER_A4, DMPAPER_A5, 
 // font substitution page's finder, which picks the TrueType font whose
 // printer font the page shows.
 const std::vector<int> kShowingChoices = {2164, 2166, 2383};
+// The options page's details of the tray in view (paper, paper type,
+// orientation, lock): a printer that answers reports them for each of its
+// trays, and the device sheet takes its report at every opening.
+const std::vector<int> kTrayDetailsReported = {2168, 2170, 2173, 2175, 2551};
 
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -191,6 +195,7 @@ void Explorer::Run()
     choice.terminalServer = (machineByte & 2) != 0;
     choice.answering = (machineByte & 4) != 0;
     german_ = choice.german;
+    answering_ = choice.answering;
     TheRoad().Start(std::string("A printer added with AddPrinterW on a ") + (german_ ? "German" : "US") + " machine" +
                     (choice.terminalServer ? ", the user on a terminal server" : "") +
                     (choice.answering ? ", the printer answering with its trays, options and memory" : "") + ":");
@@ -324,7 +329,6 @@ void Explorer::RunDeviceSheet()
     typed_.reset();
     if (FrontWindow()) Stop(1, "the device sheet returned with a window still open: " + Narrow(ui_.openWindows()));
     TheRoad().Step(std::string("the device sheet closes"));
-    deviceSheet_ = false;
     (void)answer;
     if (shownAtOk_) {
         StartCheckSheet();
@@ -334,6 +338,7 @@ void Explorer::RunDeviceSheet()
         const std::vector<std::string> changed = ChangedFiles(storedAtOpening_, ReadStoredFiles());
         if (!changed.empty()) Broken(5, "the cancelled device sheet stored: " + Joined(changed));
     }
+    deviceSheet_ = false;
     shownAtOk_.reset();
 }
 
@@ -459,6 +464,7 @@ void Explorer::Step()
         VerifyShownAtOk(*front);
         return;
     }
+    stepBoxes_ = ui_.messageBoxLog().size();
     if (input_.empty() || loopSteps_ > kMostActions) {
         EndFront(*front);
     } else {
@@ -727,7 +733,7 @@ void Explorer::NoteEnding(const Front& front, bool cancel)
         else
             shownAtOk_ = ShownAtOk{static_cast<int>(SendMessageW(GetDlgItem(front.window, IDD_PROPSHEET_TAB),
                                                                  TCM_GETCURSEL, 0, 0)),
-                                   front.pageId, LookAt(front.surface)};
+                                   front.pageId, LookAt(front.surface), RowsInView(front.surface)};
         return;
     }
     // A dialog's OK and a sub-sheet's OK may store at once.
@@ -746,6 +752,12 @@ void Explorer::CloseBy(const Front& front, Closing way)
     if (way == Closing::Apply) storedAtOnce_ = true;
     const std::size_t boxes = ui_.messageBoxLog().size();
     const std::size_t dialogs = dialogsOpened_;
+    // The system's file dialog takes OK on a name of no file as a look
+    // elsewhere: nothing named, a pattern (the files listed anew) or a
+    // folder (opened); it stays open on purpose and says nothing.
+    const HWND fileName = GetDlgItem(front.window, edt1);
+    const bool fileDialogLooks = fileName != nullptr && GetDlgItem(front.window, lst1) != nullptr &&
+                                 NamesNoFile(TextOf(fileName));
     if (ok || cancel) NoteEnding(front, cancel);
     bool pressed = false;
     const auto press = [&](int id) {
@@ -769,8 +781,9 @@ void Explorer::CloseBy(const Front& front, Closing way)
     default: break;
     }
     // Rule 3: a dialog of the driver that stays open on OK has said why.
+    const bool folderOpened = fileName != nullptr && IsWindow(fileName) && TextOf(fileName).empty();
     if (way == Closing::Ok && pressed && !front.sheet && front.pageId != 0 && ui_.dialog(front.pageId) == front.window &&
-        ui_.messageBoxLog().size() == boxes && dialogsOpened_ == dialogs)
+        ui_.messageBoxLog().size() == boxes && dialogsOpened_ == dialogs && !fileDialogLooks && !folderOpened)
         Broken(3, front.name + " stayed open after OK, and no message said why");
 }
 
@@ -865,6 +878,12 @@ int Explorer::AnswerBox(const windows::MessageBoxRecord& box)
     }
     TheRoad().Box("a message box \"" + Narrow(box.text) + "\": answered by " + how + " (" + AnswerName(answer) + ")");
     CheckClaim(box);
+    // Rule 3: a refusal is said once; the same box again in one action
+    // (the focus the first box took refused the text once more) says
+    // nothing new.
+    const auto& boxes = ui_.messageBoxLog();
+    if (!verifying_ && boxes.size() > stepBoxes_ && boxes.back().text == box.text && boxes.back().owner == box.owner)
+        Broken(3, "the message \"" + Narrow(box.text) + "\" came twice for one action");
     return answer;
 }
 
@@ -1007,6 +1026,18 @@ void Explorer::CheckLocksAndTrays(const Front& front)
     if (!missing.empty()) Broken(9, front.name + ": " + Joined(missing));
 }
 
+void Explorer::ClickRowInView(HWND list, int row)
+{
+    if (list == nullptr || row < 0 ||
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == row)
+        return;
+    RECT area{};
+    area.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
+    TheRoad().Step("(the check clicks row " + std::to_string(row) + " of " + Describe(list) + " into view)");
+    ui_.click(list, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+}
+
 void Explorer::VerifyShownAtOk(const Front& front)
 {
     if (!verified_) {
@@ -1021,9 +1052,16 @@ void Explorer::VerifyShownAtOk(const Front& front)
             ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
             const std::optional<Front> now = FrontWindow();
             if (now && now->pageId == shownAtOk_->pageId) {
+                // The record a list had in view (the tray of the options
+                // page) is a view, not a setting: the same one is clicked
+                // into view before the page is held to what it showed.
+                for (const auto& [id, row] : shownAtOk_->rowsInView) ClickRowInView(GetDlgItem(now->surface, id), row);
                 // Rule 4: the page shows what it showed at OK.
+                std::vector<int> skip = kShowingChoices;
+                if (deviceSheet_ && answering_)
+                    skip.insert(skip.end(), kTrayDetailsReported.begin(), kTrayDetailsReported.end());
                 const std::vector<std::string> changed =
-                    Differences(RenamedAtOk(shownAtOk_->shown), LookAt(now->surface), kShowingChoices);
+                    Differences(RenamedAtOk(shownAtOk_->shown), LookAt(now->surface), skip);
                 if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
             }
         }

@@ -93,6 +93,7 @@ private:
         int tab = 0;
         int pageId = 0;
         ShownPage shown;
+        std::vector<std::pair<int, int>> rowsInView;
     };
 
     // With no sheet open.
@@ -154,15 +155,18 @@ private:
     void CheckChangedForPrintType(const Front& front, const std::vector<std::uint8_t>& before);
     void CheckLocksAndTrays(const Front& front);
     void VerifyShownAtOk(const Front& front);
+    void ClickRowInView(HWND list, int row);
 
     InputReader input_;
     windows::UiDriver ui_;
     HANDLE printer_ = nullptr;
     std::u16string printerName_ = kAddedPrinter;
     bool german_ = false;
+    bool answering_ = false;  // the printer answers with its trays, options and memory
     std::vector<std::uint8_t> handedBack_;
     std::size_t loopSteps_ = 0;
     int endAttempts_ = 0;
+    std::size_t stepBoxes_ = 0;  // the message boxes before the step in hand
     HWND endingWindow_ = nullptr;
 
     // What the rules follow.

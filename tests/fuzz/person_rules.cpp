@@ -330,6 +330,17 @@ ShownPage LookAt(HWND surface)
     return page;
 }
 
+std::vector<std::pair<int, int>> RowsInView(HWND surface)
+{
+    std::vector<std::pair<int, int>> rows;
+    for (HWND child = GetWindow(surface, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!Shown(child) || KindOf(child) != ControlKind::ListView) continue;
+        const auto row = static_cast<int>(SendMessageW(child, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        rows.emplace_back(GetDlgCtrlID(child), row);
+    }
+    return rows;
+}
+
 bool SameTyped(const std::u16string& typed, const std::u16string& shown)
 {
     if (typed == shown) return true;
@@ -359,6 +370,11 @@ bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown
            std::all_of(extension.begin() + 1, extension.end(), [](char16_t c) {
                return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
            });
+}
+
+bool NamesNoFile(const std::u16string& name)
+{
+    return name.empty() || name.find_first_of(u"*?") != std::u16string::npos;
 }
 
 std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip)

@@ -104,6 +104,9 @@ using ShownPage = std::vector<ShownControl>;
 
 // The bound controls a page shows (check boxes, radios, choices, edits).
 ShownPage LookAt(HWND surface);
+// The row each record list of a page has in view (its id, the selected
+// row): which record the controls beside it show, not a setting.
+std::vector<std::pair<int, int>> RowsInView(HWND surface);
 
 // Whether an edit shows the text a person typed: the same text, or the
 // same number as the edit's format writes it.
@@ -115,6 +118,8 @@ bool BlanksAroundRemoved(const std::u16string& typed, const std::u16string& show
 // A file dialog completes a file name typed without an extension with the
 // extension of the file type it lists, and shows it in its name edit.
 bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown);
+// A file dialog's name that names no file: nothing, or a pattern of names.
+bool NamesNoFile(const std::u16string& name);
 
 // What differs between two looks at the same page; controls with the focus
 // in the second look and ids in `skip` are left out.

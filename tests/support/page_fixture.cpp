@@ -550,6 +550,9 @@ void SheetTest::SetUp()
     machine::InstallFile(VEXL_TZ16E100_FILE, folder + u"\\TZ16E100.DLL");
     machine::InstallFile(VEXL_COMPSTUI_FILE, u"C:\\WINDOWS\\system32\\compstui.dll");
     ui_.answerMessageBoxesByDefault(true);
+    // A message box takes the focus, as on a desktop: the control the
+    // person was in loses it while the box is up.
+    ui_.messageBoxesTakeFocus(true);
 }
 
 LONG SheetTest::RunDocumentSheet(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in,

@@ -91,7 +91,6 @@ constexpr std::uint16_t kManagerNameEdit = 2145;
 constexpr std::uint16_t kManagerCommentEdit = 2146;
 constexpr std::uint16_t kManagerStatus = 2148;
 constexpr std::uint16_t kManagerSave = 2705;
-constexpr UINT kMsgFocusName = 0x8008;  // posted to the manager: its name edit takes the focus
 constexpr std::uint16_t kSettingsFilesButton = 3314;
 constexpr std::int32_t kFileActionRead = 5002;
 
@@ -1102,11 +1101,10 @@ int LeaveTextEdit(const Manager& m, PageItem* edit, WPARAM wParam, LPARAM lParam
     const std::u16string name = CurrentPresetName(m.context);
     if (name.empty()) {
         if (edit->controlId != kManagerNameEdit) return 1;
-        ShowPresetMessage(m.context, PageWindowOf(m.page), kStringNameEmpty, MB_ICONWARNING);
+        // The name edit is refused as every text edit is: once, and it has
+        // the focus back once the focus on its way elsewhere has arrived.
+        RefuseEditText(m.context, m.page, edit, static_cast<std::uint16_t>(kStringNameEmpty));
         SendMessageW(m.listWindow, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        // The focus is still on its way to the next control: it comes back
-        // to the name once it has arrived.
-        if (const HWND window = PageWindowOf(m.page)) PostMessageW(window, kMsgFocusName, 0, 0);
         return 1;
     }
     if (IsStoredPresetWritable(m.context, row) && PreparePresetFileName(m.context, row)) {
@@ -1133,10 +1131,6 @@ int HandleManager(DriverContext* context, PageDesc* page, PageItem* item, std::u
     const Manager m{context, page, list, list != nullptr ? static_cast<HWND>(list->window) : nullptr};
     if (list == nullptr || m.listWindow == nullptr) return 0;
     if (item == nullptr) {
-        if (message == kMsgFocusName) {
-            FocusControl(page, kManagerNameEdit);
-            return 1;
-        }
         if (message != kMsgDuplicatePreset) return 0;
         const int row = static_cast<int>(wParam);
         ShowPresetMessage(context, PageWindowOf(page), kStringNameTaken, MB_ICONWARNING);

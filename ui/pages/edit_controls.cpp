@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexl::ui {
 namespace {
@@ -653,6 +654,23 @@ HWND BeginRefusal(PageDesc* page, HWND edit)
     return page != nullptr && page->window != nullptr ? static_cast<HWND>(page->window) : GetParent(edit);
 }
 
+// Whether a refusal's box is up. The box takes the focus, and the edit that
+// loses it to the box is left by no one: it is not refused a second time.
+bool IsRefusalShown(DriverContext* context)
+{
+    return context->workArea->pageEngine.refusingEdit != nullptr;
+}
+
+// Says the refusal of the edit in a box over its page or dialog.
+template <typename Show>
+void SayRefusal(DriverContext* context, HWND edit, Show show)
+{
+    void*& refusing = context->workArea->pageEngine.refusingEdit;
+    void* const outer = std::exchange(refusing, static_cast<void*>(edit));
+    show();
+    refusing = outer;
+}
+
 // The edit takes the focus back once the refusal is answered, and until
 // then the page is not closed on it.
 void AwaitRefusedEdit(DriverContext* context, HWND owner, const PageItem* item)
@@ -666,12 +684,18 @@ void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std:
 {
     HWND window = WindowOf(item);
     if (window == nullptr) return;
+    if (IsRefusalShown(context)) {
+        // Another edit the box took the focus from keeps nothing refused;
+        // the refused edit shows its text until its box is answered.
+        if (context->workArea->pageEngine.refusingEdit != window) ShowStoredText(context, item);
+        return;
+    }
     if (IsCancelPressed()) {
         ShowStoredText(context, item);
         return;
     }
     const HWND owner = BeginRefusal(page, window);
-    ShowWarningOk(context, owner, reason);
+    SayRefusal(context, window, [&] { ShowWarningOk(context, owner, reason); });
     ShowStoredText(context, item);
     AwaitRefusedEdit(context, owner, item);
 }
@@ -888,7 +912,7 @@ void RefuseNumberOutside(DriverContext* context, PageDesc* page, PageItem* item,
     const std::u16string span =
         FixedText(context, divisor, limits.low) + unit + u" - " + FixedText(context, divisor, limits.high) + unit;
     const HWND owner = BeginRefusal(page, window);
-    ShowWarningWithText(context, owner, kStringNumberOutsideRange, span.c_str());
+    SayRefusal(context, window, [&] { ShowWarningWithText(context, owner, kStringNumberOutsideRange, span.c_str()); });
     AwaitRefusedEdit(context, owner, item);
 }
 
@@ -952,7 +976,7 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     InvalidateRect(window, nullptr, TRUE);
     // A number outside what the edit takes was brought to its nearer end
     // above; the person is told so, and the edit takes the focus back.
-    if (refusedOutside) RefuseNumberOutside(context, page, item, *range, *refusedOutside);
+    if (refusedOutside && !IsRefusalShown(context)) RefuseNumberOutside(context, page, item, *range, *refusedOutside);
     return 0;
 }
 
