@@ -104,18 +104,6 @@ constexpr int kPresetChoices[] = {2001, 2036, 2078, 2095, 2109, 2139, 2713, 2921
 // The preset-name edits of the pages.
 constexpr int kPresetNameEdits[] = {2388, 2389, 2390, 2391, 2408, 2733, 2924, 3113};
 
-// The edit the focus was in when OK was pressed is left by the OK: the
-// blanks around its text go then, as they go when a click leaves it.
-ShownPage LeftByOk(ShownPage atOk, const ShownPage& now)
-{
-    for (ShownControl& control : atOk) {
-        if (!control.focused || control.kind != ControlKind::Edit) continue;
-        const auto again = std::find_if(now.begin(), now.end(), [&](const ShownControl& c) { return c.id == control.id; });
-        if (again != now.end() && BlanksAroundRemoved(control.text, again->text)) control.text = again->text;
-    }
-    return atOk;
-}
-
 // What a page shown at OK shows once OK has renamed the preset in force
 // with the name typed for it: its preset choices name it so.
 ShownPage RenamedAtOk(ShownPage shown)
@@ -1072,9 +1060,8 @@ void Explorer::VerifyShownAtOk(const Front& front)
                 std::vector<int> skip = kShowingChoices;
                 if (deviceSheet_ && answering_)
                     skip.insert(skip.end(), kTrayDetailsReported.begin(), kTrayDetailsReported.end());
-                const ShownPage shownNow = LookAt(now->surface);
                 const std::vector<std::string> changed =
-                    Differences(LeftByOk(RenamedAtOk(shownAtOk_->shown), shownNow), shownNow, skip);
+                    Differences(RenamedAtOk(shownAtOk_->shown), LookAt(now->surface), skip);
                 if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
             }
         }

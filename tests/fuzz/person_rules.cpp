@@ -386,7 +386,10 @@ std::vector<std::string> Differences(const ShownPage& before, const ShownPage& a
             return c.id == then.id && c.kind == then.kind;
         });
         if (now == after.end() || now->focused || then.id == 0) continue;
-        const bool same = then.kind == ControlKind::Edit ? SameTyped(then.text, now->text)
+        // The edit the focus was in has been left since: the blanks around
+        // its text went then.
+        const bool left = then.focused && BlanksAroundRemoved(then.text, now->text);
+        const bool same = then.kind == ControlKind::Edit ? SameTyped(then.text, now->text) || left
                                                           : then.state == now->state && then.text == now->text;
         if (same) continue;
         out.push_back(then.name + " showed " +

@@ -122,7 +122,8 @@ bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown
 bool NamesNoFile(const std::u16string& name);
 
 // What differs between two looks at the same page; controls with the focus
-// in the second look and ids in `skip` are left out.
+// in the second look and ids in `skip` are left out, and an edit with the
+// focus in the first has lost no more than the blanks around its text.
 std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip = {});
 
 // ---- the files a sheet may store -------------------------------------------------------
