@@ -601,16 +601,24 @@ TEST_P(PresetNameRoad, ANameTypedBeforeADialogStaysThroughIt)
 // in force, and a name typed for it before: the page shows it, and OK renames
 // the preset with it. A choice of what the preset itself gives (the
 // orientation) leaves the preset, as a change on the basic page does: the
-// preset is named no more and keeps its name.
+// preset is named no more and keeps its name. The preset in force chosen
+// again, in the page's list of presets or on the basic page, keeps the name.
 TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
 {
+    constexpr WORD kBasicPage = 1002;
+    constexpr WORD kBasicPresetCombo = 2036;
     struct Case {
         const char* label;
+        WORD pageId;
         WORD list;
         bool keepsPreset;
     };
-    const Case cases[] = {
-        {"paper source", 2007, true}, {"paper type", 2013, true}, {"output tray", 2011, true}, {"orientation", 2009, false}};
+    const Case cases[] = {{"paper source", 1001, 2007, true},
+                          {"paper type", 1001, 2013, true},
+                          {"output tray", 1001, 2011, true},
+                          {"orientation", 1001, 2009, false},
+                          {"the preset again in the list of presets", 1001, kPresetIconList, true},
+                          {"the preset again on the basic page", kBasicPage, kBasicPresetCombo, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::u16string before = StoredName(1);
@@ -623,12 +631,19 @@ TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
             HWND presets = ChooseStart(frame, 1);
             ASSERT_NE(presets, nullptr);
             Type(presets, 2408, name);
-            HWND list = Control(presets, c.list);
+            HWND page = c.pageId == 1001 ? presets : ShowSheetPage(frame, c.pageId);
+            ASSERT_NE(page, nullptr);
+            HWND list = Control(page, c.list);
             ASSERT_NE(list, nullptr);
-            const int rows = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-            const int chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
-            ASSERT_GT(rows, 1);
-            SelectRow(presets, c.list, chosen == rows - 1 ? 0 : rows - 1);
+            if (c.list == kPresetIconList || c.list == kBasicPresetCombo) {
+                SelectRow(page, c.list, 1);
+            } else {
+                const int rows = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+                const int chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+                ASSERT_GT(rows, 1);
+                SelectRow(page, c.list, chosen == rows - 1 ? 0 : rows - 1);
+            }
+            presets = ShowSheetPage(frame, 1001);
             afterChoice = ui_.text(Control(presets, 2408));
             named = ui_.cursel(Control(presets, kPresetIconList));
             PressSheetButton(frame, PSBTN_OK);

@@ -677,6 +677,7 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
     int typedRow = -1;
     const bool typed = FindTypedName(context, typedRow);
     const std::u16string typedName = HeldText(context, wdmPresetName);
+    const std::uint32_t presetBefore = GetItemOption(context, rdmPresetNo);
     const int result = LaunchSubDialog(context, kSheetGroupEdit, kPageEdit, PageWindowOf(page));
     const bool accepted = result > 0 && context->workArea->pageEngine.accepted == 1;
     // The request was for this sub-sheet only: a cancelled sheet must not
@@ -685,7 +686,7 @@ int RunChangeButton(DriverContext* context, PageDesc* page, PageItem* button)
     if (!accepted) RealignWatermark(context);
     const int grown = StoredPresetCount(context);
     if (grown == count + 1) TakeStoredPreset(context, grown - 1);
-    ReselectPresetKeepingFour(context, page, button);
+    ReselectPresetKeepingFour(context, page, button, presetBefore);
     SettingItemDescriptor* nameItem = FindItem(context, wdmPresetName);
     if (typed && typedRow == CurrentPresetRow(context) && nameItem != nullptr) {
         SetItemString(context, nameItem, typedName.c_str());

@@ -840,6 +840,8 @@ int NotifyPresetIconList(DriverContext* context, PageDesc* page, PageItem* item,
     if (HIWORD(wParam) != LBN_SELCHANGE || window == nullptr || ItemDescriptor(context, item) == nullptr) return 0;
     const int row = SelectedRow(window, kListRows);
     if (row < 0) return 0;
+    // The preset in force is not loaded again: a name typed for it stays.
+    if (static_cast<std::uint32_t>(RowData(window, kListRows, row)) == GetControlItemValue(context, item)) return 1;
     ManagePresetSnapshots(context, nullptr, 3);
     PushSettingsSnapshot(context);
     TakePresetOfRow(context, item, row);

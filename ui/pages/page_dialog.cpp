@@ -510,7 +510,8 @@ constexpr WORD kComboControlType = 48;
 // the person made in one of the page's own lists is kept too, with every
 // other setting the page shows, as the basic page keeps it; one that the
 // preset does not give (a tray aside) leaves the preset, as on the basic page.
-void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser)
+void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser,
+                               std::uint32_t presetBefore)
 {
     PageItem* list = ItemOfControl(page, kPresetIconList);
     if (list == nullptr || list->window == nullptr) return;
@@ -528,8 +529,10 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
     std::vector<std::uint32_t> values;
     for (const std::uint16_t id : kept) values.push_back(GetItemOption(context, id));
     // The preset in force stays the preset of a choice on the page, and so
-    // does a name the person typed for it.
-    SettingItemDescriptor* nameItem = pageChoice ? FindItem(context, wdmPresetName) : nullptr;
+    // does a name the person typed for it; the name stays too when the
+    // preset in force is chosen again.
+    const bool chosenAgain = GetItemOption(context, rdmPresetNo) == presetBefore;
+    SettingItemDescriptor* nameItem = pageChoice || chosenAgain ? FindItem(context, wdmPresetName) : nullptr;
     std::vector<WCHAR> name(nameItem != nullptr ? ItemLength(*nameItem) + 1 : 1, 0);
     if (nameItem != nullptr) GetItemString(context, nameItem, name.data(), name.size());
     SelectPreset(context, row);
@@ -581,6 +584,7 @@ INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARA
         break;
     }
     if (page == nullptr) return FALSE;
+    const std::uint32_t presetBefore = GetItemOption(context, rdmPresetNo);
     for (int i = 0; page->items != nullptr && i < page->itemCount; ++i) {
         PageItem* item = &page->items[i];
         if (item->window == nullptr || DispatchPageCommand(context, page, item, wParam, lParam) != 1) continue;
@@ -590,7 +594,7 @@ INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARA
         const bool keeps = std::find(std::begin(kKeepingPresetControls), std::end(kKeepingPresetControls),
                                      item->controlId) != std::end(kKeepingPresetControls);
         if (page->pageId == kPagePreset && engine.refreshGuard == 0 && engine.pageInitialising == 0 && !keeps)
-            ReselectPresetKeepingFour(context, page, item);
+            ReselectPresetKeepingFour(context, page, item, presetBefore);
         if (AnySettingChanged(context)) SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
         RefreshPage(context, page, FALSE);
         return TRUE;

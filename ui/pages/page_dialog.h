@@ -71,8 +71,10 @@ void SetPresetLookups(const PresetLookups& lookups);
 const PresetLookups& GetPresetLookups();
 // After a handled command on the preset page the current stored preset is
 // chosen again, keeping the tray, media, output tray and colour, and a
-// choice the person made in one of the page's own lists (the chooser).
-void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser);
+// choice the person made in one of the page's own lists (the chooser);
+// presetBefore is the preset setting's option before the command.
+void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const PageItem* chooser,
+                               std::uint32_t presetBefore);
 // The UI entry InitPageSet bound to the item (a spin control takes the one
 // of the control it steps); 0 before the binding or without one.
 model::BlockOffset GetBoundUiEntry(const PageItem* item);
