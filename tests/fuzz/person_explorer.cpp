@@ -756,8 +756,8 @@ void Explorer::CloseBy(const Front& front, Closing way)
     // elsewhere: nothing named, a pattern (the files listed anew) or a
     // folder (opened); it stays open on purpose and says nothing.
     const HWND fileName = GetDlgItem(front.window, edt1);
-    const bool fileDialogLooks = fileName != nullptr && GetDlgItem(front.window, lst1) != nullptr &&
-                                 NamesNoFile(TextOf(fileName));
+    const bool fileDialog = fileName != nullptr && GetDlgItem(front.window, lst1) != nullptr;
+    const bool namesNoFile = fileDialog && NamesNoFile(TextOf(fileName));
     if (ok || cancel) NoteEnding(front, cancel);
     bool pressed = false;
     const auto press = [&](int id) {
@@ -781,9 +781,9 @@ void Explorer::CloseBy(const Front& front, Closing way)
     default: break;
     }
     // Rule 3: a dialog of the driver that stays open on OK has said why.
-    const bool folderOpened = fileName != nullptr && IsWindow(fileName) && TextOf(fileName).empty();
+    const bool folderOpened = fileDialog && IsWindow(fileName) && TextOf(fileName).empty();
     if (way == Closing::Ok && pressed && !front.sheet && front.pageId != 0 && ui_.dialog(front.pageId) == front.window &&
-        ui_.messageBoxLog().size() == boxes && dialogsOpened_ == dialogs && !fileDialogLooks && !folderOpened)
+        ui_.messageBoxLog().size() == boxes && dialogsOpened_ == dialogs && !namesNoFile && !folderOpened)
         Broken(3, front.name + " stayed open after OK, and no message said why");
 }
 
