@@ -409,11 +409,16 @@ WritersRun RunWriters(const std::filesystem::path& root, int processes, int pass
 //   flushes of a pass;
 // - at a pace, 50 passes each, every writer starting its passes at random
 //   times so that the 8 together ask for half of what one writer stores
-//   alone: the latency of a pass beside one writer's. Writers that never
-//   pause wait for one another whatever the store does (each stores an
-//   eighth of the passes, so their latency is 8 times the time between two
-//   passes of the whole); a pass's latency tells how the store treats
-//   writers that meet now and then, as people's stores meet.
+//   alone: the latency of a pass beside one writer's at the same pace (the 1
+//   runs at that pace too, after the 8). Writers that never pause wait for
+//   one another whatever the store does (each stores an eighth of the
+//   passes, so their latency is 8 times the time between two passes of the
+//   whole); a pass's latency tells how the store treats writers that meet
+//   now and then, as people's stores meet. A pass that starts after a pause
+//   costs more than one that follows another at once, alone as well (the
+//   processor's caches and the disk's journal are cold again), so the 8 are
+//   held to one writer storing at their pace, and the one writer's passes
+//   without pause are shown beside it.
 void BM_StoreManyWriters(benchmark::State& state)
 {
     constexpr int kWriters = 8, kPassesEach = 100, kPacedPassesEach = 50;
@@ -424,7 +429,7 @@ void BM_StoreManyWriters(benchmark::State& state)
         return;
     }
     StoreItemsPass(bench.printer(), bench.context(), kAllAreas, kStoreForce);
-    WritersRun one, many, paced, oneAgain;
+    WritersRun one, many, paced, oneAgain, onePaced;
     double paceMicros = 0;
     for (auto _ : state) {
         one = RunWriters(bench.root(), 1, kPassesEach / 2);
@@ -434,6 +439,7 @@ void BM_StoreManyWriters(benchmark::State& state)
         paceMicros = one.passesPerSecond > 0 ? kWriters * 1e6 / (kPacedShareOfOne * one.passesPerSecond) : 0;
         paced = RunWriters(bench.root(), kWriters, kPacedPassesEach, paceMicros);
         oneAgain = RunWriters(bench.root(), 1, kPassesEach / 2);
+        onePaced = RunWriters(bench.root(), 1, kPacedPassesEach, paceMicros);
     }
     const double onePerSecond = (one.passesPerSecond + oneAgain.passesPerSecond) / 2;
     const double oneFlushes = (one.flushesPerPass + oneAgain.flushesPerPass) / 2;
@@ -464,6 +470,9 @@ void BM_StoreManyWriters(benchmark::State& state)
     state.counters["latency_us"] = many.latencyMedian;
     state.counters["pace_us"] = paceMicros;
     state.counters["paced_latency_us"] = paced.latencyMedian;
+    state.counters["one_paced_latency_us"] = onePaced.latencyMedian;
+    state.counters["one_paced_flush_us_per_pass"] = onePaced.flushMicrosPerPass;
+    state.counters["paced_latency_x_one_unpaced"] = oneLatency > 0 ? paced.latencyMedian / oneLatency : 0;
     state.counters["paced_latency_p90_us"] = paced.latencyP90;
     state.counters["paced_turn_wait_median_us"] = paced.turnWaitMedian;
     state.counters["paced_hold_max_us"] = paced.holdMax;
@@ -471,19 +480,20 @@ void BM_StoreManyWriters(benchmark::State& state)
     const double holdP99Goal = std::max(many.holdP99, paced.holdP99) / kHoldGoalMicros;
     const double holdMaxGoal = std::max(many.holdMax, paced.holdMax) / kHoldMaxGoalMicros;
     const double flushGoal = std::max(many.flushesPerPass, paced.flushesPerPass) / kFlushesPerPassGoal;
-    const double latencyGoal = oneLatency > 0 ? paced.latencyMedian / oneLatency / kLatencyOverOneGoal : 0;
+    const double latencyGoal =
+        onePaced.latencyMedian > 0 ? paced.latencyMedian / onePaced.latencyMedian / kLatencyOverOneGoal : 0;
     state.counters["throughput_x_goal"] = throughputGoal;
     state.counters["hold_p99_x_goal"] = holdP99Goal;
     state.counters["hold_max_x_goal"] = holdMaxGoal;
     state.counters["flushes_x_goal"] = flushGoal;
     state.counters["latency_x_goal"] = latencyGoal;
     state.counters["x_goal"] = std::max({throughputGoal, holdP99Goal, holdMaxGoal, flushGoal, latencyGoal});
-    if (!one.complete || !many.complete || !paced.complete || !oneAgain.complete)
+    if (!one.complete || !many.complete || !paced.complete || !oneAgain.complete || !onePaced.complete)
         state.SkipWithError("a writer process did not report all its passes");
-    else if (one.failed + many.failed + paced.failed + oneAgain.failed != 0)
+    else if (one.failed + many.failed + paced.failed + oneAgain.failed + onePaced.failed != 0)
         state.SkipWithError("a store pass answered failure");
     else if (!(many.passesPerSecond > 0) || !(onePerSecond > 0) || !(many.flushesPerPass > 0) ||
-             !(oneFlushes > 0) || !(many.holdMax > 0) || !(oneLatency > 0) || !(paced.latencyMedian > 0))
+             !(oneFlushes > 0) || !(many.holdMax > 0) || !(oneLatency > 0) || !(paced.latencyMedian > 0) || !(onePaced.latencyMedian > 0))
         state.SkipWithError("a figure outside its possible range (no pass, no flush, no hold or no latency measured)");
 }
 BENCHMARK(BM_StoreManyWriters)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -50,10 +50,10 @@ void UnlockSettingsMutex(DriverContext* context);
 bool BeginStoreTurn(DriverContext* context);
 void EndStoreTurn(bool taken);
 
-// The disk gate of the stores: a store writes and flushes its files ahead
-// beside the others (alone false), and puts them in place in its turn alone
-// (alone true), so that its moves under the settings mutex meet no flush of
-// another store. Never entered while this thread holds the settings mutex
+// The disk gate of the stores: a store writes its files ahead beside the
+// others (alone false), and puts them in place in its turn alone (alone
+// true), so that its moves under the settings mutex meet no file that another
+// store is making in their folders. Never entered while this thread holds the settings mutex
 // (then it answers false at once). LeaveStoreDiskGate takes the answer.
 bool EnterStoreDiskGate(DriverContext* context, bool alone);
 void LeaveStoreDiskGate(bool entered);

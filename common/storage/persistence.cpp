@@ -628,12 +628,13 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
 // no write or flush), and all of them are put in place under one hold of the
 // mutex, so a load (which reads under the mutex) sees every file of a pass
 // or none, and the files left after any number of stores are those of one
-// pass. The moves pass the disk gate alone: no store's flush ahead runs
-// meanwhile, which would keep them, and the mutex, waiting for the disk's
-// journal. A file that a writer outside the turns (a single value written at
-// once) overtook is written ahead again, and the last try writes under the
-// mutex. `whileLocked` runs once, under the mutex, before the files are put
-// in place.
+// pass. The moves pass the disk gate alone: no other store makes a file in
+// the store's folders meanwhile, which would keep them, and the mutex,
+// waiting for the folder; the other stores' writes and flushes ahead go on.
+// A file that a writer outside the turns (a single value written at once)
+// overtook is written ahead again, and the last try writes under the mutex.
+// `whileLocked` runs once, under the mutex, before the files are put in
+// place.
 class PassCommit {
 public:
     PassCommit(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis)
@@ -670,21 +671,18 @@ private:
                });
     }
 
-    // Writes the open batches' files ahead; beside, each passes the disk gate
-    // beside the other stores on its own, so that a store waiting to put its
-    // files in place waits for one file's flush of each, not for all of them.
+    // Writes the open batches' files ahead; beside, through the disk gate
+    // beside the other stores, so that the files they make wait for a store
+    // that puts its files in place.
     void PrepareOpen(bool beside)
     {
-        const auto prepare = [&](auto write) {
-            const bool entered = beside && EnterStoreDiskGate(context_, false);
-            write();
-            LeaveStoreDiskGate(entered);
-        };
-        if (data_) prepare([&] { PreparePrinterDataBatch(printer_); });
-        if (registry_) prepare([&] { PrepareRegistryBatch(HKEY_LOCAL_MACHINE); });
+        const bool entered = beside && EnterStoreDiskGate(context_, false);
+        if (data_) PreparePrinterDataBatch(printer_);
+        if (registry_) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
         for (const IniBatchRef& ini : inis_) {
-            if (ini.open) prepare([&] { PrepareProfileBatch(ini.path); });
+            if (ini.open) PrepareProfileBatch(ini.path);
         }
+        LeaveStoreDiskGate(entered);
     }
 
     // Under the mutex: the files written ahead go in place one by one while
@@ -724,7 +722,8 @@ BOOL CommitBatches(DriverContext* context, HANDLE printer, bool& data, bool& reg
 {
     PassCommit commit(context, printer, data, registry, inis);
     commit.Run(whileLocked, state);
-    // The old versions of the files go once the mutex is free.
+    // The old versions of the files go once the mutex is free, outside the
+    // disk gate: the next store's turn begins now, and would wait for them.
     RemoveReplacedFiles();
     if (commit.failure() == ERROR_SUCCESS) return TRUE;
     SetLastError(commit.failure());

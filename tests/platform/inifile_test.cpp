@@ -437,36 +437,29 @@ TEST_F(IniFileTest, ABatchPreparedAgainKeepsItsTextWrittenAheadOnlyWhenItsBytesS
     }
 }
 
-// The disk gate: those who flush ahead pass it together, one who puts files
-// in place passes it alone, after those inside have left and before the
-// next of them enters.
-TEST_F(IniFileTest, TheDiskGateIsPassedAloneOnlyWhenNoOneIsBeside)
+// The disk gate: those who write ahead pass it together and keep out one
+// who passes it alone only while they make a new file in a folder of the
+// store; one who passes it alone keeps the files they make waiting until it
+// leaves, and nothing else of theirs.
+TEST_F(IniFileTest, TheDiskGateKeepsNewFilesAndNothingElseFromOneWhoPassesAlone)
 {
+    using namespace std::chrono_literals;
     std::atomic<int> step{0};
     EnterDiskGate(FALSE);
-    std::thread beside([&] {
-        EnterDiskGate(FALSE);  // a second one beside the first
-        step = 1;
-        LeaveDiskGate();
-    });
-    beside.join();
-    EXPECT_EQ(step, 1);
     std::thread alone([&] {
         EnterDiskGate(TRUE);
-        EXPECT_EQ(step, 2) << "alone while another was inside";
-        step = 3;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        step = 4;
+        step = 1;
+        std::this_thread::sleep_for(30ms);
+        step = 2;
         LeaveDiskGate();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    step = 2;
-    LeaveDiskGate();
-    while (step < 3) std::this_thread::yield();
-    EnterDiskGate(FALSE);
-    EXPECT_EQ(step, 4) << "beside one that was alone";
+    for (int wait = 0; wait < 400 && step < 1; ++wait) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(step, 1) << "one beside who makes no file kept out one who passes alone";
+    EXPECT_TRUE(WritePrivateProfileStringW(u"Gate", u"key", u"value", kIni));
+    EXPECT_EQ(step, 2) << "a file was made beside one who passed the gate alone";
     LeaveDiskGate();
     alone.join();
+    EXPECT_NE(Bytes().find("key=value"), std::string::npos);
 }
 
 // A batch as a store pass makes it: written ahead, then put in place.

@@ -58,14 +58,14 @@ VEXL_API BOOL EndPreparedProfileBatch(LPCWSTR fileName);
 // The next write of the thread removes them too.
 VEXL_API void RemoveReplacedFiles(void);
 // The gate of the machine's disk (an extension of this layer). Batches that
-// write and flush their new files ahead of their end pass it together; the
-// end of a batch that puts its files in place under the caller's locks
-// passes it alone, once the flushes under way are over, and no flush starts
-// through the gate until it leaves: a flush makes the disk's journal write
-// the blocks that the moves change, and a move that meets them waits for
-// the disk while the locks are held. Each enter is matched by one leave on
-// the same thread, the last entered first; never entered while holding a
-// lock that a writer inside the gate may wait for.
+// write and flush their new files ahead of their end pass it together: each
+// new file they make in a folder of the store waits while one passes alone,
+// and their writes and flushes go on meanwhile. The end of a batch that puts
+// its files in place under the caller's locks passes it alone, once the
+// files being made are there: a move waits for a file being made in its
+// folder, and would wait while the locks are held. Each enter is matched by
+// one leave on the same thread, the last entered first; never entered while
+// holding a lock that a writer inside the gate may wait for.
 VEXL_API void EnterDiskGate(BOOL alone);
 VEXL_API void LeaveDiskGate(void);
 // Ends the file's batch without writing it: at the outermost level its

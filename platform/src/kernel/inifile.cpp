@@ -1047,21 +1047,12 @@ void RemoveReplacedFiles(void)
     ReleaseReplacedFiles();
 }
 
-namespace {
-
-// The gates this thread passes, the last entered last; a process without a
-// machine passes none.
-thread_local std::vector<std::unique_ptr<FileLock>> t_diskGates;
-
-}  // namespace
-
 void EnterDiskGate(BOOL alone)
 {
-    const fs::path root = vexl::machine::Root();
-    t_diskGates.push_back(root.empty() ? nullptr : std::make_unique<FileLock>(root / "disk-gate.lock", !alone));
+    EnterDiskGatePass(alone != FALSE);
 }
 
 void LeaveDiskGate(void)
 {
-    if (!t_diskGates.empty()) t_diskGates.pop_back();
+    LeaveDiskGatePass();
 }

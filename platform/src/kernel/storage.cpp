@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -238,7 +239,11 @@ int PreparedReplace::Prepare(const std::filesystem::path& file, std::string_view
     ReleaseReplacedFiles();
     RemoveStaleTemporaries(file);
     std::filesystem::path temporary = TemporaryNameFor(file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = -1;
+    {
+        const NewFileInGate gate;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return errno;
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -347,6 +352,52 @@ FileLock::FileLock(const std::filesystem::path& lockFile, bool shared)
 FileLock::~FileLock()
 {
     if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// The thread's passes of the disk gate, the last entered last: alone ones
+// hold the gate's lock from the start, those beside take it for each new
+// file they make (NewFileInGate). A process without a machine locks nothing.
+struct DiskGatePass {
+    bool alone = false;
+    std::unique_ptr<FileLock> lock;
+};
+thread_local std::vector<DiskGatePass> t_diskGatePasses;
+
+std::filesystem::path DiskGateFile()
+{
+    const std::filesystem::path root = machine::Root();
+    return root.empty() ? root : root / "disk-gate.lock";
+}
+
+// Beside others in every pass the thread is in, and in one at least.
+bool PassesDiskGateBesideOnly()
+{
+    return !t_diskGatePasses.empty() &&
+           std::none_of(t_diskGatePasses.begin(), t_diskGatePasses.end(),
+                        [](const DiskGatePass& pass) { return pass.alone; });
+}
+
+}  // namespace
+
+NewFileInGate::NewFileInGate()
+{
+    if (!PassesDiskGateBesideOnly()) return;
+    if (const std::filesystem::path gate = DiskGateFile(); !gate.empty()) lock_ = std::make_unique<FileLock>(gate, true);
+}
+
+void EnterDiskGatePass(bool alone)
+{
+    DiskGatePass pass{alone, nullptr};
+    const std::filesystem::path gate = DiskGateFile();
+    if (alone && !gate.empty()) pass.lock = std::make_unique<FileLock>(gate, false);
+    t_diskGatePasses.push_back(std::move(pass));
+}
+
+void LeaveDiskGatePass()
+{
+    if (!t_diskGatePasses.empty()) t_diskGatePasses.pop_back();
 }
 
 }  // namespace vexl::platform

@@ -114,4 +114,25 @@ private:
     int fd_ = -1;
 };
 
+// EnterDiskGate and LeaveDiskGate of the profile layer's exports.
+void EnterDiskGatePass(bool alone);
+void LeaveDiskGatePass();
+
+// A new file made in a folder of the store (the temporary that a replace
+// writes): while the thread passes the disk gate beside others
+// (EnterDiskGate(FALSE)), the making holds the gate's shared lock, so that
+// one who passes it alone puts files in place in folders where nobody makes
+// a file meanwhile. The writes and flushes of the new files, and the
+// removals of old versions, go on beside those moves. Outside the gate, or
+// when the thread passes it alone, it takes nothing.
+class NewFileInGate {
+public:
+    NewFileInGate();
+    NewFileInGate(const NewFileInGate&) = delete;
+    NewFileInGate& operator=(const NewFileInGate&) = delete;
+
+private:
+    std::unique_ptr<FileLock> lock_;
+};
+
 }  // namespace vexl::platform
