@@ -927,12 +927,18 @@ void Explorer::CheckTyped()
         typed_.reset();
         // Rule 3: a refusal said, yet the dialog it was typed in closed by
         // OK. A box of the dialog under it (what that dialog asks once this
-        // one has closed) is no refusal of the text.
+        // one has closed) is no refusal of the text, nor is a question the
+        // person answered yes (the system's file dialog asks before it puts
+        // the right extension on a name).
         const auto& boxes = ui_.messageBoxLog();
+        const auto agreed = [](const windows::MessageBoxRecord& box) {
+            return (box.style & MB_TYPEMASK) != MB_OK && (box.answer == IDOK || box.answer == IDYES);
+        };
         const bool refusalCame = std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(typed.boxes), boxes.end(),
                                              [&](const windows::MessageBoxRecord& box) {
-                                                 return box.owner == nullptr || box.owner == typed.page ||
-                                                        box.owner == typed.window;
+                                                 return (box.owner == nullptr || box.owner == typed.page ||
+                                                         box.owner == typed.window) &&
+                                                        !agreed(box);
                                              });
         const auto ended = std::find_if(cancelled_.rbegin(), cancelled_.rend(),
                                          [&](const std::pair<HWND, bool>& end) { return end.first == typed.window; });
