@@ -152,6 +152,8 @@ struct ManagerSession {
     // The sheet holds a name the person typed for its preset, which the
     // manager has not renamed since.
     bool sheetNameTyped = false;
+    // The sheet's settings were of a stored preset when the manager opened.
+    bool sheetHadPreset = false;
 };
 
 // A row followed through the swap of rows a and b.
@@ -465,6 +467,11 @@ void CloseManager(DriverContext* context, ManagerSession& session)
             }
         } else {
             SetItemOption(context, rdmPresetNo, kOptionNoPreset);
+            // The preset the settings were of is gone: nothing names it any more.
+            if (session.sheetHadPreset) {
+                TakePresetTextsOnly(context, -1);
+                ForgetTypedName(context);
+            }
         }
         return;
     }
@@ -567,6 +574,7 @@ int RunManageButton(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     DiscardStoreImage(context, session.sheetImage);
     session.sheetImage = CaptureStoreImage(context);
     session.sheetPresetRow = row >= 0 && row < StoredPresetCount(context) ? row : -1;
+    session.sheetHadPreset = session.sheetPresetRow >= 0;
     session.chosenRow = -1;
     int typedRow = -1;
     session.sheetNameTyped = FindTypedName(context, typedRow) && typedRow == session.sheetPresetRow;
@@ -916,8 +924,67 @@ bool IsPresetNameTaken(DriverContext* context, std::u16string_view name)
     return false;
 }
 
+// The name with the ending, the name cut so that the whole fits what the
+// name setting holds.
+std::u16string NameWithEnding(DriverContext* context, std::u16string name, const std::u16string& ending)
+{
+    const std::u16string held = TextAsHeld(context, wdmPresetName, name + ending);
+    if (held.size() < name.size() + ending.size())
+        name.resize(held.size() > ending.size() ? held.size() - ending.size() : 0);
+    while (!name.empty() && TextAsHeld(context, wdmPresetName, name + ending) != name + ending) name.pop_back();
+    return name + ending;
+}
+
+// A name no listed preset has for a preset whose own name another has:
+// "Copy of <name>", else "Copy of <name> (2)", "(3)" and on.
+std::u16string FreeCopyName(DriverContext* context, const std::u16string& name)
+{
+    WCHAR prefix[kTextChars] = {};
+    LoadUiString(context, kStringCopyOf, prefix, kTextChars, TRUE);
+    const std::u16string copy = std::u16string(prefix) + name;
+    std::u16string candidate = NameWithEnding(context, copy, u"");
+    for (unsigned number = 2; IsPresetNameTaken(context, candidate) && number <= kPresetRows + 1; ++number)
+        candidate = NameWithEnding(context, copy, u" (" + DecimalText(number) + u")");
+    return candidate;
+}
+
+// Whether two paths name one file (Windows paths: case does not matter).
+bool IsSameFile(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The row that lists the file already, -1 when none does.
+int FindListedFileRow(DriverContext* context, const std::u16string& path)
+{
+    for (int row = 0; row < StoredPresetCount(context); ++row)
+        if (IsSameFile(ReadPrinterIniText(context, PresetKey(row).c_str(), kTextChars), path)) return row;
+    return -1;
+}
+
+// The row becomes the person's choice in the manager and the settings in force.
+void ChooseLoadedRow(const Manager& m, int row)
+{
+    if (ManagerSession* session = FindManagerSession(m.context)) session->chosenRow = row;
+    SelectPreset(m.context, row);
+    SetListRow(m, row);
+    ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
+    RefreshPresetCombos(m.context);
+    SetListRow(m, row);
+    RefreshPage(m.context, m.page, TRUE);
+}
+
 bool ImportPresetFile(const Manager& m, const std::u16string& path)
 {
+    // A file the list holds already is chosen in its row, not listed twice.
+    if (const int listed = FindListedFileRow(m.context, path); listed >= 0) {
+        ChooseLoadedRow(m, listed);
+        return true;
+    }
     if (GetPresetCount(m.context) >= kPresetRows) {
         ShowPresetMessage(m.context, m.listWindow != nullptr ? GetParent(m.listWindow) : nullptr, kStringPresetsFull,
                           MB_ICONWARNING);
@@ -933,20 +1000,21 @@ bool ImportPresetFile(const Manager& m, const std::u16string& path)
     GetPrivateProfileStringW(section.c_str(), commentKey != nullptr ? commentKey : u"wdmPresetComment", u"", comment,
                              kTextChars, path.c_str());
     // A file without a preset name, or with one another row has (a preset
-    // saved to a file and loaded back), is listed under the file's own name:
-    // no two rows share a name, which the manager would refuse to close on.
-    const bool ownName = name[0] != 0 && !IsPresetNameTaken(m.context, name);
-    const std::u16string shown = ownName ? std::u16string(name) : NameOfFile(path);
+    // saved to a file and loaded back), is listed under the file's own name;
+    // when a row has that too (the file is named after the preset), under a
+    // copy's name: no two rows share a name, which the manager would refuse
+    // to close on.
+    std::u16string shown = name;
+    if (shown.empty() || IsPresetNameTaken(m.context, shown)) {
+        const std::u16string fileName = NameOfFile(path);
+        if (!IsPresetNameTaken(m.context, fileName))
+            shown = fileName;
+        else
+            shown = FreeCopyName(m.context, shown.empty() ? fileName : shown);
+    }
     if (!AppendPresetEntry(m.context, path.c_str(), shown.c_str(), comment)) return false;
-    const int count = StoredPresetCount(m.context);
     // The file loaded is the person's choice.
-    if (ManagerSession* session = FindManagerSession(m.context)) session->chosenRow = count - 1;
-    SelectPreset(m.context, count - 1);
-    SetListRow(m, count - 1);
-    ApplyControlValue(m.context, m.page, m.list, 0, FALSE);
-    RefreshPresetCombos(m.context);
-    SetListRow(m, count - 1);
-    RefreshPage(m.context, m.page, TRUE);
+    ChooseLoadedRow(m, StoredPresetCount(m.context) - 1);
     return true;
 }
 

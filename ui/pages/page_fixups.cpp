@@ -180,7 +180,7 @@ constexpr PageControlRef kLayoutCombos[] = {{kPageEdit, 2085}, {kPageEdit, 2087}
 // The manager list and the preset icon list first: their row is checked
 // against the stored presets before they are refilled.
 constexpr PageControlRef kPresetControls[] = {
-    kPresetManagerList, kPresetIconList,    {kPageBasic, 2036},        {kPageBasic, 2388},
+    kPresetManagerList, kPresetIconList,    {kPagePreset, 2408},       {kPageBasic, 2036},        {kPageBasic, 2388},
     {kPageEdit, 2078},  {kPageEdit, 2389},  {kPageFinish, 2095},       {kPageFinish, 2390},
     {kPageMasterprint, 2921}, {kPageMasterprint, 2924}, {kPageMasterprint2, 3112}, {kPageMasterprint2, 3113},
     {kPageOthers, 2109}, {kPageOthers, 2391}, {kPageCvrmark, 2713}, {kPageCvrmark, 2733}};

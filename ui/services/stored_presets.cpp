@@ -159,16 +159,27 @@ const SettingItemDescriptor* Descriptor(DriverContext* context, std::uint16_t id
 
 // ---- stored presets ----------------------------------------------------------------------
 
+namespace {
+
+// Loads the preset's settings file; false when the file cannot be used, the
+// settings-file error word left as the load left it.
+bool LoadPresetFile(DriverContext* context, const std::u16string& key)
+{
+    std::u16string path = ReadPrinterText(context, key);
+    if (path.empty()) path = ReadPrinterText(context, PresetKeyOf(0, kPresetKeyPath));
+    SetSettingsFileError(context, kSettingsFileAccepted);
+    LoadSettingsFile(context->printer, path.c_str(), kSettingsPresetCarrier | kSettingsPreset, context);
+    return GetSettingsFileError(context) == kSettingsFileAccepted;
+}
+
+}  // namespace
+
 void LoadStoredPreset(DriverContext* context, const WCHAR* key)
 {
     if (!HasWork(context) || key == nullptr) return;
     if (ManagePresetSnapshots(context, key, kSnapshotRestore)) return;
     const std::u16string keyText(key);
-    std::u16string path = ReadPrinterText(context, keyText);
-    if (path.empty()) path = ReadPrinterText(context, PresetKeyOf(0, kPresetKeyPath));
-    SetSettingsFileError(context, kSettingsFileAccepted);
-    LoadSettingsFile(context->printer, path.c_str(), kSettingsPresetCarrier | kSettingsPreset, context);
-    const bool unusable = GetSettingsFileError(context) != kSettingsFileAccepted;
+    const bool unusable = !LoadPresetFile(context, keyText);
     if (unusable) {
         // The file is dropped from its slot and preset 0 takes its place.
         WriteIniString(PrinterSection(context).c_str(), key, u"", SettingsIni(context));
@@ -223,8 +234,17 @@ void UnnamePresetOfOtherSetup(DriverContext* context)
     if (ReadPrinterText(context, key).empty()) return;
     const std::vector<std::uint32_t> shown = PageSetupOf(context);
     PushSettingsSnapshot(context);
-    LoadStoredPreset(context, key.c_str());
-    const bool same = GetSettingsFileError(context) == kSettingsFileAccepted && PageSetupOf(context) == shown;
+    // Only a look: a preset whose file cannot be used names no setup, and
+    // stays listed as it is until a person chooses it (a sheet cancelled
+    // after this look changes no stored preset).
+    bool same = false;
+    if (ManagePresetSnapshots(context, key.c_str(), kSnapshotRestore)) {
+        same = PageSetupOf(context) == shown;
+    } else if (LoadPresetFile(context, key)) {
+        NotifyModulesRevalidate(context);
+        same = PageSetupOf(context) == shown;
+    }
+    SetSettingsFileError(context, kSettingsFileAccepted);
     PopSettingsSnapshot(context, TRUE);
     if (same) return;
     SetItemValue(context, rdmPresetNo, kStoredNoPreset);

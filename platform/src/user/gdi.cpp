@@ -205,45 +205,69 @@ int LastTopOf(const InnerScroll& scroll)
     return std::max(0, scroll.total - std::max(1, scroll.visible));
 }
 
-RECT InnerVerticalBarRect(HWND window)
-{
-    RECT client{};
-    GetClientRect(window, &client);
-    const Window* w = Peek(window);
-    const LONG border = w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) ? 1 : 0;
-    const LONG width = std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), client.right / 2);
-    return {client.right - border - width, border, client.right - border, client.bottom - border};
-}
-
 namespace {
 
-struct BarParts {
-    RECT up;
-    RECT down;
-    RECT thumb;
-};
-
-BarParts PartsOfBar(HWND window, const InnerScroll& scroll)
+LONG BorderOf(HWND window)
 {
-    const RECT bar = InnerVerticalBarRect(window);
-    const LONG height = bar.bottom - bar.top;
-    const LONG arrow = std::min<LONG>(bar.right - bar.left, height / 2);
-    const RECT up{bar.left, bar.top, bar.right, bar.top + arrow};
-    const RECT down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
-    const LONG track = std::max<LONG>(0, height - 2 * arrow);
-    const LONG total = std::max(1, scroll.total);
-    const LONG thumb = std::min<LONG>(track, std::max<LONG>(8, track * std::max(1, scroll.visible) / total));
-    const LONG travel = std::max(1, LastTopOf(scroll));
-    const LONG start = up.bottom + (track - thumb) * std::clamp<LONG>(scroll.top, 0, travel) / travel;
-    return {up, down, {bar.left, start, bar.right, start + thumb}};
+    const Window* w = Peek(window);
+    return w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0) ? 1 : 0;
 }
 
 }  // namespace
 
-void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll)
+RECT InnerVerticalBarRect(HWND window)
 {
-    const RECT bar = InnerVerticalBarRect(window);
-    const BarParts parts = PartsOfBar(window, scroll);
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG border = BorderOf(window);
+    const LONG width = std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), client.right / 2);
+    return {client.right - border - width, border, client.right - border, client.bottom - border};
+}
+
+RECT InnerHorizontalBarRect(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG border = BorderOf(window);
+    const LONG height = std::min<LONG>(GetSystemMetrics(SM_CYHSCROLL), client.bottom / 2);
+    return {border, client.bottom - border - height, client.right - border, client.bottom - border};
+}
+
+namespace {
+
+// The parts of a bar: the arrow that scrolls back (up or left), the one
+// that scrolls on, and the thumb between them.
+struct BarParts {
+    RECT back;
+    RECT on;
+    RECT thumb;
+};
+
+// A bar laid out along its length: a vertical bar as it is, a horizontal
+// one with x and y exchanged, so that one layout serves both.
+RECT Across(const RECT& r, bool horizontal)
+{
+    return horizontal ? RECT{r.top, r.left, r.bottom, r.right} : r;
+}
+
+BarParts PartsOfBar(const RECT& barRect, bool horizontal, const InnerScroll& scroll)
+{
+    const RECT bar = Across(barRect, horizontal);
+    const LONG length = bar.bottom - bar.top;
+    const LONG arrow = std::min<LONG>(bar.right - bar.left, length / 2);
+    const RECT back{bar.left, bar.top, bar.right, bar.top + arrow};
+    const RECT on{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    const LONG track = std::max<LONG>(0, length - 2 * arrow);
+    const LONG total = std::max(1, scroll.total);
+    const LONG thumb = std::min<LONG>(track, std::max<LONG>(8, track * std::max(1, scroll.visible) / total));
+    const LONG travel = std::max(1, LastTopOf(scroll));
+    const LONG start = back.bottom + (track - thumb) * std::clamp<LONG>(scroll.top, 0, travel) / travel;
+    return {Across(back, horizontal), Across(on, horizontal), Across({bar.left, start, bar.right, start + thumb}, horizontal)};
+}
+
+void PaintBar(HWND window, HDC dc, const RECT& bar, bool horizontal, const InnerScroll& scroll)
+{
+    const BarParts parts = PartsOfBar(bar, horizontal, scroll);
     const bool enabled = IsWindowEnabled(window) != FALSE;
     const bool scrolls = LastTopOf(scroll) > 0;
     FillWindowRectColor(dc, bar, COLOR_SCROLLBAR);
@@ -252,28 +276,54 @@ void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll)
         DrawRaisedEdge(dc, button);
         DrawArrowMark(dc, button, direction, on ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     };
-    arrowButton(parts.up, ArrowDirection::Up, enabled && scroll.top > 0);
-    arrowButton(parts.down, ArrowDirection::Down, enabled && scroll.top < LastTopOf(scroll));
-    if (enabled && scrolls && parts.thumb.bottom > parts.thumb.top) {
+    arrowButton(parts.back, horizontal ? ArrowDirection::Left : ArrowDirection::Up, enabled && scroll.top > 0);
+    arrowButton(parts.on, horizontal ? ArrowDirection::Right : ArrowDirection::Down,
+                enabled && scroll.top < LastTopOf(scroll));
+    if (enabled && scrolls && parts.thumb.bottom > parts.thumb.top && parts.thumb.right > parts.thumb.left) {
         FillWindowRectColor(dc, parts.thumb, COLOR_BTNFACE);
         DrawRaisedEdge(dc, parts.thumb);
     }
 }
 
-int ClickInnerVerticalBar(HWND window, POINT point, const InnerScroll& scroll)
+int ClickBar(const RECT& bar, bool horizontal, POINT point, const InnerScroll& scroll)
 {
-    const BarParts parts = PartsOfBar(window, scroll);
+    const BarParts parts = PartsOfBar(bar, horizontal, scroll);
     const int page = std::max(1, scroll.visible);
+    const LONG along = horizontal ? point.x : point.y;
+    const LONG thumbStart = horizontal ? parts.thumb.left : parts.thumb.top;
+    const LONG thumbEnd = horizontal ? parts.thumb.right : parts.thumb.bottom;
     int top = scroll.top;
-    if (Contains(parts.up, point))
+    if (Contains(parts.back, point))
         --top;
-    else if (Contains(parts.down, point))
+    else if (Contains(parts.on, point))
         ++top;
-    else if (point.y < parts.thumb.top)
+    else if (along < thumbStart)
         top -= page;
-    else if (point.y >= parts.thumb.bottom)
+    else if (along >= thumbEnd)
         top += page;
     return std::clamp(top, 0, LastTopOf(scroll));
+}
+
+}  // namespace
+
+void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll)
+{
+    PaintBar(window, dc, InnerVerticalBarRect(window), false, scroll);
+}
+
+int ClickInnerVerticalBar(HWND window, POINT point, const InnerScroll& scroll)
+{
+    return ClickBar(InnerVerticalBarRect(window), false, point, scroll);
+}
+
+void PaintInnerHorizontalBar(HWND window, HDC dc, const InnerScroll& scroll)
+{
+    PaintBar(window, dc, InnerHorizontalBarRect(window), true, scroll);
+}
+
+int ClickInnerHorizontalBar(HWND window, POINT point, const InnerScroll& scroll)
+{
+    return ClickBar(InnerHorizontalBarRect(window), true, point, scroll);
 }
 
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at)

@@ -168,12 +168,133 @@ bool IsOwnerDrawList(HWND window)
     return w != nullptr && (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
 }
 
-int VisibleRows(HWND window)
+bool IsMultiColumn(HWND window)
+{
+    const Window* w = Peek(window);
+    return w != nullptr && (w->style & LBS_MULTICOLUMN) != 0;
+}
+
+// The rows of the given height one column (or the single column) holds.
+int RowsInHeight(HWND window, LONG height)
+{
+    const ListState& s = ListOf(window);
+    return std::max(1, static_cast<int>(height / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+}
+
+// ---- The columns of a multi-column list box ----
+// A multi-column list box lays its rows out top to bottom in columns side
+// by side; its first shown row (top) is the first row of a column, and it
+// scrolls a column at a time. With WS_HSCROLL, a list whose columns do not
+// all fit whole shows a horizontal scroll bar at its bottom edge, inside its
+// border, and its columns hold the rows above the bar.
+
+LONG ColumnWidth(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
     const ListState& s = ListOf(window);
-    return std::max(1, static_cast<int>(client.bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    return std::max<LONG>(1, s.columnWidth > 0 ? s.columnWidth : client.right);
+}
+
+// The columns shown whole side by side (at least one).
+int WholeColumns(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return std::max(1, static_cast<int>(client.right / ColumnWidth(window)));
+}
+
+int ColumnsFor(int rows, int perColumn)
+{
+    return (rows + perColumn - 1) / perColumn;
+}
+
+bool ShowsHorizontalBar(HWND window)
+{
+    const Window* w = Peek(window);
+    if (w == nullptr || (w->style & WS_HSCROLL) == 0 || !IsMultiColumn(window)) return false;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int rows = static_cast<int>(ListOf(window).list.rows.size());
+    return ColumnsFor(rows, RowsInHeight(window, client.bottom)) > WholeColumns(window);
+}
+
+int VisibleRows(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    LONG height = client.bottom;
+    if (ShowsHorizontalBar(window)) height = InnerHorizontalBarRect(window).top;
+    return RowsInHeight(window, height);
+}
+
+// The columns as the horizontal bar shows them: all of them, the whole
+// ones shown, and the first shown.
+InnerScroll ColumnsOfList(HWND window)
+{
+    const ListState& s = ListOf(window);
+    const int perColumn = VisibleRows(window);
+    return {ColumnsFor(static_cast<int>(s.list.rows.size()), perColumn), WholeColumns(window), s.top / perColumn};
+}
+
+// The first shown row of a multi-column list is the first row of its
+// column, and no later than the column that shows the last columns whole.
+void AlignTopToColumn(HWND window)
+{
+    if (!IsMultiColumn(window)) return;
+    ListState& s = ListOf(window);
+    const int perColumn = VisibleRows(window);
+    const int column = std::clamp(s.top / perColumn, 0, LastTopOf(ColumnsOfList(window)));
+    s.top = column * perColumn;
+}
+
+void ScrollToColumn(HWND window, int column)
+{
+    ListState& s = ListOf(window);
+    const int top = std::clamp(column, 0, LastTopOf(ColumnsOfList(window))) * VisibleRows(window);
+    if (top == s.top) return;
+    s.top = top;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// A click on the horizontal bar; false when the point is not on it.
+bool ClickHorizontalBar(HWND window, POINT point)
+{
+    if (!ShowsHorizontalBar(window) || !Contains(InnerHorizontalBarRect(window), point)) return false;
+    ScrollToColumn(window, ClickInnerHorizontalBar(window, point, ColumnsOfList(window)));
+    return true;
+}
+
+// WM_HSCROLL to a multi-column list: the columns move as the bar's parts move them.
+void ScrollColumns(HWND window, WORD code, int position)
+{
+    const InnerScroll columns = ColumnsOfList(window);
+    switch (code) {
+    case SB_LINELEFT:
+        ScrollToColumn(window, columns.top - 1);
+        break;
+    case SB_LINERIGHT:
+        ScrollToColumn(window, columns.top + 1);
+        break;
+    case SB_PAGELEFT:
+        ScrollToColumn(window, columns.top - columns.visible);
+        break;
+    case SB_PAGERIGHT:
+        ScrollToColumn(window, columns.top + columns.visible);
+        break;
+    case SB_LEFT:
+        ScrollToColumn(window, 0);
+        break;
+    case SB_RIGHT:
+        ScrollToColumn(window, LastTopOf(columns));
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        ScrollToColumn(window, position);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- The vertical scroll bar of a list box ----
@@ -223,7 +344,7 @@ RECT RowRect(HWND window, int row)
     const auto height = static_cast<LONG>(s.itemHeight);
     if ((w->style & LBS_MULTICOLUMN) != 0) {
         const int perColumn = VisibleRows(window);
-        const LONG width = s.columnWidth > 0 ? s.columnWidth : client.right;
+        const LONG width = ColumnWidth(window);
         const int topColumn = s.top / perColumn;
         const int column = row / perColumn - topColumn;
         const LONG y = (row % perColumn) * height;
@@ -293,19 +414,35 @@ void PaintList(HWND window, HDC dc)
         DrawListRow(window, dc, row, ODA_DRAWENTIRE);
     }
     if (ShowsVerticalBar(window)) PaintVerticalBar(window, dc);
+    if (ShowsHorizontalBar(window)) PaintInnerHorizontalBar(window, dc, ColumnsOfList(window));
     Window* w = Peek(window);
     if (w != nullptr && ((w->style & WS_BORDER) != 0 || (w->exStyle & WS_EX_CLIENTEDGE) != 0)) {
         FrameWindowRect(dc, client, COLOR_BTNSHADOW);
     }
 }
 
+// A multi-column list scrolls the row's column into view whole.
+void EnsureColumnVisible(HWND window, int row)
+{
+    const InnerScroll columns = ColumnsOfList(window);
+    const int column = row / VisibleRows(window);
+    if (column < columns.top)
+        ScrollToColumn(window, column);
+    else if (column >= columns.top + columns.visible)
+        ScrollToColumn(window, column - columns.visible + 1);
+}
+
 void EnsureVisible(HWND window, int row)
 {
     ListState& s = ListOf(window);
     if (row < 0) return;
+    if (IsMultiColumn(window)) {
+        EnsureColumnVisible(window, row);
+        return;
+    }
     if (row < s.top) {
         s.top = row;
-    } else if ((Peek(window)->style & LBS_MULTICOLUMN) == 0 && row >= s.top + VisibleRows(window)) {
+    } else if (row >= s.top + VisibleRows(window)) {
         s.top = row - VisibleRows(window) + 1;
     } else {
         return;
@@ -623,6 +760,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT count = s.list.erase(wParam);
         if (count != LB_ERR) {
             s.top = std::min(s.top, std::max(0, static_cast<int>(count) - 1));
+            AlignTopToColumn(window);
             InvalidateRect(window, nullptr, TRUE);
         }
         return count;
@@ -678,6 +816,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SETTOPINDEX:
         if (!s.list.valid(wParam) && !(wParam == 0 && s.list.rows.empty())) return LB_ERR;
         s.top = static_cast<int>(wParam);
+        AlignTopToColumn(window);
         InvalidateRect(window, nullptr, TRUE);
         return LB_OKAY;
     case LB_GETITEMRECT:
@@ -717,6 +856,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (GetFocus() != window) SetFocus(window);
         if (Peek(window) == nullptr) return 0;
         if (ClickVerticalBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
+        if (ClickHorizontalBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
         const int row = RowAt(window, lParam);
         if (row >= 0) SelectByUser(window, row);
         return 0;
@@ -735,6 +875,14 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             break;
         case VK_DOWN:
             to = s.list.cursel < 0 ? 0 : from + 1;
+            break;
+        // Left and right go to the row beside in a multi-column list, and
+        // work as up and down in a single column.
+        case VK_LEFT:
+            to = from - (IsMultiColumn(window) ? VisibleRows(window) : 1);
+            break;
+        case VK_RIGHT:
+            to = s.list.cursel < 0 ? 0 : from + (IsMultiColumn(window) ? VisibleRows(window) : 1);
             break;
         case VK_HOME:
             to = 0;
@@ -764,6 +912,9 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         s.focused = false;
         RedrawRows(window, {s.caret}, ODA_FOCUS);
         if (Peek(window) && (Peek(window)->style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_KILLFOCUS);
+        return 0;
+    case WM_HSCROLL:
+        if (IsMultiColumn(window)) ScrollColumns(window, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
         return 0;
     case WM_ENABLE:
         InvalidateRect(window, nullptr, TRUE);

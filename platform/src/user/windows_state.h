@@ -267,6 +267,12 @@ void PaintInnerVerticalBar(HWND window, HDC dc, const InnerScroll& scroll);
 // The first row shown after a click at the point (client coordinates): an
 // arrow moves the rows by one, the track beside the thumb by a page.
 int ClickInnerVerticalBar(HWND window, POINT point, const InnerScroll& scroll);
+// The horizontal bar a multi-column list box draws inside itself at its
+// bottom edge, of columns as the vertical bar is of rows: arrows left and
+// right, and the first column shown after a click.
+RECT InnerHorizontalBarRect(HWND window);
+void PaintInnerHorizontalBar(HWND window, HDC dc, const InnerScroll& scroll);
+int ClickInnerHorizontalBar(HWND window, POINT point, const InnerScroll& scroll);
 // The bitmap at its own size with its top-left corner at the point.
 void DrawBitmap(HDC dc, HBITMAP bitmap, POINT at);
 HBRUSH DefaultControlColor(UINT message, HDC dc);
