@@ -174,6 +174,21 @@ bool LoadPresetFile(DriverContext* context, const std::u16string& key)
 
 }  // namespace
 
+BOOL LookAtStoredPreset(DriverContext* context, const WCHAR* key)
+{
+    if (!HasWork(context) || key == nullptr) return FALSE;
+    if (ManagePresetSnapshots(context, key, kSnapshotRestore)) return TRUE;
+    const std::u16string keyText(key);
+    const bool usable = LoadPresetFile(context, keyText);
+    SetSettingsFileError(context, kSettingsFileAccepted);
+    if (!usable) return FALSE;
+    TakePresetTexts(context, keyText);
+    TakePresetStamp(context);
+    ManagePresetSnapshots(context, key, kSnapshotCapture);
+    NotifyModulesRevalidate(context);
+    return TRUE;
+}
+
 void LoadStoredPreset(DriverContext* context, const WCHAR* key)
 {
     if (!HasWork(context) || key == nullptr) return;
@@ -237,14 +252,7 @@ void UnnamePresetOfOtherSetup(DriverContext* context)
     // Only a look: a preset whose file cannot be used names no setup, and
     // stays listed as it is until a person chooses it (a sheet cancelled
     // after this look changes no stored preset).
-    bool same = false;
-    if (ManagePresetSnapshots(context, key.c_str(), kSnapshotRestore)) {
-        same = PageSetupOf(context) == shown;
-    } else if (LoadPresetFile(context, key)) {
-        NotifyModulesRevalidate(context);
-        same = PageSetupOf(context) == shown;
-    }
-    SetSettingsFileError(context, kSettingsFileAccepted);
+    const bool same = LookAtStoredPreset(context, key.c_str()) && PageSetupOf(context) == shown;
     PopSettingsSnapshot(context, TRUE);
     if (same) return;
     SetItemValue(context, rdmPresetNo, kStoredNoPreset);

@@ -27,6 +27,11 @@ inline constexpr std::uint16_t kUnusablePresetMessage = 10023;
 // that does not load is dropped from its slot, preset 0 is loaded instead
 // and the user is told (message 10023).
 void LoadStoredPreset(DriverContext* context, const WCHAR* key);
+// The preset of the key loaded for a look (a thumbnail, a comparison) inside
+// a snapshot the caller gives back: as LoadStoredPreset, but a file that does
+// not load leaves the settings and the list as they are, without a word;
+// FALSE then.
+BOOL LookAtStoredPreset(DriverContext* context, const WCHAR* key);
 // Slots 0-15 load their preset; another index empties the preset name and comment.
 void SelectPreset(DriverContext* context, int index);
 // The install copy (".rsd" in the settings directory) of the slot's preset.
