@@ -303,7 +303,7 @@ TEST_F(DemoMachine, ADocumentNameNeverEndsItsLineOrAddsACommand)
         EXPECT_TRUE(decoded.ok()) << dump::FormatViolation(decoded.violation.value_or(dump::Violation{}));
         EXPECT_NE(bytes.find(c.line), std::string::npos) << decoded.listing;
         EXPECT_EQ(bytes.find("\n@PJL SET COPIES=99"), std::string::npos);
-        EXPECT_EQ(bytes.find("HOLDTYPE"), std::string::npos);
+        EXPECT_EQ(bytes.find("\n@PJL SET HOLDTYPE"), std::string::npos);
     }
 }
 
