@@ -112,7 +112,8 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 82u);
+    // 82, and the six of the print types whose jobs carry names and passwords.
+    EXPECT_EQ(state->judges.size(), 88u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -177,7 +178,8 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 29u);
+    // 29, and the eight of the print types' user ID, names, passwords and the user code.
+    ASSERT_EQ(job.size(), 37u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);

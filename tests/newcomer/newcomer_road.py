@@ -450,6 +450,20 @@ class NewcomerRoad(unittest.TestCase):
                      "type", "2241", "ann77", "dialog-ok", "ok")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.isfile(out))
+        # The readme's locked print: the print type's OK asks to confirm the
+        # password, that dialog takes the actions after it, and the job
+        # printed with the DEVMODE is held under the user ID and password.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "type", "2241", "ann77", "type", "2245", "4711", "dialog-ok", "type", "2527", "4711", "dialog-ok",
+                     "ok")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        printed = run(VEXL_PRINT, "print", machine, "7", "vector", out)
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        listing = run(VEXL_DUMP, os.path.join(machine, "C", "standin", "spool", "job-7.bin"))
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        for line in ("@PJL SET HOLDTYPE=PRIVATE\\r\\n", "@PJL SET JOBPASSWORD = 4711 \\r\\n",
+                     "@PJL SET USERID = \\\"ann77\\\" \\r\\n"):
+            self.assertIn(line, listing.stdout)
         # The device sheet closes with OK after choices too.
         device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1011", "select", "2164", "Paper tray 2",
                      "ok")

@@ -361,6 +361,28 @@ private:
         }
     }
 
+    // The idle waits a dialog's answer looks for the dialog it opens in.
+    static constexpr int kIdleLooks = 3;
+
+    // A dialog that the answer to `answered` opens (OK of a print type's
+    // details asks for the password again) takes the actions after the
+    // answer, as a dialog an action opens does. The next idle waits look for
+    // it while `answered` is still open; a closed one opened nothing.
+    void AnswerWhatOpens(HWND answered, std::vector<HWND> open, const std::vector<Action>& actions,
+                         std::size_t& next, Action answer, int looks)
+    {
+        ui_.onIdle([this, answered, open, &actions, &next, answer, looks] {
+            if (!IsWindow(answered)) return;
+            for (HWND shown : ui_.topWindows()) {
+                if (std::find(open.begin(), open.end(), shown) == open.end()) {
+                    AnswerOpenedDialog(open, actions, next, answer);
+                    return;
+                }
+            }
+            if (looks > 1) AnswerWhatOpens(answered, open, actions, next, answer, looks - 1);
+        });
+    }
+
     void AnswerOpenedDialog(const std::vector<HWND>& before, const std::vector<Action>& actions, std::size_t& next,
                             const Action& opener)
     {
@@ -371,13 +393,18 @@ private:
         RunActions(dialog, nullptr, actions, next);
         ui_.pumpUntilIdle();
         if (next < actions.size() && failures_.empty()) {
-            ui_.pressButton(dialog, actions[next].verb == "dialog-ok" ? IDOK : IDCANCEL);
-            ++next;
+            // The answer may open a dialog of its own (OK of a print type's
+            // details asks for the password again): it takes the actions
+            // after the answer, as a dialog an action opens does.
+            const Action answer = actions[next++];
+            AnswerWhatOpens(dialog, ui_.topWindows(), actions, next, answer, kIdleLooks);
+            ui_.pressButton(dialog, answer.verb == "dialog-ok" ? IDOK : IDCANCEL);
             return;
         }
         // Nothing answers the dialog: it is cancelled, and the run fails.
         if (failures_.empty())
-            failures_.push_back(opener.verb + " " + std::to_string(opener.controlId) + " opened the dialog \"" +
+            failures_.push_back(opener.verb + (opener.controlId != 0 ? " " + std::to_string(opener.controlId) : "") +
+                                " opened the dialog \"" +
                                 Narrow(ui_.text(dialog)) +
                                 "\", which no action answered (end its actions with dialog-ok or dialog-cancel); "
                                 "it was cancelled");

@@ -421,9 +421,45 @@ int ChoosePrintType(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     return 1;
 }
 
+void SetApplyResult(PageDesc* page, LONG_PTR result);
+
+// The page the sheet of `page` shows.
+PageDesc* CurrentSheetPage(DriverContext* context, PageDesc* page)
+{
+    HWND window = WindowOf(page);
+    HWND sheet = window != nullptr ? GetParent(window) : nullptr;
+    auto current = sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    return current != nullptr ? FindPageByWindow(context, current) : nullptr;
+}
+
+// The sheet's OK never sends a print type without what it needs: a print
+// type kept from an earlier OK, or one a preset gives, comes without its
+// user ID and password. Its dialog asks for them first, as choosing the
+// print type does; cancelled, or left without them, the sheet stays open.
+// 1 keeps the sheet open.
+int AskForMissingPrintTypeDetails(DriverContext* context, PageDesc* page)
+{
+    const std::uint32_t method = PrintMethod(context);
+    if (FindMissingDetail(context, method).control == 0) return 0;
+    // The details are no settings of a preset: the preset the page names
+    // stays named.
+    const HeldPreset preset = ReadHeldPreset(context);
+    const int answer = LaunchSubDialog(context, kModalDialogGroup, kPagePrintType, WindowOf(page));
+    RestoreHeldPreset(context, preset);
+    RefreshPage(context, page, TRUE);
+    if (PageDesc* current = CurrentSheetPage(context, page); current != nullptr && current != page)
+        RefreshPage(context, current, TRUE);
+    if (answer != IDCANCEL && FindMissingDetail(context, method).control == 0) return 0;
+    SetApplyResult(page, PSNRET_INVALID_NOCHANGEPAGE);
+    return 1;
+}
+
 int HandlePresetOrBasicPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
                             WPARAM wParam, LPARAM lParam)
 {
+    if (item == nullptr && message == WM_NOTIFY && lParam != 0 &&
+        reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_APPLY))
+        return AskForMissingPrintTypeDetails(context, page);
     if (item == nullptr || message != WM_COMMAND || NotifyCode(wParam) != CBN_SELCHANGE) return 0;
     if (std::find(std::begin(kPrintTypeCombos), std::end(kPrintTypeCombos), item->controlId) !=
             std::end(kPrintTypeCombos) &&
