@@ -159,8 +159,12 @@ public:
                 throw Refusal("the job file " + aside_ + " cannot be made: " + std::strerror(errno) +
                               "; nothing was printed");
             if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
                 ::close(fd_);
                 fd_ = -1;
+                if (error != EWOULDBLOCK)
+                    throw Refusal("the job file " + aside_ + " cannot be locked: " + std::strerror(error) +
+                                  "; nothing was printed");
                 throw Refusal("job " + std::to_string(jobId) + " of this machine is being printed by another print "
                               "now; give another job id (nothing was printed)");
             }
