@@ -115,7 +115,7 @@ public:
         std::uint64_t count = 0;
         if (!Number(count) || count > (bytes_.size() - at_) / sizeof(T)) return false;
         values.resize(count);
-        std::memcpy(values.data(), bytes_.data() + at_, count * sizeof(T));
+        if (count > 0) std::memcpy(values.data(), bytes_.data() + at_, count * sizeof(T));
         at_ += count * sizeof(T);
         return true;
     }
@@ -124,7 +124,7 @@ public:
         std::uint64_t count = 0;
         if (!Number(count) || count > (bytes_.size() - at_) / sizeof(char16_t)) return false;
         text.resize(count);
-        std::memcpy(text.data(), bytes_.data() + at_, count * sizeof(char16_t));
+        if (count > 0) std::memcpy(text.data(), bytes_.data() + at_, count * sizeof(char16_t));
         at_ += count * sizeof(char16_t);
         return true;
     }
