@@ -401,6 +401,11 @@ DWORD SetPrinterInfo2(PrinterSetup& setup, const PRINTER_INFO_2W& info)
         devmode = CallerDevmodeBytes(info.pDevMode);
         if (!devmode) return ERROR_INVALID_PARAMETER;
     }
+    // The printer's file keeps its texts as UTF-8: a text it cannot keep as
+    // given is refused rather than stored altered.
+    for (const SettableText& text : kSettableTexts) {
+        if (info.*text.info && !IsWholeUtf16(View(info.*text.info))) return ERROR_INVALID_PARAMETER;
+    }
     for (const SettableText& text : kSettableTexts) {
         if (info.*text.info) setup.*text.setup = View(info.*text.info);
     }
