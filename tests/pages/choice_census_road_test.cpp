@@ -150,21 +150,32 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
     std::vector<std::string> silent;
     std::vector<std::string> tabledButChanging;
     int made = 0;
-    for (const census::Choice& control : controls) {
-        // How many rows the control offers, and which it shows, as the sheet opens.
+    // What each control offers as the sheet opens, looked at in one sheet
+    // a page or dialog: its rows and the row it shows; a greyed or hidden
+    // control offers nothing.
+    struct Offer {
         int rows = 0;
         int shown = -1;
-        bool offered = false;
+    };
+    std::map<std::size_t, Offer> offers;
+    for (std::size_t first = 0; first < controls.size();) {
+        std::size_t end = first;
+        while (end < controls.size() && census::SameSurface(controls[end], controls[first])) ++end;
         HandedBack([&](HWND frame) {
-            OnChoiceSurface(frame, control, [&](HWND surface) {
-                HWND window = Control(surface, static_cast<WORD>(control.control));
-                if (window == nullptr || !ui_.visible(window) || !ui_.enabled(window)) return;
-                offered = true;
-                RowsOf(window, control, rows, shown);
+            OnChoiceSurface(frame, controls[first], [&](HWND surface) {
+                for (std::size_t at = first; at < end; ++at) {
+                    HWND window = Control(surface, static_cast<WORD>(controls[at].control));
+                    if (window == nullptr || !ui_.visible(window) || !ui_.enabled(window)) continue;
+                    RowsOf(window, controls[at], offers[at].rows, offers[at].shown);
+                }
             });
             if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
         });
-        if (!offered) continue;
+        first = end;
+    }
+    for (const auto& [at, offer] : offers) {
+        const census::Choice& control = controls[at];
+        const int rows = offer.rows, shown = offer.shown;
         for (int row = 0; row < rows; ++row) {
             if (row == shown) continue;
             std::string label;

@@ -175,6 +175,12 @@ inline std::vector<Choice> DocumentSheetChoices()
     return choices;
 }
 
+// Whether two choices lie on the same page or dialog.
+inline bool SameSurface(const Choice& a, const Choice& b)
+{
+    return a.page == b.page && a.launcher == b.launcher && a.dialog == b.dialog;
+}
+
 inline std::string Name(const Choice& choice)
 {
     std::string name = "page " + std::to_string(choice.page);
