@@ -1,5 +1,7 @@
 #include "person_explorer.h"
 
+#include "support/choice_census.h"
+
 #include "common/core/context.h"
 #include "common/core/item_ids.h"
 #include "common/core/store.h"
@@ -376,7 +378,8 @@ void Explorer::PrintHandedBack()
             std::ifstream ownFile(job, std::ios::binary);
             const std::vector<std::uint8_t> ownBytes((std::istreambuf_iterator<char>(ownFile)),
                                                      std::istreambuf_iterator<char>());
-            if (ownReport.completed && dump::DecodeJobStream(ownBytes).listing == listing)
+            if (ownReport.completed && test::census::WithoutClock(dump::DecodeJobStream(ownBytes).listing) ==
+                                            test::census::WithoutClock(listing))
                 Broken(6, "the job carries none of the choices made: " + Joined(made));
         }
     }

@@ -38,6 +38,8 @@ const LanguageCase kLanguages[] = {
     {UiLanguage::GM, "gm", u"Deck- und Trennblätter"},
 };
 
+constexpr WORD kPaperCombo = 2017;  // the paper size beside the print size
+
 // How many rows a choice control offers and which one it shows: a check
 // box one (its click), a radio button one unless it is chosen already.
 void RowsOf(HWND window, const census::Choice& choice, int& rows, int& shown)
@@ -97,7 +99,7 @@ protected:
         std::filesystem::remove(job, error);
         const dump::DecodeResult decoded = dump::DecodeJobStream(bytes);
         EXPECT_TRUE(decoded.ok()) << (decoded.violation ? decoded.violation->detail : std::string());
-        return decoded.listing;
+        return census::WithoutClock(decoded.listing);
     }
 
     // The choice's control, where the census finds it: on the page, or in
@@ -179,18 +181,24 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
         for (int row = 0; row < rows; ++row) {
             if (row == shown) continue;
             std::string label;
+            bool documentsPaper = false;
             const std::vector<std::uint8_t> devmode = HandedBack([&](HWND frame) {
                 OnChoiceSurface(frame, control, [&](HWND surface) {
                     HWND window = Control(surface, static_cast<WORD>(control.control));
                     if (window == nullptr) return;
                     label = RowText(window, control, row);
+                    // A print size of the document's own paper prints the document as it is.
+                    HWND paper = Control(surface, kPaperCombo);
+                    const census::Choice paperChoice{0, 0, 0, false, kPaperCombo, census::Kind::Row, true, "", ""};
+                    documentsPaper = control.item == "rdmOutPaperSize" && paper != nullptr &&
+                                     RowText(paper, paperChoice, static_cast<int>(SendMessageW(paper, CB_GETCURSEL, 0, 0))) == label;
                     if (control.kind == census::Kind::Row)
                         SelectRow(surface, static_cast<WORD>(control.control), row);
                     else
                         Click(surface, static_cast<WORD>(control.control));
                 });
             });
-            if (devmode == unchanged) continue;  // the face refused or undid it: nothing was chosen
+            if (devmode == unchanged || documentsPaper) continue;  // nothing was chosen that the job could show
             ++made;
             const std::string name = census::Name(control) + " \"" + label + "\"";
             const bool changed = JobOf(devmode) != unchangedJob;
@@ -204,6 +212,74 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
     EXPECT_TRUE(tabledButChanging.empty())
         << "choices tabled as not the printer's matter that do change the job:\n  "
         << census::Joined(tabledButChanging);
+}
+
+// Every setting of the device sheet: each choice made alone on a printer
+// added for it, the sheet closed with OK; the page printed with the
+// printer's own DEVMODE before and after must differ, or the setting stands
+// in the device table with its reason.
+TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob)
+{
+    const std::vector<census::Choice> controls = census::DeviceSheetChoices();
+    ASSERT_FALSE(controls.empty());
+    struct Offer {
+        int rows = 0;
+        int shown = -1;
+    };
+    std::map<std::size_t, Offer> offers;
+    for (std::size_t first = 0; first < controls.size();) {
+        std::size_t end = first;
+        while (end < controls.size() && census::SameSurface(controls[end], controls[first])) ++end;
+        OnDeviceSheet([&](HWND frame) {
+            HWND page = ShowSheetPage(frame, static_cast<WORD>(controls[first].page));
+            if (page == nullptr) return;
+            for (std::size_t at = first; at < end; ++at) {
+                HWND window = Control(page, static_cast<WORD>(controls[at].control));
+                if (window == nullptr || !ui_.visible(window) || !ui_.enabled(window)) continue;
+                RowsOf(window, controls[at], offers[at].rows, offers[at].shown);
+            }
+        });
+        first = end;
+    }
+    std::vector<std::string> silent;
+    std::vector<std::string> tabledButChanging;
+    int printer = 0;
+    for (const auto& [at, offer] : offers) {
+        const census::Choice& control = controls[at];
+        for (int row = 0; row < offer.rows; ++row) {
+            if (row == offer.shown) continue;
+            ClosePrinter(added_);
+            ASSERT_NE(AddSpoolerPrinter(u"Census " + std::u16string(1, static_cast<char16_t>(u'A' + printer % 26)) +
+                                        std::u16string(1, static_cast<char16_t>(u'A' + printer / 26))),
+                      nullptr);
+            ++printer;
+            const std::string before = JobOf(PrinterDevmode());
+            std::string label;
+            OnDeviceSheet(
+                [&](HWND frame) {
+                    HWND page = ShowSheetPage(frame, static_cast<WORD>(control.page));
+                    HWND window = page != nullptr ? Control(page, static_cast<WORD>(control.control)) : nullptr;
+                    if (window == nullptr) return;
+                    label = RowText(window, control, row);
+                    if (control.kind == census::Kind::Row)
+                        SelectRow(page, static_cast<WORD>(control.control), row);
+                    else
+                        Click(page, static_cast<WORD>(control.control));
+                },
+                true);
+            const std::string after = JobOf(PrinterDevmode());
+            const bool changed = after != before;
+
+            const std::string name = census::Name(control) + " \"" + label + "\"";
+            const census::Exception* exception = census::FindIn(census::kDeviceSettingsNotInTheJob, control);
+            if (!changed && exception == nullptr) silent.push_back(name);
+            if (changed && exception != nullptr && !exception->awaiting) tabledButChanging.push_back(name);
+        }
+    }
+    EXPECT_GT(printer, 0);
+    EXPECT_TRUE(silent.empty()) << "device settings that leave the job as it was:\n  " << census::Joined(silent);
+    EXPECT_TRUE(tabledButChanging.empty()) << "device settings tabled as not in the job that change it:\n  "
+                                           << census::Joined(tabledButChanging);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ChoiceCensusRoad, ::testing::ValuesIn(kLanguages),

@@ -28,7 +28,8 @@ struct Choice {
     int control = 0;
     Kind kind = Kind::Check;
     bool combo = false;  // a row of a combo box, not of a list box
-    std::string item;   // the setting it is bound to
+    std::string item;    // the setting it is bound to
+    std::string symbol;  // its UI symbol
 };
 
 // A choice whose job may stay the same as an unchanged sheet's.
@@ -38,10 +39,28 @@ struct Exception {
     bool awaiting;  // a printer command of another change, not yet here
 };
 
-// Choices that are not the printer's matter: the job stays as it was, and
-// rightly so, for the reason given. None now: every choice of the document
-// sheet and its dialogs reaches the job.
-inline const std::vector<Exception> kNotThePrintersMatter = {};
+// Choices whose job stays as it was, and rightly so, for the reason given.
+inline const std::vector<Exception> kNotThePrintersMatter = {
+    {"rdmExtOutputEMFSpool",
+     "\"Spool as EMF\" is the form the spooler keeps the job in while it waits; the printer gets the same job", false},
+    {"rdmPaperFreeSizeTray", "the custom size's own tray: it goes with the custom size, which it does not choose", false},
+    {"rdmPaperFreeSizeOrient", "the custom size's own orientation: it goes with the custom size, which it does not choose",
+     false},
+    {"wdmPaperFreeSizeOrient2", "the custom size's feed edge: it goes with the custom size, which it does not choose",
+     false},
+    {"rdmFuncSelectScale", "scaling on at the scale it shows (100 %) prints the pages as they are", false},
+    {"rdmScaleCentering", "centring moves a page smaller than its paper; a page of the paper's size stays where it is",
+     false},
+    {"rdmOrientationManualTray", "how paper lies in the bypass tray: it goes with the bypass tray, which it does not choose",
+     false},
+    {"wdmChapterKind", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
+    {"wdmChapterTray", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
+    {"wdmChapterNum", "the chapter in view in the chapter list, not a chapter's setting", false},
+    {"wdmHFFont", "a font of this machine for the header text's preview; the printer sets the text in its own font",
+     false},
+    {"wdmCopyProtectFont", "a font of this machine for the copy guard's preview; the printer sets it in its own font",
+     false},
+};
 
 // Choices awaiting their printer commands from changes that are under way
 // (the print types and their job strings; the N-up page order). The lead
@@ -51,13 +70,38 @@ inline const std::vector<Exception> kAwaitingTheirCommands = {
     {"rdmNUPType", "the N-up page order's codes", true},
 };
 
+// The device sheet's settings whose job stays the same, with why (by the
+// setting, or by the control's symbol where the control stands for several).
+inline const std::vector<Exception> kDeviceSettingsNotInTheJob = {
+    {"KSD_IDC_OPTION_CHOICE_OPTION",
+     "the options installed in the printer: they let the pages offer its trays and memory; a job names a tray only "
+     "when it prints from it", false},
+    {"KSD_IDC_OPTION_CHOICE_PAPER", "what a tray is loaded with: a job names the paper it prints on, not the trays'", false},
+    {"KSD_IDC_OPTION_CHOICE_MEDIA", "what a tray is loaded with: a job names the media it prints on, not the trays'", false},
+    {"KSD_IDC_OPTION_RADIO_ORIENT", "how a tray is loaded: the printer reports it, a job does not set it", false},
+    {"KSD_IDC_OPTION_CHOICE_LOCK", "the tray settings are locked against the printer's reports: nothing a job carries",
+     false},
+    {"rdmPrnFuncAuthenticationMode",
+     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands",
+     false},
+    {"rdmPrnFuncAuthenticationSecureMode",
+     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands",
+     false},
+    {"rdmExtOutput2A4Fit", "the paper fit of the print types' change", true},
+};
+
+inline const Exception* FindIn(const std::vector<Exception>& table, const Choice& choice)
+{
+    for (const Exception& row : table)
+        if (choice.item == row.item || choice.symbol == row.item) return &row;
+    return nullptr;
+}
+
 inline const Exception* FindException(const std::string& item)
 {
-    for (const Exception& row : kNotThePrintersMatter)
-        if (item == row.item) return &row;
-    for (const Exception& row : kAwaitingTheirCommands)
-        if (item == row.item) return &row;
-    return nullptr;
+    const Choice choice{0, 0, 0, false, 0, Kind::Check, false, item, ""};
+    if (const Exception* row = FindIn(kNotThePrintersMatter, choice)) return row;
+    return FindIn(kAwaitingTheirCommands, choice);
 }
 
 inline std::vector<std::vector<std::string>> ReadTable(const std::string& path)
@@ -135,9 +179,9 @@ inline bool IsChoiceType(int type, Kind* kind)
     }
 }
 
-// Every choice control of the document sheet's pages and of the dialogs
-// (and the covers sheet) their buttons open.
-inline std::vector<Choice> DocumentSheetChoices()
+// Every choice control of the pages of the sheets in the mask and, with
+// dialogs, of the dialogs (and the covers sheet) their buttons open.
+inline std::vector<Choice> SheetChoices(int sheetMask, bool withDialogs)
 {
     const std::string modeldb = std::string(VEXL_SOURCE_DIR) + "/common/core/modeldb/";
     const auto pages = ReadTable(modeldb + "pages.tsv");
@@ -154,13 +198,15 @@ inline std::vector<Choice> DocumentSheetChoices()
             Kind kind;
             if (!IsChoiceType(std::stoi(row[2]), &kind) || row[4].empty()) continue;
             const int type = std::stoi(row[2]);
-            out.push_back({page, launcher, dialog, subSheet, std::stoi(row[1]), kind, type == 43 || type == 48, row[4]});
+            out.push_back(
+                {page, launcher, dialog, subSheet, std::stoi(row[1]), kind, type == 43 || type == 48, row[4], row[3]});
         }
     };
     std::vector<Choice> choices;
     for (const auto& [symbol, page] : pageOfSymbol) {
-        if ((page.second & 0x11) == 0) continue;  // the document sheet's own pages
+        if ((page.second & sheetMask) == 0) continue;  // the sheet's own pages
         choicesOf(page.first, 0, 0, false, choices);
+        if (!withDialogs) continue;
         for (const auto& row : items) {
             if (row.size() < 4 || row[0] == "page" || std::stoi(row[0]) != page.first || row[2] != "21") continue;
             const auto opened = opens.find(row[3]);
@@ -181,11 +227,37 @@ inline bool SameSurface(const Choice& a, const Choice& b)
     return a.page == b.page && a.launcher == b.launcher && a.dialog == b.dialog;
 }
 
+inline std::vector<Choice> DocumentSheetChoices()
+{
+    return SheetChoices(0x11, true);
+}
+
+// The device sheet's own pages (the printer's settings).
+inline std::vector<Choice> DeviceSheetChoices()
+{
+    return SheetChoices(0x2, false);
+}
+
 inline std::string Name(const Choice& choice)
 {
     std::string name = "page " + std::to_string(choice.page);
     if (choice.dialog != 0) name += " dialog " + std::to_string(choice.dialog);
     return name + " control " + std::to_string(choice.control) + " (" + choice.item + ")";
+}
+
+// A job's listing without the printer's clock: the date and time a job
+// sets are those of its printing, not of a choice.
+inline std::string WithoutClock(std::string listing)
+{
+    for (const std::string_view name : {"@PJL SET DATE = \\\"", "@PJL SET TIME = \\\""}) {
+        for (std::size_t at = listing.find(name); at != std::string::npos; at = listing.find(name, at + 1)) {
+            const std::size_t from = at + name.size();
+            const std::size_t end = listing.find("\\\"", from);
+            if (end == std::string::npos) break;
+            listing.replace(from, end - from, "<clock>");
+        }
+    }
+    return listing;
 }
 
 inline std::string Joined(const std::vector<std::string>& lines)
