@@ -112,7 +112,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 82u);
+    EXPECT_EQ(state->judges.size(), 88u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -137,7 +137,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->transacts.size(), 64u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 120u);
+    ASSERT_EQ(state->exclusives.size(), 121u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });
@@ -177,16 +177,16 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 29u);
+    ASSERT_EQ(job.size(), 69u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[25].block);
-    EXPECT_EQ(job[25].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[25].block->elseList.empty());
+    ASSERT_TRUE(job[65].block);
+    EXPECT_EQ(job[65].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[65].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;
