@@ -583,6 +583,8 @@ std::vector<std::string> ChoicesMadeIn(const std::vector<std::uint8_t>& devmode,
         std::vector<std::pair<std::string, std::uint16_t>> out;
         std::set<std::string> seen;
         for (const test::census::Choice& choice : test::census::DocumentSheetChoices()) {
+            // A preset is a stored set of the other choices: those are counted themselves.
+            if (choice.item == "rdmPresetNo") continue;
             if (test::census::FindException(choice.item) != nullptr || !seen.insert(choice.item).second) continue;
             const SymbolEntry* symbol = FindSymbolByName(("KSD_" + choice.item).c_str());
             if (symbol != nullptr && symbol->itemId != 0) out.emplace_back(choice.item, symbol->itemId);
