@@ -185,7 +185,7 @@ const std::vector<StatusChange>& StatusChanges()
         {25, {U32(4, 1)}, {}, kWritten, kWritten},
         {26, {Text(12, "user9")}, {}, kWritten, kWritten},
         {27, {U32(4, 1)}, {}, kWritten, kWritten},
-        {28, {U32(4, 1)}, {}, Refused(7), Refused(7), "no paper-rotation setting in the model"},
+        {28, {U32(4, 1)}, {U32(4, 0)}, kWritten, kWritten, "the rotation is taken while the mode rotates the paper"},
         {29, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {30, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {31, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},

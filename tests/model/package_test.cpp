@@ -112,8 +112,9 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    // 82, and the six of the print types whose jobs carry names and passwords.
-    EXPECT_EQ(state->judges.size(), 88u);
+    // The package's own, the six of the print types whose jobs carry names and passwords, and
+    // those of the choices whose lines wait for a value other than their default.
+    EXPECT_EQ(state->judges.size(), 94u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -138,7 +139,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->transacts.size(), 64u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 120u);
+    ASSERT_EQ(state->exclusives.size(), 121u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });
@@ -178,17 +179,18 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    // 29, and the eight of the print types' user ID, names, passwords and the user code.
-    ASSERT_EQ(job.size(), 37u);
+    // 29, the eight of the print types' user ID, names, passwords and the user code, and the 40
+    // of the choices the job carries.
+    ASSERT_EQ(job.size(), 77u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[25].block);
-    EXPECT_EQ(job[25].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[25].block->elseList.empty());
+    ASSERT_TRUE(job[65].block);
+    EXPECT_EQ(job[65].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[65].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;
