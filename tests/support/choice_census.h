@@ -63,10 +63,9 @@ inline const std::vector<Exception> kNotThePrintersMatter = {
 };
 
 // Choices awaiting their printer commands from changes that are under way
-// (the print types and their job strings; the N-up page order). The lead
-// empties this table when those changes are merged.
+// (the N-up page order). The lead empties this table when those changes are
+// merged.
 inline const std::vector<Exception> kAwaitingTheirCommands = {
-    {"rdmPrnMethod", "the print types' commands and job strings", true},
     {"rdmNUPType", "the N-up page order's codes", true},
 };
 
