@@ -164,19 +164,19 @@ TEST_F(FontSubstPageTest, ChoosingADeviceFontRewritesTheRowAndTheTable)
     EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Helvetica", u"DejaVu Serif+Times"}));
     EXPECT_EQ(std::u16string(ui::FindSubstituteFont(context_, u"DejaVu Serif")), u"Times");
 
-    // The first device font is every unlisted face's: the row leaves the table.
+    // The first device font is every unlisted face's, but a face the table
+    // named keeps its pair with it: the table says what the row shows.
     SelectRow(page, kFaceList, 0);
     EXPECT_EQ(ui_.cursel(Control(page, kDeviceList)), 1);
     SelectRow(page, kDeviceList, 0);
     EXPECT_EQ(Rows(page)[0], Row(u"Arial", u"Courier"));
-    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"DejaVu Serif+Times"}));
-
-    // Every face on the first device font makes an empty table, not the
-    // printer's default one.
-    SelectRow(page, kFaceList, 3);
-    SelectRow(page, kDeviceList, 0);
-    EXPECT_EQ(Table(), std::vector<std::u16string>{});
+    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Courier", u"DejaVu Serif+Times"}));
     EXPECT_EQ(std::u16string(ui::FindSubstituteFont(context_, u"Arial")), u"Courier");
+
+    // A face the table does not name needs no pair for the first device font.
+    SelectRow(page, kFaceList, 1);
+    SelectRow(page, kDeviceList, 0);
+    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Courier", u"DejaVu Serif+Times"}));
 
     // The default button brings the printer's table back, rows included.
     Click(page, 2386);
@@ -197,7 +197,7 @@ TEST_F(FontSubstPageTest, TheAppliedTableGoesWithThePrintedJob)
     ASSERT_TRUE(ui::StoreFontListsIfChanged(printer_, context_));
 
     const std::string job = Print(1);
-    EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"DejaVu Serif+Times\" \r\n"), std::string::npos)
+    EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"Arial+Courier/DejaVu Serif+Times\" \r\n"), std::string::npos)
         << job.substr(0, 800);
 }
 
