@@ -191,6 +191,44 @@ TEST_P(SheetAgreementRoad, ABindingChosenWithTheMouseLeavesTheNextClicksToTheirC
     });
 }
 
+// The display unit changed in the custom size dialogs: every custom size
+// of the paper list shows its size in the new unit, not only the one the
+// dialogs stored.
+TEST_P(SheetAgreementRoad, EveryCustomSizeOfThePaperListShowsTheChosenUnit)
+{
+    constexpr WORD kPaper = 2017, kCustomSize = 3301, kStoredSizes = 3302, kUnit = 3303;
+    constexpr WORD kMillimetres = 2364, kInches = 2367;
+    std::vector<std::u16string> before, after;
+    std::u16string unit;
+    OnDocumentSheet([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, 1002);
+        before = ui_.rowTexts(Control(basic, kPaper));
+        OnDialogOf(basic, kCustomSize, 1041, [&](HWND input) {
+            OnDialogOf(input, kStoredSizes, 1017, [&](HWND sizes) {
+                OnDialogOf(sizes, kUnit, 1013, [&](HWND units) {
+                    const bool metric = SendMessageW(Control(units, kMillimetres), BM_GETCHECK, 0, 0) == BST_CHECKED;
+                    unit = metric ? (GetParam().language == UiLanguage::GM ? u"Zoll)" : u"inch)") : u"mm)";
+                    Click(units, metric ? kInches : kMillimetres);
+                    ui_.pressButton(units, IDOK);
+                });
+                ui_.pressButton(sizes, IDOK);
+            });
+            ui_.pressButton(input, IDOK);
+        });
+        after = ui_.rowTexts(Control(basic, kPaper));
+        WritePng(frame, Picture("custom-sizes-in-new-unit-1002"));
+    });
+    int sized = 0;
+    for (const std::u16string& row : after) {
+        if (row.find(u" x ") == std::u16string::npos) continue;
+        ++sized;
+        EXPECT_TRUE(row.size() >= unit.size() && row.compare(row.size() - unit.size(), unit.size(), unit) == 0)
+            << std::string(row.begin(), row.end());
+    }
+    EXPECT_GT(sized, 0);
+    EXPECT_EQ(after.size(), before.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SheetAgreementRoad, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.name); });
 
