@@ -222,11 +222,17 @@ protected:
     {
         const std::map<std::string, std::string> table = JobTable(PrintFaces(PrinterDevmode()));
         for (const auto& [face, font] : table) {
-            ASSERT_EQ(shown.count(face), 1u) << step << ": the job sends " << face << ", the page does not list it";
-            EXPECT_EQ(shown.at(face), font) << step << ": " << face;
+            const auto row = shown.find(face);
+            EXPECT_NE(row, shown.end()) << step << ": the job sends " << face << ", the page does not list it";
+            if (row != shown.end()) {
+                EXPECT_EQ(row->second, font) << step << ": " << face;
+            }
         }
-        for (const auto& [face, font] : shown)
-            if (font != "Courier") EXPECT_EQ(table.count(face), 1u) << step << ": " << face << " is not sent";
+        for (const auto& [face, font] : shown) {
+            if (font != "Courier") {
+                EXPECT_EQ(table.count(face), 1u) << step << ": " << face << " is not sent";
+            }
+        }
         return table;
     }
 };
