@@ -373,13 +373,13 @@ std::uint32_t InchItemToDots(DriverContext* context, std::uint32_t inches, BOOL 
 
 void ApplyDisplayUnit(DriverContext* context)
 {
+    // The custom sizes' names carry their sizes: the paper lists and the
+    // form name show them in the unit now chosen, every slot alike.
+    RenameCachedFreeSizeSlots(context);
+    ReinitPaperSizeCombos(context);
     const std::uint32_t unit = GetItemValue(context, rdmDspUnit);
     if (GetItemValue(context, wdmDspUnit) == unit) return;
     SetItemValue(context, wdmDspUnit, unit);
-    // The custom sizes' names carry their sizes: the paper lists and the
-    // form name show them in the new unit, every slot alike.
-    RenameCachedFreeSizeSlots(context);
-    ReinitPaperSizeCombos(context);
     if (!InputEditsPaperSize(context)) return;
     if (IsCustomPaperInAltUnit(context)) {
         SetItemValue(context, rdmPaperINCHLength, DotsToInchItem(context, GetItemValue(context, rdmPaperFreeSizeLength), TRUE));
