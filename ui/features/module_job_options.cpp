@@ -69,6 +69,7 @@ constexpr std::uint16_t kPageNetworkKeyInput = 4021;
 constexpr std::uint16_t kPageAuthentication = 4022;
 constexpr std::uint16_t kPageVersion2 = 4027;
 constexpr std::uint16_t kPageDiskLimit = 4029;
+constexpr std::uint16_t kPageIntermediateFiles = 4015;
 
 // The hidden-function spot of a page was double-clicked ({page, item}).
 constexpr std::uint32_t kEventHiddenFunction = 14;
@@ -848,6 +849,26 @@ int HandleHiddenFunctionsPage(DriverContext* context, PageDesc* page, PageItem* 
     return 1;
 }
 
+// ---- page 4015: the spool format ------------------------------------------------------------
+
+// The spool format of the intermediate files dialog is the others page's
+// "Spool as EMF" switch, the one the graphics library reads, seen in another
+// place: the dialog opens on what the switch says, and its OK sets the switch.
+int HandleIntermediateFilesPage(DriverContext* context, PageItem* item, std::uint32_t message, WPARAM wParam)
+{
+    if (item != nullptr) return 0;
+    if (message == WM_INITDIALOG) {
+        const std::uint32_t format =
+            GetItemValue(context, rdmExtOutputEMFSpool) != 0 ? BF_rdmSpoolType_1 : BF_rdmSpoolType_0;
+        if (GetItemValue(context, rdmSpoolType) != format) SetItemValue(context, rdmSpoolType, format);
+        return 0;
+    }
+    if (!IsCommandOf(message, wParam, IDOK)) return 0;
+    const std::uint32_t emf = GetItemValue(context, rdmSpoolType) == BF_rdmSpoolType_1 ? 1 : 0;
+    if (GetItemValue(context, rdmExtOutputEMFSpool) != emf) SetItemValue(context, rdmExtOutputEMFSpool, emf);
+    return 0;
+}
+
 int HandleDiskLimitPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
 {
     if (item != nullptr) return message == WM_PASTE ? FilterJobOptionTyping(page->pageId, item->controlId, message, wParam) : 0;
@@ -1127,6 +1148,8 @@ int HandleJobOptionPageMessage(DriverContext* context, PageDesc* page, PageItem*
         return HandleHiddenFunctionsPage(context, page, item, message, wParam);
     case kPageDiskLimit:
         return HandleDiskLimitPage(context, page, item, message, wParam);
+    case kPageIntermediateFiles:
+        return HandleIntermediateFilesPage(context, item, message, wParam);
     case kPageAdvanced:
         return HandleAdvancedPage(context, page, item, message, wParam, lParam);
     case kPageAuthPasswordInput:

@@ -289,8 +289,13 @@ LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND con
 {
     const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     HWND pageWindow = static_cast<HWND>(page->window);
-    if (pageWindow == nullptr || IsCoveredByAnother(context, page, item, pageWindow, screen))
+    if (pageWindow == nullptr || IsCoveredByAnother(context, page, item, pageWindow, screen)) {
+        // The pointer is off this control's spots: a hand that a hot spot
+        // left goes, or a click on the window that owns the point would be
+        // taken for a click on a picture.
+        RestoreCursor(context);
         return Previous(item, control, WM_NCHITTEST, wParam, lParam);
+    }
 
     RECT window{};
     GetWindowRect(control, &window);
@@ -374,7 +379,12 @@ PageItem* FindClickTarget(DriverContext* context, PageDesc* page, PageItem* item
 LRESULT ClickPicture(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM wParam, LPARAM lParam)
 {
     const bool picture = item->controlType == kTypePicture || item->controlType == kTypeIcon;
-    if (!picture && Engine(context).savedCursor == nullptr) return Previous(item, control, WM_LBUTTONUP, wParam, lParam);
+    // Only a control that has hot spots takes a click under the hand as a
+    // picture click; any other (a check box, a button that holds the mouse
+    // until its button-up) gets its click as it is.
+    const bool hotSpots = item->controlType == kTypeIconPicture || item->controlType == kTypeIconList;
+    if (!picture && !(hotSpots && Engine(context).savedCursor != nullptr))
+        return Previous(item, control, WM_LBUTTONUP, wParam, lParam);
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(control, &screen);
     RECT window{};
