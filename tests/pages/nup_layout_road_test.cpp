@@ -218,9 +218,9 @@ TEST_P(NupLayoutRoad, ALayoutWrittenThroughTheSettingsInterfaceIsShownAndPrinted
 }
 
 // The N-up types the settings interface offers are the codes of the
-// layouts the layout page offers: those of the kind in force, and by kind
-// every layout of every kind (two pages left to right is 1 on a portrait
-// page).
+// layouts: every code its PJL words allow (two pages left to right as 1 and
+// as 3) and off; by kind, off and every layout of every kind as a portrait
+// page offers it.
 TEST_P(NupLayoutRoad, TheSettingsInterfaceOffersTheCodesOfTheLayouts)
 {
     // The lists come from API version 14 on; the package's model INI states none.
@@ -228,7 +228,10 @@ TEST_P(NupLayoutRoad, TheSettingsInterfaceOffersTheCodesOfTheLayouts)
                                (std::u16string(kDriverFolder) + u"\\TZ16E172.ini").c_str());
     SettingsInterface settings(addedName_);
     const std::vector<std::uint32_t> codes = {1, 2, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 98, 102};
-    EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES), (std::vector<std::uint32_t>{1, 2}));
+    std::vector<std::uint32_t> allowed = {1, 2, 3};
+    allowed.insert(allowed.end(), codes.begin() + 2, codes.end());
+    allowed.push_back(0);
+    EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES), allowed);
     std::vector<std::uint32_t> byKind = {0};  // N-up off
     byKind.insert(byKind.end(), codes.begin(), codes.end());
     EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES_BY_KIND), byKind);
