@@ -137,7 +137,8 @@ const std::vector<StatusChange>& StatusChanges()
         {11, {U32(0, 1), U32(4, 1), U32(8, 150), U32(28, 1)}, {}, kWritten, kWritten},
         {12, {U32(4, 1), U32(8, 1), U32(28, 1)}, {}, kWritten, kWritten},
         {13, {U32(4, 1), U32(8, 1), U32(28, 1)}, {}, kWritten, kWritten},
-        {14, {U32(0, 1), U32(4, 4), U32(28, 1)}, {}, kWritten, kWritten},
+        // N-up: four pages a sheet, right to left.
+        {14, {U32(0, 1), U32(4, 34), U32(28, 1)}, {}, kWritten, kWritten},
         {15,
          {U32(4, 17), U32(28, 1)},
          {},
