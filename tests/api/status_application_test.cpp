@@ -190,7 +190,7 @@ const std::vector<StatusChange>& StatusChanges()
         {30, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {31, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {32, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
-        {33, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
+        {33, {U32(4, 1)}, {}, kWritten, Refused(7), "the package's overlay dialog sets the overlay action"},
         {262, {U32(12, 160), U32(28, 1)}, {}, kWritten, kWritten},
         {34, {U32(4, 4)}, {}, kWritten, kWritten},
         {35, {U32(4, 1)}, {}, Refused(2), Refused(2), "no page of the model offers the colour planes"},

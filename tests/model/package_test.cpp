@@ -113,8 +113,9 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
 
     // Constraints.
     // The package's own, the six of the print types whose jobs carry names and passwords, and
-    // those of the choices whose lines wait for a value other than their default.
-    EXPECT_EQ(state->judges.size(), 94u);
+    // those of the choices whose lines wait for a value other than their default, and the N-up
+    // layouts' own.
+    EXPECT_EQ(state->judges.size(), 141u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -132,14 +133,14 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                     {kJudgeOperator, 5},
                                     {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
-    EXPECT_EQ(state->items.size(), 15u);
-    EXPECT_EQ(state->actions.size(), 70u);  // most of them open a dialog of the pages
+    EXPECT_EQ(state->items.size(), 16u);
+    EXPECT_EQ(state->actions.size(), 95u);  // most of them open a dialog of the pages
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 64u);
+    EXPECT_EQ(state->transacts.size(), 65u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 121u);
+    ASSERT_EQ(state->exclusives.size(), 122u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

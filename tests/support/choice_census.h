@@ -66,7 +66,6 @@ inline const std::vector<Exception> kNotThePrintersMatter = {
 // (the N-up page order). The lead empties this table when those changes are
 // merged.
 inline const std::vector<Exception> kAwaitingTheirCommands = {
-    {"rdmNUPType", "the N-up page order's codes", true},
 };
 
 // The device sheet's settings whose job stays the same, with why (by the
