@@ -136,7 +136,12 @@ TEST_F(EditControlsTest, ANumberEditShowsDecimalsOfTheRecordsDivisor)
     Set(dmScale, 125);
     RefreshNumberEdit(context(), &page_, &edit);
     EXPECT_EQ(Text(edit), u"12.5");
-    SetText(edit, u"3.25");
+    SetText(edit, u"3.2");
+    Notify(edit, EN_CHANGE);
+    EXPECT_EQ(Get(dmScale), 32u);
+    // A decimal more than the edit shows is not cut away: it is no number
+    // the edit takes, and nothing is stored.
+    SetText(edit, u"4.25");
     Notify(edit, EN_CHANGE);
     EXPECT_EQ(Get(dmScale), 32u);
 }

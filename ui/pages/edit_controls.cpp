@@ -56,6 +56,7 @@ constexpr std::uint16_t kExtraDataRestrictionMarker = 4;
 constexpr std::uint16_t kExtraDataSlider = 3;
 constexpr std::uint16_t kSliderType = 84;
 constexpr std::uint16_t kReversibleBarType = 82;
+constexpr std::uint16_t kNumberEditType = 63;
 // The sheet-button style of the slider's arrows and thumb: a raised frame.
 constexpr std::uint32_t kRaisedButton = 2;
 
@@ -1061,6 +1062,23 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     return 0;
 }
 
+namespace {
+
+// A step of a number edit (an arrow key, a click on its spin) first takes
+// what the person typed there, as leaving the edit takes it: a number the
+// edit takes is stored, another is refused, and no step is made from it.
+// False when the typed text was refused.
+bool TakeTypedNumber(DriverContext* context, PageDesc* page, PageItem* edit)
+{
+    HWND window = WindowOf(edit);
+    if (window == nullptr || page == nullptr || SendMessageW(window, EM_GETMODIFY, 0, 0) == 0) return true;
+    NumberEditMessage(context, page, edit, WM_KILLFOCUS, 0, 0);
+    SendMessageW(window, EM_SETMODIFY, FALSE, 0);
+    return !IsRefusalShown(context) && !IsEditRefusalWaiting(context, static_cast<HWND>(page->window));
+}
+
+}  // namespace
+
 // ---- spin -------------------------------------------------------------------------------------------
 
 namespace {
@@ -1124,6 +1142,11 @@ int SpinControlMessage(DriverContext* context, PageDesc* page, PageItem* item, U
     SettingItemDescriptor* descriptor = DescriptorOf(context, item);
     if (descriptor == nullptr || IsDisabled(item)) return 0;
     HWND window = WindowOf(item);
+    if (item->linkedControlId != 0) {
+        PageItem* edit = FindPageControl(context, page, static_cast<std::int16_t>(item->linkedControlId));
+        if (edit != nullptr && edit->controlType == kNumberEditType && !TakeTypedNumber(context, page, edit)) return 1;
+        RefreshSpinControl(context, page, item);
+    }
     int position = ScrollPosition(window);
     switch (LOWORD(wParam)) {
     case SB_LINEUP:
@@ -1166,6 +1189,7 @@ int StepNumberEditByArrow(DriverContext* context, PageDesc* page, PageItem* item
     SettingItemDescriptor* descriptor = DescriptorOf(context, item);
     const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
     if (descriptor == nullptr || !range) return 0;
+    if (!TakeTypedNumber(context, page, item)) return 1;
     // The arrows step the number as the edit shows it, by the last digit it
     // shows, within the limits the edit takes; a length in its unit of
     // display (the limits of the tray's paper where the page has them).
