@@ -567,7 +567,9 @@ std::int32_t ParseFixedPoint(DriverContext* context, const WCHAR* text, std::uin
 
 namespace {
 void NoteEnteredText(HWND edit, std::u16string text);
+void BringBackEnteredText(DriverContext* context, const PageItem* item);
 bool IsRefusalShown(DriverContext* context);
+bool IsCancelPressed();
 }  // namespace
 
 int InitTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
@@ -632,7 +634,10 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
     }
     case EN_KILLFOCUS: {
         const int capacity = std::clamp(static_cast<int>(ItemLength(*descriptor)), 1, kTextChars);
+        // A text refused as the person leaves the edit brings back what the
+        // setting held when the edit was entered: no first part of it stays.
         if (!FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) {
+            if (!IsRefusalShown(context) && !IsCancelPressed()) BringBackEnteredText(context, item);
             RefuseEditText(context, page, item, kStringCharactersNotKept);
             return 0;
         }
@@ -642,6 +647,7 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
         // whole, so the person is told and stays on the edit.
         if (kept.empty() && !text.empty()) {
             SetItemString(context, descriptor, u"");
+            if (!IsRefusalShown(context) && !IsCancelPressed()) BringBackEnteredText(context, item);
             RefuseEditText(context, page, item, kStringBlanksOnly);
             return 0;
         }
@@ -763,7 +769,6 @@ void RefuseEditText(DriverContext* context, PageDesc* page, PageItem* item, std:
         return;
     }
     const HWND owner = BeginRefusal(page, window);
-    BringBackEnteredText(context, item);
     SayRefusal(context, window, [&] { ShowWarningOk(context, owner, reason); });
     ShowStoredText(context, item);
     AwaitRefusedEdit(context, owner, item);
