@@ -625,9 +625,6 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
         // under the caret.
         const std::u16string typed = ShownToStored(window, ReadText(window));
         if (!FitsCharacterSet(descriptor, typed)) return 1;
-        // A name of a stored list is stored once it is accepted, when the
-        // person leaves the edit: the list keeps no part of a name typed.
-        if (IsStoredListName(descriptor->id)) return 1;
         const std::u16string text = FitToSetting(descriptor, typed);
         if (text != StoredText(context, descriptor)) SetItemString(context, descriptor, text.c_str());
         return 1;
@@ -651,7 +648,7 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
             RefuseEditText(context, page, item, kStringBlanksOnly);
             return 0;
         }
-        if (kept.size() != text.size() || (IsStoredListName(descriptor->id) && kept != StoredText(context, descriptor))) {
+        if (kept.size() != text.size()) {
             SetItemString(context, descriptor, kept.c_str());
             ShowText(window, StoredToShown(window, StoredText(context, descriptor)));
         }

@@ -555,37 +555,12 @@ void ReselectPresetKeepingFour(DriverContext* context, PageDesc* page, const Pag
 
 namespace {
 
-bool LeaveFocusedEdit(DriverContext* context, PageDesc* page, HWND window);
-
-// A button that acts while the focus is still in an edit of the page (Enter
-// presses the default button without moving the focus) first leaves that
-// edit, as a click on the button would: what was typed is kept, or refused
-// with the page still open on the edit, before the button saves anything.
-// OK moves the focus itself; Cancel takes what was typed away.
-bool LeaveEditForButton(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam)
-{
-    constexpr std::uint16_t kTypeTextEdit = 61;
-    constexpr std::uint16_t kTypeMultiLineTextEdit = 62;
-    constexpr std::uint16_t kTypeNumberEdit = 63;
-    const std::uint16_t command = LOWORD(wParam);
-    if (page == nullptr || HIWORD(wParam) != BN_CLICKED || command == IDOK || command == IDCANCEL || command == IDNO)
-        return true;
-    const HWND focus = GetFocus();
-    const PageItem* item = focus != nullptr ? FindControlByWindow(context, page, focus) : nullptr;
-    if (item == nullptr || item->controlId == command) return true;
-    if (item->controlType != kTypeTextEdit && item->controlType != kTypeMultiLineTextEdit &&
-        item->controlType != kTypeNumberEdit)
-        return true;
-    return LeaveFocusedEdit(context, page, window);
-}
-
 INT_PTR HandleCommand(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam, LPARAM lParam)
 {
     RemoveHoverPopup(context, window);
     std::uint16_t command = LOWORD(wParam);
     if (const PageItem* source = ItemOfControl(page, command); source != nullptr && (source->flags & kFlagPresetSave))
         command = kCmdSaveNewPreset;
-    if (!LeaveEditForButton(context, page, window, wParam)) return FALSE;
     switch (command) {
     case IDOK:
     case IDCANCEL:

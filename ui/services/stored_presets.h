@@ -22,8 +22,7 @@ namespace vexl::ui {
 
 // Whether the setting is the name of an entry of a stored list (a custom
 // size, a user quality list): the list keeps its names through the ANSI
-// code page, so a name edit takes only what that code page holds, and
-// stores its name only once it is accepted.
+// code page, so a name edit takes only what that code page holds.
 bool IsStoredListName(std::uint16_t itemId);
 
 // ---- stored presets ----------------------------------------------------------------------
