@@ -481,6 +481,14 @@ void Explorer::Step()
         VerifyShownAtOk(*front);
         return;
     }
+    // Rule 5: what a dialog's OK or the sheet's Apply stored at once is the
+    // sheet's from then on; a Cancel later keeps the files as they were
+    // once the person was back on the sheet, not every file for the rest
+    // of the sheet.
+    if (storedAtOnce_ && front->window == outerSheet_) {
+        storedAtOpening_ = ReadStoredFiles();
+        storedAtOnce_ = false;
+    }
     stepBoxes_ = ui_.messageBoxLog().size();
     if (input_.empty() || loopSteps_ > kMostActions) {
         EndFront(*front);

@@ -15,8 +15,9 @@
 //     in front at OK as it was then.
 //  5. Cancel keeps: a dialog ended by Cancel, Esc or its close box leaves
 //     the page under it as it was before it opened; a sheet's Cancel leaves
-//     every stored file as it was, but those a dialog stores at once by its
-//     own OK.
+//     every stored file as it was when the sheet came up, or, after a
+//     dialog's OK or the sheet's Apply stored at once, as it was when the
+//     person was back on the sheet.
 //  6. What is handed back prints as it reads: the job printed with a
 //     handed-back DEVMODE decodes cleanly, a print type that holds a
 //     job back for an ID or a password carries them, and a choice the

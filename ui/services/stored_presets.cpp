@@ -26,6 +26,11 @@
 #include <vector>
 
 namespace vexl::ui {
+
+bool IsStoredListName(std::uint16_t itemId)
+{
+    return itemId == wdmFreeSizeName || itemId == wdmUserSetName;
+}
 namespace {
 
 constexpr int kTextChars = 1025;

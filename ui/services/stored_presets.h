@@ -18,6 +18,13 @@
 
 namespace vexl::ui {
 
+// ---- names of the stored lists ----------------------------------------------------------------
+
+// Whether the setting is the name of an entry of a stored list (a custom
+// size, a user quality list): the list keeps its names through the ANSI
+// code page, so a name edit takes only what that code page holds.
+bool IsStoredListName(std::uint16_t itemId);
+
 // ---- stored presets ----------------------------------------------------------------------
 
 inline constexpr int kPresetFileNameLimit = 10000;
