@@ -246,6 +246,9 @@ TEST(ModelDatabase, ValueListsAndNumberedLists)
     EXPECT_FALSE(IsValueInList(nullptr, 0));
     EXPECT_TRUE(IsSpecialOptionCode(145));
     EXPECT_FALSE(IsSpecialOptionCode(146));
+    // No settings module answers for small paper: the large-paper half, Tabloid and A3.
+    EXPECT_TRUE(IsPaperInModeList(nullptr, 3));
+    EXPECT_TRUE(IsPaperInModeList(nullptr, 8));
     EXPECT_FALSE(IsPaperInModeList(nullptr, 9));
 }
 
