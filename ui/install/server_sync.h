@@ -47,6 +47,10 @@ BOOL ClearServerSavedInformation(DriverContext* context);
 // user's own files of the printer, once for each user (and again after his
 // copy was made afresh); TRUE when it was merged now.
 BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context);
+// The user's lists were made afresh from the printer's own: the mark that
+// the server's configuration went into them goes, so his next sheet merges
+// it again.
+void ForgetServerMergeForUser(DriverContext* context);
 // The server's DEVMODE (GetDevmodeSize bytes) into out for a server of kind
 // 18, with the kind handed back; TRUE when out was filled.
 BOOL FetchServerDevmode(DriverContext* context, DEVMODEW* out, BYTE* serverKind);
