@@ -562,9 +562,10 @@ std::vector<ListEntry> ReadList(const WCHAR* section, const ListKeys& list, cons
     return entries;
 }
 
-// Whether the user made the entry or changed it: the shared settings INI
-// lists no file of its name with its name and comment, or the file's
-// content is no longer the one his copy started with.
+// Whether the user made the entry or changed it: the file is none an
+// earlier merge stored for him, and the shared settings INI lists no file
+// of its name with its name and comment, or the file's content is no longer
+// the one his copy started with.
 bool IsUsersOwnEntry(const ListEntry& entry, const std::vector<ListEntry>& sharedList)
 {
     // A file an earlier merge stored for him is the server's.
@@ -601,7 +602,7 @@ bool IsTakenPath(const std::vector<std::u16string>& taken, const std::u16string&
 // entry the user made or changed (own) stays. A server file whose path is
 // taken already (by a file of the user's or another server file) gets a
 // free user preset name instead. Answers the server entries taken, with
-// their rows; empty when the user has no preset folder.
+// their rows.
 std::vector<std::pair<int, int>> MergeServerList(DriverContext* context, const std::u16string& from,
                                                  const WCHAR* serverSection, const WCHAR* to, const ListKeys& list,
                                                  const std::vector<ListEntry>& own, std::vector<std::u16string>& taken)

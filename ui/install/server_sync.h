@@ -58,7 +58,8 @@ BOOL FetchServerDevmode(DriverContext* context, DEVMODEW* out, BYTE* serverKind)
 // The server's lists, custom sizes and stamps from the copied settings INI
 // into the printer's own settings INI (when it is not the shared one), and
 // each copied preset and quality file loaded under serverSection and stored
-// into its slot. FALSE when there is no copy to merge.
+// into its slot, a file of the user's own preset folder marked as the
+// server's ("TelvanFlg" = 2 in section [telvan]). FALSE when there is no copy to merge.
 BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection);
 
 // The folder of the copies, "<shared settings directory>\<printer>", into
