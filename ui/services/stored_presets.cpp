@@ -131,17 +131,6 @@ bool IsUserCopyPath(std::u16string_view path)
     return path.size() >= 3 && (path.back() == u'R' || path.back() == u'r');
 }
 
-std::u16string PresetFolder(DriverContext* context)
-{
-    WCHAR folder[MAX_PATH] = {};
-    const bool perUser =
-        IsTerminalServer(context->printer) && !(context->workArea->callerKind & kCallerSharedSettingsDirectory);
-    if (perUser ? GetUserSettingsDirectory(folder, MAX_PATH, context) <= 0
-                : GetSettingsDirectory(folder, MAX_PATH, context) <= 0)
-        return {};
-    return folder;
-}
-
 std::u16string UserPresetName(const std::u16string& folder, int number)
 {
     std::u16string digits = DecimalText(static_cast<unsigned>(number));
@@ -161,6 +150,18 @@ const SettingItemDescriptor* Descriptor(DriverContext* context, std::uint16_t id
 }
 
 }  // namespace
+
+std::u16string PresetFolder(DriverContext* context)
+{
+    if (!HasWork(context)) return {};
+    WCHAR folder[MAX_PATH] = {};
+    const bool perUser =
+        IsTerminalServer(context->printer) && !(context->workArea->callerKind & kCallerSharedSettingsDirectory);
+    if (perUser ? GetUserSettingsDirectory(folder, MAX_PATH, context) <= 0
+                : GetSettingsDirectory(folder, MAX_PATH, context) <= 0)
+        return {};
+    return folder;
+}
 
 // ---- stored presets ----------------------------------------------------------------------
 
@@ -346,7 +347,9 @@ BOOL PreparePresetFileName(DriverContext* context, int index)
     return WriteIniString(PrinterSection(context).c_str(), key.c_str(), fresh, SettingsIni(context));
 }
 
-BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
+namespace {
+
+BOOL MakeFreePresetFileName(DriverContext* context, WCHAR* out, int limit, const std::vector<std::u16string>& taken)
 {
     if (out == nullptr) return FALSE;
     out[0] = 0;
@@ -354,18 +357,34 @@ BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
     const std::u16string folder = PresetFolder(context);
     if (folder.empty()) return FALSE;
     const std::u16string section = PrinterSection(context);
+    const auto isTaken = [&](const std::u16string& name) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::u16string& path) { return lstrcmpiW(path.c_str(), name.c_str()) == 0; });
+    };
     for (int number = 0; number < limit; ++number) {
         const std::u16string name = UserPresetName(folder, number);
-        if (ReadIniInt(section.c_str(), u"RstMachine", 0, name.c_str()) == 0)
+        if (ReadIniInt(section.c_str(), u"RstMachine", 0, name.c_str()) == 0 && !isTaken(name))
             return CopyIfFits(out, MAX_PATH, name) > 0;
     }
     // Every name is in use: none is handed out, so no preset is written over.
     return FALSE;
 }
 
+}  // namespace
+
+BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
+{
+    return MakeFreePresetFileName(context, out, limit, {});
+}
+
 BOOL MakeNewPresetFileName(DriverContext* context, WCHAR* out)
 {
     return MakeNewPresetFileNameWithin(context, out, kPresetFileNameLimit);
+}
+
+BOOL MakeNewPresetFileNameBesides(DriverContext* context, WCHAR* out, const std::vector<std::u16string>& taken)
+{
+    return MakeFreePresetFileName(context, out, kPresetFileNameLimit, taken);
 }
 
 std::uint8_t* GetPresetNameBuffer(DriverContext* context)

@@ -15,6 +15,8 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vexl::ui {
 
@@ -61,6 +63,13 @@ BOOL PreparePresetFileName(DriverContext* context, int index);
 // below the limit is in use. out holds MAX_PATH characters.
 BOOL MakeNewPresetFileName(DriverContext* context, WCHAR* out);
 BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit);
+// As MakeNewPresetFileName, passing over the paths in taken too: names
+// handed out for files not written yet.
+BOOL MakeNewPresetFileNameBesides(DriverContext* context, WCHAR* out, const std::vector<std::u16string>& taken);
+// The folder of the user's preset files: on a terminal server the user's
+// own settings directory, elsewhere the printer's settings directory;
+// empty when there is none.
+std::u16string PresetFolder(DriverContext* context);
 std::uint8_t* GetPresetNameBuffer(DriverContext* context);
 std::uint8_t* GetPresetCommentBuffer(DriverContext* context);
 
