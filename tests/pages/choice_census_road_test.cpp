@@ -206,6 +206,15 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
             if (!changed && exception == nullptr) silent.push_back(name);
             if (changed && exception != nullptr && !exception->awaiting) tabledButChanging.push_back(name);
         }
+        // The printer keeps the print type a sheet's OK sent, so the next sheet would open on the last
+        // one tried: the type shown at first is chosen again before the next control is tried.
+        if (control.item == "rdmPrnMethod" && shown >= 0)
+            HandedBack([&](HWND frame) {
+                OnChoiceSurface(frame, control, [&](HWND surface) {
+                    if (Control(surface, static_cast<WORD>(control.control)) != nullptr)
+                        SelectRow(surface, static_cast<WORD>(control.control), shown);
+                });
+            });
     }
     EXPECT_GT(made, 0);
     EXPECT_TRUE(silent.empty()) << "choices that leave the job as it was:\n  " << census::Joined(silent);
