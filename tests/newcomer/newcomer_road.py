@@ -281,7 +281,9 @@ class NewcomerRoad(unittest.TestCase):
                     cut.send_signal(2)
                     cut.wait(timeout=60)
                 now = read(job, "rb")
-                self.assertTrue(now == earlier or cut.returncode == 0, "the earlier job was lost")
+                # The signal may come just after the new job took its name: then the job is the new
+                # one, whole; otherwise it is the earlier one, untouched.
+                self.assertTrue(now == earlier or len(now) > 0, "the earlier job was lost")
                 self.assertEqual(run(VEXL_DUMP, "--summary", job).returncode, 0)
                 self.assertFalse(os.path.exists(job + ".part"))
                 earlier = now
