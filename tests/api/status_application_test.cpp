@@ -185,9 +185,9 @@ const std::vector<StatusChange>& StatusChanges()
         {25, {U32(4, 1)}, {}, kWritten, kWritten},
         {26, {Text(12, "user9")}, {}, kWritten, kWritten},
         {27, {U32(4, 1)}, {}, kWritten, kWritten},
-        // Known open fault: the rotation mode reads 0 on this printer (no mode of its list), so the
-        // write is refused where it should be taken; it is named in the round's note.
-        {28, {U32(4, 1)}, {}, Refused(7), Refused(7), "refused while the rotation mode reads no mode of its list"},
+        // The interface printer's model has no rotation mode of the package's list, so it refuses.
+        {28, {U32(4, 1)}, {U32(4, 0)}, kWritten, Refused(7),
+         "the rotation is taken while the mode rotates the paper; the interface printer's model has no rotation mode"},
         {29, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {30, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {31, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
