@@ -348,9 +348,38 @@ NUP_ORDERS.update({
 })
 
 
+# The two-page layouts' options show two pages side by side, or one above the
+# other on a landscape page, numbered in their order.
+TWO_PAGE_ORDERS = {14400: ('12', False), 14401: ('21', False), 14402: ('12', True), 14403: ('12', False)}
+
+
+def draw_two_page_order(picture, width, height):
+    """A sheet of two pages numbered in the order they are placed, with the
+    path from page 1 to page 2 drawn between them."""
+    c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (160, 160, 160)])
+    left, top, right, bottom = 1, 1, width - 1, height - 1
+    c.rect(left, top, right, bottom, (255, 255, 255))
+    c.frame(left, top, right, bottom, (0, 0, 0))
+    mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
+    order, stacked = TWO_PAGE_ORDERS[picture]
+    if stacked:
+        c.rect(left + 1, mid_y, right - 1, mid_y + 1, (160, 160, 160))
+        centres = [(mid_x, (top + mid_y) // 2), (mid_x, (mid_y + bottom) // 2)]
+    else:
+        c.rect(mid_x, top + 1, mid_x + 1, bottom - 1, (160, 160, 160))
+        centres = [((left + mid_x) // 2, mid_y), ((mid_x + right) // 2, mid_y)]
+    c.polyline([centres[order.index('1')], centres[order.index('2')]], (40, 70, 200))
+    for figure, (x, y) in zip(order, centres):
+        c.rect(x - 2, y - 3, x + 3, y + 4, (255, 255, 255))
+        c.text(x - 1, y - 2, figure, (0, 0, 0))
+    return c, 8
+
+
 def draw_nuporder(picture, width, height):
     """A sheet of four pages numbered in the order they are placed, with the
     path from page 1 to page 4 drawn through them."""
+    if picture in TWO_PAGE_ORDERS:
+        return draw_two_page_order(picture, width, height)
     c = Canvas(width, height, [TRANSPARENT, (0, 0, 0), (255, 255, 255), (160, 160, 160)])
     left, top, right, bottom = 1, 1, width - 1, height - 1
     c.rect(left, top, right, bottom, (255, 255, 255))
