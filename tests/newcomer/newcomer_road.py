@@ -515,6 +515,16 @@ class NewcomerRoad(unittest.TestCase):
         result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Proof print",
                      "dialog-ok", "ok")
         self.assertIn('page-1002-box-1.png\n  message box "VEXL Demo": Enter a user ID', result.stdout)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('"Print Type" stayed open', result.stderr)
+        self.assertFalse(os.path.exists(out))
+        # The dialog that refused its OK takes the actions after it, as a
+        # person goes on in it after reading the message (the sheet is then
+        # cancelled: the printer keeps its print type for the runs below).
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Proof print",
+                     "dialog-ok", "type", "2241", "ann77", "dialog-ok", "cancel")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Enter a user ID", result.stdout)
         self.assertFalse(os.path.exists(out))
         # Answered with what the print type needs (a proof print is filed
         # under the user ID), the choice holds and the sheet closes with OK.

@@ -237,6 +237,7 @@ public:
         // person sees it first: it is written beside the page's picture, and
         // what it says follows the picture's name.
         ui_.onMessageBoxUp([this](HWND box) {
+            boxes_.push_back(box);
             if (boxStem_.empty()) return;
             const fs::path picture = boxStem_.string() + "-box-" + std::to_string(++boxCount_) + ".png";
             if (ui_.writePng(box, picture))
@@ -381,19 +382,32 @@ private:
     // A dialog that the answer to `answered` opens (OK of a print type's
     // details asks for the password again) takes the actions after the
     // answer, as a dialog an action opens does. The next idle waits look for
-    // it while `answered` is still open; a closed one opened nothing.
+    // it while `answered` is still open; a closed one opened nothing. A
+    // dialog still open and idle after its looks refused the answer (a
+    // message box said why): the actions after the answer go on in it.
     void AnswerWhatOpens(HWND answered, std::vector<HWND> open, const std::vector<Action>& actions,
                          std::size_t& next, Action answer, int looks)
     {
         ui_.onIdle([this, answered, open, &actions, &next, answer, looks] {
             if (!IsWindow(answered)) return;
             for (HWND shown : ui_.topWindows()) {
-                if (std::find(open.begin(), open.end(), shown) == open.end()) {
+                if (IsNew(shown, open)) {
                     AnswerOpenedDialog(open, actions, next, answer);
                     return;
                 }
             }
-            if (looks > 1) AnswerWhatOpens(answered, open, actions, next, answer, looks - 1);
+            if (looks > 1) {
+                AnswerWhatOpens(answered, open, actions, next, answer, looks - 1);
+            } else if (!failures_.empty()) {
+                return;
+            } else if (next < actions.size()) {
+                AnswerDialog(answered, actions, next, answer);
+            } else {
+                failures_.push_back(answer.verb + ": the dialog \"" + Narrow(ui_.text(answered)) +
+                                    "\" stayed open (its message box says why) and no action after it answered it; "
+                                    "it was cancelled");
+                ui_.pressButton(answered, IDCANCEL);
+            }
         });
     }
 
@@ -402,8 +416,21 @@ private:
     {
         HWND dialog = nullptr;
         for (HWND shown : ui_.topWindows())
-            if (std::find(before.begin(), before.end(), shown) == before.end()) dialog = dialog ? dialog : shown;
-        if (dialog == nullptr) return;
+            if (IsNew(shown, before)) dialog = dialog ? dialog : shown;
+        if (dialog != nullptr) AnswerDialog(dialog, actions, next, opener);
+    }
+
+    // A window shown since `before` that is a dialog to act in: a message box
+    // answers itself.
+    bool IsNew(HWND shown, const std::vector<HWND>& before) const
+    {
+        return std::find(before.begin(), before.end(), shown) == before.end() &&
+               std::find(boxes_.begin(), boxes_.end(), shown) == boxes_.end();
+    }
+
+    // Runs the actions in the dialog up to its answer and presses that answer.
+    void AnswerDialog(HWND dialog, const std::vector<Action>& actions, std::size_t& next, const Action& opener)
+    {
         RunActions(dialog, nullptr, actions, next);
         ui_.pumpUntilIdle();
         if (next < actions.size() && failures_.empty()) {
@@ -511,6 +538,7 @@ private:
     bool listControls_ = false;
     fs::path boxStem_;
     int boxCount_ = 0;
+    std::vector<HWND> boxes_;  // the message boxes shown: they answer themselves
     vexl::windows::UiDriver ui_;
     std::vector<std::string> failures_;
 
