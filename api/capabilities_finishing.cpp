@@ -13,14 +13,11 @@
 #include "common/core/items.h"
 #include "common/core/le.h"
 #include "common/core/modeldb.h"
-#include "common/core/nup_layouts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/store.h"
 #include "common/model/capabilities.h"
 #include "common/model/compiled_model.h"
 #include "common/model/constraints.h"
-#include "common/model/pjl_options.h"
-#include "common/model/pjl_table.h"
 #include "common/model/ui_lookup.h"
 #include "common/storage/directories.h"
 #include "common/storage/ini.h"
@@ -121,30 +118,20 @@ int AnswerDuplexTypes(DriverContext* instance, std::uint32_t id, const Capabilit
     return DeliverValues(out, values);
 }
 
-namespace {
+// The N-up kind whose layouts capability 105 adds.
+constexpr std::uint32_t kNupPosterKind = 9;
 
-// The N-up types are the codes of layouts (nup_layouts.h), each as it reads
-// back on a page of the current orientation.
-std::uint32_t NupCodeOnPage(DriverContext* instance, std::uint32_t pages, std::uint32_t order)
-{
-    return NupCodeOf(pages, order, GetItemValue(instance, dmOrientation));
-}
-
-}  // namespace
-
-// The layouts the PJL table's NUP words allow now: each word's order with
-// the pages per sheet it sets beside.
 int AnswerNupTypes(DriverContext* instance, std::uint32_t, const CapabilityBuffer& out)
 {
-    const PjlVariable* row = FindPjlVariableByItem(rdmNUPType, kPjlAccessCommand);
     ValueList values;
-    for (std::uint32_t i = 0; row != nullptr && row->options != nullptr && i < row->optionCount; ++i) {
-        const PjlOption& option = row->options[i];
-        if ((option.flags & (kPjlOptionNeutral | kPjlOptionAlias)) || option.sideCount == 0 ||
-            option.sides[0].item != rdmNUPPOSTKind || !IsOptionAllowedNow(instance, *row, option))
-            continue;
-        const std::uint32_t code = NupCodeOnPage(instance, option.sides[0].value, option.storedValue);
-        if (code != 0 && std::find(values.begin(), values.end(), code) == values.end()) values.push_back(code);
+    if (CollectAllowedValues(instance, rdmNUPType, &values) < 0) return -1;
+    const int check = CheckItemValue(rdmNUPPOSTKind, kNupPosterKind, instance);
+    if (check != 0 && check != 2 && check != 3) {
+        StoreCopy keep(instance);
+        SetItemValue(instance, rdmNUPPOSTKind, kNupPosterKind);
+        ValueList poster;
+        CollectItemValues(instance, rdmNUPType, &poster);
+        values.insert(values.end(), poster.begin(), poster.end());
     }
     return DeliverValues(out, values);
 }
@@ -156,13 +143,11 @@ int AnswerNupTypesByKind(DriverContext* instance, std::uint32_t, const Capabilit
     ValueList values;
     if (!IsNupKindLocked(instance)) values.push_back(0);
     StoreCopy keep(instance);
-    for (std::uint32_t pages : kinds) {
-        SetItemValue(instance, rdmNUPPOSTKind, pages);
-        ValueList orders;
-        CollectItemValues(instance, rdmNUPType, &orders);
-        for (std::uint32_t order : orders) {
-            if (const std::uint32_t code = NupCodeOnPage(instance, pages, order)) values.push_back(code);
-        }
+    for (std::uint32_t kind : kinds) {
+        SetItemValue(instance, rdmNUPPOSTKind, kind);
+        ValueList types;
+        CollectItemValues(instance, rdmNUPType, &types);
+        values.insert(values.end(), types.begin(), types.end());
     }
     return DeliverValues(out, values);
 }

@@ -19,7 +19,6 @@
 #include "common/core/items.h"
 #include "common/core/le.h"
 #include "common/core/modeldb.h"
-#include "common/core/nup_layouts.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "common/model/compiled_model.h"
@@ -325,9 +324,8 @@ void SetOwnStatusBit(DriverContext* instance, std::uint32_t status, const void* 
     };
     switch (status) {
     case VEXLDRV_STATUS_NUP:
-        // Two pages left to right read back as the code of the page's
-        // orientation, which may not be the one asked for.
-        if (GetItemValue(instance, rdmFuncSelectNup) != 0 && GetNupCode(instance) != ReadInput32(input, 4))
+        if (matches({{1, 3}, {3, 1}, {3, 2}, {0x81, 0x82}, {0x82, 0x81}, {0xA1, 0xA3}, {0xA3, 0xA1}, {0xA3, 0xA2}},
+                    GetItemValue(instance, rdmNUPType), ReadInput32(input, 4)))
             SetChangedBit(changed, VEXLDRV_STATUS_NUP);
         break;
     case VEXLDRV_STATUS_DUPLEX:

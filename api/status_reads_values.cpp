@@ -14,7 +14,6 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
-#include "common/core/nup_layouts.h"
 #include "common/core/osinfo.h"
 #include "common/core/paper_sync.h"
 #include "common/core/paper_values.h"
@@ -259,7 +258,7 @@ int ReadNup(DriverContext* instance, std::uint32_t id, void* out, std::uint32_t 
 {
     const int size = VersionSize(instance, id, version);
     if (size < 0 || out == nullptr) return size;
-    PutStatusU32(out, 4, GetNupCode(instance));  // 0: a layout the interface has no code for
+    PutItem(out, 4, instance, rdmNUPType);
     if (version >= 2) PutItem(out, 8, instance, rdmNUPLine);
     PutItem(out, kStatusSwitchOffset, instance, rdmFuncSelectNup);
     return size;

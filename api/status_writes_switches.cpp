@@ -9,12 +9,9 @@
 #include "common/core/appservices.h"
 #include "common/core/devmode_public.h"
 #include "common/core/items.h"
-#include "common/core/nup_layouts.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "vexlapi/vexldrv.h"
-
-#include <optional>
 
 namespace vexl::api {
 
@@ -36,9 +33,35 @@ BOOL IsSwitchAskedOff(const StatusInput& in)
 
 // ---- 14: N-up -----------------------------------------------------------------------------------
 
-// The type at 4 names a layout (pages per sheet and their order, the codes
-// of nup_layouts.h); the settings keep pages per sheet in rdmNUPPOSTKind and
-// the order in rdmNUPType. A type that names no layout is refused.
+namespace {
+
+inline constexpr std::uint32_t kFirstPosterNupType = 32769;
+inline constexpr std::uint32_t kKeepPostKind = 0;
+
+// The N-up kind a type belongs to; kKeepPostKind when the type leaves the
+// kind as it is, 0xFFFFFFFF when the type is refused under the API version in force.
+std::uint32_t NupPostKindOfType(std::uint32_t type)
+{
+    struct KindRow {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint32_t kind;
+        int minimumApi;
+    };
+    static constexpr KindRow kRows[] = {
+        {1, 3, 1, 0},   {33, 34, 2, 0},   {37, 38, 2, 0},     {65, 66, 3, 0},     {69, 70, 3, 0},
+        {97, 98, 4, 0}, {101, 102, 4, 0}, {129, 130, 11, 15}, {161, 163, 10, 15}, {32769, 32772, 9, 0},
+    };
+    for (const KindRow& row : kRows) {
+        if (type < row.first || type > row.last) continue;
+        if (GetApiVersionInForce() < row.minimumApi) return 0xFFFFFFFF;
+        return row.kind;
+    }
+    return kKeepPostKind;
+}
+
+}  // namespace
+
 int SetNup(DriverContext* instance, std::uint32_t id, const void* input, std::uint8_t*, std::uint32_t)
 {
     const std::uint32_t version = GetWrittenVersion(id, input);
@@ -47,18 +70,22 @@ int SetNup(DriverContext* instance, std::uint32_t id, const void* input, std::ui
     const std::uint32_t type = in.U32(4);
     if (IsFeatureClassOn(instance, kFeatureClassLocks, 0) && IsNupKindLocked(instance) && type == 0) return -1;
     if (SwitchOffIfAsked(instance, in, rdmFuncSelectNup)) return 1;
-    const std::optional<NupLayout> layout = FindNupLayoutOfCode(type);
-    if (!layout || !IsValueAccepted(instance, rdmNUPPOSTKind, layout->pages)) return -1;
-    const std::uint32_t oldPages = GetItemValue(instance, rdmNUPPOSTKind);
-    SetItemValue(instance, rdmNUPPOSTKind, layout->pages);
-    if (!IsValueAccepted(instance, rdmNUPType, layout->order) ||
-        !TrySwitchOn(instance, id, rdmFuncSelectNup, rdmNUPType, layout->order) ||
-        (version >= 2 && !IsValueAccepted(instance, rdmNUPLine, in.U32(8)))) {
-        SetItemValue(instance, rdmNUPPOSTKind, oldPages);
+    if (!IsValueAccepted(instance, rdmNUPType, type)) return -1;
+    const std::uint32_t kind = NupPostKindOfType(type);
+    if (kind == 0xFFFFFFFF) return -1;
+    const std::uint32_t oldKind = GetItemValue(instance, rdmNUPPOSTKind);
+    if (kind != kKeepPostKind) {
+        if (!IsValueAccepted(instance, rdmNUPPOSTKind, kind)) return -1;
+        SetItemValue(instance, rdmNUPPOSTKind, kind);
+    }
+    const bool withLine = version >= 2 && type < kFirstPosterNupType;
+    if (!TrySwitchOn(instance, id, rdmFuncSelectNup, rdmNUPType, type) ||
+        (withLine && !IsValueAccepted(instance, rdmNUPLine, in.U32(8)))) {
+        SetItemValue(instance, rdmNUPPOSTKind, oldKind);
         return -1;
     }
-    SetItemValue(instance, rdmNUPType, layout->order);
-    if (version >= 2) SetItemValue(instance, rdmNUPLine, in.U32(8));
+    SetItemValue(instance, rdmNUPType, type);
+    if (withLine) SetItemValue(instance, rdmNUPLine, in.U32(8));
     SetItemValue(instance, rdmFuncSelectNup, in.U32(28));
     return 1;
 }
@@ -69,7 +96,7 @@ int VerifyNup(DriverContext* instance, std::uint32_t id, const void* input, std:
     const StatusInput in = CopyStatusInput(id, input);
     if (IsSwitchAskedOff(in)) return 1;
     if (GetItemValue(instance, rdmFuncSelectNup) == 0) return -1;
-    if (version >= 2 && GetItemValue(instance, rdmNUPLine) != in.U32(8)) return -1;
+    if (version >= 2 && in.U32(4) <= 0x8000 && GetItemValue(instance, rdmNUPLine) != in.U32(8)) return -1;
     return 1;
 }
 

@@ -15,10 +15,12 @@
 #include "common/storage/resources.h"
 #include "graphics/device_code.h"
 #include "graphics/graphics_context.h"
+#include "graphics/pjl_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace vexl::graphics {
 namespace {
@@ -90,21 +92,21 @@ std::string FontName(const WCHAR (&name)[N])
     return std::string(bytes, ToDeviceFontName(bytes, sizeof bytes - 1, name, chars * sizeof(WCHAR)));
 }
 
-// A value built from text a person or a file gave: a double quote would end
-// the PJL string early and a control character (CR, LF, ESC ...) would end
-// the line or start another command, so such a text is refused whole and
-// the statement emits nothing rather than a changed or broken command.
-bool IsSafePjlText(std::string_view text)
+// The texts a job is kept under: never sent altered (see PjlTextKind).
+constexpr std::uint16_t kSecretItems[] = {
+    rdmJOBPassword,          rdmStoredPassword,         rdmSavePrintPassword,       rdmPrintAndSavePassword,
+    wdmAuthenticationPassword, wdmAuthenticationNetworkKey,
+};
+
+bool IsSecretItem(const SettingItemDescriptor* item)
 {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte == '"' || byte < 0x20 || byte == 0x7F;
-    });
+    return std::find(std::begin(kSecretItems), std::end(kSecretItems), item->id) != std::end(kSecretItems);
 }
 
-std::string PjlText(std::string text)
+// A name from outside as it may stand in a PJL line.
+std::string PjlText(std::string_view text)
 {
-    return IsSafePjlText(text) ? text : std::string();
+    return SoundPjlText(text, PjlTextKind::Name);
 }
 
 std::string Quoted(std::string_view text)
@@ -185,7 +187,7 @@ void EmitStringValue(const Statement& s)
     // Text items of either width read as UTF-16 and leave as ANSI.
     WCHAR text[kTextChars] = {};
     if (GetItemString(s.context, s.item, text, kTextChars) == nullptr) return;
-    s.EmitUnlessEmpty(PjlText(Ansi(text)));
+    s.EmitUnlessEmpty(SoundPjlText(Ansi(text), IsSecretItem(s.item) ? PjlTextKind::Secret : PjlTextKind::Name));
 }
 
 // ---- the font lines ------------------------------------------------------------------------------
@@ -214,9 +216,7 @@ void EmitDeviceFontLine(DriverContext* context, CommandSink* sink)
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         if ((fonts[i].id & 0xFFFF) == 0xFFFF) continue;
-        const std::string name = FontName(fonts[i].name);
-        if (!IsSafePjlText(name)) continue;
-        entries.push_back(std::to_string(fonts[i].id & 0xFFFF) + "+" + name);
+        entries.push_back(std::to_string(fonts[i].id & 0xFFFF) + "+" + PjlText(FontName(fonts[i].name)));
     }
     WriteFontListLine("DEVFONTID", entries, sink);
 }
@@ -230,9 +230,7 @@ void EmitFontSubstitutionLine(const Statement& s)
     if (count == 0 || pairs == nullptr) return;
     std::vector<std::string> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::string entry =
-            FontName(pairs[i].trueTypeFace) + "+" + FontName(pairs[i].deviceFont);
-        if (IsSafePjlText(entry)) entries.push_back(entry);
+        entries.push_back(PjlText(FontName(pairs[i].trueTypeFace)) + "+" + PjlText(FontName(pairs[i].deviceFont)));
     }
     WriteFontListLine("SUBFONTTABLE", entries, s.sink);
 }

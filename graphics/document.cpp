@@ -17,6 +17,7 @@
 #include "graphics/device_code.h"
 #include "graphics/glyph_cache.h"
 #include "graphics/job_info.h"
+#include "graphics/pjl_text.h"
 
 #include <cstring>
 #include <iterator>
@@ -172,7 +173,9 @@ JOB_INFO_2W* ReadJobRecord(Pdev* pdev)
     return record;
 }
 
-// The job name as device text in the pool. Without memory the document has no job name.
+// The job name as device text in the pool, sound for its line: no byte of
+// a name ends the line or its quotes. Without memory the document has no
+// job name.
 void KeepJobName(Pdev* pdev, const WCHAR* name)
 {
     FreeJobName(pdev);
@@ -182,6 +185,7 @@ void KeepJobName(Pdev* pdev, const WCHAR* name)
     if (!text) return;
     const std::size_t written = ToDeviceCode(text, bytes - 1, name, 2 * chars, kDeviceCodeMode);
     text[written] = 0;
+    graphics::MakeSoundPjlName(text, written);
     pdev->jobName = text;
     pdev->jobNameLength = static_cast<SHORT>(written);
 }

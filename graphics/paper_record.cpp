@@ -3,6 +3,7 @@
 #include "common/core/item_ids.h"
 #include "common/core/items.h"
 #include "common/core/paper_sync.h"
+#include "common/core/paper_values.h"
 #include "common/model/paper_geometry.h"
 
 #include <algorithm>
@@ -38,16 +39,31 @@ PageGeometryDots DocumentGeometry(DriverContext* context)
             ItemLong(context, rdmSrcXOffset),          ItemLong(context, rdmSrcYOffset)};
 }
 
-// The print size paper, when the person chose a paper of its own and the
-// model knows its geometry at this resolution and orientation.
-bool ReadPrintSizeGeometry(DriverContext* context, PageGeometryDots* out)
+// The scale kinds of the sheet's "Scaling" list.
+constexpr std::uint32_t kScaleApart = 0;         // "Width and height apart"
+constexpr std::uint32_t kScaleProportional = 1;  // "Proportional"
+constexpr std::uint32_t kScaleFitPaper = 2;      // "Fit to paper size"
+constexpr std::uint32_t kScaleFitPrintable = 3;  // "Fit to printable area"
+
+// The print size paper, when the person chose a paper of its own, or when
+// the region fit takes the document to the region's standard paper, and the
+// model knows its geometry at this resolution and orientation; scaleKind is
+// the way the document is laid on it (the region fit fits it to the paper).
+bool ReadPrintSizeGeometry(DriverContext* context, PageGeometryDots* out, std::uint32_t* scaleKind)
 {
-    if (IsOutputSameAsSource(GetItemValue(context, rdmOutPaperSize))) return false;
-    const SettingItemDescriptor* item = FindItem(context, rdmOutPaperSize);
-    if (item == nullptr) return false;
+    *scaleKind = GetItemValue(context, rdmScaleType);
+    std::uint16_t option = 0;
+    if (IsOutputSameAsSource(GetItemValue(context, rdmOutPaperSize))) {
+        if (!NeedsRegionPaperFit(context)) return false;
+        option = GetRegionStandardPaper(context);
+        *scaleKind = kScaleFitPaper;
+    } else {
+        const SettingItemDescriptor* item = FindItem(context, rdmOutPaperSize);
+        if (item == nullptr) return false;
+        option = static_cast<std::uint16_t>(ReadItemOption(context, item));
+    }
     PageRect rect{};
     PaperExtent size{};
-    const auto option = static_cast<std::uint16_t>(ReadItemOption(context, item));
     if (!GetPageGeometry(context, &rect, &size, option)) return false;
     *out = {size.width, size.length, std::max<LONG>(rect.right - rect.left, 0), std::max<LONG>(rect.bottom - rect.top, 0),
             rect.left, rect.top};
@@ -61,18 +77,12 @@ LONG Ratio(LONG to, LONG from)
     return static_cast<LONG>(static_cast<std::int64_t>(to) * kDocumentScaleWhole / from);
 }
 
-// The scale kinds of the sheet's "Scaling" list.
-constexpr std::uint32_t kScaleApart = 0;         // "Width and height apart"
-constexpr std::uint32_t kScaleProportional = 1;  // "Proportional"
-constexpr std::uint32_t kScaleFitPaper = 2;      // "Fit to paper size"
-constexpr std::uint32_t kScaleFitPrintable = 3;  // "Fit to printable area"
-
 // The document's scale on the page: an application's zoom (dmScale), the
 // sheet's zoom when scaling is on ("Width and height apart" or
 // "Proportional", in percent), or, on a print size of its own, the largest
 // scale at which the whole document fits the paper or its printable area.
 void ReadDocumentScale(DriverContext* context, const PageGeometryDots& document, const PageGeometryDots* printSize,
-                       PaperRecord* paper)
+                       std::uint32_t kind, PaperRecord* paper)
 {
     std::int64_t x = kDocumentScaleWhole;
     std::int64_t y = kDocumentScaleWhole;
@@ -81,7 +91,6 @@ void ReadDocumentScale(DriverContext* context, const PageGeometryDots& document,
         x = x * zoom / 100;
         y = y * zoom / 100;
     }
-    const std::uint32_t kind = GetItemValue(context, rdmScaleType);
     if (GetItemValue(context, rdmFuncSelectScale) != 0 && (kind == kScaleApart || kind == kScaleProportional)) {
         const auto h = static_cast<std::int16_t>(GetItemValue(context, rdmScaleH));
         const auto v = kind == kScaleProportional ? h : static_cast<std::int16_t>(GetItemValue(context, rdmScaleV));
@@ -143,7 +152,8 @@ void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper
     paper->paperLength = extent.length;
     const PageGeometryDots document = DocumentGeometry(context);
     PageGeometryDots printSize{};
-    const bool ownPrintSize = ReadPrintSizeGeometry(context, &printSize);
+    std::uint32_t scaleKind = 0;
+    const bool ownPrintSize = ReadPrintSizeGeometry(context, &printSize, &scaleKind);
     const PageGeometryDots& page = ownPrintSize ? printSize : document;
     paper->physicalWidthDots = page.width;
     paper->physicalLengthDots = page.length;
@@ -156,7 +166,7 @@ void ReadPaperRecord(DriverContext* context, WORD resolution, PaperRecord* paper
     paper->paperSize = ItemLong(context, dmPaperSize);
     paper->xOffset = page.x;
     paper->yOffset = page.y;
-    ReadDocumentScale(context, document, ownPrintSize ? &printSize : nullptr, paper);
+    ReadDocumentScale(context, document, ownPrintSize ? &printSize : nullptr, scaleKind, paper);
     ReadScaledDocument(document, paper);
     ReadDocumentOrigin(context, paper);
 }

@@ -82,6 +82,19 @@ bool OptionOfValue(DriverContext* context, const SettingItemDescriptor* descript
     return !(*option == value && !HasOptionForValue(context, descriptor, value));
 }
 
+// A model codes the N-up type by kind only when rdmNUPPOSTKind offers the
+// kind: where it stores pages per sheet (2, 4, 6, 8, 9, 16) and the type is a
+// page order that goes with any of them, order 1-3 is no kind of its own.
+bool IsNupKindOfModel(DriverContext* context, std::uint32_t kind)
+{
+    const SettingItemDescriptor* descriptor = FindItem(context, rdmNUPPOSTKind);
+    UiEntryRef entry = LookupUiEntry(rdmNUPPOSTKind, context);
+    if (descriptor == nullptr || entry == 0) return false;
+    std::uint32_t option = 0;
+    if (!OptionOfValue(context, descriptor, kind, &option) || option > 0xFFFF) return false;
+    return services::HasUiOption(entry, static_cast<std::uint16_t>(option), context) != 0;
+}
+
 // The N-up type is a check with writes: a type of another N-up kind moves
 // rdmNUPPOSTKind along, and an unavailable type of the current kind is
 // replaced by the kind's first type. A kind the model does not offer is
@@ -220,20 +233,6 @@ bool InRange(std::uint32_t value, std::int32_t low, std::int32_t high)
     return Signed(value) >= low && Signed(value) <= high;
 }
 }  // namespace
-
-// A kind is one of the model's when rdmNUPPOSTKind offers it: where the
-// model stores pages per sheet (2, 4, 6, 8, 9, 16), any of them; there an
-// N-up type is a page order that goes with any of them, and order 1-3 is no
-// kind of its own.
-BOOL IsNupKindOfModel(DriverContext* context, std::uint32_t kind)
-{
-    const SettingItemDescriptor* descriptor = FindItem(context, rdmNUPPOSTKind);
-    UiEntryRef entry = LookupUiEntry(rdmNUPPOSTKind, context);
-    if (descriptor == nullptr || entry == 0) return FALSE;
-    std::uint32_t option = 0;
-    if (!OptionOfValue(context, descriptor, kind, &option) || option > 0xFFFF) return FALSE;
-    return services::HasUiOption(entry, static_cast<std::uint16_t>(option), context) != 0 ? TRUE : FALSE;
-}
 
 // ---- value checks ------------------------------------------------------------------------------------------
 

@@ -68,9 +68,6 @@ int CheckItemValueCode(SettingItemDescriptor* descriptor, std::uint16_t item, st
 int CheckItemValuePlain(SettingItemDescriptor* descriptor, std::uint16_t item, std::uint32_t value,
                         DriverContext* context);
 int CheckItemValue(std::uint16_t item, std::uint32_t value, DriverContext* context);
-// Whether the model offers the value as an option of rdmNUPPOSTKind: where
-// it stores pages per sheet, 2, 4, 6, 8, 9 or 16.
-BOOL IsNupKindOfModel(DriverContext* context, std::uint32_t kind);
 int CheckPublicFieldValue(std::uint16_t item, std::uint32_t value, DriverContext* context);
 int ValidateItemOrReset(std::uint16_t item, std::uint32_t value, DriverContext* context);
 int ValidatePlainItemOrReset(std::uint16_t item, std::uint32_t value, DriverContext* context);

@@ -263,9 +263,47 @@ const ItemHandlerRecord* FindItemHandler(std::uint16_t item)
     return &kItemHandlerTable[item - kFirstHandlerItem];
 }
 
+namespace {
+
+// N-up as earlier versions of this driver stored it: the pages a sheet (2,
+// 4, 6, 8, 9 or 16) in rdmNUPPOSTKind and the order (0 left to right, 1 top
+// to bottom, 2 right to left, 3 top to bottom from the right, 4 left to
+// right from the bottom) in rdmNUPType. No kind and type of today pair a
+// kind other than 1 with a type below 5, so such a pair is read into the
+// kind and type of its layout once. Six and eight pages a sheet have no
+// kind: they fall back to the default, two pages left to right.
+struct EarlierNupPages {
+    std::uint32_t pages;
+    std::uint32_t kind;                   // 0: no kind of today
+    std::uint32_t typeOfOrder[5];         // 0: the page's two-pages type
+};
+constexpr EarlierNupPages kEarlierNupPages[] = {
+    {2, 1, {0, 0, 2, 2, 0}},          {4, 2, {33, 37, 34, 38, 33}},     {6, 0, {}},
+    {8, 0, {}},                       {9, 3, {65, 69, 66, 70, 65}},     {16, 4, {97, 101, 98, 102, 97}},
+};
+constexpr std::uint32_t kLastEarlierNupOrder = 4;
+
+void ReadEarlierNupCoding(DriverContext* context)
+{
+    const std::uint32_t pages = GetItemValue(context, rdmNUPPOSTKind);
+    const std::uint32_t order = GetItemValue(context, rdmNUPType) & 0xFFFF;
+    if (pages == 1 || order > kLastEarlierNupOrder) return;
+    for (const EarlierNupPages& row : kEarlierNupPages) {
+        if (row.pages != pages) continue;
+        const std::uint32_t type = row.kind != 0 ? row.typeOfOrder[order] : 0;
+        const std::uint32_t twoPages = GetItemValue(context, dmOrientation) == DMORIENT_PORTRAIT ? 1 : 3;
+        SetItemValue(context, rdmNUPPOSTKind, row.kind != 0 ? row.kind : 1);
+        SetItemValue(context, rdmNUPType, type != 0 ? type : twoPages);
+        return;
+    }
+}
+
+}  // namespace
+
 void ApplyItemHandlers(DriverContext* context, int mode)
 {
     if (context == nullptr) return;
+    ReadEarlierNupCoding(context);
     for (const ItemHandlerRecord& record : kItemHandlerTable) {
         auto item = static_cast<std::uint16_t>(record.item);
         SettingItemDescriptor* descriptor = FindItem(context, item);

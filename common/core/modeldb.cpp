@@ -198,10 +198,11 @@ const DeviceOptionCode kDevicePaperMap[] = {{2048, 0}, {0, 0}};
 const DeviceOptionCode kDevicePaperMapRotated[] = {{0, 0}};
 const DeviceOptionCode kDeviceMediaMap[] = {{2048, 0}, {0, 0}};
 
-// The paper mode list: papers of the A4 and Letter regions before the marker,
-// of the other regions after it; empty in this model.
+// The paper mode list: the papers a region fit takes to the region's standard
+// paper. Before the marker those of the A4 and Letter regions (Letter and A4),
+// after it those of the large-paper regions (Tabloid and A3).
 constexpr std::uint32_t kPaperModeMarker = 1027;
-const std::uint32_t kPaperModeList[] = {0, kPaperModeMarker, 0};
+const std::uint32_t kPaperModeList[] = {1, 9, kPaperModeMarker, 3, 8, 0};
 
 // The PJL option interface: the items a base text must hold, the item written
 // through another item's variable and the literal line of a watermark block.

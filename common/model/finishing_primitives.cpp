@@ -2,7 +2,6 @@
 
 #include "common/core/items.h"
 #include "common/core/modeldb.h"
-#include "common/core/nup_layouts.h"
 
 #include <algorithm>
 #include <array>
@@ -456,11 +455,12 @@ BOOL GetSourceTrayPaper(DriverContext* context, std::uint16_t source, std::int16
 BOOL IsFinishingLandscape(DriverContext* context)
 {
     constexpr std::uint32_t kPortrait = 1;
+    constexpr std::uint32_t kLastTurningNupType = 18;
     constexpr std::uint32_t kFirstTurningDuplexType = 17;
     const bool portrait = ReadFinishingItem(context, dmOrientation) == kPortrait;
-    // Two, six or eight pages a sheet lie side by side on a turned sheet.
-    const bool nupTurns = IsNupTurningSheet(ReadFinishingItem(context, rdmNUPPOSTKind));
-    if (ReadFinishingItem(context, rdmFuncSelectNup) == 1 && nupTurns) return portrait;
+    const std::uint32_t nupType = ReadFinishingItem(context, rdmNUPType) & 0xFFFF;
+    if (ReadFinishingItem(context, rdmFuncSelectNup) == 1 && nupType >= 1 && nupType <= kLastTurningNupType)
+        return portrait;
     if (ReadFinishingItem(context, rdmFuncSelectDuplex) == 1 &&
         ReadFinishingItem(context, rdmDuplexType) >= kFirstTurningDuplexType)
         return portrait;

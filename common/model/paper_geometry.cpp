@@ -12,6 +12,7 @@
 #include "common/model/compiled_model.h"
 #include "common/model/ui_lookup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -211,9 +212,37 @@ BOOL MatchPageValue(DriverContext* context, PageRect* printable, PaperExtent* pa
     return 0;
 }
 
+namespace {
+
+// The printable areas of the "Printable area" list: the description's own,
+// or wider, the margins taken to a half ("Extended") or to a quarter
+// ("Maximum") of the description's on every edge.
+constexpr std::uint32_t kPrintAreaExtended = 1;
+constexpr std::uint32_t kPrintAreaMaximum = 2;
+
+void WidenPrintableArea(std::uint32_t area, const PaperExtent& paper, PageRect* printable)
+{
+    const LONG divisor = area == kPrintAreaExtended ? 2 : area == kPrintAreaMaximum ? 4 : 1;
+    if (divisor == 1 || paper.width <= 0 || paper.length <= 0) return;
+    const LONG left = std::max<LONG>(printable->left, 0);
+    const LONG top = std::max<LONG>(printable->top, 0);
+    const LONG right = std::max<LONG>(paper.width - printable->right, 0);
+    const LONG bottom = std::max<LONG>(paper.length - printable->bottom, 0);
+    *printable = PageRect{left / divisor, top / divisor, paper.width - right / divisor, paper.length - bottom / divisor};
+}
+
+}  // namespace
+
 BOOL GetPageGeometry(DriverContext* context, PageRect* printable, PaperExtent* paper, std::uint16_t paperOption)
 {
-    return MatchPageValue(context, printable, paper, paperOption);
+    PaperExtent size{};
+    if (!MatchPageValue(context, printable, &size, paperOption)) {
+        if (paper) *paper = size;
+        return 0;
+    }
+    if (printable) WidenPrintableArea(GetItemValue(context, rdmExtPrintArea), size, printable);
+    if (paper) *paper = size;
+    return 1;
 }
 
 // ---- paper sizes ----------------------------------------------------------------------------------

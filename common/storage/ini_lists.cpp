@@ -729,6 +729,21 @@ void CacheFreeSizeSlot(DriverContext* context, int row)
 {
     CacheGroup(context, row, kFreeSizeGroup);
 }
+void RenameCachedFreeSizeSlots(DriverContext* context)
+{
+    // Slots not loaded yet take their names when they are.
+    if (!HasWork(context) || (GetUiFlags(context) & kUiFlagFreeSizesLoaded) == 0) return;
+    for (int row = 0; row < kFreeSizeSlotCount; ++row) {
+        PaperSizeRow* cached = RowOf(context, row);
+        if (cached == nullptr) return;
+        WCHAR display[kRowNameBytes] = {};
+        LoadUiString(context, kFreeSizeNameUiString + static_cast<std::uint32_t>(row), display, kRowNameBytes, TRUE);
+        std::memset(cached->displayName, 0, kRowNameBytes);
+        WideToAnsi(cached->displayName, display, kRowNameBytes);
+        std::memcpy(cached->secondDisplayName, cached->displayName, kRowNameBytes);
+    }
+}
+
 void CacheSrcFreeSizeSlot(DriverContext* context, int row)
 {
     CacheGroup(context, row, kSrcFreeSizeGroup);

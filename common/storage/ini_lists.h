@@ -91,6 +91,9 @@ void SelectSrcFreeSizeSlot(DriverContext* context, int row);
 void CopyCachedRowToSlotItems(DriverContext* context, int row);
 void CachePrintFreeSize(DriverContext* context, std::uint32_t paperId, int row);
 void LoadAllFreeSizeSlotsOnce(DriverContext* context);
+// The display names of the custom size slots written anew in the display
+// unit now in force (a name carries its size in that unit).
+void RenameCachedFreeSizeSlots(DriverContext* context);
 
 // ---- the administrator's default section -------------------------------------------------
 BOOL LoadDefaultSection(DriverContext* context);

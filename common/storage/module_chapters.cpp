@@ -43,6 +43,9 @@ constexpr std::uint16_t kChapterFileStateBits = 0x0C;
 // The tray code whose tray the chapter default trays fall back to.
 constexpr std::uint32_t kChapterFallbackTrayCode = 3;
 
+// The class of a tray indexes the runs of per-tray items (Tray1Field,
+// Tray1Paper ... are class 0): trays 1 to 4 are classes 0 to 3, as the tray
+// labels, the printer's tray report and DeviceCapabilitiesW count them.
 struct TrayClassRow {
     std::uint32_t trayClass;
     std::uint16_t optionId;
@@ -52,7 +55,7 @@ constexpr TrayClassRow kTrayClasses[] = {
     {27, 618},   {28, 8},     {25, 800},   {25, 801},   {29, 823},   {4, 439},     {5, 839},
     {6, 837},    {3, 865},    {4, 866},    {16, 13260}, {17, 13261}, {18, 13262},  {19, 13263},
     {14, 13738}, {15, 13663}, {14, 13254}, {15, 13255}, {13, 13364}, {286, 13551}, {299, 13552},
-    {1, 13624},  {2, 13625},  {3, 13626},  {4, 13627},  {0, 0},
+    {0, 13624},  {1, 13625},  {2, 13626},  {3, 13627},  {0, 0},
 };
 
 bool HasWork(DriverContext* context)

@@ -99,6 +99,22 @@ void ClearColorChangeFlags(DriverContext* context, PageDesc*)
     if (context && context->workArea) context->workArea->colorChangeFlags[0] = 0;
 }
 
+namespace {
+
+// The front's region fit (bit 3 of rdmFrontFunc) follows the person's A4 fit
+// choice, so that the document start fits the other region's papers to the
+// region's standard paper exactly while the choice is on.
+void FollowRegionFitChoice(DriverContext* context)
+{
+    constexpr std::uint32_t kFrontFuncRegionFit = 0x8;
+    const std::uint32_t front = GetItemValue(context, rdmFrontFunc);
+    const std::uint32_t wanted = GetItemValue(context, rdmExtOutput2A4Fit) != 0 ? front | kFrontFuncRegionFit
+                                                                                : front & ~kFrontFuncRegionFit;
+    if (wanted != front) SetItemValue(context, rdmFrontFunc, wanted);
+}
+
+}  // namespace
+
 int JobOptionModuleCommand(DriverContext* context, std::uint16_t command, void*)
 {
     if (command != kCommandSeparationCycle) return 0;
@@ -115,6 +131,9 @@ int JobOptionModuleEvent(DriverContext* context, std::uint32_t event, void* para
         if (record) record->result = refreshed;
         return 1;
     }
+    case kModuleEventMergeDone:
+        FollowRegionFitChoice(context);
+        return 0;
     case kModuleEventTrayDetailsWanted:
     case kModuleEventSmallStandardPaper:
         if (param) *static_cast<std::uint32_t*>(param) = 1;

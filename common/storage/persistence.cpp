@@ -633,8 +633,10 @@ void EndIniBatch(IniBatchRef& ini, bool retry, DWORD& failure)
 // waiting for the folder; the other stores' writes and flushes ahead go on.
 // A file that a writer outside the turns (a single value written at once)
 // overtook is written ahead again, and the last try writes under the mutex.
-// `whileLocked` runs once, under the mutex, before the files are put in
-// place.
+// A pass is whole or nothing: when one of its files cannot be written (the
+// disk full, the file read-only), none is put in place and the pass answers
+// that failure. `whileLocked` runs once, under the mutex, before the files
+// are put in place.
 class PassCommit {
 public:
     PassCommit(DriverContext* context, HANDLE printer, bool& data, bool& registry, std::span<IniBatchRef> inis)
@@ -645,14 +647,17 @@ public:
     void Run(void (*whileLocked)(void* state), void* state)
     {
         if (!AnyOpen() && !whileLocked) return;
-        if (AnyOpen()) PrepareOpen(true);
+        if (AnyOpen() && !PrepareOpen(true)) AbandonOpen();
         const bool turn = AnyOpen() && BeginStoreTurn(context_);
         for (int attempt = 0; attempt <= kStoreTriesAhead; ++attempt) {
             const bool last = attempt == kStoreTriesAhead || !AnyOpen();
-            if (!last) PrepareOpen(false);
+            if (!last && !PrepareOpen(false)) AbandonOpen();
             const bool alone = turn && EnterStoreDiskGate(context_, true);
             LockSettingsMutex(context_);
             if (attempt == 0 && whileLocked) whileLocked(state);
+            // The last try writes its files under the mutex, all of them
+            // before it puts any in place.
+            if (last && AnyOpen() && !PrepareOpen(false)) AbandonOpen();
             EndOpen(last);
             UnlockSettingsMutex(context_);
             LeaveStoreDiskGate(alone);
@@ -673,16 +678,36 @@ private:
 
     // Writes the open batches' files ahead; beside, through the disk gate
     // beside the other stores, so that the files they make wait for a store
-    // that puts its files in place.
-    void PrepareOpen(bool beside)
+    // that puts its files in place. False when a file cannot be written: the
+    // first failure is kept.
+    bool PrepareOpen(bool beside)
     {
         const bool entered = beside && EnterStoreDiskGate(context_, false);
-        if (data_) PreparePrinterDataBatch(printer_);
-        if (registry_) PrepareRegistryBatch(HKEY_LOCAL_MACHINE);
+        DWORD failure = ERROR_SUCCESS;
+        const auto keep = [&](DWORD error) {
+            if (failure == ERROR_SUCCESS) failure = error;
+        };
+        if (data_) keep(PreparePrinterDataBatch(printer_));
+        if (registry_) keep(static_cast<DWORD>(PrepareRegistryBatch(HKEY_LOCAL_MACHINE)));
         for (const IniBatchRef& ini : inis_) {
-            if (ini.open) PrepareProfileBatch(ini.path);
+            if (ini.open && !PrepareProfileBatch(ini.path)) keep(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
         }
         LeaveStoreDiskGate(entered);
+        if (failure != ERROR_SUCCESS && failure_ == ERROR_SUCCESS) failure_ = failure;
+        return failure == ERROR_SUCCESS;
+    }
+
+    // Ends every open batch without writing it.
+    void AbandonOpen()
+    {
+        if (data_) AbandonPrinterDataBatch(printer_);
+        if (registry_) AbandonRegistryBatch(HKEY_LOCAL_MACHINE);
+        for (IniBatchRef& ini : inis_) {
+            if (ini.open) AbandonProfileBatch(ini.path);
+            ini.open = false;
+        }
+        data_ = false;
+        registry_ = false;
     }
 
     // Under the mutex: the files written ahead go in place one by one while

@@ -882,8 +882,7 @@ BOOL CheckLockedKey(DriverContext* context, const WCHAR* path, const WCHAR* sect
     std::uint32_t value = 0;
     ReadIniString(section, key, u"", text, kValueChars, path);
     if (!ParseDecimal(text, &value)) return FALSE;
-    // With every N-up kind allowed, any pages per sheet the model offers passes.
-    if (itemId == rdmNUPPOSTKind && IsNupKindAllLocked(context)) return IsNupKindOfModel(context, value);
+    if (itemId == rdmNUPPOSTKind && IsNupKindAllLocked(context)) return value >= 1 && value <= 4 ? TRUE : FALSE;
     return value == GetItemValue(context, itemId) ? TRUE : FALSE;
 }
 

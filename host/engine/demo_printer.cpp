@@ -295,52 +295,45 @@ const MachineLanguage* FindMachineLanguage(std::string_view code)
     return nullptr;
 }
 
-namespace {
-
-// Setups of one machine take turns: each holds a lock on the machine folder
-// from before it looks into the folder until it is done, and a second
-// setup waits for the first to finish (the system drops the lock of a
-// setup that ends, however it ends). A path that is not a folder takes no
-// lock; the folder's check refuses it.
-class MachineSetupTurn {
-public:
-    explicit MachineSetupTurn(const std::filesystem::path& root)
-    {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(root, error))) fs::create_directories(root);
-        if (!fs::is_directory(fs::status(root, error))) return;
-        fd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) throw std::runtime_error("setup: " + root.string() + " cannot be opened: " + std::strerror(errno));
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-        if (errno == EWOULDBLOCK) {
-            std::cout << "another setup of " << root.string() << " is running; this one waits for it to finish\n"
+MachineTurn::MachineTurn(const std::filesystem::path& root, Kind kind, std::string_view command)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (kind == Kind::setup && !fs::exists(fs::symlink_status(root, error))) fs::create_directories(root);
+    if (!fs::is_directory(fs::status(root, error))) return;
+    fd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw std::runtime_error(std::string(command) + ": " + root.string() + " cannot be opened: " + std::strerror(errno));
+    const int lock = kind == Kind::setup ? LOCK_EX : LOCK_SH;
+    if (::flock(fd_, lock | LOCK_NB) == 0) return;
+    if (errno == EWOULDBLOCK) {
+        if (kind == Kind::setup)
+            std::cout << "another command of " << root.string()
+                      << " is running (a setup, a print, capabilities or a sheet); this setup waits for it to finish\n"
                       << std::flush;
-            int result = 0;
-            while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
-            if (result == 0) return;
-        }
-        const std::string reason = std::strerror(errno);
-        ::close(fd_);
-        throw std::runtime_error("setup: " + root.string() + " cannot be locked for the setup: " + reason);
+        else
+            std::cerr << "a setup of " << root.string() << " is running; this " << command
+                      << " waits for it to finish\n"
+                      << std::flush;
+        int result = 0;
+        while ((result = ::flock(fd_, lock)) != 0 && errno == EINTR) {}
+        if (result == 0) return;
     }
-    ~MachineSetupTurn()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    MachineSetupTurn(const MachineSetupTurn&) = delete;
-    MachineSetupTurn& operator=(const MachineSetupTurn&) = delete;
+    const std::string reason = std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
+    throw std::runtime_error(std::string(command) + ": " + root.string() + " cannot be locked for its turn: " + reason);
+}
 
-private:
-    int fd_ = -1;
-};
-
-}  // namespace
+MachineTurn::~MachineTurn()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
 
 bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files, const MachineLanguage* language,
                       bool* finishedCutShort)
 {
-    const MachineSetupTurn turn(root);
+    const MachineTurn turn(root, MachineTurn::Kind::setup, "setup");
     if (language == nullptr) language = &MachineLanguages().front();
     const bool german = std::string_view(language->code) == "gm";
     if (german && files.germanResources.empty())

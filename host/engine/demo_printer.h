@@ -70,6 +70,26 @@ struct MarkedMachine {
 };
 MarkedMachine ReadMarker(std::string_view marker);
 
+// The turn of a command on a machine: a setup makes the machine anew alone,
+// while the commands that use it (printing, the capabilities, the sheets)
+// run beside one another. A turn holds a lock on the machine folder until it
+// ends (the system drops the lock of a process that ends, however it ends);
+// one that must wait says so on one line (`waitNote`, a setup's on standard
+// output, a command's on standard error) and then waits. A path that is not
+// a folder takes no turn: the command's own check refuses it. Throws
+// std::runtime_error when the folder cannot be locked.
+class MachineTurn {
+public:
+    enum class Kind { setup, use };
+    MachineTurn(const std::filesystem::path& root, Kind kind, std::string_view command);
+    ~MachineTurn();
+    MachineTurn(const MachineTurn&) = delete;
+    MachineTurn& operator=(const MachineTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // Makes the machine at `root` anew and puts it in use (in a machine it made
 // earlier, only what it made there is removed first, by name; the user's files stay): the driver installed
 // and the printer added through the spooler, so that the printer interface
@@ -80,7 +100,7 @@ MarkedMachine ReadMarker(std::string_view marker);
 // install of that language. A machine whose setup was cut short is made
 // anew too (*finishedCutShort says so). Throws MachineFolderRefused for a
 // folder it may not take, std::runtime_error for a language whose library is
-// not given.
+// not given. It takes the machine's setup turn itself.
 bool SetUpDemoPrinter(const std::filesystem::path& root, const DemoFiles& files,
                       const MachineLanguage* language = nullptr, bool* finishedCutShort = nullptr);
 

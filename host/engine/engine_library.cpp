@@ -227,14 +227,18 @@ extern "C" __attribute__((visibility("default"))) BOOL VexlEnginePrint(const gdi
     host::JobOptions options = OptionsOf(document->target);
     options.jobId = document->jobId;
     options.documentName = document->documentName;
-    std::vector<host::Page> pages;
+    // The pages come from the DC's spool file one at a time, so that the
+    // document is never whole in memory.
     ClipIds clipIds;
-    for (const gdi::PrintedPage& printed : document->pages) {
-        host::Page page;
+    host::Page page;
+    const auto readPage = [&](std::size_t index) -> const host::Page* {
+        gdi::PrintedPage printed;
+        page = host::Page{};
+        if (!gdi::ReadPrintedPage(*document, index, printed)) return nullptr;
         for (const gdi::PrintOp& op : printed.ops) AddCalls(op, page, clipIds);
-        pages.push_back(std::move(page));
-    }
-    const host::JobReport report = host::PrintJob(options, pages);
+        return &page;
+    };
+    const host::JobReport report = host::PrintJob(options, gdi::PrintedPageCount(*document), readPage);
     {
         std::lock_guard guard(accountLock);
         lastAccount = host::DescribeReport(report) + host::DescribeDocumentEvents(report);

@@ -475,7 +475,7 @@ class Job {
 public:
     Job(const JobOptions& options, JobReport& report) : options_(options), report_(report) {}
 
-    void Run(const std::vector<Page>& pages);
+    void Run(std::size_t pageCount, const PageSource& pages);
     // Enables the device with the job's DEVMODE and disables it again: what
     // the graphics library says of the device.
     bool Describe(GDIINFO& info);
@@ -1019,7 +1019,7 @@ void Job::Unload()
     if (printer_) ClosePrinter(printer_);
 }
 
-void Job::Run(const std::vector<Page>& pages)
+void Job::Run(std::size_t pageCount, const PageSource& pages)
 {
     std::u16string printerName = options_.printerName;
     if (!OpenPrinterW(printerName.data(), &printer_, nullptr)) {
@@ -1052,13 +1052,19 @@ void Job::Run(const std::vector<Page>& pages)
         return;
     }
     DocumentEvent(DOCUMENTEVENT_STARTDOCPOST);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (std::size_t i = 0; i < pageCount; ++i) {
         page_ = static_cast<int>(i) + 1;
         if (static_cast<int>(i) == options_.resetBeforePage && !ResetDevice()) {
             documentFailed_ = true;
             break;
         }
-        PrintPage(pages[i]);
+        const Page* page = pages(i);
+        if (page == nullptr) {
+            Fail("page " + std::to_string(i + 1) + " of the document could not be read back");
+            documentFailed_ = true;
+            break;
+        }
+        PrintPage(*page);
         ForgetImages();
     }
     page_ = 0;
@@ -1095,9 +1101,14 @@ bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failu
 
 JobReport PrintJob(const JobOptions& options, const std::vector<Page>& pages)
 {
+    return PrintJob(options, pages.size(), [&pages](std::size_t index) { return &pages[index]; });
+}
+
+JobReport PrintJob(const JobOptions& options, std::size_t pageCount, const PageSource& pages)
+{
     JobReport report;
     Job job(options, report);
-    job.Run(pages);
+    job.Run(pageCount, pages);
     return report;
 }
 

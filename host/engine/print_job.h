@@ -23,7 +23,9 @@
 #include "platform/ddi.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,12 @@ struct JobReport {
 // Runs the job. The platform layer's machine must be in use and hold the
 // printer and the driver's files.
 JobReport PrintJob(const JobOptions& options, const std::vector<Page>& pages);
+// The same for pages had one at a time (a printer DC's document reads them
+// from its spool file): the source answers the page of an index, valid until
+// it is asked for the next, or nullptr when it cannot be had, which fails
+// the job.
+using PageSource = std::function<const Page*(std::size_t index)>;
+JobReport PrintJob(const JobOptions& options, std::size_t pageCount, const PageSource& pages);
 
 // What the graphics library gives the engine for the device of the job's
 // printer and DEVMODE (DrvEnablePDEV), without a document; false with the

@@ -16,12 +16,16 @@
 // machine has the German locale, and the driver is installed with the
 // German help file and resource library, so that the printer initialises as
 // a German install.
-// "capabilities" lists what DeviceCapabilitiesW answers for the printer.
+// "capabilities" lists what DeviceCapabilitiesW answers for the printer
+// (exit code 3 when the driver answers nothing at all).
+// The commands of one machine take turns with its setup.
 //
 // "print" prints the demonstration document as an application does, through
 // a printer DC (CreateDCW, StartDocW, StartPage, GDI's drawing calls,
 // EndPage, EndDocW); the graphics library writes the job through the spool
-// library to C:\standin\spool\job-<id>.bin of the machine. It prints the
+// library to C:\standin\spool\job-<id>.bin of the machine (aside as
+// job-<id>.bin.part until it is done; one print at a time has an id of a
+// machine). It prints the
 // host path of that file on its first line, then the engine's account of the
 // job. It exits with 0 when every job step succeeded, 3 when the driver
 // could not print the job.
@@ -44,8 +48,14 @@
 #include "platform/spooler.h"
 #include "platform/spooler_driver.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +76,11 @@ namespace fs = std::filesystem;
 
 // A usage or input fault: the message goes to standard error, exit code 2.
 struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The driver could not answer: the message goes to standard error, exit code 3.
+struct DriverFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -121,6 +136,98 @@ void UseMachine(const fs::path& root)
                       " (make one with vexl-print setup)");
     vexl::machine::Use(root);
 }
+
+// The claim of a print on its job id. The job is written aside as
+// job-<id>.bin.part and takes its name when it is done; the print holds a
+// lock on the file aside from before the job starts until it ends, so that a
+// second print of the same id at once is refused rather than written into
+// the same file. The earlier job of the id stays until the new one takes its
+// name; a print cut short by a signal removes its file aside, and one that
+// fails leaves the earlier job as it was.
+class JobClaim {
+public:
+    JobClaim(const fs::path& jobFile, DWORD jobId) : jobFile_(jobFile), aside_(jobFile.string() + ".part")
+    {
+        std::error_code ignored;
+        fs::create_directories(jobFile.parent_path(), ignored);
+        // The file aside may be taken away by the print that held it between
+        // our open and our lock: the lock counts only on the file that still
+        // stands under that name.
+        for (;;) {
+            fd_ = ::open(aside_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd_ < 0)
+                throw Refusal("the job file " + aside_ + " cannot be made: " + std::strerror(errno) +
+                              "; nothing was printed");
+            if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(fd_);
+                fd_ = -1;
+                if (error != EWOULDBLOCK)
+                    throw Refusal("the job file " + aside_ + " cannot be locked: " + std::strerror(error) +
+                                  "; nothing was printed");
+                throw Refusal("job " + std::to_string(jobId) + " of this machine is being printed by another print "
+                              "now; give another job id (nothing was printed)");
+            }
+            struct stat held {}, named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(aside_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                device_ = held.st_dev;
+                inode_ = held.st_ino;
+                break;
+            }
+            ::close(fd_);
+        }
+        Current() = this;
+        for (int signal : kEndingSignals) std::signal(signal, &JobClaim::EndBySignal);
+    }
+    ~JobClaim()
+    {
+        for (int signal : kEndingSignals) std::signal(signal, SIG_DFL);
+        Current() = nullptr;
+        RemoveAside();
+        ::close(fd_);
+    }
+    JobClaim(const JobClaim&) = delete;
+    JobClaim& operator=(const JobClaim&) = delete;
+
+    // True when the file under the job's name is the one this print wrote.
+    bool Written() const { return Names(jobFile_.c_str()); }
+
+private:
+    static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    static JobClaim*& Current()
+    {
+        static JobClaim* claim = nullptr;
+        return claim;
+    }
+
+    bool Names(const char* path) const
+    {
+        struct stat named {};
+        return ::stat(path, &named) == 0 && named.st_ino == inode_ && named.st_dev == device_;
+    }
+
+    // The file aside, while it is still this print's (stat and unlink are
+    // safe in a signal handler).
+    void RemoveAside() const
+    {
+        if (Names(aside_.c_str())) ::unlink(aside_.c_str());
+    }
+
+    static void EndBySignal(int signal)
+    {
+        if (Current()) Current()->RemoveAside();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+
+    fs::path jobFile_;
+    std::string aside_;
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
 
 // The demonstration printer of the machine, opened; the refusal names it.
 HANDLE OpenDemoPrinter()
@@ -203,6 +310,7 @@ std::string EngineAccount()
 // library, which runs them through the graphics library's hooks.
 int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmodeFile)
 {
+    const vexl::host::MachineTurn turn(root, vexl::host::MachineTurn::Kind::use, "print");
     UseMachine(root);
     ClosePrinter(OpenDemoPrinter());
     std::vector<std::uint8_t> devmode = vexl::host::DemoJobDevmode(raster);
@@ -217,8 +325,7 @@ int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmod
     const std::string number = std::to_string(jobId);
     const fs::path jobFile =
         vexl::machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(number.begin(), number.end()) + u".bin");
-    std::error_code ignored;
-    fs::remove(jobFile, ignored);
+    const JobClaim claim(jobFile, jobId);
 
     const std::u16string printer = kPrinterName;
     HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
@@ -248,24 +355,32 @@ int Print(const fs::path& root, DWORD jobId, bool raster, const fs::path& devmod
     const DWORD error = GetLastError();
     DeleteDC(dc);
     vexl::gdi::SetNextPrintJobId(0);
-    if (failed.empty() && !fs::is_regular_file(jobFile))
+    if (failed.empty() && !claim.Written())
         throw std::runtime_error("the job went through but its file " + jobFile.string() +
                                  " was not written (is the spool library installed in the machine?)");
     // What the engine saw: the surface hooks, the calls the driver could not
     // draw, the document events and escapes with their answers.
     if (failed.empty() || failed == "EndDocW") std::cout << EngineAccount();
-    if (!failed.empty()) std::cout << "job: " << failed << " failed with error " << error << "\n";
+    if (!failed.empty()) {
+        std::cout << "job: " << failed << " failed with error " << error << "\n";
+        std::error_code ignored;
+        if (fs::is_regular_file(jobFile, ignored) && !claim.Written())
+            std::cout << "job: the earlier job file of id " << jobId << " is kept as it was\n";
+    }
     return failed.empty() ? 0 : 3;
 }
 
-// A list answer of DeviceCapabilitiesW in its two passes.
+// A list answer of DeviceCapabilitiesW in its two passes; the second pass
+// may answer fewer entries than the first (the printer changed between).
 template <typename T> std::vector<T> Capability(WORD index, std::size_t perEntry = 1)
 {
     const std::u16string device = kPrinterName;
     const int count = DeviceCapabilitiesW(device.c_str(), nullptr, index, nullptr, nullptr);
     if (count <= 0) return {};
     std::vector<T> out(count * perEntry);
-    DeviceCapabilitiesW(device.c_str(), nullptr, index, reinterpret_cast<LPWSTR>(out.data()), nullptr);
+    const int filled =
+        DeviceCapabilitiesW(device.c_str(), nullptr, index, reinterpret_cast<LPWSTR>(out.data()), nullptr);
+    out.resize(static_cast<std::size_t>(std::clamp(filled, 0, count)) * perEntry);
     return out;
 }
 
@@ -289,22 +404,34 @@ std::string Answer(int value)
 
 int Capabilities(const fs::path& root)
 {
+    const vexl::host::MachineTurn turn(root, vexl::host::MachineTurn::Kind::use, "capabilities");
     UseMachine(root);
     ClosePrinter(OpenDemoPrinter());
+    // The size of the printer's DEVMODE is an answer every driver gives: none
+    // means the printer interface library did not answer at all.
+    if (Single(DC_SIZE) <= 0)
+        throw DriverFailure("the printer's driver answered no capabilities (DeviceCapabilitiesW failed with error " +
+                            std::to_string(GetLastError()) + "; is its printer interface library installed?)");
     const std::vector<WORD> papers = Capability<WORD>(DC_PAPERS);
     const std::vector<WCHAR> paperNames = Capability<WCHAR>(DC_PAPERNAMES, CCH_PAPERNAME);
     const std::vector<POINT> sizes = Capability<POINT>(DC_PAPERSIZE);
     std::cout << "DeviceCapabilitiesW of VEXL Demo\npapers (" << papers.size() << "):\n";
     for (std::size_t i = 0; i < papers.size(); ++i) {
-        std::cout << "  " << papers[i] << "  " << Narrow(paperNames.data() + i * CCH_PAPERNAME, CCH_PAPERNAME);
+        std::cout << "  " << papers[i];
+        if ((i + 1) * CCH_PAPERNAME <= paperNames.size())
+            std::cout << "  " << Narrow(paperNames.data() + i * CCH_PAPERNAME, CCH_PAPERNAME);
         if (i < sizes.size()) std::cout << "  " << sizes[i].x / 10.0 << " x " << sizes[i].y / 10.0 << " mm";
         std::cout << "\n";
     }
     const std::vector<WORD> bins = Capability<WORD>(DC_BINS);
     const std::vector<WCHAR> binNames = Capability<WCHAR>(DC_BINNAMES, CCH_BINNAME);
     std::cout << "trays (" << bins.size() << "):\n";
-    for (std::size_t i = 0; i < bins.size(); ++i)
-        std::cout << "  " << bins[i] << "  " << Narrow(binNames.data() + i * CCH_BINNAME, CCH_BINNAME) << "\n";
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        std::cout << "  " << bins[i];
+        if ((i + 1) * CCH_BINNAME <= binNames.size())
+            std::cout << "  " << Narrow(binNames.data() + i * CCH_BINNAME, CCH_BINNAME);
+        std::cout << "\n";
+    }
     const std::vector<LONG> resolutions = Capability<LONG>(DC_ENUMRESOLUTIONS, 2);
     std::cout << "resolutions:";
     for (std::size_t i = 0; i + 1 < resolutions.size(); i += 2)
@@ -379,6 +506,9 @@ int main(int argc, char** argv)
     int code = 2;
     try {
         code = Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const DriverFailure& failure) {
+        std::cerr << "vexl-print: " << failure.what() << "\n";
+        return 3;
     } catch (const std::exception& error) {
         std::cerr << "vexl-print: " << error.what() << "\n";
         return 2;

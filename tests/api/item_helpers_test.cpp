@@ -110,7 +110,7 @@ TEST_F(ItemHelpersTest, OptionValuesAndNamesFollowTheEntrysOptions)
     EXPECT_EQ(ListOptionNames(context_, names, kStride, rdmPunchType), -1);
 
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmDuplexType, 1), option_ids::BF_rdmDuplexType_2);
-    EXPECT_EQ(FindOptionByConstantValue(context_, rdmNUPPOSTKind, 16), option_ids::BF_rdmNUPPOSTKind_16);
+    EXPECT_EQ(FindOptionByConstantValue(context_, rdmNUPPOSTKind, 4), option_ids::BF_rdmNUPPOSTKind_16);
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmDuplexType, 7), 0);
     EXPECT_EQ(FindOptionByConstantValue(context_, rdmPunchType, 0), 0);
 

@@ -109,16 +109,14 @@ TEST_F(PjlSessionTest, AWordStoresItsOptionWithItsSideSettings)
     Apply("PAPER", "CUSTOM");
     EXPECT_EQ(Recorded(rdmOutPaperSize), 393u);
 
-    // Four pages top to bottom, then right: the order, and the pages beside.
     Apply("NUP", "4IN1P2");
-    EXPECT_EQ(Recorded(rdmNUPType), 1u);
-    EXPECT_EQ(Recorded(rdmNUPPOSTKind), 4u);
+    EXPECT_EQ(Recorded(rdmNUPType), 37u);
+    EXPECT_EQ(Recorded(rdmNUPPOSTKind), 2u);
     EXPECT_EQ(Recorded(rdmFuncSelectNup), 1u);
-    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 1u);
-    EXPECT_EQ(GetItemValue(context(), rdmNUPPOSTKind), 4u);
-    // OFF leaves the order as it is and turns N-up off.
+    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 37u);
+    // OFF leaves the N-up type as it is and turns N-up off.
     Apply("NUP", "OFF");
-    EXPECT_EQ(Recorded(rdmNUPType), 1u);
+    EXPECT_EQ(Recorded(rdmNUPType), 37u);
     EXPECT_EQ(Recorded(rdmFuncSelectNup), 0u);
 
     // Unknown words and alias-only words change nothing.

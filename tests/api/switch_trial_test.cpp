@@ -41,7 +41,7 @@ TEST_F(SwitchTrialTest, WritesAfterATrialFindTheStoresListsAlive)
     EXPECT_EQ(write(11, {{4, 1}, {8, 150}, {28, 1}}), 0);
     EXPECT_EQ(write(14, {{4, 34}, {28, 1}}), 0);  // N-up switched on after a trial: four pages, right to left
     EXPECT_EQ(GetItemValue(instance, rdmFuncSelectNup), 1u);
-    EXPECT_EQ(GetItemValue(instance, rdmNUPPOSTKind), 4u);
+    EXPECT_EQ(GetItemValue(instance, rdmNUPPOSTKind), 2u);
     EXPECT_EQ(write(40, {{8, 10}}), 0);  // and the next write merges again
     CloseApiInstance(instance);
 }

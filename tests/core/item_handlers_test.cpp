@@ -81,6 +81,8 @@ TEST_F(ItemHandlerWalk, AfterAMergeAcceptableValuesStayAndOthersAreReplaced)
         {rdmFuncSelectPunch, 1, 0},  // a switch without a UI symbol: every merge writes it off
         {rdmBackCoverType, 3, 3},
         {rdmBackCoverType, 9, 0},
+        {rdmActionSecurity, 0, 1},  // the weight of its bit, written at every walk
+        {rdmActionMarge, 0, 1},
     };
     for (const Case& c : cases) RequireNoUiSymbol(c.item);
     for (const Case& c : cases) {
@@ -106,7 +108,7 @@ TEST_F(ItemHandlerWalk, RulesOfDescribedItemsKeepTheirAnswers)
         {rdmContrast, static_cast<std::uint32_t>(-50), static_cast<std::uint32_t>(-50)},
         {rdmScaleType, 3, 3},
         {rdmSortType, 0, 0},
-        {rdmSortType, 6, 1},  // a sort this model does not offer gives way to Collate
+        {rdmSortType, 6, 2},  // a sort this model does not offer gives way to the record's default
     };
     for (const Case& c : cases) {
         const ItemHandlerRecord* record = FindItemHandler(c.item);
@@ -114,6 +116,18 @@ TEST_F(ItemHandlerWalk, RulesOfDescribedItemsKeepTheirAnswers)
         Put(c.item, c.before);
         record->handler(c.item, c.before, ctx_.item(c.item), record->defaultValue, kHandlerModeAfterMerge, context());
         EXPECT_EQ(Get(c.item), c.after) << "item " << c.item << " from " << static_cast<std::int32_t>(c.before);
+    }
+}
+
+// The action items' records hold the weights of their bits in the action
+// word: security 1, proof 2, stored 4, stored and print 8, merge 16, remote
+// 32, overlay 64.
+TEST_F(ItemHandlerWalk, TheActionRecordsHoldTheirBitWeights)
+{
+    for (std::uint16_t item = rdmActionSecurity; item <= rdmActionOverlay; ++item) {
+        const ItemHandlerRecord* record = FindItemHandler(item);
+        ASSERT_TRUE(record && record->handler) << item;
+        EXPECT_EQ(record->defaultValue, 1u << (item - rdmActionSecurity)) << item;
     }
 }
 

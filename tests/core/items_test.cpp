@@ -223,10 +223,11 @@ TEST_F(ItemAccessTest, NupValueMapFollowsOrientation)
         std::uint32_t option;
         BOOL hasOption;
     } cases[] = {
-        {1, 1, option_ids::BF_rdmNUPType_2, 1},
-        {2, 1, option_ids::BF_rdmNUPType_3, 1},
-        {1, 3, option_ids::BF_rdmNUPType_4, 1},
-        {2, 3, option_ids::BF_rdmNUPType_5, 1},
+        {1, 37, option_ids::BF_rdmNUPType_37, 1},
+        {2, 37, option_ids::BF_rdmNUPType_37L, 1},
+        {1, 2, option_ids::BF_rdmNUPType_2, 1},
+        {2, 2, option_ids::BF_rdmNUPType_2L, 1},
+        {2, 33, option_ids::BF_rdmNUPType_33, 1},
         {1, 255, 255, 0},  // a row without an option
         {2, 77, 77, 0},    // no row
     };
@@ -240,8 +241,8 @@ TEST_F(ItemAccessTest, NupValueMapFollowsOrientation)
         }
     }
     SetItemValue(context(), dmOrientation, 2);
-    SetItemOption(context(), rdmNUPType, option_ids::BF_rdmNUPType_4);
-    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 4u);
+    SetItemOption(context(), rdmNUPType, option_ids::BF_rdmNUPType_38L);
+    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 38u);
     EXPECT_EQ(StoredValueFromOption(context(), ctx_.item(rdmScaleH), 42), 42u);  // no map
 }
 
@@ -279,8 +280,8 @@ TEST_F(ItemAccessTest, ModelValueIsAnOptionOrAStringId)
 {
     test::ScopedItemServices services(ItemServices{LoadFixtureString, nullptr, nullptr, nullptr});
     SetItemValue(context(), dmOrientation, 1);
-    SetItemModelValue(context(), rdmNUPType, option_ids::BF_rdmNUPType_4);  // stored 3 in portrait
-    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 3u);
+    SetItemModelValue(context(), rdmNUPType, option_ids::BF_rdmNUPType_34);  // stored 34 in portrait
+    EXPECT_EQ(GetItemValue(context(), rdmNUPType), 34u);
     SetItemModelValue(context(), rdmHFString, 15000);
     WCHAR out[40];
     GetItemString(context(), ctx_.item(rdmHFString), out, std::size(out));

@@ -246,6 +246,9 @@ TEST(ModelDatabase, ValueListsAndNumberedLists)
     EXPECT_FALSE(IsValueInList(nullptr, 0));
     EXPECT_TRUE(IsSpecialOptionCode(145));
     EXPECT_FALSE(IsSpecialOptionCode(146));
+    // No settings module answers for small paper: the large-paper half, Tabloid and A3.
+    EXPECT_TRUE(IsPaperInModeList(nullptr, 3));
+    EXPECT_TRUE(IsPaperInModeList(nullptr, 8));
     EXPECT_FALSE(IsPaperInModeList(nullptr, 9));
 }
 
@@ -309,7 +312,7 @@ TEST(ModelDatabase, AllowedValuesOfRuledItems)
         {rdmSortType, 6, 0},         {rdmOutPaperSize, 267, 1},   {rdmOutPaperSize, 269, 1}, {rdmExtPrintArea, 2, 1},
         {rdmUserPrintMacro, 0, 1},   {rdmUserPrintMacro, 160, 1}, {rdmNUPType, 32772, 1},    {rdmDitherType, 257, 1},
         {rdmEmulation, 255, 1},      {rdmUserPrintMacro, 32, 1},  {rdmBalanceMacro, 18, 1},  {rdmDuplexType, 3, 1},
-        {rdmSortType, 2, 0},         {dmPaperSize, 256, 1},       {dmPaperSize, 393, 1},     {rdmOutPaperSize, 1024, 1},
+        {rdmSortType, 2, 1},         {dmPaperSize, 256, 1},       {dmPaperSize, 393, 1},     {rdmOutPaperSize, 1024, 1},
         {rdmTray29PaperMulti, 0, 1}, {rdmTray1Media, 269, 1},     {rdmWmKind, 128, 1},       {rdmWmKind, 4, 0},
         {rdmDriverType, 1, 1},       {rdmFuncSelectPunch, 0, 0},  {rdmSortType, 0, 1},       {rdmSortType, 1, 1},
     };

@@ -156,12 +156,16 @@ TEST_F(UnitsTest, TheOutputPaperFollowsTheChoice)
         SetItemValue(context_, rdmOutPaperSize, c.outPaper);
         EXPECT_EQ(GetEffectiveOutputPaper(context_), c.effective) << c.outPaper;
     }
-    // The region fit needs its function bits, and the model's paper mode list is empty.
+    // The region fit needs its function bit and the choice, and takes only a
+    // paper of the region's half of the paper mode list: Letter, not A3.
     SetItemValue(context_, rdmOutPaperSize, 1024);
     EXPECT_EQ(NeedsRegionPaperFit(context_), 0);
     SetItemValue(context_, rdmFrontFunc, 8);
     SetItemValue(context_, rdmExtOutput2A4Fit, 1);
     EXPECT_EQ(NeedsRegionPaperFit(context_), 0);
+    SetItemValue(context_, dmPaperSize, 1);
+    EXPECT_EQ(NeedsRegionPaperFit(context_), 1);
+    EXPECT_EQ(GetEffectiveOutputPaper(context_), kPaperA4);
 }
 
 TEST_F(UnitsTest, FitToPaperTakesTheSmallerRatio)

@@ -95,9 +95,13 @@ TEST_F(FontSubstPageTest, TheFaceListShowsEveryTrueTypeFaceWithItsDeviceFont)
     // The catalogue's TrueType faces in its order; the vertical face and the
     // raster families are left out. Faces without a row of the printer's
     // table get the first device font.
+    // The faces of the printer's table that the machine has no font of
+    // follow, with their device fonts.
     EXPECT_EQ(Rows(page), (std::vector<std::u16string>{Row(u"Arial", u"Helvetica"), Row(u"DejaVu Sans", u"Courier"),
                                                       Row(u"DejaVu Sans Mono", u"Courier"),
-                                                      Row(u"DejaVu Serif", u"Courier")}));
+                                                      Row(u"DejaVu Serif", u"Courier"),
+                                                      Row(u"Times New Roman", u"Times"),
+                                                      Row(u"Courier New", u"Courier")}));
     EXPECT_EQ(ui_.cursel(Control(page, kFaceList)), 0);
     EXPECT_EQ(ui_.text(Control(page, 2383)), u"Arial");
     EXPECT_EQ(ui_.rowTexts(Control(page, kDeviceList)),
@@ -134,7 +138,7 @@ TEST_F(FontSubstPageTest, TheUserFontDialogListsTheSameRows)
 {
     HWND dialog = OpenPage(4004);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Rows(dialog).size(), 4u);
+    EXPECT_EQ(Rows(dialog).size(), 6u);
     EXPECT_EQ(Rows(dialog)[0], Row(u"Arial", u"Helvetica"));
     EXPECT_EQ(ui_.text(Control(dialog, 2291)), u"Arial");
     EXPECT_EQ(ui_.cursel(Control(dialog, kDeviceList)), 1);  // Helvetica
@@ -161,22 +165,25 @@ TEST_F(FontSubstPageTest, ChoosingADeviceFontRewritesTheRowAndTheTable)
     SelectRow(page, kDeviceList, 2);  // Times
     EXPECT_EQ(Rows(page)[3], Row(u"DejaVu Serif", u"Times"));
     EXPECT_EQ(ui_.cursel(Control(page, kFaceList)), 3);
-    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Helvetica", u"DejaVu Serif+Times"}));
+    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Helvetica", u"DejaVu Serif+Times", u"Times New Roman+Times",
+                                                u"Courier New+Courier"}));
     EXPECT_EQ(std::u16string(ui::FindSubstituteFont(context_, u"DejaVu Serif")), u"Times");
 
-    // The first device font is every unlisted face's: the row leaves the table.
+    // The first device font is every unlisted face's, but a face the table
+    // named keeps its pair with it: the table says what the row shows.
     SelectRow(page, kFaceList, 0);
     EXPECT_EQ(ui_.cursel(Control(page, kDeviceList)), 1);
     SelectRow(page, kDeviceList, 0);
     EXPECT_EQ(Rows(page)[0], Row(u"Arial", u"Courier"));
-    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"DejaVu Serif+Times"}));
-
-    // Every face on the first device font makes an empty table, not the
-    // printer's default one.
-    SelectRow(page, kFaceList, 3);
-    SelectRow(page, kDeviceList, 0);
-    EXPECT_EQ(Table(), std::vector<std::u16string>{});
+    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Courier", u"DejaVu Serif+Times", u"Times New Roman+Times",
+                                                u"Courier New+Courier"}));
     EXPECT_EQ(std::u16string(ui::FindSubstituteFont(context_, u"Arial")), u"Courier");
+
+    // A face the table does not name needs no pair for the first device font.
+    SelectRow(page, kFaceList, 1);
+    SelectRow(page, kDeviceList, 0);
+    EXPECT_EQ(Table(), (std::vector<std::u16string>{u"Arial+Courier", u"DejaVu Serif+Times", u"Times New Roman+Times",
+                                                u"Courier New+Courier"}));
 
     // The default button brings the printer's table back, rows included.
     Click(page, 2386);
@@ -197,7 +204,7 @@ TEST_F(FontSubstPageTest, TheAppliedTableGoesWithThePrintedJob)
     ASSERT_TRUE(ui::StoreFontListsIfChanged(printer_, context_));
 
     const std::string job = Print(1);
-    EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"DejaVu Serif+Times\" \r\n"), std::string::npos)
+    EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"Arial+Courier/DejaVu Serif+Times/Times New Roman+Times/Courier New+Courier\" \r\n"), std::string::npos)
         << job.substr(0, 800);
 }
 

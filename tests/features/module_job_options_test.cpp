@@ -618,10 +618,10 @@ TEST_F(JobOptionPageTest, TheTrayNameEditsAndTheFitCheckBoxOfTheDevicePages)
 {
     HWND post = OpenSheetPage(1015);
     ASSERT_NE(post, nullptr);
+    ui_.setFocus(Control(post, 2193));
+    EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 1u);
     ui_.setFocus(Control(post, 2197));
     EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 3u);
-    ui_.setFocus(Control(post, 2209));
-    EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 9u);
     ui_.setFocus(Control(Frame(post), IDOK));
     EXPECT_EQ(GetItemOption(context_, wdmPrintPostTrayNo), 0u);
     ClosePage(post);

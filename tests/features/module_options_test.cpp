@@ -118,19 +118,19 @@ TEST_F(OptionsPageTest, TheRuleTableSwitchesOptionsOnAndOff)
 TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
 {
     SetItemOption(context_, rdm1StepOptionNum, 0);
-    SetItemValue(context_, TrayItem(rdmTrayField0, 2), 1);
+    SetItemValue(context_, TrayItem(rdmTrayField0, 1), 1);
     HWND page = OpenSheetPage(ui::kOptionsPage);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(TrayRows(page), (std::vector<std::uint32_t>{kTray1}));
-    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 1)), 1u);
-    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 2)), 0u);  // not offered: not installed
+    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 0)), 1u);
+    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 1)), 0u);  // not offered: not installed
 
     ClickOption(page, 144);
     EXPECT_EQ(Get(rdm1StepOptionNum), 2u);
     EXPECT_EQ(Get(rdmSourceOptionType1Step), 1u);
     EXPECT_EQ(TrayRows(page), (std::vector<std::uint32_t>{kTray1, kTray2, kTray3}));
+    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 1)), 1u);
     EXPECT_EQ(Get(TrayItem(rdmTrayField0, 2)), 1u);
-    EXPECT_EQ(Get(TrayItem(rdmTrayField0, 3)), 1u);
     EXPECT_TRUE(ApplyEnabled(page));
     // Built again, the list keeps its four columns.
     EXPECT_GT(SendMessageW(Control(page, ui::kTrayView), LVM_GETCOLUMNWIDTH, 3, 0), 0);
@@ -143,8 +143,8 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
     EXPECT_EQ(Get(rdm1StepOptionNum), 2u);
     EnableWindow(options, TRUE);
 
-    SetItemValue(context_, TrayItem(rdmTray1Paper, 2), 1);  // Letter
-    SetItemValue(context_, TrayItem(rdmTrayOrient0, 2), 1);
+    SetItemValue(context_, TrayItem(rdmTray1Paper, 1), 1);  // Letter
+    SetItemValue(context_, TrayItem(rdmTrayOrient0, 1), 1);
     ClearChanged(page);
     ClickTray(page, 1);
     EXPECT_EQ(Get(1546), kTray2);
@@ -152,16 +152,16 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
     EXPECT_EQ(ui_.checked(Control(page, 2175)), BST_CHECKED);
     EXPECT_FALSE(ApplyEnabled(page));
 
-    const std::uint32_t tray1Paper = Get(TrayItem(rdmTray1Paper, 1));
+    const std::uint32_t tray1Paper = Get(TrayItem(rdmTray1Paper, 0));
     Select(page, 2168, u"A5");
     Select(page, 2170, u"Glossy paper");
     Click(page, 2173);
     Click(page, 2551);
-    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 2)), kPaperA5);
-    EXPECT_EQ(Get(TrayItem(rdmTray1Media, 2)), kGlossyMedia);
-    EXPECT_EQ(Get(TrayItem(rdmTrayOrient0, 2)), 0u);
-    EXPECT_EQ(Get(TrayItem(rdmTrayLock0, 2)), 1u);
-    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 1)), tray1Paper);
+    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 1)), kPaperA5);
+    EXPECT_EQ(Get(TrayItem(rdmTray1Media, 1)), kGlossyMedia);
+    EXPECT_EQ(Get(TrayItem(rdmTrayOrient0, 1)), 0u);
+    EXPECT_EQ(Get(TrayItem(rdmTrayLock0, 1)), 1u);
+    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 0)), tray1Paper);
     EXPECT_TRUE(ApplyEnabled(page));
 
     // The tray's row shows what it holds.
@@ -186,11 +186,11 @@ TEST_F(OptionsPageTest, TheTrayListFollowsTheOptionsAndStoresEachTraysSettings)
                   DriverContext* other = CreateDriverContext(printer, printer, nullptr, kCallerPropertySheet);
                   if (other == nullptr) return 2;
                   const bool seen = GetItemValue(other, rdm1StepOptionNum) == 2 &&
-                                    GetItemValue(other, TrayItem(rdmTray1Paper, 2)) == kPaperA5 &&
-                                    GetItemValue(other, TrayItem(rdmTray1Media, 2)) == kGlossyMedia &&
-                                    GetItemValue(other, TrayItem(rdmTrayOrient0, 2)) == 0 &&
-                                    GetItemValue(other, TrayItem(rdmTrayLock0, 2)) == 1 &&
-                                    GetItemValue(other, TrayItem(rdmTrayField0, 3)) == 1;
+                                    GetItemValue(other, TrayItem(rdmTray1Paper, 1)) == kPaperA5 &&
+                                    GetItemValue(other, TrayItem(rdmTray1Media, 1)) == kGlossyMedia &&
+                                    GetItemValue(other, TrayItem(rdmTrayOrient0, 1)) == 0 &&
+                                    GetItemValue(other, TrayItem(rdmTrayLock0, 1)) == 1 &&
+                                    GetItemValue(other, TrayItem(rdmTrayField0, 2)) == 1;
                   ReleaseDriverContext(other, kReleaseDestroy);
                   ClosePrinter(printer);
                   return seen ? 0 : 3;
@@ -227,7 +227,7 @@ TEST_F(OptionsPageTest, ExclusiveOptionsAreRoundChoicesAndUnreportedTraysShowThe
     }
     EXPECT_EQ(ui_.curselData(Control(page, 2168)), 9u);  // A4
     EXPECT_NE(ui_.curselData(Control(page, 2170)), 0u);
-    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 1)), 9u);
+    EXPECT_EQ(Get(TrayItem(rdmTray1Paper, 0)), 9u);
     ClosePage(page);
 }
 
@@ -237,7 +237,7 @@ TEST_F(OptionsPageTest, DefaultTakesEveryInstallableOptionOut)
 {
     SetItemOption(context_, rdm1StepOptionNum, 0);
     SetItemOption(context_, rdmSourceOptionTypeMulti, 1);
-    SetItemValue(context_, TrayItem(rdmTrayOrient0, 1), 1);
+    SetItemValue(context_, TrayItem(rdmTrayOrient0, 0), 1);
     HWND page = OpenSheetPage(ui::kOptionsPage);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(ui_.checked(Control(page, 2175)), BST_CHECKED);

@@ -181,6 +181,12 @@ def tasks(w):
         "locked_print_cancelled": [
             document(), tab(BASIC), choose(2041, w["locked"]), close("Cancel"), close("OK"), print_job(),
         ],
+        "locked_print_kept_asks_for_its_password_at_ok": [
+            document(), tab(BASIC), choose(2041, w["locked"]), type_text(2241, "User 7"), type_text(2245, "4711"),
+            close("OK"), type_text(2527, "4711"), close("OK"), close("OK"), document(), tab(BASIC), close("OK"),
+            type_text(2241, "User 7"), type_text(2245, "4711"), close("OK"), type_text(2527, "4711"), close("OK"),
+            print_job(),
+        ],
         "copy_guard_text_by_enter": [
             document(), tab(LAYOUT), click(2088), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
             close("Cancel"),

@@ -1,5 +1,7 @@
 #include "person_explorer.h"
 
+#include "support/choice_census.h"
+
 #include "common/core/context.h"
 #include "common/core/item_ids.h"
 #include "common/core/store.h"
@@ -366,6 +368,21 @@ void Explorer::PrintHandedBack()
     const std::vector<std::string> missing =
         MissingJobCommands(*reinterpret_cast<const DEVMODEW*>(devmode.data()), listing);
     if (!missing.empty()) Broken(6, "the job lacks what the DEVMODE holds: " + Joined(missing));
+    // A choice the census counts, held otherwise than in the printer's own
+    // DEVMODE, makes another job than that DEVMODE's.
+    if (!handedBack_.empty()) {
+        const std::vector<std::uint8_t> own = PrinterDevmode();
+        if (const std::vector<std::string> made = ChoicesMadeIn(devmode, own); !made.empty()) {
+            options.devmode = own;
+            const host::JobReport ownReport = host::PrintJob(options, {page});
+            std::ifstream ownFile(job, std::ios::binary);
+            const std::vector<std::uint8_t> ownBytes((std::istreambuf_iterator<char>(ownFile)),
+                                                     std::istreambuf_iterator<char>());
+            if (ownReport.completed && test::census::WithoutClock(dump::DecodeJobStream(ownBytes).listing) ==
+                                            test::census::WithoutClock(listing))
+                Broken(6, "the job carries none of the choices made: " + Joined(made));
+        }
+    }
     // A job held back for the person's password or ID carries them.
     if (listing.find("HOLDTYPE=PRIVATE") != std::string::npos && listing.find("JOBPASSWORD") == std::string::npos)
         Broken(6, "a locked print without its password");
@@ -463,6 +480,14 @@ void Explorer::Step()
     if (verifying_) {
         VerifyShownAtOk(*front);
         return;
+    }
+    // Rule 5: what a dialog's OK or the sheet's Apply stored at once is the
+    // sheet's from then on; a Cancel later keeps the files as they were
+    // once the person was back on the sheet, not every file for the rest
+    // of the sheet.
+    if (storedAtOnce_ && front->window == outerSheet_) {
+        storedAtOpening_ = ReadStoredFiles();
+        storedAtOnce_ = false;
     }
     stepBoxes_ = ui_.messageBoxLog().size();
     if (input_.empty() || loopSteps_ > kMostActions) {

@@ -185,8 +185,8 @@ private:
     StoredFiles storedAtOpening_;   // the machine's files when the sheet came up
     StoredFiles storedBeforeSheet_;  // the machine's files before the person opened the sheet
     bool changedForPrintType_ = false;  // a message of this action said the settings were changed
-    bool storedAtOnce_ = false;
-    std::size_t storesAtOnce_ = 0;  // the times a dialog stored at once, in this input     // a dialog's OK or the sheet's Apply during the sheet
+    bool storedAtOnce_ = false;     // a dialog's OK or the sheet's Apply stored since the person was last on the sheet
+    std::size_t storesAtOnce_ = 0;  // the times a dialog stored at once, in this input
 };
 
 }  // namespace vexl::fuzz::person

@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler.h"
+#include "support/choice_census.h"
 #include "support/layout_check.h"
 #include "support/model_context.h"
 
@@ -573,6 +574,35 @@ std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::
         if (listing.find(copies) == std::string::npos) missing.push_back("dmCopies: " + copies);
     }
     return missing;
+}
+
+std::vector<std::string> ChoicesMadeIn(const std::vector<std::uint8_t>& devmode,
+                                       const std::vector<std::uint8_t>& unchanged)
+{
+    static const std::vector<std::pair<std::string, std::uint16_t>> items = [] {
+        std::vector<std::pair<std::string, std::uint16_t>> out;
+        std::set<std::string> seen;
+        for (const test::census::Choice& choice : test::census::DocumentSheetChoices()) {
+            // A preset is a stored set of the other choices: those are counted themselves.
+            if (choice.item == "rdmPresetNo") continue;
+            if (test::census::FindException(choice.item) != nullptr || !seen.insert(choice.item).second) continue;
+            const SymbolEntry* symbol = FindSymbolByName(("KSD_" + choice.item).c_str());
+            if (symbol != nullptr && symbol->itemId != 0) out.emplace_back(choice.item, symbol->itemId);
+        }
+        return out;
+    }();
+    const auto valuesOf = [](const std::vector<std::uint8_t>& bytes, test::ModelContext& model) {
+        std::memcpy(model.bytes(), bytes.data(), std::min<std::size_t>(bytes.size(), kSettingsStoreSize));
+    };
+    test::ModelContext chosen, printer;
+    valuesOf(devmode, chosen);
+    valuesOf(unchanged, printer);
+    std::vector<std::string> made;
+    for (const auto& [name, id] : items) {
+        const std::uint32_t value = GetItemValue(chosen.get(), id);
+        if (value != GetItemValue(printer.get(), id)) made.push_back(name + " " + std::to_string(value));
+    }
+    return made;
 }
 
 // ---- the language -------------------------------------------------------------------------

@@ -15,11 +15,14 @@
 //     in front at OK as it was then.
 //  5. Cancel keeps: a dialog ended by Cancel, Esc or its close box leaves
 //     the page under it as it was before it opened; a sheet's Cancel leaves
-//     every stored file as it was, but those a dialog stores at once by its
-//     own OK.
+//     every stored file as it was when the sheet came up, or, after a
+//     dialog's OK or the sheet's Apply stored at once, as it was when the
+//     person was back on the sheet.
 //  6. What is handed back prints as it reads: the job printed with a
-//     handed-back DEVMODE decodes cleanly, and a print type that holds a
-//     job back for an ID or a password carries them.
+//     handed-back DEVMODE decodes cleanly, a print type that holds a
+//     job back for an ID or a password carries them, and a choice the
+//     choice census counts is in the job: a DEVMODE that holds such a
+//     choice otherwise than the printer's own prints another job.
 //  7. A preset named is the preset held: choosing again the preset a preset
 //     choice shows changes nothing the page shows.
 //  8. The page looks right in every state reached: the layout check holds
@@ -140,6 +143,12 @@ std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFil
 // whose value has a job command in the package's description, that
 // command, as the decoded job's listing would show it.
 std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing);
+// The choices of the document sheet's census (its controls' settings, but
+// those the census tables as not the printer's matter or awaiting their
+// commands) that the DEVMODE holds otherwise than `unchanged`: each of them
+// changes the job, so a job that equals the unchanged DEVMODE's lacks them.
+std::vector<std::string> ChoicesMadeIn(const std::vector<std::uint8_t>& devmode,
+                                       const std::vector<std::uint8_t>& unchanged);
 
 // ---- the language -------------------------------------------------------------------------
 

@@ -463,40 +463,47 @@ TEST_F(CommandGroups, PackageJobCarriesTheJobSettings)
 }
 
 // Text a person typed or a file gave is never let out to break or extend a
-// PJL line: a text with a double quote or a control character is left out
-// whole, and what stands around it stays intact.
+// PJL line: in a name a double quote stands as an apostrophe and a control
+// byte as a blank; a password holding one is left out whole. What stands
+// around them stays intact.
 TEST_F(CommandGroups, TypedTextNeverBreaksOrExtendsACommand)
 {
     struct Case {
         const char16_t* text;
-        const char* line;  // the STAMPTEXT line, nullptr: none
+        const char* stampLine;     // the STAMPTEXT line
+        const char16_t* password;
+        const char* passwordLine;  // the JOBPASSWORD line, nullptr: none
     };
     const Case cases[] = {
-        {u"Draft copy", "@PJL SET STAMPTEXT = \"Draft copy\" \r\n"},
-        {u"say \"hi\" now", nullptr},
-        {u"one\r\n@PJL SET COPIES=99", nullptr},
-        {u"esc\x1b%-12345X", nullptr},
+        {u"Draft copy", "@PJL SET STAMPTEXT = \"Draft copy\" \r\n", u"1234", "@PJL SET JOBPASSWORD = 1234 \r\n"},
+        {u"say \"hi\" now", "@PJL SET STAMPTEXT = \"say 'hi' now\" \r\n", u"12\"4", nullptr},
+        {u"one\r\n@PJL SET COPIES=99", "@PJL SET STAMPTEXT = \"one  @PJL SET COPIES=99\" \r\n", u"1\r\n2", nullptr},
+        {u"esc\x1b%-12345X", "@PJL SET STAMPTEXT = \"esc %-12345X\" \r\n", u"\x1b" u"12", nullptr},
     };
     Open();
     Set(rdmFuncSelectWaterMark, 1);
+    Set(rdmPrnMethod, 1);
     for (const Case& c : cases) {
         SetItemString(context_, FindItem(context_, wdmWmChar), c.text);
+        SetItemString(context_, FindItem(context_, rdmJOBPassword), c.password);
         SetFontTable({{u"Arial", u"Helvetica"}, {u"Bad\"Face", u"Times"}});
         const std::string job = Group(model::kJobStart);
-        if (c.line != nullptr) {
-            EXPECT_NE(job.find(c.line), std::string::npos) << job;
+        EXPECT_NE(job.find(c.stampLine), std::string::npos) << job;
+        if (c.passwordLine != nullptr) {
+            EXPECT_NE(job.find(c.passwordLine), std::string::npos) << job;
         } else {
-            EXPECT_EQ(job.find("STAMPTEXT"), std::string::npos) << job;
+            EXPECT_EQ(job.find("JOBPASSWORD"), std::string::npos) << job;
         }
-        EXPECT_EQ(job.find("COPIES=99"), std::string::npos) << job;
+        EXPECT_EQ(job.find("\n@PJL SET COPIES=99"), std::string::npos) << job;
         EXPECT_EQ(job.find('\x1b', 1), std::string::npos) << job;
         // The stamp's own numbers still go out, and the substitution list
-        // keeps its well-formed pairs.
+        // keeps every pair.
         EXPECT_NE(job.find("@PJL SET STAMP=ON\r\n"), std::string::npos);
         EXPECT_NE(job.find("@PJL SET STAMPANGLE=45\r\n@PJL SET STAMPFONTSIZE=72\r\n@PJL SET STAMPDENSITY=50\r\n"),
                   std::string::npos)
             << job;
-        EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"Arial+Helvetica\" \r\n"), std::string::npos) << job;
+        EXPECT_NE(job.find("@PJL SET SUBFONTTABLE = \"Arial+Helvetica/Bad'Face+Times\" \r\n"), std::string::npos)
+            << job;
     }
 }
 

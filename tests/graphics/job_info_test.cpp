@@ -309,9 +309,10 @@ TEST_F(JobInfoTest, NothingIsReadWithoutAConnection)
 
 TEST_F(JobInfoTest, ThePaperFitRecordsWhatItFindsAndTheSortFollowsCollation)
 {
-    // The package's model has no paper in its mode list, so neither fit
-    // changes the output paper: the region fit clears its mark, the mode fit
-    // records the values it found.
+    // Without the A4 fit choice the region fit clears its mark and leaves the
+    // output paper; the mode fit records the values it found and, the
+    // document's A4 being in the model's paper mode list, prints on the
+    // region's standard paper.
     struct FitCase {
         const char* name;
         std::uint32_t frontFunc;
@@ -322,14 +323,15 @@ TEST_F(JobInfoTest, ThePaperFitRecordsWhatItFindsAndTheSortFollowsCollation)
         std::uint32_t sort;        // rdmFuncSelectSort after
         std::uint32_t regionMark;  // from 1 before
         std::uint32_t modeMark;    // from 7 before
+        std::uint32_t outAfter;    // rdmOutPaperSize after
     } cases[] = {
-        {"no collate field", 0, 9, false, 1, 1, 0, 1, 7},
-        {"collate 1", 0, 9, true, 1, 0, 1, 1, 7},
-        {"collate 0 leaves the sort", 0, 9, true, 0, 1, 1, 1, 7},
-        {"region fit without need", 0x8, 1025, true, 0, 0, 0, 0, 7},
-        {"region fit of a plain paper", 0x8, 9, true, 0, 0, 0, 1, 7},
-        {"mode fit", 0x20, 1026, true, 0, 0, 0, 1, 1},
-        {"mode fit of a plain paper", 0x20, 9, true, 0, 0, 0, 1, 7},
+        {"no collate field", 0, 9, false, 1, 1, 0, 1, 7, 9},
+        {"collate 1", 0, 9, true, 1, 0, 1, 1, 7, 9},
+        {"collate 0 leaves the sort", 0, 9, true, 0, 1, 1, 1, 7, 9},
+        {"region fit without need", 0x8, 1025, true, 0, 0, 0, 0, 7, 1025},
+        {"region fit of a plain paper", 0x8, 9, true, 0, 0, 0, 1, 7, 9},
+        {"mode fit", 0x20, 1026, true, 0, 0, 0, 1, 1, 9},
+        {"mode fit of a plain paper", 0x20, 9, true, 0, 0, 0, 1, 7, 9},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +357,7 @@ TEST_F(JobInfoTest, ThePaperFitRecordsWhatItFindsAndTheSortFollowsCollation)
             EXPECT_EQ(record[kModeFitRecord + 2], 0u);
             EXPECT_EQ(record[kModeFitRecord + 3], 3u);
         }
-        EXPECT_EQ(GetItemValue(context, rdmOutPaperSize), c.outPaper);
+        EXPECT_EQ(GetItemValue(context, rdmOutPaperSize), c.outAfter);
         ReleaseDriverContext(context, kReleaseDestroy);
     }
 }

@@ -254,7 +254,7 @@ TEST_F(Capabilities, PapersOfThePaperEntryAndOfOtherItems)
     EXPECT_EQ(PaperIds(), (Ids{9, 256, 385}));
     EXPECT_EQ(PaperIds(rdmOutPaperSize), (Ids{9, 1}));
     EXPECT_EQ(List<std::int32_t>([&](std::int32_t* out) { return ListPickOneValues(context(), out, rdmNUPPOSTKind); }),
-              (Values{2, 4}));
+              (Values{1, 2}));
     EXPECT_EQ(ListItemOptionValues(context(), nullptr, rdmNUPPOSTKind), 2);
 }
 

@@ -227,13 +227,13 @@ TEST_F(JudgeValues, ValuesOfJudgesOverTheSettings)
 TEST_F(JudgeValues, ASettingIsReadAsItIsAtEachEvaluation)
 {
     test::FixtureNames names = SmallNames();
-    names.symbols["KSD_NUP"] = {rdmNUPType, 540};  // stored 1 and 2 swap their options in landscape
+    names.symbols["KSD_NUP"] = {rdmNUPType, 540};  // stored 37 reads as an option of its own in landscape
     names.symbols["KSD_BACK"] = {rdmFuncSelectBack, 541};  // a bit item
     names.symbols["KSD_Z"] = {rdmCopyProtectAngle, 542};  // item 528: 16 + 2 * 256
     static constexpr const char* judges[] = {
         "KSD_A == 2",
-        "KSD_NUP == 13848",
-        "KSD_NUP == 13849",
+        "KSD_NUP == 14405",
+        "KSD_NUP == 14406",
         "KSD_BACK == 1",
         "(KSD_A == 2) && (KSD_Z == 7) && (KSD_A != 3) && (KSD_Z != 8)",
     };
@@ -258,14 +258,15 @@ TEST_F(JudgeValues, ASettingIsReadAsItIsAtEachEvaluation)
     const Step steps[] = {
         {"the start", kItemA, 1, {0, 0, 0, 0, 0}},
         {"A set", kItemA, 2, {1, 0, 0, 0, 0}},
-        {"N-up stored 1", rdmNUPType, 1, {1, 1, 0, 0, 0}},
+        {"N-up stored 37", rdmNUPType, 37, {1, 1, 0, 0, 0}},
         {"landscape", dmOrientation, kLandscape, {1, 0, 1, 0, 0}},
-        {"N-up stored 2", rdmNUPType, 2, {1, 1, 0, 0, 0}},
-        {"portrait again", dmOrientation, kPortrait, {1, 0, 1, 0, 0}},
-        {"the bit set", rdmFuncSelectBack, 1, {1, 0, 1, 1, 0}},
-        {"Z set", rdmCopyProtectAngle, 7, {1, 0, 1, 1, 1}},
-        {"A changed", kItemA, 3, {0, 0, 1, 1, 0}},
-        {"the bit cleared", rdmFuncSelectBack, 0, {0, 0, 1, 0, 0}},
+        {"N-up stored 34", rdmNUPType, 34, {1, 0, 0, 0, 0}},
+        {"N-up stored 37 again", rdmNUPType, 37, {1, 0, 1, 0, 0}},
+        {"portrait again", dmOrientation, kPortrait, {1, 1, 0, 0, 0}},
+        {"the bit set", rdmFuncSelectBack, 1, {1, 1, 0, 1, 0}},
+        {"Z set", rdmCopyProtectAngle, 7, {1, 1, 0, 1, 1}},
+        {"A changed", kItemA, 3, {0, 1, 0, 1, 0}},
+        {"the bit cleared", rdmFuncSelectBack, 0, {0, 1, 0, 0, 0}},
     };
     SetItemValue(context(), rdmNUPType, 0);
     SetItemValue(context(), dmOrientation, kPortrait);

@@ -154,29 +154,26 @@ TEST_F(FinishingJudges, IdentifiersWithoutAComputationAnswerZero)
 TEST_F(FinishingJudges, FinishingIsLandscapeWhereNupOrDuplexTurnsThePage)
 {
     struct Case {
-        std::uint32_t nup, pages, duplex, duplexType, orientation;
+        std::uint32_t nup, nupType, duplex, duplexType, orientation;
         BOOL landscape;
     };
-    // Two, six and eight pages a sheet turn the sheet; four, nine and
-    // sixteen keep it.
     const Case cases[] = {
-        {0, 0, 0, 0, kPortrait, FALSE},   {0, 0, 0, 0, kLandscape, TRUE},
-        {1, 2, 0, 0, kPortrait, TRUE},    {1, 6, 0, 0, kLandscape, FALSE},
-        {1, 8, 0, 0, kPortrait, TRUE},    {0, 2, 0, 0, kPortrait, FALSE},  // off
-        {1, 4, 0, 0, kPortrait, FALSE},   {1, 16, 0, 0, kLandscape, TRUE},
-        {1, 4, 1, 17, kPortrait, TRUE},                                      // four pages leave it to the duplex rule
-        {1, 9, 1, 17, kLandscape, FALSE},                                    // so do nine
-        {1, 16, 1, 16, kPortrait, FALSE},                                    // duplex kind 16: the plain orientation
-        {1, 16, 1, 16, kLandscape, TRUE}, {0, 0, 0, 200, kPortrait, FALSE},  // duplex off
+        {0, 0, 0, 0, kPortrait, FALSE},      {0, 0, 0, 0, kLandscape, TRUE},   {1, 5, 0, 0, kPortrait, TRUE},
+        {1, 18, 0, 0, kLandscape, FALSE},    {0, 5, 0, 0, kPortrait, FALSE},    // N-up off: its kind does not count
+        {1, 0, 1, 17, kPortrait, TRUE},                                         // kind 0 leaves it to the duplex rule
+        {1, 19, 1, 17, kLandscape, FALSE},                                      // so does kind 19
+        {1, 19, 1, 16, kPortrait, FALSE},                                       // duplex kind 16: the plain orientation
+        {1, 19, 1, 16, kLandscape, TRUE},    {0, 0, 0, 200, kPortrait, FALSE},  // duplex off
+        {1, 0x8001, 0, 0, kLandscape, TRUE},                                    // poster kinds do not turn the page
     };
     for (const Case& c : cases) {
         Set(rdmFuncSelectNup, c.nup);
-        Set(rdmNUPPOSTKind, c.pages);
+        Set(rdmNUPType, c.nupType);
         Set(rdmFuncSelectDuplex, c.duplex);
         Set(rdmDuplexType, c.duplexType);
         Set(dmOrientation, c.orientation);
         EXPECT_EQ(IsFinishingLandscape(context()), c.landscape)
-            << c.nup << " " << c.pages << " " << c.duplex << " " << c.duplexType << " " << c.orientation;
+            << c.nup << " " << c.nupType << " " << c.duplex << " " << c.duplexType << " " << c.orientation;
         EXPECT_EQ(Judge(kPrintPaperOrient), static_cast<std::uint32_t>(c.landscape));
     }
     // Item access reads punch and staple values through the same rule.

@@ -151,7 +151,7 @@ TEST_F(PackageCapabilities, ResolutionsAndOptionValuesAsDeclared)
     // N-up, staple and media types as PickOne values.
     EXPECT_EQ(
         BothPasses<std::int32_t>([&](std::int32_t* out) { return ListPickOneValues(context_, out, rdmNUPPOSTKind); }),
-        (std::vector<std::int32_t>{2, 4, 6, 8, 9, 16}));
+        (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(
         BothPasses<std::int32_t>([&](std::int32_t* out) { return ListItemOptionValues(context_, out, rdmStapleType); }),
         (std::vector<std::int32_t>{1, 2, 3, 4}));

@@ -112,7 +112,10 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(substitution.deviceFontNames, (std::vector<std::string>{"Helvetica", "Times", "Courier"}));
 
     // Constraints.
-    EXPECT_EQ(state->judges.size(), 82u);
+    // The package's own, the six of the print types whose jobs carry names and passwords, and
+    // those of the choices whose lines wait for a value other than their default, and the N-up
+    // layouts' own.
+    EXPECT_EQ(state->judges.size(), 141u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -130,14 +133,14 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                     {kJudgeOperator, 5},
                                     {kJudgeOperator, kJudgeEndCode}}));
     EXPECT_EQ(FindJudgeByNumber(*state, 8)->code.size(), 16u);  // two named judges inlined: 7 + 7 + && + end
-    EXPECT_EQ(state->items.size(), 15u);
-    EXPECT_EQ(state->actions.size(), 70u);  // most of them open a dialog of the pages
+    EXPECT_EQ(state->items.size(), 16u);
+    EXPECT_EQ(state->actions.size(), 95u);  // most of them open a dialog of the pages
     EXPECT_EQ(state->actions[2].entries[0].kind, kActionPage);
     EXPECT_EQ(state->actions[0].entries[0].value, option_ids::BF_rdmDuplexType_1);  // the default of rdmDuplexType
-    EXPECT_EQ(state->transacts.size(), 64u);
+    EXPECT_EQ(state->transacts.size(), 65u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 120u);
+    ASSERT_EQ(state->exclusives.size(), 122u);
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });
@@ -177,16 +180,18 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    ASSERT_EQ(job.size(), 29u);
+    // 29, the eight of the print types' user ID, names, passwords and the user code, and the 40
+    // of the choices the job carries.
+    ASSERT_EQ(job.size(), 77u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[25].block);
-    EXPECT_EQ(job[25].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[25].block->elseList.empty());
+    ASSERT_TRUE(job[65].block);
+    EXPECT_EQ(job[65].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[65].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;

@@ -73,14 +73,14 @@ TEST_F(PjlOptions, ALockedTrayOffersItsLockedValueOnly)
 TEST_F(PjlOptions, TheNupLockKeepsNupOnAndItsKind)
 {
     const List all = Values(rdmNUPType);
-    ASSERT_EQ(all.size(), 15u);
+    ASSERT_EQ(all.size(), 16u);
     EXPECT_EQ(all.back(), 0u);
     const List withoutOff = Values(rdmNUPType, TRUE);
     EXPECT_EQ(withoutOff, List(all.begin(), all.end() - 1));
 
     Set(rdmLock000InfoBitNupKind, 1);
-    Set(wdmLock003Info, 4);  // four pages per sheet: its four orders
-    EXPECT_EQ(Values(rdmNUPType), (List{0, 1, 2, 3}));
+    Set(wdmLock003Info, 2);
+    EXPECT_EQ(Values(rdmNUPType), (List{33, 37, 34, 38}));
     Set(rdmLock000InfoBitNupKindAll, 1);
     EXPECT_EQ(Values(rdmNUPType), withoutOff);
 }

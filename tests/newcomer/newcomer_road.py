@@ -233,6 +233,68 @@ class NewcomerRoad(unittest.TestCase):
                 printed = run(VEXL_PRINT, "print", shared, "1", "vector")
                 self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
 
+    def test_the_commands_of_a_machine_take_turns_with_its_setup(self):
+        busy = os.path.join(self.folder, "busy")
+        self.assertEqual(run(VEXL_PRINT, "setup", busy).returncode, 0)
+        commands = [["capabilities", busy], ["print", busy, "1", "vector"]]
+        for round in range(3):
+            for command in commands:
+                with self.subTest(round=round, command=command[0]):
+                    setup = subprocess.Popen([VEXL_PRINT, "setup", busy], stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, text=True)
+                    other = subprocess.Popen([VEXL_PRINT] + command, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, text=True)
+                    other_out, other_err = other.communicate(timeout=200)
+                    setup_out, setup_err = setup.communicate(timeout=200)
+                    self.assertEqual(setup.returncode, 0, setup_err)
+                    self.assertEqual(other.returncode, 0, other_out + other_err)
+                    self.assertNotIn("vexl-print:", other_err)
+
+    def test_one_job_id_is_one_job(self):
+        busy = os.path.join(self.folder, "jobs")
+        self.assertEqual(run(VEXL_PRINT, "setup", busy).returncode, 0)
+        job = os.path.join(busy, "C", "standin", "spool", "job-5.bin")
+        for round in range(3):
+            with self.subTest(round=round):
+                prints = [subprocess.Popen([VEXL_PRINT, "print", busy, "5", "raster"], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True) for _ in range(2)]
+                results = [(p, *p.communicate(timeout=300)) for p in prints]
+                done = [r for r in results if r[0].returncode == 0]
+                refused = [r for r in results if r[0].returncode != 0]
+                self.assertGreaterEqual(len(done), 1, [r[2] for r in results])
+                for _, _, err in refused:
+                    self.assertIn("being printed by another print", err)
+                    self.assertEqual(len(err.strip().splitlines()), 1, err)
+                checked = run(VEXL_DUMP, "--summary", job)
+                self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+                self.assertFalse(os.path.exists(job + ".part"))
+
+        # A print of the id cut short keeps the earlier job and leaves nothing aside.
+        earlier = read(job, "rb")
+        for delay in (0.05, 0.3, 0.8):
+            with self.subTest(delay=delay):
+                cut = subprocess.Popen([VEXL_PRINT, "print", busy, "5", "vector"], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+                try:
+                    cut.wait(timeout=delay)
+                except subprocess.TimeoutExpired:
+                    cut.send_signal(2)
+                    cut.wait(timeout=60)
+                now = read(job, "rb")
+                # The signal may come just after the new job took its name: then the job is the new
+                # one, whole; otherwise it is the earlier one, untouched.
+                self.assertTrue(now == earlier or len(now) > 0, "the earlier job was lost")
+                self.assertEqual(run(VEXL_DUMP, "--summary", job).returncode, 0)
+                self.assertFalse(os.path.exists(job + ".part"))
+                earlier = now
+
+    def test_capabilities_without_the_interface_library_say_so(self):
+        broken = os.path.join(self.folder, "no-interface")
+        self.assertEqual(run(VEXL_PRINT, "setup", broken).returncode, 0)
+        os.remove(os.path.join(broken, "C", "WINDOWS", "system32", "spool", "drivers", "w32x86", "3",
+                               "TZ16E130.DLL"))
+        self.refused(run(VEXL_PRINT, "capabilities", broken), ["answered no capabilities"], code=3)
+
     def test_setup_makes_a_german_machine_whose_printer_is_a_german_install(self):
         german = os.path.join(self.folder, "german")
         setup = run(VEXL_PRINT, "setup", german, "--language", "gm")
@@ -375,9 +437,13 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn("mode: raster", banded.stdout)
         self.assertIn(b"@PJL SET PAPER=A5", read(banded.stdout.splitlines()[0], "rb"))
 
-        # A DEVMODE file the program wrote is replaced without asking.
+        # A DEVMODE file the program wrote is replaced without asking, and
+        # the sheet starts from the settings it holds, not the printer's.
         again = run(VEXL_SHEET, self.machine, "--sheet", session, chosen, "page", "1002", "ok")
         self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertIn("starts from the DEVMODE of " + chosen, again.stdout)
+        self.assertIn("paper 11", again.stdout)
+        self.assertIn("copies 3", again.stdout)
 
         # Cancel writes no DEVMODE file.
         cancelled = os.path.join(self.folder, "cancelled.devmode")
@@ -444,12 +510,32 @@ class NewcomerRoad(unittest.TestCase):
         self.assertIn("dialog-ok or dialog-cancel", result.stderr)
         self.assertFalse(os.path.exists(out))
         self.assertEqual(read(settings), stored)
+        # A dialog that refuses its OK says why in a message box: its text
+        # follows the box's picture.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Proof print",
+                     "dialog-ok", "ok")
+        self.assertIn('page-1002-box-1.png\n  message box "VEXL Demo": Enter a user ID', result.stdout)
+        self.assertFalse(os.path.exists(out))
         # Answered with what the print type needs (a proof print is filed
         # under the user ID), the choice holds and the sheet closes with OK.
         result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Proof print",
                      "type", "2241", "ann77", "dialog-ok", "ok")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.isfile(out))
+        # The readme's locked print: the print type's OK asks to confirm the
+        # password, that dialog takes the actions after it, and the job
+        # printed with the DEVMODE is held under the user ID and password.
+        result = run(VEXL_SHEET, machine, "--sheet", session, out, "page", "1002", "select", "2041", "Locked print",
+                     "type", "2241", "ann77", "type", "2245", "4711", "dialog-ok", "type", "2527", "4711", "dialog-ok",
+                     "ok")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        printed = run(VEXL_PRINT, "print", machine, "7", "vector", out)
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        listing = run(VEXL_DUMP, os.path.join(machine, "C", "standin", "spool", "job-7.bin"))
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        for line in ("@PJL SET HOLDTYPE=PRIVATE\\r\\n", "@PJL SET JOBPASSWORD = 4711 \\r\\n",
+                     "@PJL SET USERID = \\\"ann77\\\" \\r\\n"):
+            self.assertIn(line, listing.stdout)
         # The device sheet closes with OK after choices too.
         device = run(VEXL_SHEET, machine, "--device-sheet", session, "page", "1011", "select", "2164", "Paper tray 2",
                      "ok")

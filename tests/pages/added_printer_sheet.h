@@ -85,7 +85,8 @@ protected:
     // would read: folding is the finishing that small paper cannot take, so
     // choosing small paper with folding on asks "Use A4 instead?" (the
     // package's own model staples and punches in no way, so nothing reaches
-    // that alert there). Call it before the printer is added.
+    // that alert there), with a folding unit built in. Call it before the
+    // printer is added.
     void UseFoldingAsTheFinishing()
     {
         std::ifstream in(kPackageFolder / "TZ16E1MD.VXD", std::ios::binary);
@@ -98,6 +99,9 @@ protected:
         replace("*Judge 6=Finishing: StapleOn || PunchOn", "*Judge 6=Finishing: KSD_rdmFuncSelectFold == 1");
         replace("*Action 2=FinishingOff: { {KSD_rdmFuncSelectStaple 0} {KSD_rdmFuncSelectPunch 0} }",
                 "*Action 2=FinishingOff: { {KSD_rdmFuncSelectFold 0} }");
+        // Its folding unit is built in: fold and its types are offered.
+        replace("{KSD_rdmFuncSelectFold NoFoldingUnit NoFoldingUnit ", "{KSD_rdmFuncSelectFold NULL NULL ");
+        replace("{KSD_rdmFoldType FoldOff NoFoldingUnit ", "{KSD_rdmFoldType FoldOff NULL ");
         machine::WriteFile(kDescriptionFile, text);
     }
 

@@ -276,7 +276,7 @@ const std::map<std::string, std::set<std::u16string>> kSheetOnly = {
     {"rdmExtOutputDirection", {}},  {"rdmExtOutputReversal", {}},  {"rdmExtOutputOrderly", {}},
     {"rdmExtOutputEMFSpool", {}},   {"rdmExtPrintArea", {}},       {"rdmPrintMacro", {}},
     {"rdmUseUserMacro", {}},        {"rdmUserPrintMacro", {}},     {"rdmTonerSaveDensityType", {}},
-    {"rdmCopyProtectColor", {}},    {"rdmNUPType", {}},            {"rdmWmID", {}},
+    {"rdmCopyProtectColor", {}},    {"rdmWmID", {}},
     {"wdmPunchType", {}},           {"rdmPrnMethod", {u"Locked print"}},
 };
 

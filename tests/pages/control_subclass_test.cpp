@@ -95,10 +95,10 @@ protected:
     HWND dialog_ = nullptr;
 };
 
-TEST(NumericChar, DigitsBackspaceAndTheDecimalSeparatorOnly)
+TEST(NumericChar, DigitsBackspaceSeparatorsAndASignAreShownAsTyped)
 {
-    for (WCHAR c : std::u16string(u"0123456789\b.")) EXPECT_TRUE(IsNumericChar(nullptr, c)) << int(c);
-    for (WCHAR c : std::u16string(u"-+ ae,")) EXPECT_FALSE(IsNumericChar(nullptr, c)) << int(c);
+    for (WCHAR c : std::u16string(u"0123456789\b.,-")) EXPECT_TRUE(IsNumericChar(nullptr, c)) << int(c);
+    for (WCHAR c : std::u16string(u"+ ae")) EXPECT_FALSE(IsNumericChar(nullptr, c)) << int(c);
 }
 
 TEST_F(ControlSubclass, HotSpotsFollowTheirConditionsShiftsAndRightEdge)

@@ -94,7 +94,7 @@ TEST_F(EditControlsTest, FixedPointNumbersCutExtraDecimalsAndSaturate)
     }
 }
 
-TEST_F(EditControlsTest, ANumberEditStoresWhatIsTypedAndRewritesAnEmptyTextOnceItLostTheFocus)
+TEST_F(EditControlsTest, ANumberEditStoresWhatIsTypedAndShowsItsNumberForAnEmptyText)
 {
     PageItem& edit = AddControl(63, 2100, dmCopies, u"EDIT");
     Set(dmCopies, 5);
@@ -105,12 +105,20 @@ TEST_F(EditControlsTest, ANumberEditStoresWhatIsTypedAndRewritesAnEmptyTextOnceI
     SetText(edit, u"12");
     EXPECT_EQ(Notify(edit, EN_CHANGE), 1);
     EXPECT_EQ(Get(dmCopies), 12u);
-    // Emptying the edit stores 0 at once; the text comes back from the setting at the next refresh.
+    // An empty edit is no number: nothing is stored, and the text comes
+    // back from the setting at the next refresh.
     SetText(edit, u"");
     Notify(edit, EN_CHANGE);
-    EXPECT_EQ(Get(dmCopies), 0u);
+    EXPECT_EQ(Get(dmCopies), 12u);
     RefreshNumberEdit(context(), &page_, &edit);
-    EXPECT_EQ(Text(edit), u"0");
+    EXPECT_EQ(Text(edit), u"12");
+    // A number written otherwise than the edit writes numbers is not read:
+    // a decimal in a whole number, the separator of the other kind, two signs.
+    for (const char16_t* written : {u"2.5", u"1,5", u"--3", u"1.5.0"}) {
+        SetText(edit, written);
+        Notify(edit, EN_CHANGE);
+        EXPECT_EQ(Get(dmCopies), 12u) << std::string(written, written + std::char_traits<char16_t>::length(written));
+    }
     // A text beyond 32 bits is brought to the end of the record's range.
     SetText(edit, u"99999999999");
     Notify(edit, EN_CHANGE);
@@ -128,7 +136,12 @@ TEST_F(EditControlsTest, ANumberEditShowsDecimalsOfTheRecordsDivisor)
     Set(dmScale, 125);
     RefreshNumberEdit(context(), &page_, &edit);
     EXPECT_EQ(Text(edit), u"12.5");
-    SetText(edit, u"3.25");
+    SetText(edit, u"3.2");
+    Notify(edit, EN_CHANGE);
+    EXPECT_EQ(Get(dmScale), 32u);
+    // A decimal more than the edit shows is not cut away: it is no number
+    // the edit takes, and nothing is stored.
+    SetText(edit, u"4.25");
     Notify(edit, EN_CHANGE);
     EXPECT_EQ(Get(dmScale), 32u);
 }

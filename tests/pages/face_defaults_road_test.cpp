@@ -71,13 +71,16 @@ protected:
     }
 };
 
-// The action switches start off: the printer's DEVMODE and the dialogs that
-// show them say so, and the settings INI keeps them off.
-TEST_P(FaceDefaultsRoad, TheActionSwitchesOfANewPrinterAreOff)
+// The action items of security, proof, stored, stored-and-print and merge
+// hold the weights of their bits (their bits set); the actions a person
+// chooses (remote, overlay, pause) start off, and the dialogs that show them
+// say so; the settings INI keeps the action word as it is.
+TEST_P(FaceDefaultsRoad, TheActionsOfANewPrinterHoldTheirWeightsAndThePersonsActionsAreOff)
 {
     const std::vector<std::uint8_t> devmode = PrinterDevmode();
-    for (std::uint16_t item : {rdmActionSecurity, rdmActionProof, rdmActionStored, rdmActionStoredPrn, rdmActionMarge,
-                               rdmActionRemote, rdmActionOverlay, rdmActionPause})
+    for (std::uint16_t item : {rdmActionSecurity, rdmActionProof, rdmActionStored, rdmActionStoredPrn, rdmActionMarge})
+        EXPECT_EQ(ValueIn(devmode, item), 1u) << "item " << item;
+    for (std::uint16_t item : {rdmActionRemote, rdmActionOverlay, rdmActionPause})
         EXPECT_EQ(ValueIn(devmode, item), 0u) << "item " << item;
     OnDocumentSheet([&](HWND frame) {
         HWND others = ShowSheetPage(frame, 1005);
@@ -92,8 +95,7 @@ TEST_P(FaceDefaultsRoad, TheActionSwitchesOfANewPrinterAreOff)
         });
     });
     const std::string ini = HostText(u"C:\\_vexl\\TZ16E170.ini");
-    EXPECT_NE(ini.find("rdmAction=0"), std::string::npos);
-    EXPECT_EQ(ini.find("rdmAction=127"), std::string::npos);
+    EXPECT_NE(ini.find("rdmAction=31"), std::string::npos);
 }
 
 // The sort dialog offers the sort types the finishing page offers, the one

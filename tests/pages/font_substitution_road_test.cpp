@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -187,6 +188,67 @@ TEST_F(FontSubstitutionRoad, AFaceOfThePrintersOwnFontsKeepsItsName)
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(SelectedDeviceFonts(decoded.listing), (std::vector<std::string>{R"(\x96\xBE\x92\xA9)", "Courier"}))
         << decoded.listing;
+}
+
+// On a German machine, the job's table is what the page shows: every pair
+// it sends is a row of the page with that device font (the pairs of the
+// printer's table for faces the machine has no font of among them), every
+// row with another font than the first device font is sent, a change keeps
+// the other pairs, and a face the table named, moved to the first device
+// font, is sent with it rather than left out.
+class FontSubstitutionRoadGerman : public FontSubstitutionRoad {
+protected:
+    void SetUp() override
+    {
+        language_ = UiLanguage::GM;
+        FontSubstitutionRoad::SetUp();
+    }
+
+    void Choose(HWND page, const std::u16string& face, const std::u16string& font)
+    {
+        const std::vector<std::u16string> faces = ui_.rowTexts(Control(page, kFaceList));
+        const auto row = std::find_if(faces.begin(), faces.end(),
+                                      [&](const std::u16string& text) { return text.rfind(face + u" ", 0) == 0; });
+        ASSERT_NE(row, faces.end());
+        SelectRow(page, kFaceList, static_cast<int>(row - faces.begin()));
+        const std::vector<std::u16string> fonts = ui_.rowTexts(Control(page, kDeviceList));
+        const auto device = std::find(fonts.begin(), fonts.end(), font);
+        ASSERT_NE(device, fonts.end());
+        SelectRow(page, kDeviceList, static_cast<int>(device - fonts.begin()));
+    }
+
+    std::map<std::string, std::string> ExpectJobTableShown(const std::map<std::string, std::string>& shown,
+                                                           const std::string& step)
+    {
+        const std::map<std::string, std::string> table = JobTable(PrintFaces(PrinterDevmode()));
+        for (const auto& [face, font] : table) {
+            const auto row = shown.find(face);
+            EXPECT_NE(row, shown.end()) << step << ": the job sends " << face << ", the page does not list it";
+            if (row != shown.end()) {
+                EXPECT_EQ(row->second, font) << step << ": " << face;
+            }
+        }
+        for (const auto& [face, font] : shown) {
+            if (font != "Courier") {
+                EXPECT_EQ(table.count(face), 1u) << step << ": " << face << " is not sent";
+            }
+        }
+        return table;
+    }
+};
+
+TEST_F(FontSubstitutionRoadGerman, TheJobsTableIsWhatThePageShows)
+{
+    ExpectJobTableShown(ShownOnDeviceSheet(), "as installed");
+    std::map<std::string, std::string> shown =
+        ShownOnDeviceSheet([&](HWND page) { Choose(page, u"DejaVu Serif", u"Times"); });
+    const std::map<std::string, std::string> changed = ExpectJobTableShown(shown, "one change");
+    EXPECT_EQ(changed.size(), 4u) << "the printer's pairs and the person's";
+    shown = ShownOnDeviceSheet([&](HWND page) { Choose(page, u"Arial", u"Courier"); });
+    EXPECT_EQ(shown.at("Arial"), "Courier");
+    const std::map<std::string, std::string> moved = ExpectJobTableShown(shown, "Arial to Courier");
+    ASSERT_EQ(moved.count("Arial"), 1u);
+    EXPECT_EQ(moved.at("Arial"), "Courier");
 }
 
 }  // namespace

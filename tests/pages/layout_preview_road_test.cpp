@@ -69,8 +69,8 @@ int ReadNumber(const PreviewPicture& picture, RECT box)
 struct SheetCase {
     const char* name;
     bool landscape;    // the document's orientation
-    int kindRow;       // pages per sheet: rows 2, 4, 6, 8, 9, 16
-    int orderRow;      // page order: rows of the order list
+    int kindRow;       // pages per sheet: rows 2, 4, 9, 16
+    int orderRow;      // page order: rows of the order list as the orientation reads the kind's layouts
     SIZE sheet;        // the page picture: 50 x 69 portrait, 68 x 50 landscape
     std::vector<std::vector<int>> pages;  // the page numbers by row and column of the sheet
 };
@@ -81,11 +81,12 @@ const SheetCase kSheets[] = {
     {"portrait-4up", false, 1, 0, {50, 69}, {{1, 2}, {3, 4}}},
     {"landscape-4up", true, 1, 0, {68, 50}, {{1, 2}, {3, 4}}},
     {"portrait-4up-top-to-bottom", false, 1, 1, {50, 69}, {{1, 3}, {2, 4}}},
-    {"landscape-4up-right-to-left", true, 1, 2, {68, 50}, {{2, 1}, {4, 3}}},
-    {"portrait-4up-then-up", false, 1, 4, {50, 69}, {{3, 4}, {1, 2}}},
-    {"portrait-6up", false, 2, 0, {68, 50}, {{1, 2, 3}, {4, 5, 6}}},
-    {"landscape-9up", true, 4, 0, {68, 50}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
-    {"portrait-16up", false, 5, 0, {50, 69}, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}},
+    {"landscape-4up-right-to-left", true, 1, 1, {68, 50}, {{2, 1}, {4, 3}}},
+    {"landscape-4up-top-to-bottom", true, 1, 2, {68, 50}, {{1, 3}, {2, 4}}},
+    {"landscape-4up-then-up", true, 1, 3, {68, 50}, {{3, 4}, {1, 2}}},
+    {"portrait-4up-right-to-left", false, 1, 2, {50, 69}, {{2, 1}, {4, 3}}},
+    {"landscape-9up", true, 2, 0, {68, 50}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+    {"portrait-16up", false, 3, 0, {50, 69}, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}},
 };
 
 class LayoutPreviewRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<UiLanguage> {

@@ -1,12 +1,14 @@
 // Pages per sheet and their order as every road names them: the layout page
-// of a printer added with AddPrinterW stores the number of pages and the
-// order; the settings interface (TZ16E140.DLL, as an application loads it)
-// and an application's job ticket name a layout by one code (2 pages 1-3,
-// 4 pages 33/37/34/38, 9 pages 65/69/66/70, 16 pages 97/101/98/102). What
-// one road sets, the others read as the same layout, and the job printed
-// asks the printer for that many pages a sheet; in both languages.
+// of a printer added with AddPrinterW stores the N-up kind (1 two, 2 four,
+// 3 nine, 4 sixteen pages a sheet) and the N-up type, one code a layout (two
+// pages 1 and 2, four 33/37/34/38, nine 65/69/66/70, sixteen 97/101/98/102),
+// as the settings interface (TZ16E140.DLL, as an application loads it) and
+// an application's job ticket name them. What one road sets, the others read
+// as the same layout, and the job printed asks the printer for that many
+// pages a sheet in that order; in both languages.
 #include "added_printer_sheet.h"
 #include "platform/file_dialogs.h"
+#include "vexlapi/vexl_exc.h"
 #include "vexlapi/vexlapi.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vexl::test {
@@ -25,19 +28,25 @@ constexpr WORD kLayoutPage = 1003;
 constexpr WORD kNupOn = 2084;
 constexpr WORD kPagesList = 2083;
 constexpr WORD kOrderList = 2085;
-constexpr int kPagesOfRow[] = {2, 4, 6, 8, 9, 16};  // the rows of the pages-per-sheet list
+constexpr int kPagesOfRow[] = {2, 4, 9, 16};  // the rows of the pages-per-sheet list
+constexpr std::size_t kNupKindOffset = 446;    // rdmNUPPOSTKind in the DEVMODE
+constexpr std::size_t kNupTypeOffset = 448;    // rdmNUPType, 16 bits
+constexpr std::size_t kNupSwitchOffset = 436;  // rdmFuncSelectNup, bit 1
 
-// A layout as the layout page shows it, and the settings interface's code
-// of it on a portrait page (0: a layout the interface has no code for).
+// A layout as the layout page shows it on a portrait page, its code and
+// the order the job names.
 struct Layout {
     int pagesRow;
-    int orderRow;  // left to right, top to bottom, right to left, top to bottom from the right, bottom up
+    int orderRow;  // as the list offers the kind's orders: two pages left to right and right to left;
+                   // more pages left to right, top to bottom, right to left, top to bottom from the right
     std::uint32_t code;
+    const char* order;
 };
 
 const Layout kLayouts[] = {
-    {0, 0, 1},  {0, 2, 2},   {1, 0, 33}, {1, 1, 37}, {1, 2, 34}, {1, 3, 38}, {4, 1, 69},
-    {4, 2, 66}, {5, 3, 102}, {5, 0, 97}, {2, 0, 0},  {3, 1, 0},  {1, 4, 0},
+    {0, 0, 1, "RIGHTDOWN"},  {0, 1, 2, "LEFTDOWN"},   {1, 0, 33, "RIGHTDOWN"}, {1, 1, 37, "DOWNRIGHT"},
+    {1, 2, 34, "LEFTDOWN"},  {1, 3, 38, "DOWNLEFT"},  {2, 1, 69, "DOWNRIGHT"}, {2, 2, 66, "LEFTDOWN"},
+    {3, 3, 102, "DOWNLEFT"}, {3, 0, 97, "RIGHTDOWN"},
 };
 
 std::string Named(const Layout& layout)
@@ -163,11 +172,13 @@ protected:
         return shown;
     }
 
-    // Whether the job printed with the DEVMODE asks for that many pages a sheet.
-    bool PrintsPagesPerSheet(const std::vector<std::uint8_t>& devmode, int pages)
+    // Whether the job printed with the DEVMODE asks for that many pages a
+    // sheet in the order.
+    bool PrintsLayout(const std::vector<std::uint8_t>& devmode, int pages, const std::string& order)
     {
         const std::string listing = PrintDemoListing(addedName_, devmode, machine_.host(kJobFile));
-        return listing.find("@PJL SET NUP=" + std::to_string(pages) + "\\r\\n") != std::string::npos;
+        const std::string lines = "@PJL SET NUP=" + std::to_string(pages) + "\\r\\n@PJL SET NUPORDER=" + order;
+        return listing.find(order.empty() ? lines : lines + "\\r\\n") != std::string::npos;
     }
 };
 
@@ -197,19 +208,19 @@ TEST_P(NupLayoutRoad, ALayoutWrittenThroughTheSettingsInterfaceIsShownAndPrinted
 {
     SettingsInterface settings(addedName_);
     for (const Layout& layout : kLayouts) {
-        if (layout.code == 0) continue;
         SCOPED_TRACE(Named(layout));
         ASSERT_EQ(settings.SetNup(layout.code), 0);
         const std::vector<std::uint8_t> devmode = settings.Devmode();
         EXPECT_EQ(ShownOn(devmode), (Shown{1, layout.pagesRow, layout.orderRow}));
-        EXPECT_TRUE(PrintsPagesPerSheet(devmode, kPagesOfRow[layout.pagesRow]));
+        EXPECT_TRUE(PrintsLayout(devmode, kPagesOfRow[layout.pagesRow], layout.order));
         EXPECT_EQ(settings.NupOf(devmode).values[0], layout.code);
     }
 }
 
 // The N-up types the settings interface offers are the codes of the
-// layouts the layout page offers: every order that has a code, of every
-// number of pages that has codes.
+// layouts: every code its PJL words allow (two pages left to right as 1 and
+// as 3) and off; by kind, off and every layout of every kind as a portrait
+// page offers it.
 TEST_P(NupLayoutRoad, TheSettingsInterfaceOffersTheCodesOfTheLayouts)
 {
     // The lists come from API version 14 on; the package's model INI states none.
@@ -217,10 +228,53 @@ TEST_P(NupLayoutRoad, TheSettingsInterfaceOffersTheCodesOfTheLayouts)
                                (std::u16string(kDriverFolder) + u"\\TZ16E172.ini").c_str());
     SettingsInterface settings(addedName_);
     const std::vector<std::uint32_t> codes = {1, 2, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 98, 102};
-    EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES), codes);
+    std::vector<std::uint32_t> allowed = {1, 2, 3};
+    allowed.insert(allowed.end(), codes.begin() + 2, codes.end());
+    allowed.push_back(0);
+    EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES), allowed);
     std::vector<std::uint32_t> byKind = {0};  // N-up off
     byKind.insert(byKind.end(), codes.begin(), codes.end());
     EXPECT_EQ(settings.Values(VEXLDRV_CAPS_NUP_TYPES_BY_KIND), byKind);
+}
+
+// The PJL option interface (the Exc exports of TZ16E140.DLL) offers the N-up
+// words of every layout of every kind the printer offers, and off.
+TEST_P(NupLayoutRoad, TheExcInterfaceOffersTheWordsOfEveryLayout)
+{
+    machine::InstallFile(VEXL_TZ16E140_FILE, kApplicationLibrary);
+    HMODULE library = LoadLibraryW(kApplicationLibrary);
+    ASSERT_NE(library, nullptr);
+    const auto find = [library](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+            reinterpret_cast<void*>(GetProcAddress(library, name)));
+        ASSERT_NE(function, nullptr) << name;
+    };
+    PFN_ExcGetExclusive getExclusive = nullptr;
+    PFN_ExcFreeExclusive freeExclusive = nullptr;
+    PFN_ExcSetCommandBase setCommandBase = nullptr;
+    PFN_ExcGetCommandValue getCommandValue = nullptr;
+    find(getExclusive, "ExcGetExclusive");
+    find(freeExclusive, "ExcFreeExclusive");
+    find(setCommandBase, "ExcSetCommandBase");
+    find(getCommandValue, "ExcGetCommandValue");
+    const std::string printer(addedName_.begin(), addedName_.end());
+    EXCHANDLE handle = getExclusive(printer.c_str());
+    ASSERT_NE(handle, nullptr);
+    int32_t needed = 0;
+    ASSERT_NE(setCommandBase(handle,
+                             "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+                             "@PJL SET PAPER = A4 \r\n@PJL SET TRAY = TRAY1 \r\n",
+                             &needed),
+              EXC_FAILED);
+    std::vector<char> words(4096, '\0');
+    ASSERT_EQ(getCommandValue(handle, "NUP", 0, static_cast<int32_t>(words.size()), words.data(), &needed), EXC_DONE);
+    std::vector<std::string> offered;
+    for (const char* word = words.data(); *word != '\0'; word += std::strlen(word) + 1) offered.emplace_back(word);
+    EXPECT_EQ(offered, (std::vector<std::string>{"2IN1P1", "2IN1P2", "4IN1P1", "4IN1P2", "4IN1P3", "4IN1P4",
+                                                 "9IN1P1", "9IN1P2", "9IN1P3", "9IN1P4", "16IN1P1", "16IN1P2",
+                                                 "16IN1P3", "16IN1P4", "OFF"}));
+    freeExclusive(handle);
+    FreeLibrary(library);
 }
 
 // A code that names no layout is refused and leaves the layout as it was.
@@ -244,7 +298,7 @@ TEST_P(NupLayoutRoad, AJobTicketsLayoutIsShownAndPrinted)
         std::uint8_t code;
         int pagesRow, orderRow;
     };
-    const Ticket tickets[] = {{2, 0, 0}, {3, 0, 2}, {4, 1, 0}, {5, 1, 2}, {6, 1, 1}, {7, 1, 3}};
+    const Ticket tickets[] = {{2, 0, 0}, {3, 0, 1}, {4, 1, 0}, {5, 1, 2}, {6, 1, 1}, {7, 1, 3}};
     constexpr std::size_t kTicketOffset = 285;  // in the driver's part of the DEVMODE
     for (const Ticket& ticket : tickets) {
         SCOPED_TRACE("ticket code " + std::to_string(ticket.code));
@@ -253,16 +307,44 @@ TEST_P(NupLayoutRoad, AJobTicketsLayoutIsShownAndPrinted)
         in[kTicketOffset + 12] = ticket.code;
         EXPECT_EQ(ShownOn(in), (Shown{1, ticket.pagesRow, ticket.orderRow}));
         const std::vector<std::uint8_t> out = ChooseAndOkOn(in, [](HWND) {});
-        EXPECT_TRUE(PrintsPagesPerSheet(out, kPagesOfRow[ticket.pagesRow]));
+        EXPECT_TRUE(PrintsLayout(out, kPagesOfRow[ticket.pagesRow], "")) << "ticket code " << int(ticket.code);
+    }
+}
+
+// A DEVMODE stored by an earlier version of this driver, which kept the
+// pages a sheet in the kind and the order (0 to 4) in the type, is read
+// into the layout it asked for; six and eight pages a sheet, which no kind
+// names, fall back to two pages left to right.
+TEST_P(NupLayoutRoad, ADevmodeOfTheEarlierCodingIsReadAsItsLayout)
+{
+    struct Earlier {
+        std::uint8_t pages, order;
+        Shown shown;
+        std::uint32_t code;
+    };
+    const Earlier cases[] = {
+        {2, 0, {1, 0, 0}, 1},   {2, 2, {1, 0, 1}, 2},   {4, 1, {1, 1, 1}, 37},
+        {9, 3, {1, 2, 3}, 70},  {16, 4, {1, 3, 0}, 97}, {6, 2, {1, 0, 0}, 1},
+    };
+    SettingsInterface settings(addedName_);
+    for (const Earlier& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pages) + " pages, order " + std::to_string(c.order));
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        in[kNupSwitchOffset] |= 0x02;
+        in[kNupKindOffset] = c.pages;
+        in[kNupTypeOffset] = c.order;
+        in[kNupTypeOffset + 1] = 0;
+        EXPECT_EQ(ShownOn(in), c.shown);
+        EXPECT_EQ(settings.NupOf(in).values[0], c.code);
     }
 }
 
 // A settings file read in the preset manager while the administrator locks
-// the number of pages a sheet is checked by its pages per sheet: with every
-// number of pages allowed, any the layout page offers passes and one it
-// does not offer is refused; with the printer's number locked, only that
-// number passes. A refused file is told and leaves the layout as it was.
-TEST_P(NupLayoutRoad, ASettingsFileIsCheckedAgainstTheNupLockByItsPagesPerSheet)
+// the N-up kind is checked by its kind: with every kind allowed, any kind
+// from 1 to 4 passes and another is refused; with the printer's kind
+// locked, only that kind passes. A refused file is told and leaves the
+// layout as it was.
+TEST_P(NupLayoutRoad, ASettingsFileIsCheckedAgainstTheNupLockByItsKind)
 {
     ui_.answerMessageBoxesByDefault(true);
     // The settings files dialog of the basic page's preset manager, the
@@ -278,10 +360,11 @@ TEST_P(NupLayoutRoad, ASettingsFileIsCheckedAgainstTheNupLockByItsPagesPerSheet)
             if (IsWindow(manager)) ui_.pressButton(manager, IDCLOSE);
         });
     };
-    // The person chooses six pages a sheet, turns N-up off again (the
+    // The person chooses nine pages a sheet, turns N-up off again (the
     // administrator's lock below keeps the printer's N-up, which is off) and
-    // saves a settings file; the other numbers are written into copies of it.
-    const std::u16string saved = u"C:\\_vexl\\nup-6.rst";
+    // saves a settings file; the other kinds are written into copies of it
+    // with their first layout.
+    const std::u16string saved = u"C:\\_vexl\\nup-3.rst";
     ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
         HWND layout = ShowSheetPage(frame, kLayoutPage);
         ASSERT_NE(layout, nullptr);
@@ -290,30 +373,33 @@ TEST_P(NupLayoutRoad, ASettingsFileIsCheckedAgainstTheNupLockByItsPagesPerSheet)
         Click(layout, kNupOn);
         inSettingsFiles(frame, saved, 5001);
     });
-    ASSERT_EQ(IniText(saved.c_str(), kDriverName, u"rdmNUPPOSTKind"), u"6");
+    ASSERT_EQ(IniText(saved.c_str(), kDriverName, u"rdmNUPPOSTKind"), u"3");
+    ASSERT_EQ(IniText(saved.c_str(), kDriverName, u"rdmNUPType"), u"65");
     ASSERT_EQ(IniText(saved.c_str(), kDriverName, u"rdmFuncSelectNup"), u"0");
-    const auto fileOf = [&](const std::u16string& pages) {
-        const std::u16string path = u"C:\\_vexl\\nup-" + pages + u".rst";
+    const auto fileOf = [&](const std::u16string& kind, const std::u16string& type) {
+        const std::u16string path = u"C:\\_vexl\\nup-" + kind + u".rst";
         if (path != saved) {
             std::filesystem::copy_file(machine::HostPath(saved), machine::HostPath(path),
                                        std::filesystem::copy_options::overwrite_existing);
-            WritePrivateProfileStringW(kDriverName, u"rdmNUPPOSTKind", pages.c_str(), path.c_str());
+            WritePrivateProfileStringW(kDriverName, u"rdmNUPPOSTKind", kind.c_str(), path.c_str());
+            WritePrivateProfileStringW(kDriverName, u"rdmNUPType", type.c_str(), path.c_str());
         }
         return path;
     };
 
     struct Case {
-        bool allPagesAllowed;
-        const char16_t* pages;
+        bool allKindsAllowed;
+        const char16_t* kind;
+        const char16_t* type;
         int pagesRow;  // -1: refused
     };
     const Case cases[] = {
-        {true, u"6", 2},  {true, u"16", 5}, {true, u"9", 4},   {true, u"4", 1},
-        {true, u"5", -1}, {false, u"2", 0}, {false, u"4", -1},
+        {true, u"3", u"65", 2}, {true, u"4", u"97", 3},  {true, u"2", u"33", 1},
+        {true, u"5", u"1", -1}, {false, u"1", u"1", 0},  {false, u"2", u"33", -1},
     };
     for (const bool all : {true, false}) {
-        // The administrator locks the number of pages on the device sheet,
-        // the printer's two pages a sheet.
+        // The administrator locks the N-up kind on the device sheet, the
+        // printer's two pages a sheet.
         OnDeviceSheet(
             [&](HWND frame) {
                 HWND init = ShowSheetPage(frame, 1010);
@@ -326,15 +412,15 @@ TEST_P(NupLayoutRoad, ASettingsFileIsCheckedAgainstTheNupLockByItsPagesPerSheet)
             },
             true);
         for (const Case& c : cases) {
-            if (c.allPagesAllowed != all) continue;
-            const std::u16string pages = c.pages;
-            SCOPED_TRACE(std::string(all ? "every number allowed, " : "the number locked, ") +
-                         std::string(pages.begin(), pages.end()) + " pages");
+            if (c.allKindsAllowed != all) continue;
+            const std::u16string kind = c.kind;
+            SCOPED_TRACE(std::string(all ? "every kind allowed, " : "the kind locked, ") + "kind " +
+                         std::string(kind.begin(), kind.end()));
             const std::size_t boxes = ui_.messageBoxLog().size();
             int before = -2, after = -2;
             ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
                 before = ui_.cursel(Control(ShowSheetPage(frame, kLayoutPage), kPagesList));
-                inSettingsFiles(frame, fileOf(pages), 5002);
+                inSettingsFiles(frame, fileOf(kind, c.type), 5002);
                 after = ui_.cursel(Control(ShowSheetPage(frame, kLayoutPage), kPagesList));
             });
             const std::u16string told = ui_.messageBoxLog().size() > boxes ? ui_.messageBoxLog().back().text : u"";

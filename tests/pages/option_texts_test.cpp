@@ -118,7 +118,7 @@ TEST_F(OptionTextsTest, TheFeatureDialogsShowEachStoredValueByItsOwnText)
         {4013, 2403, rdmOrientationManualTray, 1, u"Landscape"},
         {4026, 3105, rdmRotationMode, 2, u"Rotate paper"},
         {4028, 3223, rdmRotationMode, 1, u"By page layout"},
-        {4015, 2855, rdmSpoolType, 1, u"Enhanced metafile"},
+        {4015, 2855, rdmExtOutputEMFSpool, 1, u"Enhanced metafile"},  // the dialog shows the switch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.page) + "/" + std::to_string(c.control) + " stored " + std::to_string(c.stored));

@@ -182,50 +182,24 @@ TEST_F(PackagePageLooksTest, TheLayoutPageSwitchesNupOnAndOffersItsChoices)
     ClosePage(page);
 }
 
-// Each type list of the finishing page goes with its switch: hidden while
-// the switch is off, shown while it is on. This model staples and punches
-// in no way: the staple and punch switches stay greyed and their type lists
-// hidden, a click on the staple box included.
-TEST_F(PackagePageLooksTest, FinishingTypeListsFollowTheirSwitches)
+// This model staples, punches and folds in no way (no finisher, no punch
+// unit, no folding unit installed): the three switches stay greyed and
+// their type lists hidden, a click on a switch included.
+TEST_F(PackagePageLooksTest, NoFinishingIsOfferedWithoutItsUnit)
 {
-    struct Row {
-        WORD switchId;
-        WORD listId;
-        std::uint16_t switchItem;
-    };
-    const Row rows[] = {{2894, 2895, rdmFuncSelectFold}};
-    for (const Row& row : rows) SetItemValue(context_, row.switchItem, 0);
+    SetItemValue(context_, rdmFuncSelectFold, 0);
     HWND page = Open(1004);
     ASSERT_NE(page, nullptr);
-    const auto expectNoStapleNorPunch = [&] {
-        for (const WORD id : {2098, 2099}) EXPECT_FALSE(IsWindowEnabled(Control(page, id))) << id;
-        for (const WORD id : {2100, 2102}) EXPECT_FALSE(Shown(Control(page, id))) << id;
+    const auto expectNoFinishing = [&] {
+        for (const WORD id : {2098, 2099, 2894}) EXPECT_FALSE(IsWindowEnabled(Control(page, id))) << id;
+        for (const WORD id : {2100, 2102, 2895}) EXPECT_FALSE(Shown(Control(page, id))) << id;
     };
-    expectNoStapleNorPunch();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.listId);
-        ASSERT_NE(Control(page, row.listId), nullptr);
-        EXPECT_FALSE(Shown(Control(page, row.listId)));
-    }
+    expectNoFinishing();
     WritePng(page, "looks-1004-off");
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.listId);
-        Click(page, row.switchId);
-        EXPECT_EQ(GetItemValue(context_, row.switchItem), 1u);
-        EXPECT_TRUE(Shown(Control(page, row.listId)));
-    }
-    Click(page, 2098);
+    for (const WORD id : {2098, 2894}) Click(page, id);
     EXPECT_EQ(GetItemValue(context_, rdmFuncSelectStaple), 0u);
-    expectNoStapleNorPunch();
-    WritePng(page, "looks-1004-on");
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.listId);
-        Click(page, row.switchId);
-        EXPECT_EQ(GetItemValue(context_, row.switchItem), 0u);
-        EXPECT_FALSE(Shown(Control(page, row.listId)));
-    }
+    EXPECT_EQ(GetItemValue(context_, rdmFuncSelectFold), 0u);
+    expectNoFinishing();
     ClosePage(page);
 }
 

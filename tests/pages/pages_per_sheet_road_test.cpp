@@ -15,8 +15,10 @@ namespace vexl::test {
 namespace {
 
 constexpr char16_t kJobFile[] = u"C:\\standin\\spool\\job-1.bin";
-constexpr int kPagesOfRow[] = {2, 4, 6, 8, 9, 16};  // the rows of the pages-per-sheet list
-constexpr int kOrders = 5;                          // the rows of the order list
+constexpr int kPagesOfRow[] = {2, 4, 9, 16};  // the rows of the pages-per-sheet list
+// The rows of the order list: two pages left to right or right to left,
+// more pages also top to bottom from either side.
+constexpr int kOrdersOfRow[] = {2, 4, 4, 4};
 
 class PagesPerSheetRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<UiLanguage> {
 protected:
@@ -59,7 +61,7 @@ protected:
 TEST_P(PagesPerSheetRoad, EveryNumberWithEveryOrderIsKeptAndPrinted)
 {
     for (int kindRow = 0; kindRow < static_cast<int>(std::size(kPagesOfRow)); ++kindRow) {
-        for (int orderRow = 0; orderRow < kOrders; ++orderRow) {
+        for (int orderRow = 0; orderRow < kOrdersOfRow[kindRow]; ++orderRow) {
             SCOPED_TRACE(std::to_string(kPagesOfRow[kindRow]) + " pages per sheet, order row " +
                          std::to_string(orderRow));
             Shown chosen;
@@ -84,7 +86,7 @@ TEST_P(PagesPerSheetRoad, EveryNumberWithEveryOrderIsKeptAndPrinted)
             EXPECT_EQ(reopened, chosen);
 
             const std::string listing = PrintDemoListing(addedName_, out, machine_.host(kJobFile));
-            EXPECT_NE(listing.find("@PJL SET NUP=" + std::to_string(kPagesOfRow[kindRow]) + "\\r\\n"),
+            EXPECT_NE(listing.find("@PJL SET NUP=" + std::to_string(kPagesOfRow[kindRow]) + "\\r\\n@PJL SET NUPORDER="),
                       std::string::npos);
         }
     }

@@ -259,6 +259,66 @@ TEST_F(PresetManagerRoad, AfterADeleteOrMoveTheSheetHoldsTheSettingsOfThePresetI
     }
 }
 
+// Once the preset in force is deleted in the manager, no page names it: the
+// preset page's name edit and the basic page's are empty, wherever the
+// manager was opened from.
+TEST_F(PresetManagerRoad, AfterThePresetInForceIsDeletedNoPageNamesIt)
+{
+    struct Case {
+        const char* label;
+        WORD page, manageButton;
+    };
+    const Case cases[] = {{"from the preset page", 1001, 2002}, {"from the basic page", 1002, 2037}};
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListThreePresets(u"Three copies", 3);
+        OnDocumentSheet([&](HWND frame) {
+            HWND presets = ShowSheetPage(frame, 1001);
+            HWND basic = ShowSheetPage(frame, 1002);
+            Select(basic, 2036, u"Three copies");
+            ASSERT_EQ(ui_.text(Control(presets, 2408)), u"Three copies");
+            InManager(ShowSheetPage(frame, c.page), [&](HWND manager) {
+                ASSERT_EQ(ui_.cursel(Control(manager, 2139)), 2);
+                Click(manager, 2140);
+                ASSERT_EQ(StoredText(u"Count"), u"2");
+            }, Ending::kCloseButton, c.manageButton);
+            EXPECT_EQ(ui_.text(Control(presets, 2408)), u"");
+            EXPECT_EQ(ui_.text(Control(basic, 2388)), u"");
+            EXPECT_EQ(PresetShown(basic, 2036), u"<none>");
+            WritePng(frame, std::string("preset-deleted-in-force-") + (c.page == 1001 ? "1001" : "1002"));
+        });
+    }
+}
+
+// An application's DEVMODE that names a preset whose settings file is
+// damaged names no setup on the sheet; the preset stays listed, the sheet
+// cancelled or not, until a person chooses it.
+TEST_F(PresetManagerRoad, ADamagedPresetAnApplicationNamesStaysListed)
+{
+    ListThreePresets(u"Three copies", 3);
+    const std::u16string file = StoredText(u"PresetList2");
+    machine::WriteFile(file, "not a settings file");
+    std::vector<std::uint8_t> in = in_;
+    in[kPresetNoByte] = 2;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::vector<std::uint8_t> out(in.size(), 0);
+        std::vector<std::uint8_t> given = in;
+        std::vector<std::u16string> listed;
+        RunAddedSheet(out, given, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            listed = ui_.rowTexts(Control(basic, 2036));
+            EXPECT_EQ(PresetShown(basic, 2036), u"<none>");
+            PressSheetButton(frame, ok ? PSBTN_OK : PSBTN_CANCEL);
+        });
+        EXPECT_EQ(listed, (std::vector<std::u16string>{u"Draft", u"Two-sided", u"Three copies"}));
+        EXPECT_EQ(StoredText(u"Count"), u"3");
+        EXPECT_EQ(StoredText(u"PresetList2"), file);
+        EXPECT_TRUE(ui_.messageBoxLog().empty());
+    }
+}
+
 // The move buttons follow the preset they move: after Move back or Move
 // next each button is available exactly while the preset's new row can
 // move that way (never onto the default preset, never past the last row).
@@ -651,6 +711,59 @@ TEST_P(PresetLoadRoad, CloseOnTwoPresetsOfOneNameSaysWhy)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(StoredText(u"PresetList2Name"), u"Third");
+}
+
+// A preset saved to a settings file named after itself and loaded back is
+// listed once more under a copy's name in the machine's language, and the
+// manager closes; the file of a listed preset loaded again is chosen in its
+// row, not listed twice.
+TEST_P(PresetLoadRoad, AFileLoadedBackNeverListsTwoPresetsOfOneName)
+{
+    const bool us = GetParam() == UiLanguage::US;
+    struct Case {
+        const char* label;
+        bool saved;            // the settings-file dialog's New writes the file first
+        std::u16string typed;  // in the load dialog, whose folder is C:\_vexl
+        std::u16string listed;
+        int row;
+        const char16_t* count;
+    };
+    const Case cases[] = {
+        {"saved under its own name", true, u"Three copies.rst", us ? u"Copy of Three copies" : u"Kopie von Three copies", 3,
+         u"4"},
+        {"the listed preset's own file", false, u"third.rst", u"Three copies", 2, u"3"},
+    };
+    ui_.answerMessageBoxesByDefault(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListThreePresets(u"Three copies", 3);
+        WritePrivateProfileStringW(kPrinter, u"OpenFilePath", u"C:\\_vexl", kSettingsIni);
+        std::u16string listed;
+        int selected = -1;
+        std::size_t boxes = 0;
+        ChooseAndOkOn(in_, [&](HWND frame) {
+            HWND basic = ShowSheetPage(frame, 1002);
+            Select(basic, 2036, u"Three copies");
+            InManager(basic, [&](HWND manager) {
+                if (c.saved) InSettingsFiles(manager, u"C:\\_vexl\\" + c.typed, kButtonNew);
+                boxes = ui_.messageBoxLog().size();
+                ui_.onDialog(4001, [&](HWND dialog) {
+                    SetDlgItemTextW(dialog, 1152, c.typed.c_str());
+                    ui_.pressButton(dialog, IDOK);
+                    if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
+                });
+                Click(manager, 2142);
+                selected = ui_.cursel(Control(manager, 2139));
+                listed = ui_.text(Control(manager, 2145));
+                WritePng(manager, std::string("preset-loaded-back-") + (us ? "us-" : "gm-") + (c.saved ? "saved" : "own"));
+                boxes = ui_.messageBoxLog().size() - boxes;
+            });
+        });
+        EXPECT_EQ(boxes, 0u);
+        EXPECT_EQ(selected, c.row);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(StoredText(u"Count"), c.count);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PresetLoadRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),

@@ -545,7 +545,7 @@ TEST_F(IniFileTest, ABatchAfterAnotherSeesWhatChangedTheFileBetweenThem)
 
 // A batch looks at its file once: reads and writes within it, named in the
 // batch's spelling or another, see the batch's lines, and a file that may
-// not be written refuses the batch's writes.
+// not be written refuses the batch's writes, and so its prepare and its end.
 TEST_F(IniFileTest, ABatchIsFoundByAnySpellingOfItsFileAndRefusesAReadOnlyFile)
 {
     constexpr const char16_t* kOtherSpelling = u"c:\\_VEXL\\tz16e172.INI";
@@ -562,7 +562,12 @@ TEST_F(IniFileTest, ABatchIsFoundByAnySpellingOfItsFileAndRefusesAReadOnlyFile)
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"Copies", u"3", kIni));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(EndProfileBatch(kIni));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(PrepareProfileBatch(kIni));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(EndProfileBatch(kIni));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Bytes(), "[S]\r\nCopies=2\r\n");
 }
 

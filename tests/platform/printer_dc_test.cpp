@@ -12,7 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the bytes its allocator holds for the process.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace vexl::test {
 namespace {
@@ -139,7 +149,10 @@ TEST_F(PrinterDcTest, KeepsEachPageInDevicePixelsAndHandsTheDocumentToTheEngine)
     EXPECT_EQ(g_printed->jobId, DWORD(job));
     EXPECT_EQ(g_printed->documentName, u"Letter");
     EXPECT_EQ(g_printed->target.driverPath, u"C:\\drivers\\GRAPHICS.DLL");
-    EXPECT_EQ(g_printed->pages.size(), 2u);
+    ASSERT_EQ(gdi::PrintedPageCount(*g_printed), 2u);
+    gdi::PrintedPage first;
+    ASSERT_TRUE(gdi::ReadPrintedPage(*g_printed, 0, first));
+    EXPECT_EQ(first.ops.size(), 4u);
     // The next document gets the next job id.
     EXPECT_EQ(StartDocW(dc, &info), job + 1);
     EXPECT_EQ(AbortDoc(dc), 1);
@@ -178,6 +191,65 @@ TEST_F(PrinterDcTest, RefusesCallsOutOfOrderAndUnknownPrinters)
     HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     EXPECT_EQ(StartDocW(display, &info), SP_ERROR);
     DeleteDC(display);
+}
+
+// The bytes the process's heap holds now.
+std::size_t HeapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
+
+// Each page's image in one colour of its own, as the engine read them back.
+std::vector<COLORREF> g_pageColours;
+
+BOOL ReadEveryPage(const gdi::PrintedDocument* document, char*, DWORD)
+{
+    g_pageColours.clear();
+    for (std::size_t i = 0; i < gdi::PrintedPageCount(*document); ++i) {
+        gdi::PrintedPage page;
+        if (!gdi::ReadPrintedPage(*document, i, page) || page.ops.size() != 1 || page.ops[0].pixels.empty())
+            return FALSE;
+        g_pageColours.push_back(page.ops[0].pixels.back());
+    }
+    return TRUE;
+}
+
+TEST_F(PrinterDcTest, AnEndedPageLeavesMemoryForTheSpoolFileAndComesBackWhole)
+{
+    gdi::SetPrintEngine(Describe, ReadEveryPage);
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{sizeof(DOCINFOW), u"Photos", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    // A 1024 x 1024 image of 32-bit pixels a page: 4 MB each.
+    constexpr int kSide = 1024;
+    constexpr int kPages = 10;
+    std::vector<DWORD> bits(std::size_t(kSide) * kSide);
+    BITMAPINFO dib{};
+    dib.bmiHeader = {sizeof(BITMAPINFOHEADER), kSide, kSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::size_t afterFirst = 0;
+    for (int page = 0; page < kPages; ++page) {
+        std::fill(bits.begin(), bits.end(), DWORD(0x010203 * (page + 1)));
+        ASSERT_EQ(StartPage(dc), 1);
+        ASSERT_EQ(StretchDIBits(dc, 0, 0, kSide, kSide, 0, 0, kSide, kSide, bits.data(), &dib, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  kSide);
+        ASSERT_EQ(EndPage(dc), 1);
+        if (page == 0) afterFirst = HeapBytesInUse();
+    }
+    const std::size_t growth = HeapBytesInUse() - std::min(afterFirst, HeapBytesInUse());
+    EXPECT_LT(growth, bits.size() * sizeof(DWORD)) << "nine more pages held " << growth << " bytes";
+    ASSERT_EQ(EndDocW(dc), 1);
+    ASSERT_EQ(g_pageColours.size(), std::size_t(kPages));
+    for (int page = 0; page < kPages; ++page) {
+        const DWORD colour = DWORD(0x010203 * (page + 1));
+        EXPECT_EQ(g_pageColours[page], RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF)) << page;
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 namespace vexl::test {
 namespace {
 
-// Trays whose value map options fall in tray classes 1, 2, 3 and 4.
+// Trays 1, 2 and 3 by their tray values (tray classes 0, 1 and 2).
 constexpr std::int16_t kTrayClass1 = 1;
 constexpr std::int16_t kTrayClass2 = 3;
 constexpr std::int16_t kTrayClass3 = 2;
@@ -350,8 +350,8 @@ TEST_F(ChapterModule, ListsCompareWithoutTheirRangeTexts)
 
 TEST_F(ChapterModule, TrayClassesComeThroughTheTrayValueMap)
 {
-    EXPECT_EQ(GetChapterTrayClass(context(), kTrayClass1), 1u);
-    EXPECT_EQ(GetChapterTrayClass(context(), kTrayClass3), 3u);
+    EXPECT_EQ(GetChapterTrayClass(context(), kTrayClass1), 0u);
+    EXPECT_EQ(GetChapterTrayClass(context(), kTrayClass3), 2u);
     EXPECT_EQ(GetChapterTrayClass(context(), 4), 16u);
     EXPECT_EQ(GetChapterTrayClass(context(), 9999), 0u);
     EXPECT_EQ(MapTrayClass(13551), 286u);

@@ -12,14 +12,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -462,6 +466,73 @@ TEST_F(PersistenceTest, StoresOfEightProcessesAtOnceFlushEachFileOnceAndEveryLoa
         << last;
 }
 
+// A thread that holds the settings mutex through another library (its own
+// copy of the common library, which knows nothing of this one's holds)
+// stores while another process's store has passed the disk gate alone and
+// waits for that mutex: the thread's store goes on without the gate, and
+// both stores end.
+TEST_F(PersistenceTest, AStoreUnderTheMutexOfAnotherLibraryDoesNotWaitForTheDiskGate)
+{
+    using namespace std::chrono_literals;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(start[1]);
+        char go = 0;
+        if (::read(start[0], &go, 1) != 1) ::_exit(3);
+        ModelContext writer;
+        DriverContext* ctx = writer.get();
+        ctx->printer = OpenNamedPrinter(kPrinterName);
+        ctx->workArea->useSettingsMutex = 1;
+        SetItemValue(ctx, rdmLogging, 21);
+        SetItemValue(ctx, rdmFrontFunc, 22);
+        ::_exit(StoreItemsPass(ctx->printer, ctx, kAllAreas, kStoreForce) ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    ::close(start[0]);
+    HANDLE held = CreateMutexW(nullptr, FALSE, u"Global\\VexlMutexTse");
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(WaitForSingleObject(held, 0), WAIT_OBJECT_0);
+    ASSERT_EQ(::write(start[1], "g", 1), 1);
+    ::close(start[1]);
+    // The other store passes the gate alone, then waits for the mutex.
+    const std::filesystem::path gate = machine::Root() / "disk-gate.lock";
+    bool gateTaken = false;
+    for (int wait = 0; wait < 2000 && !gateTaken; ++wait) {
+        const int fd = ::open(gate.c_str(), O_RDONLY | O_CLOEXEC);
+        gateTaken = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        if (!gateTaken) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(gateTaken) << "the other store never passed the gate alone";
+
+    // Were the store to wait for the gate, the other store's end would free it.
+    std::promise<void> stored;
+    std::future<void> done = stored.get_future();
+    bool waitedForGate = false;
+    std::thread watch([&] {
+        waitedForGate = done.wait_for(30s) != std::future_status::ready;
+        if (waitedForGate) ::kill(other, SIGKILL);
+    });
+    context()->workArea->useSettingsMutex = 1;
+    SetItemValue(context(), rdmLogging, 31);
+    SetItemValue(context(), rdmFrontFunc, 32);
+    EXPECT_TRUE(StoreItemsPass(printer_, context(), kAllAreas, kStoreForce));
+    ReleaseMutex(held);
+    stored.set_value();
+    watch.join();
+    EXPECT_FALSE(waitedForGate) << "the store waited for the gate of a store that waits for its mutex";
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    context()->workArea->useSettingsMutex = 0;
+    CloseHandle(held);
+    // The other store came last: it waited for the mutex.
+    EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"Logging")->bytes, Bytes({21, 0, 0, 0}));
+    EXPECT_NE(ReadHostFile(u"C:\\_vexl\\TZ16E170.ini").find("FrontFunc=22\r\n"), std::string::npos);
+}
+
 // A folder of the machine moved onto a filesystem of its own, 64 KiB large,
 // with its files; the folder comes back to the disk at the end.
 class SmallDisk {
@@ -557,6 +628,51 @@ TEST_F(PersistenceTest, AStoreOnAFullDiskAnswersFailureAndChangesNothing)
     EXPECT_TRUE(StoreItemsPass(printer_, context(), kAllAreas, kStoreForce));
     EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"Logging")->bytes, Bytes({8, 0, 0, 0}));
     EXPECT_NE(ReadHostFile(u"C:\\_vexl\\TZ16E170.ini").find("FrontFunc=12"), std::string::npos);
+}
+
+// A pass whose one file cannot be written puts neither in place and answers
+// why: the settings INI read-only, or the disk of one of the two files full.
+TEST_F(PersistenceTest, APassThatCannotWriteOneOfItsFilesWritesNeither)
+{
+    const std::filesystem::path printers = machine::Root() / "spooler" / "printers";
+    const std::filesystem::path settings = machine::HostPath(u"C:\\_vexl");
+    const WCHAR* ini = u"C:\\_vexl\\TZ16E170.ini";
+    const struct {
+        const char* blocked;
+        std::filesystem::path fullDisk;  // empty: the settings INI is made read-only
+        DWORD error;
+    } cases[] = {
+        {"a read-only settings INI", {}, ERROR_ACCESS_DENIED},
+        {"the settings INI's disk full", settings, ERROR_DISK_FULL},
+        {"the printer's disk full", printers, ERROR_DISK_FULL},
+    };
+    std::uint32_t value = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        SetItemValue(context(), rdmLogging, ++value);  // printer data
+        SetItemValue(context(), rdmFrontFunc, value);  // the settings INI
+        ASSERT_TRUE(StoreItemsPass(printer_, context(), kAllAreas, kStoreForce));
+        std::unique_ptr<SmallDisk> disk;
+        if (c.fullDisk.empty()) {
+            ASSERT_TRUE(SetFileAttributesW(ini, FILE_ATTRIBUTE_READONLY));
+        } else {
+            if (::geteuid() != 0) continue;  // a small filesystem is mounted only by root
+            disk = std::make_unique<SmallDisk>(c.fullDisk);
+            if (!disk->mounted()) continue;
+            disk->Fill();
+        }
+        const std::string data = machine::ReadPrinterData(kPrinterName, u"Logging")->bytes;
+        const std::string text = ReadHostFile(ini);
+
+        SetItemValue(context(), rdmLogging, value + 100);
+        SetItemValue(context(), rdmFrontFunc, value + 100);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(StoreItemsPass(printer_, context(), kAllAreas, kStoreForce));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(machine::ReadPrinterData(kPrinterName, u"Logging")->bytes, data);
+        EXPECT_EQ(ReadHostFile(ini), text);
+        if (c.fullDisk.empty()) SetFileAttributesW(ini, FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 }  // namespace

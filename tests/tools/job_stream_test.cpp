@@ -51,6 +51,9 @@ TEST(JobStream, WellFormedStreamsPass)
         {"a zero-length F5 after an early flush", JobStart().Add(PageFrames(pageList, {0, 0}))},
         {"a record cut across two F5 frames", JobStart().Add(PageFrames(pageList, {18, 21}))},
         {"empty PageStart and PageEnd texts", OnePage({})},
+        {"a held job's user ID, names and passwords",
+         JobStart("@PJL SET HOLDTYPE=STORE\r\n@PJL SET USERID = \"anna\" \r\n@PJL SET OWNERNAME = \"Anna B\" \r\n"
+                  "@PJL SET STOREDPASSWORD = \"1 2\" \r\n@PJL SET JOBPASSWORD = 1234 \r\n")},
         {"every state record once",
          OnePage({Rop(0x66), Background(2), LineWidth(1, 3, 0xFFFFFFFF), DashPhase(0), LineCap(1), LineJoin(2, 2560),
                   SolidPattern(), ClipRect(0, 0, 10, 10), ClipReset(), Colour(0x19, {1, 2, 3}), Colour(0xC1, {4})})},
@@ -273,6 +276,10 @@ TEST(JobStream, MalformedStreamsNameTheirRuleAndOffset)
         {"CHAPTERPAGE kind", JobStart("@PJL SET CHAPTERPAGE1 = SKIP \r\n"), Rule::PjlLine, 8 + 24},
         {"CHAPTERPRINTDUPLEX value", JobStart("@PJL SET CHAPTERPRINTDUPLEX2 = YES \r\n"), Rule::PjlLine, 8 + 31},
         {"name without \" = \"", JobStart("@PJL SET VEXLDRIVERNAME=\"x\" \r\n"), Rule::PjlLine, 8 + 23},
+        {"USERID not quoted", JobStart("@PJL SET USERID = anna \r\n"), Rule::PjlLine, 8 + 18},
+        {"OWNERNAME empty", JobStart("@PJL SET OWNERNAME = \"\" \r\n"), Rule::PjlLine, 8 + 21},
+        {"FILENAME with a quote in it", JobStart("@PJL SET FILENAME = \"a\"b\" \r\n"), Rule::PjlLine, 8 + 20},
+        {"JOBPASSWORD empty", JobStart("@PJL SET JOBPASSWORD =  \r\n"), Rule::PjlLine, 8 + 23},
         // Page structure.
         {"display list not starting with 0x60", JobStart().Add(PageFrames(Bytes{}.Add(PageEnd()))), Rule::PageStructure,
          kListStart},

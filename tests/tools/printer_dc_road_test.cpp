@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,46 @@ TEST_F(DemoMachine, ADocumentForAFileIsRefusedAndNoJobIsMade)
     EXPECT_GT(StartDocW(dc, &printer), 0);
     EXPECT_EQ(AbortDoc(dc), 1);
     DeleteDC(dc);
+}
+
+// An application's document name is the job's name, never a command of its
+// own: no byte of it ends the job-name line or its quotes. A double quote
+// stands as an apostrophe, a line break or other control byte as a blank.
+TEST_F(DemoMachine, ADocumentNameNeverEndsItsLineOrAddsACommand)
+{
+    struct Case {
+        const char16_t* document;
+        std::string line;  // the job-name line of the job
+    };
+    const Case cases[] = {
+        {u"Quarterly\"\r\n@PJL SET COPIES=99\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL COMMENT \"x",
+         "@PJL SET JOBNAME = \"Quarterly'  @PJL SET COPIES=99  @PJL SET HOLDTYPE=PRIVATE  @PJL COMMENT 'x\"\r\n"},
+        {u"Plan\nQ3", "@PJL SET JOBNAME = \"Plan Q3\"\r\n"},
+        {u"Letter to \"Bob\"", "@PJL SET JOBNAME = \"Letter to 'Bob'\"\r\n"},
+        {u"Tab\tand\x1b%-12345X", "@PJL SET JOBNAME = \"Tab and %-12345X\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HDC dc = CreateDCW(u"WINSPOOL", host::kDemoPrinterName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW info{sizeof(DOCINFOW), c.document, nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &info);
+        ASSERT_GT(job, 0);
+        EXPECT_EQ(StartPage(dc), 1);
+        EXPECT_EQ(EndPage(dc), 1);
+        EXPECT_EQ(EndDocW(dc), 1);
+        DeleteDC(dc);
+        const std::string id = std::to_string(job);
+        std::ifstream in(machine::HostPath(u"C:\\standin\\spool\\job-" + std::u16string(id.begin(), id.end()) + u".bin"),
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const dump::DecodeResult decoded = dump::DecodeJobStream(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        EXPECT_TRUE(decoded.ok()) << dump::FormatViolation(decoded.violation.value_or(dump::Violation{}));
+        EXPECT_NE(bytes.find(c.line), std::string::npos) << decoded.listing;
+        EXPECT_EQ(bytes.find("\n@PJL SET COPIES=99"), std::string::npos);
+        EXPECT_EQ(bytes.find("\n@PJL SET HOLDTYPE"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PrinterDcRoad, ::testing::Values(false, true),

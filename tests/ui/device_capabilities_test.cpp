@@ -61,7 +61,7 @@ TEST_F(CapabilityTest, EveryIndexInBothPasses)
         {DC_PRINTRATEUNIT, 1},
         {DC_PRINTERMEM, kNone},
         {DC_COLORDEVICE, kNone},
-        {DC_NUP, 7},
+        {DC_NUP, 5},
     };
     for (WORD index = 0; index <= 34; ++index) {
         const DWORD count = Ask(index, nullptr);
@@ -110,9 +110,9 @@ TEST_F(CapabilityTest, ListsAsThePackageDeclaresThem)
     EXPECT_EQ(Ask(DC_PERSONALITY, personality), 1u);
     EXPECT_EQ(std::u16string(personality), u"VEXL");
     EXPECT_EQ(personality[31], 0);
-    std::vector<DWORD> nup(7);
-    ASSERT_EQ(Ask(DC_NUP, nup.data()), 7u);
-    EXPECT_EQ(nup, (std::vector<DWORD>{1, 2, 4, 6, 8, 9, 16}));
+    std::vector<DWORD> nup(5);
+    ASSERT_EQ(Ask(DC_NUP, nup.data()), 5u);
+    EXPECT_EQ(nup, (std::vector<DWORD>{1, 2, 4, 9, 16}));
 }
 
 TEST_F(CapabilityTest, NupUnderTheAdministratorsRestrictionListsWhatItWrites)
@@ -123,12 +123,12 @@ TEST_F(CapabilityTest, NupUnderTheAdministratorsRestrictionListsWhatItWrites)
         BYTE kind;
         std::vector<DWORD> pages;
     };
-    for (const Case& c : {Case{0x08, 2, {1, 2}}, Case{0x08, 6, {1, 6}}, Case{0x08, 16, {1, 16}}, Case{0x08, 0, {1}},
-                          Case{0x08, 10, {1}}, Case{0x18, 2, {1, 2, 4, 6, 8, 9, 16}}}) {
+    for (const Case& c :
+         {Case{0x08, 2, {1, 4}}, Case{0x08, 0, {1}}, Case{0x08, 10, {1}}, Case{0x18, 2, {1, 2, 4, 9, 16}}}) {
         devmode[446] = c.kind;
         SetStoredDevmode(devmode);
         SetLocks(u"rdmLock000InfoBit", c.locks);
-        std::vector<DWORD> out(7, 0x5A5A5A5A);
+        std::vector<DWORD> out(5, 0x5A5A5A5A);
         const DWORD size = Ask(DC_NUP, nullptr);
         const DWORD written = Ask(DC_NUP, out.data());
         EXPECT_EQ(written, c.pages.size()) << "locks " << int(c.locks) << " kind " << int(c.kind);

@@ -32,6 +32,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -465,7 +467,9 @@ TEST_F(InstallRoadTest, AClientPrinterTakesTheServersConfigurationAndMergesItOnc
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"QualityList0Name"), u"Fine");
         EXPECT_EQ(ReadIni(ini, u"us", u"StampCount"), u"5");
         const std::u16string preset = ReadIni(ini, u"Office ,2nd floor,", u"PresetList0");
-        EXPECT_TRUE(preset.starts_with(u"C:\\_vexl\\")) << std::string(preset.begin(), preset.end());
+        // The server's files are the user's own; the shared ones stay.
+        EXPECT_TRUE(preset.starts_with(u"C:\\Users\\user\\AppData\\LocalLow\\_vexl\\"))
+            << std::string(preset.begin(), preset.end());
         WritePrivateProfileStringW(u"Office ,2nd floor,", u"PresetList1Name", u"Mine", ini);
         OpenAndCancelDocumentSheet(machine.printer());
         EXPECT_EQ(ReadIni(ini, u"Office ,2nd floor,", u"PresetList1Name"), u"Mine");
@@ -664,6 +668,142 @@ TEST_F(InstallRoadTest, TheServersMergeKeepsWhatAUserMadeAndRunsOncePerUser)
         WritePrivateProfileStringW(section, u"DrvInstTime", u"20990202000000", ini.c_str());
         OpenAndCancelDocumentSheet(machine.printer());
         expectHisOwn({u"Draft", u"Both, mine", u"Mine"});
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::filesystem::remove_all(client);
+}
+
+// A user of the terminal server comes back: his profile folders again, his
+// own settings INI as he left it.
+void SwitchTo(const std::u16string& user)
+{
+    PurgeContextCache(TRUE);
+    machine::Profile profile = machine::LoadProfile();
+    profile.userName = user;
+    profile.userProfile = u"C:\\Users\\" + user;
+    profile.localAppDataLow = profile.userProfile + u"\\AppData\\LocalLow";
+    profile.personalFolder = profile.userProfile + u"\\Documents";
+    machine::SaveProfile(profile);
+}
+
+// Whatever a user did with the printer before, and whoever merged before
+// him, his first sheet gives him the server's presets beside his own, in
+// files of his own: a user whose copy was refreshed before another user's
+// first sheet, a user whose copy was made afresh after his merge (the
+// administrator removed and added the printer's image again), and a user
+// whose own preset has the file name of one the server's administrator
+// made. The shared settings folder never changes.
+TEST_F(InstallRoadTest, EveryUserGetsTheServersPresetsWhateverCameBeforeHisSheet)
+{
+    HANDLE printer = AddPrinter();
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    WritePrivateProfileStringW(kAdded, u"PresetList1Name", u"Both sides", kSettingsIni);
+    // The server's administrator made a preset of his own.
+    const std::u16string first = ReadIni(kSettingsIni, kAdded, u"PresetList0");
+    std::filesystem::copy_file(machine::HostPath(first), machine::HostPath(u"C:\\_vexl\\user0000.rst"));
+    WritePrivateProfileStringW(kAdded, u"PresetList2", u"C:\\_vexl\\user0000.rst", kSettingsIni);
+    WritePrivateProfileStringW(kAdded, u"PresetList2Name", u"Admin's", kSettingsIni);
+    WritePrivateProfileStringW(kAdded, u"Count", u"3", kSettingsIni);
+    const std::filesystem::path server = machine::Root();
+    const std::filesystem::path client = server.parent_path() / (server.filename().string() + "-client");
+    const int result = RunInChildProcess([&] {
+        ServerClient machine(server, client);
+        std::u16string stored = kPrinterName;
+        SetPrinterDataW(machine.printer(), const_cast<WCHAR*>(u"VEXLPrinterName"), REG_SZ,
+                        reinterpret_cast<BYTE*>(stored.data()), static_cast<DWORD>((stored.size() + 1) * 2));
+        {
+            DriverContext* context =
+                ui::CreateDriverContext(machine.printer(), machine.printer(), nullptr, kCallerPropertySheet);
+            if (context == nullptr) return 1;
+            EXPECT_TRUE(ui::SyncServerConfiguration(context));
+            ReleaseDriverContext(context, kReleaseDestroy);
+        }
+        const WCHAR* section = u"Office ,2nd floor,";
+        const auto sharedFiles = [] {
+            std::map<std::string, std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(machine::HostPath(u"C:\\_vexl")))
+                if (entry.is_regular_file() && entry.path().extension() != ".ini")
+                {
+                    std::ifstream file(entry.path(), std::ios::binary);
+                    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(file), {});
+                }
+            return files;
+        };
+        const auto before = sharedFiles();
+        const auto iniOf = [](const std::u16string& user) {
+            return u"C:\\Users\\" + user + u"\\AppData\\LocalLow\\_vexl\\TZ16E170.ini";
+        };
+        const auto names = [&](const std::u16string& ini) {
+            std::vector<std::u16string> listed;
+            const std::u16string count = ReadIni(ini.c_str(), section, u"Count");
+            const int rows = count == u"<absent>" ? 0 : std::stoi(std::string(count.begin(), count.end()));
+            for (int n = 0; n < rows; ++n) {
+                const std::string digits = std::to_string(n);
+                const std::u16string key = u"PresetList" + std::u16string(digits.begin(), digits.end());
+                listed.push_back(ReadIni(ini.c_str(), section, (key + u"Name").c_str()));
+            }
+            return listed;
+        };
+        const std::u16string carlsOwn = u"C:\\Users\\carl\\AppData\\LocalLow\\_vexl\\user0000.rst";
+        const struct {
+            const char* name;
+            std::u16string user;
+            std::function<void()> before;
+            std::vector<std::u16string> listed;
+        } rows[] = {
+            {"his copy was refreshed before another user's first sheet", u"anna",
+             [&] {
+                 LogOnAs(u"anna");
+                 EXPECT_TRUE(ui::RefreshUserSettings(machine.printer(), ui::kRefreshCopy));
+                 SwitchTo(u"user");
+                 OpenAndCancelDocumentSheet(machine.printer());
+                 SwitchTo(u"anna");
+             },
+             {u"Draft", u"Both sides", u"Admin's"}},
+            {"his copy was made afresh after his merge", u"ben",
+             [&] {
+                 LogOnAs(u"ben");
+                 OpenAndCancelDocumentSheet(machine.printer());
+                 EXPECT_TRUE(ui::RefreshUserSettings(machine.printer(), ui::kRefreshCopy));
+                 EXPECT_EQ(ReadIni(iniOf(u"ben").c_str(), section, u"TelvanIni"), u"<absent>");
+             },
+             {u"Draft", u"Both sides", u"Admin's"}},
+            {"his own preset has the file name of the administrator's", u"carl",
+             [&] {
+                 LogOnAs(u"carl");
+                 const std::u16string ini = iniOf(u"carl");
+                 machine::WriteFile(carlsOwn, "[Office ,2nd floor,]\r\nRstMachine=1\r\ndmCopies=7\r\n");
+                 WritePrivateProfileStringW(section, u"PresetList0", carlsOwn.c_str(), ini.c_str());
+                 WritePrivateProfileStringW(section, u"PresetList0Name", u"Mine", ini.c_str());
+                 WritePrivateProfileStringW(section, u"Count", u"1", ini.c_str());
+             },
+             {u"Draft", u"Both sides", u"Admin's", u"Mine"}},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            row.before();
+            OpenAndCancelDocumentSheet(machine.printer());
+            const std::u16string ini = iniOf(row.user);
+            EXPECT_EQ(names(ini), row.listed);
+            EXPECT_EQ(ReadIni(ini.c_str(), section, u"TelvanIni"), u"2");
+            // The server's presets are files of his own, each its own.
+            std::set<std::u16string> paths;
+            for (int n = 0; n < 3; ++n) {
+                const std::string digits = std::to_string(n);
+                const std::u16string key = u"PresetList" + std::u16string(digits.begin(), digits.end());
+                const std::u16string path = ReadIni(ini.c_str(), section, key.c_str());
+                EXPECT_TRUE(path.starts_with(u"C:\\Users\\" + row.user + u"\\")) << n;
+                EXPECT_TRUE(std::filesystem::exists(machine::HostPath(path))) << n;
+                paths.insert(path);
+            }
+            EXPECT_EQ(paths.size(), 3u);
+            EXPECT_EQ(paths.count(carlsOwn), 0u);
+            EXPECT_EQ(sharedFiles(), before);
+        }
+        EXPECT_EQ(ReadIni(iniOf(u"carl").c_str(), section, u"PresetList3"), carlsOwn);
+        EXPECT_EQ(ReadIni(carlsOwn.c_str(), section, u"dmCopies"), u"7");
         return ::testing::Test::HasFailure() ? 2 : 0;
     });
     EXPECT_EQ(result, 0);

@@ -79,11 +79,34 @@ bool SplitChapterName(std::string_view name, std::string_view& stem)
     return false;
 }
 
+// The lines that carry what a print type keeps its job under and the job's
+// user code: a name or a password between quotes, or the locked print's
+// password as it stands.
+enum class JobTextValue { Quoted, Bare };
+struct JobTextLine {
+    std::string_view name;
+    JobTextValue value;
+};
+constexpr JobTextLine kJobTextLines[] = {
+    {"USERID", JobTextValue::Quoted},        {"USERCODE", JobTextValue::Quoted},
+    {"OWNERNAME", JobTextValue::Quoted},     {"DOCUMENTNAME", JobTextValue::Quoted},
+    {"MERGEFILENAME", JobTextValue::Quoted}, {"FILENAME", JobTextValue::Quoted},
+    {"STOREDPASSWORD", JobTextValue::Quoted}, {"FILEPASSWORD", JobTextValue::Quoted},
+    {"JOBPASSWORD", JobTextValue::Bare},
+};
+
+const JobTextLine* FindJobTextLine(std::string_view name)
+{
+    for (const JobTextLine& line : kJobTextLines)
+        if (line.name == name) return &line;
+    return nullptr;
+}
+
 bool IsGeneratedName(std::string_view name)
 {
     std::string_view stem;
     return name == "DATE" || name == "VEXLDRIVERNAME" || name == "DEVFONTID" || name == "SUBFONTTABLE" ||
-           SplitChapterName(name, stem);
+           SplitChapterName(name, stem) || FindJobTextLine(name) != nullptr;
 }
 
 // Whether the value fits the line's name; the empty string when it does,
@@ -99,6 +122,11 @@ std::string CheckValue(std::string_view name, std::string_view value)
     if (name == "SUBFONTTABLE") {
         if (!IsQuoted(value)) return "SUBFONTTABLE value not quoted";
         return IsSubstitutionList(value.substr(1, value.size() - 2)) ? "" : "SUBFONTTABLE value not face+device/...";
+    }
+    if (const JobTextLine* line = FindJobTextLine(name)) {
+        if (line->value == JobTextValue::Bare)
+            return !value.empty() && value.find('"') == std::string_view::npos ? "" : "value empty or quoted";
+        return IsQuoted(value) && value.size() > 2 ? "" : std::string(name) + " value not a quoted text";
     }
     std::string_view stem;
     SplitChapterName(name, stem);

@@ -27,7 +27,8 @@
 // After the actions the picture is written and the page is cancelled, so the
 // printer's settings stay as they were. A message box an action raises
 // answers its default button; its picture is written first, beside the
-// page's: <picture>-box-<n>.png. "--document-sheet" writes
+// page's: <picture>-box-<n>.png, and its caption and text are printed
+// after the picture's name. "--document-sheet" writes
 // page-<id>.png for every page of the document sheet into the folder,
 // "--all-pages" for every page of the printer: both sheets, the sub-sheets,
 // every dialog and the file dialogs.
@@ -40,7 +41,8 @@
 //
 // "--sheet" opens the whole document sheet as an application does, through
 // DocumentPropertiesW with a prompt (the spooler, compstui.dll and the
-// printer interface library), starting from the printer's DEVMODE. "page
+// printer interface library), starting from the DEVMODE the file holds, or
+// from the printer's when it holds none. "page
 // <id>" shows that page of the sheet; the actions act on the page shown.
 // Each page shown is written as page-<id>.png into the folder after its
 // actions; then "ok" or "cancel" (cancel when neither is given) closes the
@@ -215,6 +217,16 @@ bool TakesTyping(HWND control)
     return (style & 3) != CBS_DROPDOWNLIST;
 }
 
+// A message box as one line: its caption and its text, the lines of the
+// text joined.
+std::string BoxText(const windows::MessageBoxRecord& box)
+{
+    std::string text = Narrow(box.text);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return "message box \"" + Narrow(box.caption) + "\": " + text;
+}
+
 class PageSession {
 public:
     PageSession(DriverContext* context) : context_(context)
@@ -222,7 +234,8 @@ public:
         ui_.setFailureHandler([this](const std::string& message) { failures_.push_back(message); });
         ui_.answerMessageBoxesByDefault(true);
         // A message box the actions raise answers its default button; the
-        // person sees it first: it is written beside the page's picture.
+        // person sees it first: it is written beside the page's picture, and
+        // what it says follows the picture's name.
         ui_.onMessageBoxUp([this](HWND box) {
             if (boxStem_.empty()) return;
             const fs::path picture = boxStem_.string() + "-box-" + std::to_string(++boxCount_) + ".png";
@@ -230,6 +243,7 @@ public:
                 std::cout << picture.string() << "\n";
             else
                 failures_.push_back("the picture " + picture.string() + " could not be written");
+            if (!ui_.messageBoxLog().empty()) std::cout << "  " << BoxText(ui_.messageBoxLog().back()) << "\n";
         });
     }
 
@@ -361,6 +375,28 @@ private:
         }
     }
 
+    // The idle waits a dialog's answer looks for the dialog it opens in.
+    static constexpr int kIdleLooks = 3;
+
+    // A dialog that the answer to `answered` opens (OK of a print type's
+    // details asks for the password again) takes the actions after the
+    // answer, as a dialog an action opens does. The next idle waits look for
+    // it while `answered` is still open; a closed one opened nothing.
+    void AnswerWhatOpens(HWND answered, std::vector<HWND> open, const std::vector<Action>& actions,
+                         std::size_t& next, Action answer, int looks)
+    {
+        ui_.onIdle([this, answered, open, &actions, &next, answer, looks] {
+            if (!IsWindow(answered)) return;
+            for (HWND shown : ui_.topWindows()) {
+                if (std::find(open.begin(), open.end(), shown) == open.end()) {
+                    AnswerOpenedDialog(open, actions, next, answer);
+                    return;
+                }
+            }
+            if (looks > 1) AnswerWhatOpens(answered, open, actions, next, answer, looks - 1);
+        });
+    }
+
     void AnswerOpenedDialog(const std::vector<HWND>& before, const std::vector<Action>& actions, std::size_t& next,
                             const Action& opener)
     {
@@ -371,13 +407,18 @@ private:
         RunActions(dialog, nullptr, actions, next);
         ui_.pumpUntilIdle();
         if (next < actions.size() && failures_.empty()) {
-            ui_.pressButton(dialog, actions[next].verb == "dialog-ok" ? IDOK : IDCANCEL);
-            ++next;
+            // The answer may open a dialog of its own (OK of a print type's
+            // details asks for the password again): it takes the actions
+            // after the answer, as a dialog an action opens does.
+            const Action answer = actions[next++];
+            AnswerWhatOpens(dialog, ui_.topWindows(), actions, next, answer, kIdleLooks);
+            ui_.pressButton(dialog, answer.verb == "dialog-ok" ? IDOK : IDCANCEL);
             return;
         }
         // Nothing answers the dialog: it is cancelled, and the run fails.
         if (failures_.empty())
-            failures_.push_back(opener.verb + " " + std::to_string(opener.controlId) + " opened the dialog \"" +
+            failures_.push_back(opener.verb + (opener.controlId != 0 ? " " + std::to_string(opener.controlId) : "") +
+                                " opened the dialog \"" +
                                 Narrow(ui_.text(dialog)) +
                                 "\", which no action answered (end its actions with dialog-ok or dialog-cancel); "
                                 "it was cancelled");
@@ -493,10 +534,11 @@ class SheetSession {
 public:
     explicit SheetSession(PageSession& pages) : pages_(pages) {}
 
-    // Runs the sheet; TRUE when every step went through. `accepted` tells
+    // Runs the sheet, starting from the DEVMODE `start` (empty: the
+    // printer's); TRUE when every step went through. `accepted` tells
     // whether the sheet closed with OK; `devmode` is then what came back.
-    bool Run(HANDLE printer, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok, bool& accepted,
-             std::vector<std::uint8_t>& devmode)
+    bool Run(HANDLE printer, const fs::path& folder, const std::vector<SheetStep>& steps, bool ok,
+             const std::vector<std::uint8_t>& start, bool& accepted, std::vector<std::uint8_t>& devmode)
     {
         std::u16string name = vexl::host::kDemoPrinterName;
         const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
@@ -511,6 +553,7 @@ public:
             std::cerr << "vexl-sheet: the printer's library gives no DEVMODE\n";
             return false;
         }
+        if (!start.empty()) in = start;
         bool opened = false;
         Script(name, folder, steps, ok, opened);
         const LONG answer =
@@ -662,8 +705,10 @@ void MakeFolder(const fs::path& folder)
 }
 
 // The DEVMODE file of --sheet: a new file, or one that holds a DEVMODE with
-// a driver part, as this program writes them; anything else only with --replace.
-void CheckDevmodeFile(const fs::path& file, bool replace)
+// a driver part, as this program writes them; anything else only with
+// --replace. Answers the DEVMODE the file holds (empty for a new file or one
+// that holds none), which the sheet starts from.
+std::vector<std::uint8_t> CheckDevmodeFile(const fs::path& file, bool replace)
 {
     std::error_code error;
     // The file is written as a new file in its folder and renamed over the
@@ -679,24 +724,24 @@ void CheckDevmodeFile(const fs::path& file, bool replace)
         throw Refusal("the folder " + folder.string() + " of the DEVMODE file takes no new files (" +
                       std::strerror(errno) + "); nothing was written");
     const fs::file_status status = fs::status(file, error);
-    if (!fs::exists(status) || replace) {
-        if (fs::is_directory(status)) throw Refusal(file.string() + " is a folder, not a DEVMODE file");
-        return;
-    }
-    bool devmode = false;
+    if (fs::is_directory(status)) throw Refusal(file.string() + " is a folder, not a DEVMODE file");
+    if (!fs::exists(status)) return {};
+    std::vector<std::uint8_t> bytes;
     if (fs::is_regular_file(status)) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() >= sizeof(DEVMODEW)) {
-            DEVMODEW header{};
-            std::memcpy(&header, bytes.data(), sizeof header);
-            devmode = header.dmSize == sizeof(DEVMODEW) && header.dmDriverExtra > 0 &&
-                      bytes.size() == std::size_t(header.dmSize) + header.dmDriverExtra;
-        }
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    if (!devmode)
-        throw Refusal(file.string() + " exists and is not a DEVMODE of the printer; nothing was written (give " +
-                      "--replace after the file name to overwrite it, or another file)");
+    bool devmode = false;
+    if (bytes.size() >= sizeof(DEVMODEW)) {
+        DEVMODEW header{};
+        std::memcpy(&header, bytes.data(), sizeof header);
+        devmode = header.dmSize == sizeof(DEVMODEW) && header.dmDriverExtra > 0 &&
+                  bytes.size() == std::size_t(header.dmSize) + header.dmDriverExtra;
+    }
+    if (devmode) return bytes;
+    if (replace) return {};
+    throw Refusal(file.string() + " exists and is not a DEVMODE of the printer; nothing was written (give " +
+                  "--replace after the file name to overwrite it, or another file)");
 }
 
 // Writes the DEVMODE as a new file beside the given one and renames it over
@@ -754,6 +799,7 @@ int Main(const std::vector<std::string>& args)
     // The words are checked before anything of the machine is touched.
     bool closeWithOk = false;
     bool replace = false;
+    std::vector<std::uint8_t> startDevmode;
     std::vector<SheetStep> steps;
     if (args[1] == "--device-sheet") {
         steps = ParseSheetSteps(std::vector<std::string>(args.begin() + 3, args.end()), closeWithOk);
@@ -768,7 +814,7 @@ int Main(const std::vector<std::string>& args)
         steps = ParseSheetSteps(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end()),
                                 closeWithOk);
         TakeFolder(args[2]);
-        CheckDevmodeFile(args[3], replace);
+        startDevmode = CheckDevmodeFile(args[3], replace);
     } else if (args[1] == "--document-sheet" || args[1] == "--all-pages") {
         if (args.size() != 3) throw UsageFault(args[1] + " takes one folder");
         TakeFolder(args[2]);
@@ -782,6 +828,8 @@ int Main(const std::vector<std::string>& args)
         ParseId(args[1], "page id");
         pageActions = ParseActions(std::vector<std::string>(args.begin() + 3, args.end()));
     }
+    // The sheets use the machine beside its other commands, never while a setup makes it anew.
+    const vexl::host::MachineTurn turn(args[0], vexl::host::MachineTurn::Kind::use, "vexl-sheet");
     UseMachine(args[0]);
     vexl::RunProcessAttach();
     vexl::ui::UseInterfaceLibraryServices();
@@ -804,7 +852,9 @@ int Main(const std::vector<std::string>& args)
             SheetSession sheet(session);
             bool accepted = false;
             std::vector<std::uint8_t> devmode;
-            ok = sheet.Run(printer, folder, steps, closeWithOk, accepted, devmode);
+            if (!startDevmode.empty())
+                std::cout << "the sheet starts from the DEVMODE of " << args[3] << "\n";
+            ok = sheet.Run(printer, folder, steps, closeWithOk, startDevmode, accepted, devmode);
             if (ok && accepted) {
                 WriteDevmodeFile(args[3], devmode);
                 ListDevmode(devmode);

@@ -6,7 +6,6 @@
 #include "common/core/items.h"
 #include "common/core/memory.h"
 #include "common/core/modeldb.h"
-#include "common/core/nup_layouts.h"
 #include "common/core/paper_sync.h"
 #include "common/core/store.h"
 #include "common/model/capabilities.h"
@@ -80,22 +79,6 @@ std::uint32_t ApplySwitchedField(DriverContext* context, std::uint8_t code, std:
     return mask | SetTicketItem(context, type, static_cast<std::int32_t>(value));
 }
 
-// N-up codes 2 to 7: two pages left to right or right to left, four pages
-// in the four orders; other codes leave pages and order to the validation.
-std::uint32_t ApplyTicketNupLayout(DriverContext* context, std::uint8_t code)
-{
-    constexpr std::uint32_t kLayoutOfCode[] = {1, 2, 33, 34, 37, 38};
-    std::int32_t pages = -1;
-    std::int32_t order = -1;
-    if (code >= 2 && code <= 7) {
-        if (const std::optional<NupLayout> layout = FindNupLayoutOfCode(kLayoutOfCode[code - 2])) {
-            pages = static_cast<std::int32_t>(layout->pages);
-            order = static_cast<std::int32_t>(layout->order);
-        }
-    }
-    return SetTicketItem(context, rdmNUPPOSTKind, pages) | SetTicketItem(context, rdmNUPType, order);
-}
-
 std::uint32_t OutputTrayOfCode(DriverContext* context, std::uint8_t code)
 {
     switch (code) {
@@ -154,7 +137,32 @@ std::uint32_t ApplyTicketFields(DriverContext* context, const std::uint8_t* tick
         mask |= SetTicketItem(context, rdmFuncSelectNup, 0);
     } else if (code != 0) {
         mask |= SetTicketItem(context, rdmFuncSelectNup, 1);
-        mask |= ApplyTicketNupLayout(context, code);
+        std::int32_t kind = -1;
+        std::int32_t type = -1;
+        switch (code) {
+        case 2:
+            kind = 1, type = GetItemValue(context, dmOrientation) == DMORIENT_PORTRAIT ? 1 : 3;
+            break;
+        case 3:
+            kind = 1, type = 2;
+            break;
+        case 4:
+            kind = 2, type = 33;
+            break;
+        case 5:
+            kind = 2, type = 34;
+            break;
+        case 6:
+            kind = 2, type = 37;
+            break;
+        case 7:
+            kind = 2, type = 38;
+            break;
+        default:
+            break;
+        }
+        mask |= SetTicketItem(context, rdmNUPPOSTKind, kind);
+        mask |= SetTicketItem(context, rdmNUPType, type);
     }
     if (const std::uint8_t code = ticket[13]; code != 0) {
         const std::uint32_t paper = code <= 18 && kOutputPapers[code - 1] != 0 ? kOutputPapers[code - 1] : kInvalid;

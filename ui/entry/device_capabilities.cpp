@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace vexl::ui {
@@ -43,8 +42,11 @@ constexpr std::uint8_t kLockLiftNupRestriction = 0x10;
 constexpr std::uint8_t kLockDuplexForced = 0x20;
 constexpr std::uint8_t kLockColor = 0x01;
 
-// The pages per sheet a job can have: one, and those rdmNUPPOSTKind stores.
-constexpr DWORD kNupPages[] = {1, 2, 4, 6, 8, 9, 16};
+struct NupRow {
+    std::uint32_t condition;
+    std::uint32_t pages;
+};
+constexpr NupRow kNupRows[] = {{0, 1}, {1, 2}, {2, 4}, {3, 9}, {4, 16}};
 
 const ModelRecord* Model()
 {
@@ -80,7 +82,7 @@ DWORD AnswerColorDevice(HANDLE printer)
     return IsColorAllowed(locks, stored);
 }
 
-// With the n-up restriction one page and the stored pages per sheet; the
+// With the n-up restriction the pages of the stored N-up kind's rows; the
 // count is what was written (never more than the size pass announced).
 DWORD AnswerNup(HANDLE printer, void* out)
 {
@@ -88,18 +90,20 @@ DWORD AnswerNup(HANDLE printer, void* out)
     ReadLockBits(printer, &locks, kLockBitsDefaultItem);
     auto* values = static_cast<DWORD*>(out);
     if (!(locks & kLockRestrictNup) || (locks & kLockLiftNupRestriction)) {
-        if (values != nullptr) std::copy(std::begin(kNupPages), std::end(kNupPages), values);
-        return static_cast<DWORD>(std::size(kNupPages));
+        if (values != nullptr) {
+            for (std::size_t i = 0; i < std::size(kNupRows); ++i) values[i] = kNupRows[i].pages;
+        }
+        return static_cast<DWORD>(std::size(kNupRows));
     }
     constexpr DWORD kRestrictedCount = 2;
     if (values == nullptr) return kRestrictedCount;
     std::vector<std::uint8_t> block(GetDevmodeSize());
     if (!ReadStoredDevmode(printer, reinterpret_cast<DEVMODEW*>(block.data()))) return 0;
-    const DWORD pages = block[ItemStoreOffset(rdmNUPPOSTKind)];
+    const std::uint32_t kind = block[ItemStoreOffset(rdmNUPPOSTKind)];
     DWORD written = 0;
-    values[written++] = 1;
-    if (pages != 1 && std::find(std::begin(kNupPages), std::end(kNupPages), pages) != std::end(kNupPages))
-        values[written++] = pages;
+    for (const NupRow& row : kNupRows) {
+        if (written < kRestrictedCount && (row.condition == 0 || row.condition == kind)) values[written++] = row.pages;
+    }
     return written;
 }
 

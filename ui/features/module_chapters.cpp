@@ -90,14 +90,14 @@ struct TrayLabel {
 };
 constexpr TrayLabel kTrayLabels[] = {
     // The front cover, separator sheet, reverse cover and chapter dialogs.
-    {2458, kTrayLabelFull, 1}, {2459, kTrayLabelFull, 2}, {2460, kTrayLabelFull, 3}, {2541, kTrayLabelFull, 4},
-    {2462, kTrayLabelFull, 1}, {2463, kTrayLabelFull, 2}, {2464, kTrayLabelFull, 3}, {2544, kTrayLabelFull, 4},
-    {2847, kTrayLabelFull, 1}, {2848, kTrayLabelFull, 2}, {2849, kTrayLabelFull, 3}, {2850, kTrayLabelFull, 4},
-    {2772, kTrayLabelFull, 1}, {2782, kTrayLabelFull, 2}, {2783, kTrayLabelFull, 3}, {2786, kTrayLabelFull, 4},
-    {2518, kTrayLabelFull, 1}, {2519, kTrayLabelFull, 2},
+    {2458, kTrayLabelFull, 0}, {2459, kTrayLabelFull, 1}, {2460, kTrayLabelFull, 2}, {2541, kTrayLabelFull, 3},
+    {2462, kTrayLabelFull, 0}, {2463, kTrayLabelFull, 1}, {2464, kTrayLabelFull, 2}, {2544, kTrayLabelFull, 3},
+    {2847, kTrayLabelFull, 0}, {2848, kTrayLabelFull, 1}, {2849, kTrayLabelFull, 2}, {2850, kTrayLabelFull, 3},
+    {2772, kTrayLabelFull, 0}, {2782, kTrayLabelFull, 1}, {2783, kTrayLabelFull, 2}, {2786, kTrayLabelFull, 3},
+    {2518, kTrayLabelFull, 0}, {2519, kTrayLabelFull, 1},
     // The back cover dialog's trays and the overview page's.
-    {2754, kTrayLabelFull, 1}, {2760, kTrayLabelFull, 2}, {2761, kTrayLabelFull, 3}, {2764, kTrayLabelFull, 4},
-    {2717, kTrayLabelFull, 1}, {2718, kTrayLabelFull, 2}, {2719, kTrayLabelFull, 3}, {2720, kTrayLabelFull, 4},
+    {2754, kTrayLabelFull, 0}, {2760, kTrayLabelFull, 1}, {2761, kTrayLabelFull, 2}, {2764, kTrayLabelFull, 3},
+    {2717, kTrayLabelFull, 0}, {2718, kTrayLabelFull, 1}, {2719, kTrayLabelFull, 2}, {2720, kTrayLabelFull, 3},
 };
 
 // Row texts: the kinds 0 to 3 and the print sides 0 to 2.
@@ -392,8 +392,8 @@ void FillChapterTrayCombo(DriverContext* context, PageDesc* page, PageItem* comb
 // keeps it hidden through the page's refreshes.
 void HideUninstalledTray(DriverContext* context, PageItem* item, const TrayLabel& label)
 {
-    // Tray class c is the tray of tray index c - 1 among the paper sources.
-    if (IsTrayOffered(context, label.trayClass - 1)) return;
+    // A tray's class is its tray index among the paper sources.
+    if (IsTrayOffered(context, label.trayClass)) return;
     item->state = static_cast<std::uint16_t>((item->state & ~kItemHiddenMask) | 1);
     if (HWND window = ItemWindow(item)) ShowWindow(window, SW_HIDE);
 }

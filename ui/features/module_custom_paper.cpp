@@ -16,6 +16,7 @@
 #include "ui/base/ui_context.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/control_behavior.h"
+#include "ui/pages/page_fixups.h"
 #include "ui/pages/page_refresh.h"
 #include "ui/services/controls.h"
 #include "ui/services/stored_presets.h"
@@ -372,6 +373,10 @@ std::uint32_t InchItemToDots(DriverContext* context, std::uint32_t inches, BOOL 
 
 void ApplyDisplayUnit(DriverContext* context)
 {
+    // The custom sizes' names carry their sizes: the paper lists and the
+    // form name show them in the unit now chosen, every slot alike.
+    RenameCachedFreeSizeSlots(context);
+    ReinitPaperSizeCombos(context);
     const std::uint32_t unit = GetItemValue(context, rdmDspUnit);
     if (GetItemValue(context, wdmDspUnit) == unit) return;
     SetItemValue(context, wdmDspUnit, unit);

@@ -4,6 +4,8 @@
 // make.
 #include "ui/features/module_font_subst.h"
 
+#include "common/core/item_ids.h"
+#include "common/core/items.h"
 #include "common/core/memory.h"
 #include "platform/gdi.h"
 #include "platform/property_sheets.h"
@@ -117,6 +119,53 @@ void MarkDeviceFontOfChosenFace(DriverContext* context, PageDesc* page)
     if (device >= 0 && !IsWindowEnabled(devices)) Send(devices, LB_SETTOPINDEX, static_cast<WPARAM>(device));
 }
 
+// The table in force: the pairs the job's substitution line sends.
+struct SubstTable {
+    const FontSubstPair* pairs;
+    std::uint32_t count;
+};
+
+SubstTable TableInForce(DriverContext* context)
+{
+    const auto* pairs = static_cast<const FontSubstPair*>(GetItemHeapAddress(context, rdmFontTable));
+    const std::uint32_t count =
+        pairs != nullptr ? GetHeapListCount(context, rdmFontTableNum, rdmFontTable, sizeof(FontSubstPair)) : 0;
+    return {pairs, count};
+}
+
+// A stored name: its characters up to the terminator or the end of the field.
+std::u16string StoredName(const WCHAR (&name)[32])
+{
+    return std::u16string(name, std::find(std::begin(name), std::end(name), u'\0'));
+}
+
+bool TableNamesFace(const SubstTable& table, const std::u16string& face)
+{
+    for (std::uint32_t i = 0; i < table.count; ++i)
+        if (face == StoredName(table.pairs[i].trueTypeFace)) return true;
+    return false;
+}
+
+// The faces of the table in force that the machine has no font of are rows
+// too, after the machine's: every pair the job sends is on the page, and a
+// change elsewhere keeps them.
+void AddTableFacesNotListed(DriverContext* context, HWND list)
+{
+    const SubstTable table = TableInForce(context);
+    for (std::uint32_t i = 0; i < table.count; ++i) {
+        const FontSubstPair& pair = table.pairs[i];
+        const std::u16string face = StoredName(pair.trueTypeFace);
+        if (face.empty() || face[0] == u'@') continue;
+        bool listed = false;
+        for (int row = 0, count = ListCount(list); row < count && !listed; ++row)
+            listed = FaceOfRow(ListRowText(list, row)) == face;
+        if (listed) continue;
+        WCHAR text[kFontRowChars] = {};
+        FormatFontSubstRow(text, kFontRowChars, face.c_str(), StoredName(pair.deviceFont).c_str());
+        Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+}
+
 // ---- the face list ------------------------------------------------------------------------------------
 
 int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
@@ -129,6 +178,7 @@ int InitFaceList(DriverContext* context, PageDesc* page, PageItem* item)
     const HDC desktop = GetDC(nullptr);
     EnumFontFamiliesW(desktop, nullptr, AddFontFaceProc, reinterpret_cast<LPARAM>(&target));
     ReleaseDC(nullptr, desktop);
+    AddTableFacesNotListed(context, list);
     Send(list, WM_SETREDRAW, TRUE);
     Send(list, LB_SETCURSEL, 0);
     ShowFace(page, FaceOfRow(ListRowText(list, 0)));
@@ -270,11 +320,16 @@ void BuildFontSubstTableFromList(DriverContext* context, HWND faceList)
 {
     if (context == nullptr || faceList == nullptr) return;
     const std::u16string first = GetDeviceFontName(context, 0);
+    // A face that prints with the first device font needs no pair, as that
+    // font is every unlisted face's; one the table in force names keeps its
+    // pair, so that the printer is told of the change and not left with a
+    // pair of its own for the face.
+    const SubstTable table = TableInForce(context);
     std::vector<std::u16string> rows;
     const int count = ListCount(faceList);
     for (int row = 0; row < count; ++row) {
         std::u16string text = ListRowText(faceList, row);
-        if (DeviceFontOfRow(text) != first) rows.push_back(std::move(text));
+        if (DeviceFontOfRow(text) != first || TableNamesFace(table, FaceOfRow(text))) rows.push_back(std::move(text));
     }
     // At least one record, so that a table of no rows is an empty table and
     // not the printer's default one.

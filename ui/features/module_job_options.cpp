@@ -69,6 +69,7 @@ constexpr std::uint16_t kPageNetworkKeyInput = 4021;
 constexpr std::uint16_t kPageAuthentication = 4022;
 constexpr std::uint16_t kPageVersion2 = 4027;
 constexpr std::uint16_t kPageDiskLimit = 4029;
+constexpr std::uint16_t kPageIntermediateFiles = 4015;
 
 // The hidden-function spot of a page was double-clicked ({page, item}).
 constexpr std::uint32_t kEventHiddenFunction = 14;
@@ -421,9 +422,45 @@ int ChoosePrintType(DriverContext* context, PageDesc* page, PageItem* item, WPAR
     return 1;
 }
 
+void SetApplyResult(PageDesc* page, LONG_PTR result);
+
+// The page the sheet of `page` shows.
+PageDesc* CurrentSheetPage(DriverContext* context, PageDesc* page)
+{
+    HWND window = WindowOf(page);
+    HWND sheet = window != nullptr ? GetParent(window) : nullptr;
+    auto current = sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    return current != nullptr ? FindPageByWindow(context, current) : nullptr;
+}
+
+// The sheet's OK never sends a print type without what it needs: a print
+// type kept from an earlier OK, or one a preset gives, comes without its
+// user ID and password. Its dialog asks for them first, as choosing the
+// print type does; cancelled, or left without them, the sheet stays open.
+// 1 keeps the sheet open.
+int AskForMissingPrintTypeDetails(DriverContext* context, PageDesc* page)
+{
+    const std::uint32_t method = PrintMethod(context);
+    if (FindMissingDetail(context, method).control == 0) return 0;
+    // The details are no settings of a preset: the preset the page names
+    // stays named.
+    const HeldPreset preset = ReadHeldPreset(context);
+    const int answer = LaunchSubDialog(context, kModalDialogGroup, kPagePrintType, WindowOf(page));
+    RestoreHeldPreset(context, preset);
+    RefreshPage(context, page, TRUE);
+    if (PageDesc* current = CurrentSheetPage(context, page); current != nullptr && current != page)
+        RefreshPage(context, current, TRUE);
+    if (answer != IDCANCEL && FindMissingDetail(context, method).control == 0) return 0;
+    SetApplyResult(page, PSNRET_INVALID_NOCHANGEPAGE);
+    return 1;
+}
+
 int HandlePresetOrBasicPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message,
                             WPARAM wParam, LPARAM lParam)
 {
+    if (item == nullptr && message == WM_NOTIFY && lParam != 0 &&
+        reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_APPLY))
+        return AskForMissingPrintTypeDetails(context, page);
     if (item == nullptr || message != WM_COMMAND || NotifyCode(wParam) != CBN_SELCHANGE) return 0;
     if (std::find(std::begin(kPrintTypeCombos), std::end(kPrintTypeCombos), item->controlId) !=
             std::end(kPrintTypeCombos) &&
@@ -812,6 +849,26 @@ int HandleHiddenFunctionsPage(DriverContext* context, PageDesc* page, PageItem* 
     return 1;
 }
 
+// ---- page 4015: the spool format ------------------------------------------------------------
+
+// The spool format of the intermediate files dialog is the others page's
+// "Spool as EMF" switch, the one the graphics library reads, seen in another
+// place: the dialog opens on what the switch says, and its OK sets the switch.
+int HandleIntermediateFilesPage(DriverContext* context, PageItem* item, std::uint32_t message, WPARAM wParam)
+{
+    if (item != nullptr) return 0;
+    if (message == WM_INITDIALOG) {
+        const std::uint32_t format =
+            GetItemValue(context, rdmExtOutputEMFSpool) != 0 ? BF_rdmSpoolType_1 : BF_rdmSpoolType_0;
+        if (GetItemValue(context, rdmSpoolType) != format) SetItemValue(context, rdmSpoolType, format);
+        return 0;
+    }
+    if (!IsCommandOf(message, wParam, IDOK)) return 0;
+    const std::uint32_t emf = GetItemValue(context, rdmSpoolType) == BF_rdmSpoolType_1 ? 1 : 0;
+    if (GetItemValue(context, rdmExtOutputEMFSpool) != emf) SetItemValue(context, rdmExtOutputEMFSpool, emf);
+    return 0;
+}
+
 int HandleDiskLimitPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam)
 {
     if (item != nullptr) return message == WM_PASTE ? FilterJobOptionTyping(page->pageId, item->controlId, message, wParam) : 0;
@@ -1091,6 +1148,8 @@ int HandleJobOptionPageMessage(DriverContext* context, PageDesc* page, PageItem*
         return HandleHiddenFunctionsPage(context, page, item, message, wParam);
     case kPageDiskLimit:
         return HandleDiskLimitPage(context, page, item, message, wParam);
+    case kPageIntermediateFiles:
+        return HandleIntermediateFilesPage(context, item, message, wParam);
     case kPageAdvanced:
         return HandleAdvancedPage(context, page, item, message, wParam, lParam);
     case kPageAuthPasswordInput:

@@ -756,14 +756,18 @@ int DecideStampButtonState(DriverContext* context, DisabledStateEvent* event)
     if (list == nullptr) return 1;
     const bool disabled = item->controlId == kDeleteButton ? SelectedRow(list) < kFixedStampRows
                                                              : RowCount(list) >= kMaxStampRows;
+    // The decision is answered, never written into the item: the engine
+    // asks before a refresh whether the state shown is still right, and an
+    // item already changed would answer that it is.
     if (disabled) {
-        item->state = static_cast<std::uint16_t>((item->state & ~(0x3u << kItemDisabledShift)) |
-                                                 (1u << kItemDisabledShift));
         event->result = 1;
         event->decided = 1;
     } else if (event->entry == 0) {
-        // Without constraints of its own the button is enabled again.
-        item->state = static_cast<std::uint16_t>(item->state & ~(0x3u << kItemDisabledShift));
+        // Without a UI entry the button is greyed only while its key's
+        // constraint refuses it (the stamp switch off), else enabled.
+        const int restricted = GetKeyRestrictedState(context, item);
+        event->result = restricted > 0 ? static_cast<std::uint32_t>(restricted) & 0x3 : 0;
+        event->decided = 1;
     }
     return 1;
 }

@@ -562,11 +562,15 @@ std::vector<ListEntry> ReadList(const WCHAR* section, const ListKeys& list, cons
     return entries;
 }
 
-// Whether the user made the entry or changed it: the shared settings INI
-// lists no file of its name with its name and comment, or the file's
-// content is no longer the one his copy started with.
+// Whether the user made the entry or changed it: the file is none an
+// earlier merge stored for him, and the shared settings INI lists no file
+// of its name with its name and comment, or the file's content is no longer
+// the one his copy started with.
 bool IsUsersOwnEntry(const ListEntry& entry, const std::vector<ListEntry>& sharedList)
 {
+    // A file an earlier merge stored for him is the server's.
+    if (ReadIniInt(kServerFlagSection, kServerFlagKey, 0, entry.path.c_str()) == static_cast<int>(kProgressApplied))
+        return false;
     for (const ListEntry& shared : sharedList) {
         if (!SameNoCase(FileOf(entry.path), FileOf(shared.path))) continue;
         return entry.name != shared.name || entry.comment != shared.comment ||
@@ -575,44 +579,62 @@ bool IsUsersOwnEntry(const ListEntry& entry, const std::vector<ListEntry>& share
     return true;
 }
 
-// The server's list of one kind merged into the user's list of the
-// printer's section, the server's files moved to the shared settings
-// directory. The server's entries come first; every entry the user made or
-// changed stays, and a server entry that would take the file of such an
-// entry is left out. Answers the server entries taken, with their rows.
-std::vector<std::pair<int, int>> MergeServerList(DriverContext* context, const std::u16string& from,
-                                                 const WCHAR* serverSection, const WCHAR* to, const ListKeys& list)
+// The entries of one list the user made or changed.
+std::vector<ListEntry> UsersOwnEntries(DriverContext* context, const WCHAR* ini, const ListKeys& list)
 {
-    WCHAR directory[kPathChars] = {};
-    GetSettingsDirectory(directory, kPathChars, context);
     const WCHAR* section = PrinterNameOf(context);
     const std::vector<ListEntry> sharedList = ReadList(section, list, SharedSettingsIni(context).c_str());
     std::vector<ListEntry> own;
-    for (ListEntry& entry : ReadList(section, list, to))
+    for (ListEntry& entry : ReadList(section, list, ini))
         if (IsUsersOwnEntry(entry, sharedList)) own.push_back(std::move(entry));
+    return own;
+}
+
+bool IsTakenPath(const std::vector<std::u16string>& taken, const std::u16string& path)
+{
+    return std::any_of(taken.begin(), taken.end(), [&](const std::u16string& other) { return SameNoCase(other, path); });
+}
+
+// The server's list of one kind merged into the user's list of the
+// printer's section, the server's files going into the user's own preset
+// folder: the shared settings directory, whose files every user's copy is
+// compared with, never changes. The server's entries come first; every
+// entry the user made or changed (own) stays. A server file whose path is
+// taken already (by a file of the user's or another server file) gets a
+// free user preset name instead. Answers the server entries taken, with
+// their rows.
+std::vector<std::pair<int, int>> MergeServerList(DriverContext* context, const std::u16string& from,
+                                                 const WCHAR* serverSection, const WCHAR* to, const ListKeys& list,
+                                                 const std::vector<ListEntry>& own, std::vector<std::u16string>& taken)
+{
+    const WCHAR* section = PrinterNameOf(context);
+    const std::u16string folder = PresetFolder(context);
     std::vector<ListEntry> merged;
     const std::vector<ListEntry> server = ReadList(serverSection, list, from.c_str());
     for (std::size_t n = 0; n < server.size() && merged.size() + own.size() < kServerListLimit; ++n) {
         ListEntry entry = server[n];
-        entry.path = std::u16string(directory) + u"\\" + FileOf(entry.path);
+        entry.path = folder + u"\\" + FileOf(entry.path);
         entry.serverIndex = static_cast<int>(n);
-        const bool takesUsersFile = std::any_of(own.begin(), own.end(), [&](const ListEntry& mine) {
-            return SameNoCase(FileOf(mine.path), FileOf(entry.path));
-        });
-        if (!takesUsersFile) merged.push_back(std::move(entry));
+        if (IsTakenPath(taken, entry.path)) {
+            WCHAR fresh[kPathChars] = {};
+            if (!MakeNewPresetFileNameBesides(context, fresh, taken)) continue;
+            entry.path = fresh;
+        }
+        taken.push_back(entry.path);
+        merged.push_back(std::move(entry));
     }
     merged.insert(merged.end(), own.begin(), own.end());
-    std::vector<std::pair<int, int>> taken;
+    std::vector<std::pair<int, int>> rows;
     for (std::size_t row = 0; row < merged.size(); ++row) {
         const ListEntry& entry = merged[row];
         const std::u16string key = list.entryKey + Decimal(static_cast<int>(row));
         WriteIniString(section, key.c_str(), entry.path.c_str(), to);
         WriteIniString(section, (key + u"Name").c_str(), entry.name.c_str(), to);
         if (list.withComment) WriteIniString(section, (key + u"Comment").c_str(), entry.comment.c_str(), to);
-        if (entry.serverIndex >= 0) taken.emplace_back(entry.serverIndex, static_cast<int>(row));
+        if (entry.serverIndex >= 0) rows.emplace_back(entry.serverIndex, static_cast<int>(row));
     }
     WriteIniString(section, list.countKey, Decimal(static_cast<int>(merged.size())).c_str(), to);
-    return taken;
+    return rows;
 }
 
 // Each server file taken into the list, loaded from the local copies under
@@ -635,14 +657,14 @@ void StoreServerFiles(DriverContext* context, const std::u16string& folder, cons
                 LoadSettingsFile(context->printer, local.c_str(),
                                  preset ? kSettingsPresetCarrier | kSettingsPreset : kSettingsQualityList, context);
             }
-            if (preset) {
-                SavePresetFileForSlot(context, row);
-            } else {
-                WCHAR path[kPathChars] = {};
-                const std::u16string key = u"QualityList" + Decimal(row);
-                ReadIniString(PrinterNameOf(context), key.c_str(), u"", path, kPathChars, GetSettingsIniPath(context));
-                SaveSettingsFile(context->printer, path, kSettingsQualityList, context);
-            }
+            WCHAR path[kPathChars] = {};
+            const std::u16string key = (preset ? u"PresetList" : u"QualityList") + Decimal(row);
+            ReadIniString(PrinterNameOf(context), key.c_str(), u"", path, kPathChars, GetSettingsIniPath(context));
+            const BOOL stored = preset ? SavePresetFileForSlot(context, row)
+                                       : SaveSettingsFile(context->printer, path, kSettingsQualityList, context);
+            // The file is marked as the server's, so that a later merge
+            // takes it for the server's and not for one the user made.
+            if (stored) WriteIniString(kServerFlagSection, kServerFlagKey, Decimal(kProgressApplied).c_str(), path);
         }
     }
     PopSettingsSnapshot(context, TRUE);
@@ -660,12 +682,17 @@ bool IsMergedForUser(DriverContext* context)
            ReadIniInt(PrinterNameOf(context), kServerIniProgressName, 0, ini) == static_cast<int>(kProgressApplied);
 }
 
-void MarkMergedForUser(DriverContext* context)
+void WriteMergedMark(DriverContext* context, const WCHAR* value)
 {
     const WCHAR* ini = GetSettingsIniPath(context);
     // The shared INI is never marked: each user's copy starts from it.
     if (ini == nullptr || IsSharedSettingsIni(context, ini)) return;
-    WriteIniString(PrinterNameOf(context), kServerIniProgressName, Decimal(kProgressApplied).c_str(), ini);
+    WriteIniString(PrinterNameOf(context), kServerIniProgressName, value, ini);
+}
+
+void MarkMergedForUser(DriverContext* context)
+{
+    WriteMergedMark(context, Decimal(kProgressApplied).c_str());
 }
 
 // The fetched configuration is merged once for every user: the printer's
@@ -708,14 +735,28 @@ BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection)
     if (IsSharedSettingsIni(context, ini)) return TRUE;
     const std::u16string folder = CopyFolder(context);
     const std::u16string copiedIni = folder + u"\\" + SettingsIniName(context);
-    if (folder.empty() || !FileExists(copiedIni.c_str())) return FALSE;
+    if (folder.empty() || !FileExists(copiedIni.c_str()) || PresetFolder(context).empty()) return FALSE;
     MergeSlots(context, copiedIni, ini, u"FreeSizeCount", FreeSizeSection, kFreeSizeKeys, kFreeSizeLimit);
     MergeSlots(context, copiedIni, ini, u"StampCount", StampSection, kStampKeys, kStampLimit);
-    const auto presets = MergeServerList(context, copiedIni, serverSection, ini, {u"Count", u"PresetList", true});
+    // Presets and quality lists share the user's file names: the files of
+    // both lists the user keeps are taken before any server file is named.
+    const ListKeys presetList{u"Count", u"PresetList", true};
+    const ListKeys qualityList{u"QualityCount", u"QualityList", false};
+    const std::vector<ListEntry> ownPresets = UsersOwnEntries(context, ini, presetList);
+    const std::vector<ListEntry> ownQualityLists = UsersOwnEntries(context, ini, qualityList);
+    std::vector<std::u16string> taken;
+    for (const auto* own : {&ownPresets, &ownQualityLists})
+        for (const ListEntry& entry : *own) taken.push_back(entry.path);
+    const auto presets = MergeServerList(context, copiedIni, serverSection, ini, presetList, ownPresets, taken);
     const auto qualityLists =
-        MergeServerList(context, copiedIni, serverSection, ini, {u"QualityCount", u"QualityList", false});
+        MergeServerList(context, copiedIni, serverSection, ini, qualityList, ownQualityLists, taken);
     StoreServerFiles(context, folder, copiedIni, serverSection, presets, qualityLists);
     return TRUE;
+}
+
+void ForgetServerMergeForUser(DriverContext* context)
+{
+    if (context != nullptr && context->workArea != nullptr) WriteMergedMark(context, nullptr);
 }
 
 BOOL SyncServerConfiguration(DriverContext* context)

@@ -47,6 +47,10 @@ BOOL ClearServerSavedInformation(DriverContext* context);
 // user's own files of the printer, once for each user (and again after his
 // copy was made afresh); TRUE when it was merged now.
 BOOL ApplyServerConfigurationAtSheetStart(DriverContext* context);
+// The user's lists were made afresh from the printer's own: the mark that
+// the server's configuration went into them goes, so his next sheet merges
+// it again.
+void ForgetServerMergeForUser(DriverContext* context);
 // The server's DEVMODE (GetDevmodeSize bytes) into out for a server of kind
 // 18, with the kind handed back; TRUE when out was filled.
 BOOL FetchServerDevmode(DriverContext* context, DEVMODEW* out, BYTE* serverKind);
@@ -54,7 +58,8 @@ BOOL FetchServerDevmode(DriverContext* context, DEVMODEW* out, BYTE* serverKind)
 // The server's lists, custom sizes and stamps from the copied settings INI
 // into the printer's own settings INI (when it is not the shared one), and
 // each copied preset and quality file loaded under serverSection and stored
-// into its slot. FALSE when there is no copy to merge.
+// into its slot, a file of the user's own preset folder marked as the
+// server's ("TelvanFlg" = 2 in section [telvan]). FALSE when there is no copy to merge.
 BOOL MergeServerSettingsIni(DriverContext* context, const WCHAR* serverSection);
 
 // The folder of the copies, "<shared settings directory>\<printer>", into

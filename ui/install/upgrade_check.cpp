@@ -20,6 +20,7 @@
 #include "ui/base/ui_context.h"
 #include "ui/install/answer_file.h"
 #include "ui/install/install_work.h"
+#include "ui/install/server_sync.h"
 #include "ui/services/model_registration.h"
 
 #include <cstdio>
@@ -394,6 +395,9 @@ BOOL RefreshUserSettings(HANDLE printer, std::uint16_t decision)
         SyncSettingsIniWithModel(context->printer, TRUE, context);
     } else {
         done = InitializePrinterSettings(printer, nullptr, kRefreshModeUser);
+        // His lists are the printer's own again: the server's configuration
+        // has not gone into them.
+        ForgetServerMergeForUser(context);
     }
     if (!store.Commit()) done = FALSE;
     if (!done) return FALSE;

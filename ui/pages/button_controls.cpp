@@ -407,6 +407,24 @@ int TrayPageLabelHiddenState(DriverContext* context, const PageDesc* page, const
     return IsTrayOffered(context, row->trayIndex) ? 0 : 1;
 }
 
+// The name edits of page 1015, 2193 + 2k for output tray k + 1, and the
+// option of the output tray list that names tray 1 ("Output tray 1").
+constexpr std::uint16_t kPageOutputTrayNames = 1015;
+constexpr std::uint16_t kFirstOutputTrayNameEdit = 2193;
+constexpr int kOutputTrayNameEdits = 9;
+constexpr std::uint16_t kFirstOutputTrayOption = 29;
+
+int OutputTrayNameHiddenState(DriverContext* context, const PageDesc* page, const PageItem* item)
+{
+    if (page == nullptr || item == nullptr || page->pageId != kPageOutputTrayNames) return -1;
+    const int offset = item->controlId - kFirstOutputTrayNameEdit;
+    if (offset < 0 || offset % 2 != 0 || offset / 2 >= kOutputTrayNameEdits) return -1;
+    const auto option = static_cast<std::uint16_t>(kFirstOutputTrayOption + offset / 2);
+    const auto entry = services::LookupUiEntry(rdmOutputTrayID, context);
+    if (entry == 0 || services::HasUiOption(entry, option, context) == FALSE) return 1;
+    return services::IsUiOptionUnavailable(entry, option, context) != 0 ? 1 : 0;
+}
+
 void StackTrayPageLabels(DriverContext* context, PageDesc* page)
 {
     if (page == nullptr || page->pageId != kPageTrayLabelsOwnText || page->window == nullptr) return;

@@ -32,6 +32,10 @@ bool IsTrayOffered(DriverContext* context, int trayIndex);
 // tray that the printer does not offer now (one DeviceCapabilitiesW does
 // not list), 0 while it does; -1 for any other control.
 int TrayPageLabelHiddenState(DriverContext* context, const PageDesc* page, const PageItem* item);
+// The hidden state of a name edit of the output tray names page (1015): 1
+// while it names an output tray that the output tray list does not offer
+// now, 0 while it does; -1 for any other control.
+int OutputTrayNameHiddenState(DriverContext* context, const PageDesc* page, const PageItem* item);
 // Stacks the tray page's shown labels from the top of their group, in tray
 // order, so that hidden trays leave no gaps.
 void StackTrayPageLabels(DriverContext* context, PageDesc* page);

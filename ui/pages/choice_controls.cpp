@@ -447,7 +447,9 @@ void TakePresetForThumbnail(DriverContext* context, PageItem* item, const DRAWIT
     std::uint32_t kept[std::size(kPresetRowKeptItems)] = {};
     for (std::size_t i = 0; i < std::size(kPresetRowKeptItems); ++i)
         kept[i] = GetItemValue(context, kPresetRowKeptItems[i]);
-    LoadStoredPreset(context, RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID)).c_str());
+    // A preset whose file cannot be used is drawn with the settings as they
+    // are; only a person's choice of it drops it from the list.
+    LookAtStoredPreset(context, RowText(ItemWindow(item), kListRows, static_cast<int>(draw->itemID)).c_str());
     if ((draw->itemState & ODS_SELECTED) != 0 && draw->itemAction != ODA_SELECT) {
         for (std::size_t i = 0; i < std::size(kPresetRowKeptItems); ++i)
             SetItemValue(context, kPresetRowKeptItems[i], kept[i]);

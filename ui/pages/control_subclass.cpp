@@ -24,6 +24,7 @@
 #include "ui/pages/preview.h"
 #include "ui/pages/sub_dialogs.h"
 #include "ui/services/controls.h"
+#include "ui/services/messages.h"
 
 #include <algorithm>
 #include <string>
@@ -59,9 +60,9 @@ constexpr std::uint16_t kInputTrayCombo = 2007;
 constexpr std::uint16_t kOutputTrayCombo = 2066;
 constexpr std::uint16_t kNoHotIconPicture = 2164;
 
-constexpr std::uint32_t kFlagDisplayUnits = 0x80000000;
 constexpr std::uint32_t kFlagNoArrowKeys = 0x200000;
 constexpr std::uint16_t kAsciiOnly = 2;
+constexpr std::uint16_t kStringPlainCharactersOnly = 10097;
 constexpr std::uint16_t kLockFeatureClass = 2;
 
 bool IsHidden(const PageItem* item) { return (item->state & kItemHiddenMask) != 0; }
@@ -289,8 +290,13 @@ LRESULT HitTest(DriverContext* context, PageDesc* page, PageItem* item, HWND con
 {
     const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     HWND pageWindow = static_cast<HWND>(page->window);
-    if (pageWindow == nullptr || IsCoveredByAnother(context, page, item, pageWindow, screen))
+    if (pageWindow == nullptr || IsCoveredByAnother(context, page, item, pageWindow, screen)) {
+        // The pointer is off this control's spots: a hand that a hot spot
+        // left goes, or a click on the window that owns the point would be
+        // taken for a click on a picture.
+        RestoreCursor(context);
         return Previous(item, control, WM_NCHITTEST, wParam, lParam);
+    }
 
     RECT window{};
     GetWindowRect(control, &window);
@@ -374,7 +380,12 @@ PageItem* FindClickTarget(DriverContext* context, PageDesc* page, PageItem* item
 LRESULT ClickPicture(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM wParam, LPARAM lParam)
 {
     const bool picture = item->controlType == kTypePicture || item->controlType == kTypeIcon;
-    if (!picture && Engine(context).savedCursor == nullptr) return Previous(item, control, WM_LBUTTONUP, wParam, lParam);
+    // Only a control that has hot spots takes a click under the hand as a
+    // picture click; any other (a check box, a button that holds the mouse
+    // until its button-up) gets its click as it is.
+    const bool hotSpots = item->controlType == kTypeIconPicture || item->controlType == kTypeIconList;
+    if (!picture && !(hotSpots && Engine(context).savedCursor != nullptr))
+        return Previous(item, control, WM_LBUTTONUP, wParam, lParam);
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(control, &screen);
     RECT window{};
@@ -404,39 +415,13 @@ model::UiEntryRecord EntryOf(DriverContext* context, PageItem* item, BlockOffset
     return *entry != 0 ? ReadContextUiEntry(context, *entry) : model::UiEntryRecord{};
 }
 
-// Arrow keys step a numeric edit within its limits; a control without a
-// numeric value record is left to its class.
+// Arrow keys step a numeric edit by the unit it shows, within its limits
+// (the edit's own rule); a control without a numeric value record is left
+// to its class.
 LRESULT StepNumberEdit(DriverContext* context, PageDesc* page, PageItem* item, HWND control, WPARAM key, LPARAM lParam)
 {
-    BlockOffset entry = 0;
-    const model::UiEntryRecord record = EntryOf(context, item, &entry);
-    SettingItemDescriptor* setting = item->item != nullptr ? FindItem(context, item->item->id) : nullptr;
-    if (entry == 0 || setting == nullptr || (record.type & 0xFF) != model::kUiNumeric || record.options == 0)
+    if (StepNumberEditByArrow(context, page, item, key == VK_UP) == 0)
         return Previous(item, control, WM_KEYDOWN, key, lParam);
-    const model::NumericRecord numeric = model::ReadNumericRecord(context->compiledModel, record.options);
-    std::int32_t minimum = numeric.minimum;
-    std::int32_t maximum = numeric.maximum;
-    std::int32_t step = 1;
-    if (item->flags & kFlagDisplayUnits) {
-        step = SetItemDisplaySize(context, 0, 1);
-        GetFreeSizeControlLimits(context, item, &minimum, &maximum);
-        // A length edit shows no length below zero: the arrows stop where
-        // the edit's own values stop.
-        minimum = std::max(minimum, 0);
-    }
-    const auto value = static_cast<std::int32_t>(ReadItemOption(context, setting));
-    std::int32_t next = value;
-    if (key == VK_UP) {
-        if (value >= maximum) return 0;
-        next = value + step > maximum ? maximum : value + step;
-    } else {
-        if (value <= minimum) return 0;
-        next = value - step < minimum ? minimum : value - step;
-    }
-    ControlValueEvent event{item, next};
-    NotifySettingsModules(context, kModuleEventPaperSetDotsAgain, &event);
-    WriteItemOption(context, setting, static_cast<std::uint32_t>(next));
-    PostMessageW(control, WM_PAINT, 0, 0);
     PostPagePaint(page);
     return 0;
 }
@@ -472,6 +457,38 @@ std::u16string TextWithoutSelection(HWND control)
     return whole;
 }
 
+// The edit whose refused key was last said: a person typing on is told
+// once, not at every key, until the edit is left.
+struct RefusedKeys {
+    HWND edit = nullptr;
+    bool saying = false;
+};
+
+RefusedKeys& KeysRefused()
+{
+    thread_local RefusedKeys refused;
+    return refused;
+}
+
+// A key an edit of plain letters and digits cannot keep is not taken, and
+// the person is told so when the key comes, over the page or dialog.
+void SayKeyNotTaken(DriverContext* context, HWND control)
+{
+    RefusedKeys& refused = KeysRefused();
+    if (refused.edit == control || refused.saying) return;
+    refused.edit = control;
+    refused.saying = true;
+    ShowWarningOk(context, GetParent(control), kStringPlainCharactersOnly);
+    refused.saying = false;
+    if (IsWindow(control) && GetFocus() != control) SetFocus(control);
+}
+
+void ForgetRefusedKeys(HWND control)
+{
+    RefusedKeys& refused = KeysRefused();
+    if (!refused.saying && refused.edit == control) refused.edit = nullptr;
+}
+
 bool AcceptsTextChar(DriverContext* context, PageItem* item, HWND control, WCHAR character)
 {
     model::StringRecord record{};
@@ -480,7 +497,10 @@ bool AcceptsTextChar(DriverContext* context, PageItem* item, HWND control, WCHAR
     if (record.characterSet == kAsciiOnly) {
         const bool plain = (character >= u'0' && character <= u'9') || (character >= u'A' && character <= u'Z') ||
                            (character >= u'a' && character <= u'z');
-        if (!plain) return false;
+        if (!plain) {
+            SayKeyNotTaken(context, control);
+            return false;
+        }
     }
     const int charBytes = AnsiBytes(std::u16string(1, character));
     return record.maxLength - 1 >= AnsiBytes(TextWithoutSelection(control)) + (charBytes > 1 ? 2 : 1);
@@ -646,6 +666,7 @@ LRESULT HandleMessage(DriverContext* context, PageDesc* page, PageItem* item, HW
         if (type == kTypePicture) return PaintPicture(context, page, item, control);
         break;
     case WM_KILLFOCUS:
+        if (type == kTypeTextEdit) ForgetRefusedKeys(control);
         if (type == kTypeNumberEdit) DispatchControlMessage(context, page, item, message, wParam, lParam);
         if (type == kTypeSlider) InvalidateRect(control, nullptr, TRUE);
         break;
@@ -688,9 +709,7 @@ LRESULT HandleMessage(DriverContext* context, PageDesc* page, PageItem* item, HW
         break;
     case WM_CHAR:
         if (type == kTypeCheckList) DispatchControlMessage(context, page, item, message, wParam, lParam);
-        if (type == kTypeNumberEdit && !IsNumericChar(context, static_cast<WCHAR>(wParam)) &&
-            !(wParam == u'-' && NumberEditTakesSign(context, item)))
-            return 0;
+        if (type == kTypeNumberEdit && !IsNumericChar(context, static_cast<WCHAR>(wParam))) return 0;
         if (type == kTypeTextEdit && !AcceptsTextChar(context, item, control, static_cast<WCHAR>(wParam))) return 0;
         break;
     case WM_PASTE:
@@ -721,11 +740,15 @@ LRESULT PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam
     return HandleMessage(context, page, item, control, message, wParam, lParam);
 }
 
-BOOL IsNumericChar(DriverContext* context, WCHAR character)
+// The keys a number edit shows as they are typed: digits, either decimal
+// separator and a sign. A separator of the other kind or a sign where the
+// edit takes none is not dropped under the person's fingers: the edit shows
+// it, and refuses the text with its range when the person leaves it.
+BOOL IsNumericChar(DriverContext* /*context*/, WCHAR character)
 {
     if (character >= u'0' && character <= u'9') return TRUE;
     if (character == u'\b') return TRUE;
-    return character == (UsesDecimalComma(context) ? u',' : u'.') ? TRUE : FALSE;
+    return character == u',' || character == u'.' || character == u'-' ? TRUE : FALSE;
 }
 
 PictureHotspot* FindPictureHotspot(DriverContext* context, RECT* area, const POINT* point, PictureHotspot* rules)

@@ -25,6 +25,7 @@
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
 #include "ui/services/messages.h"
+#include "ui/services/stored_presets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +56,7 @@ constexpr std::uint16_t kExtraDataRestrictionMarker = 4;
 constexpr std::uint16_t kExtraDataSlider = 3;
 constexpr std::uint16_t kSliderType = 84;
 constexpr std::uint16_t kReversibleBarType = 82;
+constexpr std::uint16_t kNumberEditType = 63;
 // The sheet-button style of the slider's arrows and thumb: a raised frame.
 constexpr std::uint32_t kRaisedButton = 2;
 
@@ -91,6 +93,11 @@ constexpr std::int64_t kParseCeiling = std::int64_t{1} << 48;
 struct ParsedNumber {
     std::int64_t value;
     bool found;
+    // The text is one number as the edit shows numbers: blanks, a sign,
+    // digits, the machine's decimal separator with no more decimals than
+    // the edit shows, then at most its unit. Anything else (a second sign,
+    // the other separator, a decimal more) is no number the edit takes.
+    bool exact;
 };
 
 int DecimalsOf(std::uint32_t divisor)
@@ -102,24 +109,38 @@ int DecimalsOf(std::uint32_t divisor)
 
 ParsedNumber ParseWide(DriverContext* context, const WCHAR* text, std::uint32_t divisor)
 {
-    if (text == nullptr) return {0, false};
+    if (text == nullptr) return {0, false, false};
     const int decimals = DecimalsOf(divisor);
     const WCHAR separator = context != nullptr && UsesDecimalComma(context) ? u',' : u'.';
     const auto isDigit = [](WCHAR c) { return c >= u'0' && c <= u'9'; };
+    const auto isNumberMark = [&](WCHAR c) { return isDigit(c) || c == u'-' || c == u'.' || c == u','; };
     bool negative = false;
+    bool exact = true;
+    int signs = 0;
     const WCHAR* at = text;
-    for (; *at != 0 && !isDigit(*at); ++at)
-        if (*at == u'-') negative = true;
-    if (*at == 0) return {0, false};
+    for (; *at != 0 && !isDigit(*at); ++at) {
+        if (*at == u'-') {
+            negative = true;
+            ++signs;
+        } else if (*at != u' ') {
+            exact = false;
+        }
+    }
+    if (*at == 0) return {0, false, false};
+    if (signs > 1) exact = false;
     std::int64_t value = 0;
     for (; isDigit(*at); ++at) value = std::min(value * 10 + (*at - u'0'), kParseCeiling);
     int read = 0;
     if (*at == separator) {
-        for (++at; read < decimals && isDigit(*at); ++at, ++read)
+        ++at;
+        if (decimals == 0 || !isDigit(*at)) exact = false;
+        for (; read < decimals && isDigit(*at); ++at, ++read)
             value = std::min(value * 10 + (*at - u'0'), kParseCeiling);
     }
+    for (const WCHAR* rest = at; *rest != 0; ++rest)
+        if (isNumberMark(*rest)) exact = false;
     for (; read < decimals; ++read) value = std::min(value * 10, kParseCeiling);
-    return {negative ? -value : value, true};
+    return {negative ? -value : value, true, exact};
 }
 
 std::int32_t Saturate32(std::int64_t value)
@@ -240,6 +261,13 @@ void ShowText(HWND window, const std::u16string& text)
     if (ReadText(window) != text) SetWindowTextW(window, text.c_str());
 }
 
+// The divisor of the number the edit shows: a length in its unit of display, another number by its record.
+std::uint16_t ShownDivisorOf(DriverContext* context, const PageItem* item, const SettingItemDescriptor* descriptor,
+                             const std::optional<model::NumericRecord>& range)
+{
+    return IsSizeControl(item, descriptor) ? SizeDivisor(context) : DivisorOf(range);
+}
+
 std::u16string UnitText(DriverContext* context, const std::optional<model::NumericRecord>& range)
 {
     if (!range || range->leadingValue == 0) return {};
@@ -326,7 +354,7 @@ bool IsWideText(const SettingItemDescriptor* descriptor)
 // a wide setting holds any; an ANSI one what the ANSI code page has.
 bool FitsCharacterSet(const SettingItemDescriptor* descriptor, const std::u16string& text)
 {
-    if (IsWideText(descriptor) || text.empty()) return true;
+    if ((IsWideText(descriptor) && !IsStoredListName(descriptor->id)) || text.empty()) return true;
     BOOL usedDefault = FALSE;
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
                                           nullptr, &usedDefault);
@@ -537,6 +565,13 @@ std::int32_t ParseFixedPoint(DriverContext* context, const WCHAR* text, std::uin
 
 // ---- text edits -------------------------------------------------------------------------------
 
+namespace {
+void NoteEnteredText(HWND edit, std::u16string text);
+void BringBackEnteredText(DriverContext* context, const PageItem* item);
+bool IsRefusalShown(DriverContext* context);
+bool IsCancelPressed();
+}  // namespace
+
 int InitTextEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
 {
     HWND window = WindowOf(item);
@@ -596,7 +631,10 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
     }
     case EN_KILLFOCUS: {
         const int capacity = std::clamp(static_cast<int>(ItemLength(*descriptor)), 1, kTextChars);
+        // A text refused as the person leaves the edit brings back what the
+        // setting held when the edit was entered: no first part of it stays.
         if (!FitsCharacterSet(descriptor, ShownToStored(window, ReadText(window)))) {
+            if (!IsRefusalShown(context) && !IsCancelPressed()) BringBackEnteredText(context, item);
             RefuseEditText(context, page, item, kStringCharactersNotKept);
             return 0;
         }
@@ -606,6 +644,7 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
         // whole, so the person is told and stays on the edit.
         if (kept.empty() && !text.empty()) {
             SetItemString(context, descriptor, u"");
+            if (!IsRefusalShown(context) && !IsCancelPressed()) BringBackEnteredText(context, item);
             RefuseEditText(context, page, item, kStringBlanksOnly);
             return 0;
         }
@@ -615,12 +654,44 @@ int NotifyTextEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARA
         }
         return 0;
     }
+    case EN_SETFOCUS:
+        // What the setting holds as the person enters the edit is what a
+        // refusal of the text typed there brings back.
+        if (!IsRefusalShown(context)) NoteEnteredText(window, StoredText(context, descriptor));
+        return 0;
     default:
         return 0;
     }
 }
 
 namespace {
+
+// The text a refusal brings back: what the setting held when the person
+// entered the edit, before any key typed there was stored.
+struct EnteredText {
+    HWND edit = nullptr;
+    std::u16string text;
+};
+
+EnteredText& Entered()
+{
+    thread_local EnteredText entered;
+    return entered;
+}
+
+void NoteEnteredText(HWND edit, std::u16string text)
+{
+    Entered() = {edit, std::move(text)};
+}
+
+void BringBackEnteredText(DriverContext* context, const PageItem* item)
+{
+    HWND window = WindowOf(item);
+    SettingItemDescriptor* descriptor = DescriptorOf(context, item);
+    if (window == nullptr || descriptor == nullptr || Entered().edit != window) return;
+    if (ItemArea(*descriptor) == kAreaNone || StoredText(context, descriptor) == Entered().text) return;
+    SetItemString(context, descriptor, Entered().text.c_str());
+}
 
 // The edit shows what its setting holds, as typed by no one.
 void ShowStoredText(DriverContext* context, PageItem* item)
@@ -722,13 +793,6 @@ void EndEditRefusal(DriverContext* context, HWND page)
 
 // ---- the number edit ------------------------------------------------------------------------------
 
-BOOL NumberEditTakesSign(DriverContext* context, PageItem* item)
-{
-    if (IsSizeControl(item, DescriptorOf(context, item))) return FALSE;
-    const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
-    return range && range->minimum < 0 ? TRUE : FALSE;
-}
-
 int InitNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item)
 {
     HWND window = WindowOf(item);
@@ -753,6 +817,7 @@ void RefreshNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* ite
     // its value.
     const bool typing = GetFocus() == window && SendMessageW(window, EM_GETMODIFY, 0, 0) != 0;
     std::u16string text = ReadText(window);
+    if (typing && !ParseWide(context, text.c_str(), ShownDivisorOf(context, item, descriptor, range)).exact) return;
 
     // The value the text stands for.
     std::int32_t typed = 0;
@@ -809,6 +874,11 @@ int NotifyNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item,
         const std::uint32_t code = ItemTypeCode(*descriptor);
         if (IsHidden(item) || code < 1 || code > kLastNumberTypeCode) return 0;
         const std::u16string text = ReadText(window);
+        // A text that is no number as the edit shows numbers (a separator
+        // of the other kind, a decimal more, a sign where the edit takes
+        // none) is stored as nothing: it is refused when the person leaves
+        // the edit, and the setting keeps the last number the edit showed.
+        if (!ParseWide(context, text.c_str(), ShownDivisorOf(context, item, descriptor, range)).exact) return 1;
         std::int32_t value = 0;
         std::int32_t typed = 0;
         if (IsSizeControl(item, descriptor)) {
@@ -816,8 +886,11 @@ int NotifyNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item,
             const std::uint16_t divisor = SizeDivisor(context);
             const std::int64_t display = ParseWide(context, text.c_str(), divisor).value;
             const std::int64_t whole = display / divisor;
+            // A length below zero waits for the person to leave the edit,
+            // where it is refused with the edit's range.
+            if (display < 0) return 1;
             // A keystroke that would make the size overflow its setting is taken back.
-            bool refused = display < 0 || whole > (metric ? kMaxWholeMillimetres : kMaxWholeInches);
+            bool refused = whole > (metric ? kMaxWholeMillimetres : kMaxWholeInches);
             const std::int64_t dots = refused ? 0 : ToDots(context, static_cast<std::int32_t>(display));
             refused = refused || dots < 0 || (code == kTypeCodeSigned16 && dots > 0x7FFF) ||
                       (code == kTypeCodeUnsigned16 && dots > 0xFFFF);
@@ -856,6 +929,7 @@ int NotifyNumberEdit(DriverContext* context, PageDesc* /*page*/, PageItem* item,
 namespace {
 
 constexpr std::uint16_t kStringNumberOutsideRange = 10089;
+constexpr std::uint16_t kStringNumberNotWritten = 10098;
 
 // The least and the greatest number a number edit takes, as it shows them.
 struct ShownLimits {
@@ -899,12 +973,12 @@ std::optional<ShownLimits> TypedOutsideLimits(DriverContext* context, PageItem* 
     if (range.minimum > range.maximum || IsCancelPressed()) return std::nullopt;
     const ShownLimits limits = LimitsShown(context, item, range);
     const ParsedNumber typed = ParseWide(context, text.c_str(), ShownDivisor(context, item, range));
-    if (typed.found && typed.value >= limits.low && typed.value <= limits.high) return std::nullopt;
+    if (typed.exact && typed.value >= limits.low && typed.value <= limits.high) return std::nullopt;
     return limits;
 }
 
 void RefuseNumberOutside(DriverContext* context, PageDesc* page, PageItem* item, const model::NumericRecord& range,
-                         const ShownLimits& limits)
+                         const ShownLimits& limits, std::uint16_t reason)
 {
     HWND window = WindowOf(item);
     const std::uint16_t divisor = ShownDivisor(context, item, range);
@@ -912,7 +986,7 @@ void RefuseNumberOutside(DriverContext* context, PageDesc* page, PageItem* item,
     const std::u16string span =
         FixedText(context, divisor, limits.low) + unit + u" - " + FixedText(context, divisor, limits.high) + unit;
     const HWND owner = BeginRefusal(page, window);
-    SayRefusal(context, window, [&] { ShowWarningWithText(context, owner, kStringNumberOutsideRange, span.c_str()); });
+    SayRefusal(context, window, [&] { ShowWarningWithText(context, owner, reason, span.c_str()); });
     AwaitRefusedEdit(context, owner, item);
 }
 
@@ -928,12 +1002,20 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
     const bool size = IsSizeControl(item, descriptor);
     std::optional<ShownLimits> refusedOutside;
+    bool notWritten = false;
     if (range) {
         const std::u16string text = ReadText(window);
         const std::int32_t stored = SettingValue(context, descriptor);
         refusedOutside = TypedOutsideLimits(context, item, *range, text);
         std::int32_t typed = 0;
-        if (size) {
+        if (!ParseWide(context, text.c_str(), ShownDivisor(context, item, *range)).exact) {
+            notWritten = !text.empty();
+            // No number as the edit shows numbers: nothing of it is read.
+            // The edit shows the number its setting holds, and the person
+            // is told the range (a press of Cancel takes the text away).
+            typed = stored;
+            ShowText(window, FormattedValue(context, item, *range, stored));
+        } else if (size) {
             const std::uint16_t divisor = SizeDivisor(context);
             const std::u16string formatted = FormattedValue(context, item, *range, stored);
             // Unchanged text keeps the exact stored dots.
@@ -976,11 +1058,44 @@ int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UI
     InvalidateRect(window, nullptr, TRUE);
     // A number outside what the edit takes was brought to its nearer end
     // above; the person is told so, and the edit takes the focus back.
-    if (refusedOutside && !IsRefusalShown(context)) RefuseNumberOutside(context, page, item, *range, *refusedOutside);
+    if (refusedOutside && !IsRefusalShown(context))
+        RefuseNumberOutside(context, page, item, *range, *refusedOutside,
+                            notWritten ? kStringNumberNotWritten : kStringNumberOutsideRange);
     return 0;
 }
 
+namespace {
+
+// A step of a number edit (an arrow key, a click on its spin) first takes
+// what the person typed there, as leaving the edit takes it: a number the
+// edit takes is stored, another is refused, and no step is made from it.
+// False when the typed text was refused.
+bool TakeTypedNumber(DriverContext* context, PageDesc* page, PageItem* edit)
+{
+    HWND window = WindowOf(edit);
+    if (window == nullptr || page == nullptr || SendMessageW(window, EM_GETMODIFY, 0, 0) == 0) return true;
+    NumberEditMessage(context, page, edit, WM_KILLFOCUS, 0, 0);
+    SendMessageW(window, EM_SETMODIFY, FALSE, 0);
+    return !IsRefusalShown(context) && !IsEditRefusalWaiting(context, static_cast<HWND>(page->window));
+}
+
+}  // namespace
+
 // ---- spin -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A spin steps the number its edit shows: a length in the unit of display
+// when its edit shows a length, whether or not the spin's own row says so.
+bool SpinStepsSize(DriverContext* context, PageDesc* page, const PageItem* spin)
+{
+    if (IsSizeControl(spin, DescriptorOf(context, spin))) return true;
+    if (page == nullptr || spin->linkedControlId == 0) return false;
+    const PageItem* edit = FindPageControl(context, page, static_cast<std::int16_t>(spin->linkedControlId));
+    return edit != nullptr && IsSizeControl(edit, DescriptorOf(context, edit));
+}
+
+}  // namespace
 
 int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item)
 {
@@ -988,7 +1103,7 @@ int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item)
     if (window == nullptr) return 0;
     const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
     ControlLimitsEvent limits{item, kSpinMinimum, kSpinMaximum, 0};
-    if (IsSizeControl(item, DescriptorOf(context, item))) {
+    if (SpinStepsSize(context, page, item)) {
         GetControlDisplayLimits(context, item, &limits.minimum, &limits.maximum);
     } else if (range) {
         limits.minimum = range->minimum;
@@ -1005,13 +1120,13 @@ int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item)
     return 1;
 }
 
-void RefreshSpinControl(DriverContext* context, PageDesc* /*page*/, PageItem* item)
+void RefreshSpinControl(DriverContext* context, PageDesc* page, PageItem* item)
 {
     HWND window = WindowOf(item);
     const SettingItemDescriptor* descriptor = DescriptorOf(context, item);
     if (window == nullptr || descriptor == nullptr) return;
     std::int32_t value = SettingValue(context, descriptor);
-    if (IsSizeControl(item, descriptor)) {
+    if (SpinStepsSize(context, page, item)) {
         std::int32_t low = 0, high = 0;
         GetControlDisplayLimits(context, item, &low, &high);
         const ScrollRange range = RangeOf(window);
@@ -1029,6 +1144,11 @@ int SpinControlMessage(DriverContext* context, PageDesc* page, PageItem* item, U
     SettingItemDescriptor* descriptor = DescriptorOf(context, item);
     if (descriptor == nullptr || IsDisabled(item)) return 0;
     HWND window = WindowOf(item);
+    if (item->linkedControlId != 0) {
+        PageItem* edit = FindPageControl(context, page, static_cast<std::int16_t>(item->linkedControlId));
+        if (edit != nullptr && edit->controlType == kNumberEditType && !TakeTypedNumber(context, page, edit)) return 1;
+        RefreshSpinControl(context, page, item);
+    }
     int position = ScrollPosition(window);
     switch (LOWORD(wParam)) {
     case SB_LINEUP:
@@ -1053,12 +1173,41 @@ int SpinControlMessage(DriverContext* context, PageDesc* page, PageItem* item, U
     const ScrollRange range = RangeOf(window);
     position = std::clamp(position, range.minimum, std::max(range.minimum, range.maximum));
     std::int32_t value = position;
-    if (IsSizeControl(item, descriptor)) {
+    if (SpinStepsSize(context, page, item)) {
         NotifyValue(context, kModuleEventPaperSetSecondValue, item, position);
         value = ToDots(context, position);
     }
     WriteItemOption(context, descriptor, static_cast<std::uint32_t>(value));
     SetScrollPos(window, SB_CTL, position, TRUE);
+    RepaintLinkedControl(context, page, item);
+    NotifySheetChanged(page);
+    return 1;
+}
+
+// ---- arrow keys of a number edit ----------------------------------------------------------------
+
+int StepNumberEditByArrow(DriverContext* context, PageDesc* page, PageItem* item, bool up)
+{
+    SettingItemDescriptor* descriptor = DescriptorOf(context, item);
+    const std::optional<model::NumericRecord> range = NumericRangeOf(context, item);
+    if (descriptor == nullptr || !range) return 0;
+    if (!TakeTypedNumber(context, page, item)) return 1;
+    // The arrows step the number as the edit shows it, by the last digit it
+    // shows, within the limits the edit takes; a length in its unit of
+    // display (the limits of the tray's paper where the page has them).
+    const bool size = IsSizeControl(item, descriptor);
+    const ShownLimits limits = LimitsShown(context, item, *range);
+    const std::int32_t stored = SettingValue(context, descriptor);
+    const std::int32_t shown = size ? ToDisplay(context, stored) : stored;
+    if (limits.low > limits.high) return 1;
+    const std::int32_t next = std::clamp(up ? shown + 1 : shown - 1, limits.low, limits.high);
+    if (next == shown || (up ? next < shown : next > shown)) return 1;
+    const std::int32_t value = size ? ToDots(context, next) : next;
+    if (size) NotifyValue(context, kModuleEventPaperSetDotsAgain, item, value);
+    WriteItemOption(context, descriptor, static_cast<std::uint32_t>(value));
+    HWND window = WindowOf(item);
+    ShowText(window, FormattedValue(context, item, *range, value));
+    SendMessageW(window, EM_SETSEL, 0, -1);
     RepaintLinkedControl(context, page, item);
     NotifySheetChanged(page);
     return 1;

@@ -36,14 +36,14 @@ bool IsEditRefusalWaiting(DriverContext* context, HWND page);
 // The edit of the page's refusal has the focus back.
 void EndEditRefusal(DriverContext* context, HWND page);
 // Type 63.
-// Whether the number edit's range reaches below zero, so that a typed minus
-// sign is kept.
-BOOL NumberEditTakesSign(DriverContext* context, PageItem* item);
 int InitNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshNumberEdit(DriverContext* context, PageDesc* page, PageItem* item);
 int NotifyNumberEdit(DriverContext* context, PageDesc* page, PageItem* item, WPARAM wParam, LPARAM lParam);
 int NumberEditMessage(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                       LPARAM lParam);
+// An arrow key in a number edit: one step of the number it shows, up or
+// down, within what it takes. 0 for an edit without a numeric value record.
+int StepNumberEditByArrow(DriverContext* context, PageDesc* page, PageItem* item, bool up);
 // Types 23 and 81.
 int InitSpinControl(DriverContext* context, PageDesc* page, PageItem* item);
 void RefreshSpinControl(DriverContext* context, PageDesc* page, PageItem* item);

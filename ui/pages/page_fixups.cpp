@@ -185,6 +185,7 @@ constexpr PageControlRef kPresetControls[] = {
     {kPageMasterprint, 2921}, {kPageMasterprint, 2924}, {kPageMasterprint2, 3112}, {kPageMasterprint2, 3113},
     {kPageOthers, 2109}, {kPageOthers, 2391}, {kPageCvrmark, 2713}, {kPageCvrmark, 2733}};
 constexpr int kRowCheckedPresetControls = 2;
+constexpr std::uint16_t kPresetNameEditType = 61;
 constexpr PageControlRef kStampCombo = {kPageEdit, 2089};
 
 // ---- helpers ---------------------------------------------------------------------------
@@ -466,6 +467,8 @@ void RefreshPresetCombos(DriverContext* context)
                 SetControlItemValue(context, item, kPresetOptionFirst);
         }
         InitPageControl(context, page, item);
+        // A name edit shows the name the preset in force has now.
+        if (item->controlType == kPresetNameEditType) RefreshPageControl(context, page, item);
     }
 }
 

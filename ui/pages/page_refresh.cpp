@@ -547,6 +547,8 @@ void RefreshItemState(DriverContext* context, PageDesc* page, PageItem* item, Pa
     if (unit != nullptr && HiddenByUnit(context, *unit)) hidden = 1;
     if (const int trayHidden = TrayPageLabelHiddenState(context, page, item); entry == 0 && trayHidden >= 0)
         hidden = static_cast<std::uint32_t>(trayHidden);
+    if (const int nameHidden = OutputTrayNameHiddenState(context, page, item); entry == 0 && nameHidden >= 0)
+        hidden = static_cast<std::uint32_t>(nameHidden);
     if (context->workArea->pageEngine.requiredOptions != 0 && page->pageId == kPageDialogOption &&
         item->controlId == IDCANCEL)
         hidden = 1;

@@ -41,8 +41,9 @@ constexpr PictureLibraryRange kPictureLibraryRanges[] = {
     {8184, 8212, kUiLibrary},       {6229, 6238, kPictureLibrary}, {6401, 7954, kPictureLibrary},
     {7973, 7982, kPictureLibrary},  {8000, 8100, kPictureLibrary}, {8170, 8183, kPictureLibrary},
     // The rows of this model's picture lists are pictures of their options'
-    // ids: binding, page order and staple position, then the fold types.
-    {13838, 13855, kPictureLibrary}, {14030, 14033, kPictureLibrary},
+    // ids: binding, page order and staple position, then the fold types and
+    // the N-up layouts.
+    {13838, 13855, kPictureLibrary}, {14030, 14033, kPictureLibrary}, {14400, 14424, kPictureLibrary},
     {0, 0, 0},
 };
 

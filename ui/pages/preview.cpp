@@ -637,12 +637,15 @@ struct SheetGrid {
     int across;
 };
 constexpr SheetGrid kSheetGrids[] = {
-    {option_ids::BF_rdmNUPPOSTKind_2, 2, 1}, {option_ids::BF_rdmNUPPOSTKind_4, 2, 2},
-    {option_ids::BF_rdmNUPPOSTKind_6, 3, 2}, {option_ids::BF_rdmNUPPOSTKind_8, 4, 2},
-    {option_ids::BF_rdmNUPPOSTKind_9, 3, 3}, {option_ids::BF_rdmNUPPOSTKind_16, 4, 4},
+    {option_ids::BF_rdmNUPPOSTKind_2, 2, 1},
+    {option_ids::BF_rdmNUPPOSTKind_4, 2, 2},
+    {option_ids::BF_rdmNUPPOSTKind_9, 3, 3},
+    {option_ids::BF_rdmNUPPOSTKind_16, 4, 4},
 };
 
-// The order the pages take on the sheet, by the page order's option.
+// The order the pages take on the sheet, by the option of the N-up type as
+// the page reads it (a type has an option of its own on a landscape page
+// where its order reads otherwise).
 struct PageOrder {
     std::uint32_t option;
     bool columnsFirst;  // down a column before the next column
@@ -651,10 +654,30 @@ struct PageOrder {
 };
 constexpr PageOrder kPageOrders[] = {
     {option_ids::BF_rdmNUPType_1, false, false, false},  // left to right, then down
-    {option_ids::BF_rdmNUPType_2, true, false, false},   // top to bottom, then right
-    {option_ids::BF_rdmNUPType_3, false, true, false},   // right to left, then down
-    {option_ids::BF_rdmNUPType_4, true, true, false},    // top to bottom, then left
-    {option_ids::BF_rdmNUPType_5, false, false, true},   // left to right, then up
+    {option_ids::BF_rdmNUPType_2, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_2L, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_3, false, false, false},  // left to right, then down
+    {option_ids::BF_rdmNUPType_33, false, false, false},  // left to right, then down
+    {option_ids::BF_rdmNUPType_37, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_37L, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_34, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_34L, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_38, true, true, false},  // top to bottom, then left
+    {option_ids::BF_rdmNUPType_38L, false, false, true},  // left to right, then up
+    {option_ids::BF_rdmNUPType_65, false, false, false},  // left to right, then down
+    {option_ids::BF_rdmNUPType_69, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_69L, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_66, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_66L, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_70, true, true, false},  // top to bottom, then left
+    {option_ids::BF_rdmNUPType_70L, false, false, true},  // left to right, then up
+    {option_ids::BF_rdmNUPType_97, false, false, false},  // left to right, then down
+    {option_ids::BF_rdmNUPType_101, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_101L, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_98, false, true, false},  // right to left, then down
+    {option_ids::BF_rdmNUPType_98L, true, false, false},  // top to bottom, then right
+    {option_ids::BF_rdmNUPType_102, true, true, false},  // top to bottom, then left
+    {option_ids::BF_rdmNUPType_102L, false, false, true},  // left to right, then up
 };
 
 // The figures of the page numbers, 3 x 5 pixels, rows top first.

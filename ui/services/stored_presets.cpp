@@ -26,6 +26,11 @@
 #include <vector>
 
 namespace vexl::ui {
+
+bool IsStoredListName(std::uint16_t itemId)
+{
+    return itemId == wdmFreeSizeName || itemId == wdmUserSetName;
+}
 namespace {
 
 constexpr int kTextChars = 1025;
@@ -126,17 +131,6 @@ bool IsUserCopyPath(std::u16string_view path)
     return path.size() >= 3 && (path.back() == u'R' || path.back() == u'r');
 }
 
-std::u16string PresetFolder(DriverContext* context)
-{
-    WCHAR folder[MAX_PATH] = {};
-    const bool perUser =
-        IsTerminalServer(context->printer) && !(context->workArea->callerKind & kCallerSharedSettingsDirectory);
-    if (perUser ? GetUserSettingsDirectory(folder, MAX_PATH, context) <= 0
-                : GetSettingsDirectory(folder, MAX_PATH, context) <= 0)
-        return {};
-    return folder;
-}
-
 std::u16string UserPresetName(const std::u16string& folder, int number)
 {
     std::u16string digits = DecimalText(static_cast<unsigned>(number));
@@ -157,6 +151,18 @@ const SettingItemDescriptor* Descriptor(DriverContext* context, std::uint16_t id
 
 }  // namespace
 
+std::u16string PresetFolder(DriverContext* context)
+{
+    if (!HasWork(context)) return {};
+    WCHAR folder[MAX_PATH] = {};
+    const bool perUser =
+        IsTerminalServer(context->printer) && !(context->workArea->callerKind & kCallerSharedSettingsDirectory);
+    if (perUser ? GetUserSettingsDirectory(folder, MAX_PATH, context) <= 0
+                : GetSettingsDirectory(folder, MAX_PATH, context) <= 0)
+        return {};
+    return folder;
+}
+
 // ---- stored presets ----------------------------------------------------------------------
 
 namespace {
@@ -173,6 +179,21 @@ bool LoadPresetFile(DriverContext* context, const std::u16string& key)
 }
 
 }  // namespace
+
+BOOL LookAtStoredPreset(DriverContext* context, const WCHAR* key)
+{
+    if (!HasWork(context) || key == nullptr) return FALSE;
+    if (ManagePresetSnapshots(context, key, kSnapshotRestore)) return TRUE;
+    const std::u16string keyText(key);
+    const bool usable = LoadPresetFile(context, keyText);
+    SetSettingsFileError(context, kSettingsFileAccepted);
+    if (!usable) return FALSE;
+    TakePresetTexts(context, keyText);
+    TakePresetStamp(context);
+    ManagePresetSnapshots(context, key, kSnapshotCapture);
+    NotifyModulesRevalidate(context);
+    return TRUE;
+}
 
 void LoadStoredPreset(DriverContext* context, const WCHAR* key)
 {
@@ -237,14 +258,7 @@ void UnnamePresetOfOtherSetup(DriverContext* context)
     // Only a look: a preset whose file cannot be used names no setup, and
     // stays listed as it is until a person chooses it (a sheet cancelled
     // after this look changes no stored preset).
-    bool same = false;
-    if (ManagePresetSnapshots(context, key.c_str(), kSnapshotRestore)) {
-        same = PageSetupOf(context) == shown;
-    } else if (LoadPresetFile(context, key)) {
-        NotifyModulesRevalidate(context);
-        same = PageSetupOf(context) == shown;
-    }
-    SetSettingsFileError(context, kSettingsFileAccepted);
+    const bool same = LookAtStoredPreset(context, key.c_str()) && PageSetupOf(context) == shown;
     PopSettingsSnapshot(context, TRUE);
     if (same) return;
     SetItemValue(context, rdmPresetNo, kStoredNoPreset);
@@ -333,7 +347,9 @@ BOOL PreparePresetFileName(DriverContext* context, int index)
     return WriteIniString(PrinterSection(context).c_str(), key.c_str(), fresh, SettingsIni(context));
 }
 
-BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
+namespace {
+
+BOOL MakeFreePresetFileName(DriverContext* context, WCHAR* out, int limit, const std::vector<std::u16string>& taken)
 {
     if (out == nullptr) return FALSE;
     out[0] = 0;
@@ -341,18 +357,34 @@ BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
     const std::u16string folder = PresetFolder(context);
     if (folder.empty()) return FALSE;
     const std::u16string section = PrinterSection(context);
+    const auto isTaken = [&](const std::u16string& name) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::u16string& path) { return lstrcmpiW(path.c_str(), name.c_str()) == 0; });
+    };
     for (int number = 0; number < limit; ++number) {
         const std::u16string name = UserPresetName(folder, number);
-        if (ReadIniInt(section.c_str(), u"RstMachine", 0, name.c_str()) == 0)
+        if (ReadIniInt(section.c_str(), u"RstMachine", 0, name.c_str()) == 0 && !isTaken(name))
             return CopyIfFits(out, MAX_PATH, name) > 0;
     }
     // Every name is in use: none is handed out, so no preset is written over.
     return FALSE;
 }
 
+}  // namespace
+
+BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit)
+{
+    return MakeFreePresetFileName(context, out, limit, {});
+}
+
 BOOL MakeNewPresetFileName(DriverContext* context, WCHAR* out)
 {
     return MakeNewPresetFileNameWithin(context, out, kPresetFileNameLimit);
+}
+
+BOOL MakeNewPresetFileNameBesides(DriverContext* context, WCHAR* out, const std::vector<std::u16string>& taken)
+{
+    return MakeFreePresetFileName(context, out, kPresetFileNameLimit, taken);
 }
 
 std::uint8_t* GetPresetNameBuffer(DriverContext* context)

@@ -15,8 +15,17 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vexl::ui {
+
+// ---- names of the stored lists ----------------------------------------------------------------
+
+// Whether the setting is the name of an entry of a stored list (a custom
+// size, a user quality list): the list keeps its names through the ANSI
+// code page, so a name edit takes only what that code page holds.
+bool IsStoredListName(std::uint16_t itemId);
 
 // ---- stored presets ----------------------------------------------------------------------
 
@@ -27,6 +36,11 @@ inline constexpr std::uint16_t kUnusablePresetMessage = 10023;
 // that does not load is dropped from its slot, preset 0 is loaded instead
 // and the user is told (message 10023).
 void LoadStoredPreset(DriverContext* context, const WCHAR* key);
+// The preset of the key loaded for a look (a thumbnail, a comparison) inside
+// a snapshot the caller gives back: as LoadStoredPreset, but a file that does
+// not load leaves the settings and the list as they are, without a word;
+// FALSE then.
+BOOL LookAtStoredPreset(DriverContext* context, const WCHAR* key);
 // Slots 0-15 load their preset; another index empties the preset name and comment.
 void SelectPreset(DriverContext* context, int index);
 // The install copy (".rsd" in the settings directory) of the slot's preset.
@@ -49,6 +63,13 @@ BOOL PreparePresetFileName(DriverContext* context, int index);
 // below the limit is in use. out holds MAX_PATH characters.
 BOOL MakeNewPresetFileName(DriverContext* context, WCHAR* out);
 BOOL MakeNewPresetFileNameWithin(DriverContext* context, WCHAR* out, int limit);
+// As MakeNewPresetFileName, passing over the paths in taken too: names
+// handed out for files not written yet.
+BOOL MakeNewPresetFileNameBesides(DriverContext* context, WCHAR* out, const std::vector<std::u16string>& taken);
+// The folder of the user's preset files: on a terminal server the user's
+// own settings directory, elsewhere the printer's settings directory;
+// empty when there is none.
+std::u16string PresetFolder(DriverContext* context);
 std::uint8_t* GetPresetNameBuffer(DriverContext* context);
 std::uint8_t* GetPresetCommentBuffer(DriverContext* context);
 

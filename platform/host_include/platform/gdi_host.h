@@ -8,7 +8,9 @@
 #include "platform/printui.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,12 +90,21 @@ struct PrinterTarget {
     std::vector<std::uint8_t> devmode;  // the DEVMODE of CreateDCW; empty: the printer's default
 };
 
+// The pages of a document that their EndPage ended: kept in the DC's spool
+// file, not in memory, until the engine reads them one at a time.
+struct PageSpool;
+
 struct PrintedDocument {
     PrinterTarget target;
     std::u16string documentName;
     DWORD jobId = 0;
-    std::vector<PrintedPage> pages;
+    std::shared_ptr<PageSpool> spool;
 };
+
+// The number of pages of the document, and one of them read from its spool
+// file (false when it cannot be read).
+std::size_t PrintedPageCount(const PrintedDocument& document);
+bool ReadPrintedPage(const PrintedDocument& document, std::size_t index, PrintedPage& page);
 
 // What a device gives the DC: its GDIINFO, as the graphics library enabled it.
 using DescribeDeviceFunction = BOOL (*)(const PrinterTarget* target, GDIINFO* info);

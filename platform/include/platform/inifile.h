@@ -42,9 +42,11 @@ VEXL_API BOOL BeginProfileBatch(LPCWSTR fileName);
 // that the end, when nothing changed the file meanwhile and the batch has no
 // further changes, only puts it in place. Prepared again, it keeps the text
 // written ahead when the edits make the same text of the file as it is now:
-// nothing is written or flushed again. FALSE only for a file without a
-// batch; what keeps the text from being written ahead is met again, and
-// answered, by the end.
+// nothing is written or flushed again. FALSE with the error for a file
+// without a batch, and for one whose text cannot be written (the file
+// read-only, the disk full), as the end would answer. A write of the batch
+// that the file refused makes the whole batch write nothing: its prepare and
+// its end answer that error.
 VEXL_API BOOL PrepareProfileBatch(LPCWSTR fileName);
 VEXL_API BOOL EndProfileBatch(LPCWSTR fileName);
 // Ends the outermost batch only by putting its text written ahead in place:
@@ -65,7 +67,10 @@ VEXL_API void RemoveReplacedFiles(void);
 // files being made are there: a move waits for a file being made in its
 // folder, and would wait while the locks are held. Each enter is matched by
 // one leave on the same thread, the last entered first; never entered while
-// holding a lock that a writer inside the gate may wait for.
+// holding a lock that a writer inside the gate may wait for. No wait for the
+// gate is without end: a thread that owns a named mutex makes its new files
+// without waiting, and any other wait ends after a second, when the thread
+// goes on without the gate (it only orders the disk's work).
 VEXL_API void EnterDiskGate(BOOL alone);
 VEXL_API void LeaveDiskGate(void);
 // Ends the file's batch without writing it: at the outermost level its

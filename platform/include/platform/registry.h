@@ -77,9 +77,9 @@ VEXL_API LSTATUS BeginRegistryBatch(HKEY key);
 // that the end, when nothing changed the hive meanwhile and the batch has no
 // further changes, only puts it in place. Prepared again, it keeps the hive
 // written ahead when the changes make the same bytes of the hive as it is
-// now: nothing is written or flushed again. Answers an error only for a hive
-// without a batch; what keeps the hive from being written ahead is met
-// again, and answered, by the end.
+// now: nothing is written or flushed again. Answers an error for a hive
+// without a batch, and what keeps the hive from being written ahead (the
+// disk full), as the end would.
 VEXL_API LSTATUS PrepareRegistryBatch(HKEY key);
 VEXL_API LSTATUS EndRegistryBatch(HKEY key);
 // Ends the outermost batch only by putting its hive written ahead in place:

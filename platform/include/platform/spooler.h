@@ -231,8 +231,8 @@ VEXL_API DWORD BeginPrinterDataBatch(HANDLE printer);
 // has no further changes, only puts the file in place. Prepared again, it
 // keeps the file written ahead when the changes make the same bytes of the
 // printer as it is now: nothing is written or flushed again. Answers an error
-// only for a handle without a batch; what keeps the file from being written
-// ahead is met again, and answered, by the end.
+// for a handle without a batch, and what keeps the file from being written
+// ahead (the printer's data read-only, the disk full), as the end would.
 VEXL_API DWORD PreparePrinterDataBatch(HANDLE printer);
 VEXL_API DWORD EndPrinterDataBatch(HANDLE printer);
 // Ends the outermost batch only by putting its file written ahead in place:

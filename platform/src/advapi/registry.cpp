@@ -639,10 +639,10 @@ LSTATUS PrepareRegistryBatch(HKEY key)
         batch->prepared = std::move(earlier);  // still made from the hive as it is
         return ERROR_SUCCESS;
     }
-    // The hive is loaded fresh and the changes made again on it; whatever
-    // keeps the new hive from being written is met again, and answered, at
-    // the end. The hive written ahead before stays when the changes make the
-    // same bytes of it: it is not written and flushed again.
+    // The hive is loaded fresh and the changes made again on it; what keeps
+    // the new hive from being written (the disk full) is answered. The hive
+    // written ahead before stays when the changes make the same bytes of it:
+    // it is not written and flushed again.
     PreparedHive prepared;
     prepared.version = version;
     prepared.changeCount = batch->changes.size();
@@ -650,8 +650,8 @@ LSTATUS PrepareRegistryBatch(HKEY key)
     RegistryNode root = LoadHive(batch->hive);
     if (!ReplayChanges(batch->changes, root))
         prepared.replace.Discard();
-    else if (prepared.replace.Prepare(HivePath(batch->hive), FormatHive(root)) != 0)
-        return ERROR_SUCCESS;
+    else if (const int error = prepared.replace.Prepare(HivePath(batch->hive), FormatHive(root)))
+        return ErrorOfStoreFailure(error);
     batch->prepared = std::move(prepared);
     batch->view = std::move(root);
     batch->viewVersion = batch->prepared->version;

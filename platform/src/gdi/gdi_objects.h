@@ -110,7 +110,9 @@ struct Printing {
     PrinterTarget target;
     GDIINFO device{};
     Stage stage = Stage::idle;
-    PrintedDocument document;
+    PrintedDocument document;  // the pages ended are in its spool file
+    PrintedPage page;          // the page open now
+    DWORD lostPage = 0;        // why a page could not be written to the spool file; 0: none was lost
 };
 
 struct DcObject : Object {

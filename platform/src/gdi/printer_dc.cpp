@@ -3,10 +3,14 @@
 // the DEVMODE), StartDocW registers a job with the spooler, and what the
 // application draws between StartPage and EndPage is kept per page in device
 // pixels: shapes and paths with the pen and brush of the DC, text with its
-// font, images from blits and DIBs, each under the DC's clip. EndDocW hands
-// the document to the engine, which runs it through the graphics library's
-// hooks; the library writes the job through the spool library.
+// font, images from blits and DIBs, each under the DC's clip. EndPage writes
+// the page to the document's spool file and lets go of it, so that a
+// document of many pages holds one page in memory. EndDocW hands the
+// document to the engine, which reads the pages back one at a time and runs
+// them through the graphics library's hooks; the library writes the job
+// through the spool library.
 #include "gdi/gdi_objects.h"
+#include "gdi/page_spool.h"
 
 #include "platform/files.h"
 #include "platform/kernel.h"
@@ -156,7 +160,7 @@ BOOL Keep(DcObject& dc, PrintOp op)
         return FALSE;
     }
     if (dc.state.clip) op.clip = *dc.state.clip;
-    printing.document.pages.back().ops.push_back(std::move(op));
+    printing.page.ops.push_back(std::move(op));
     return TRUE;
 }
 
@@ -192,7 +196,12 @@ std::vector<PrintedPage> PrintedPagesOf(HDC hdc)
 {
     std::lock_guard guard(GdiLock());
     Printing* printing = PrintingOf(hdc);
-    return printing ? printing->document.pages : std::vector<PrintedPage>{};
+    std::vector<PrintedPage> pages;
+    if (!printing) return pages;
+    pages.resize(PrintedPageCount(printing->document));
+    for (std::size_t i = 0; i < pages.size(); ++i) ReadPrintedPage(printing->document, i, pages[i]);
+    if (printing->stage == Printing::Stage::page) pages.push_back(printing->page);
+    return pages;
 }
 
 bool IsPrinterName(LPCWSTR driver, LPCWSTR device)
@@ -381,9 +390,17 @@ VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info)
         SetLastError(ERROR_NOT_SUPPORTED);
         return SP_ERROR;
     }
+    DWORD spoolError = ERROR_SUCCESS;
+    std::shared_ptr<PageSpool> spool = OpenPageSpool(&spoolError);
+    if (!spool) {
+        SetLastError(spoolError);
+        return SP_ERROR;
+    }
     printing->document = PrintedDocument{};
     printing->document.target = printing->target;
     printing->document.documentName = info && info->lpszDocName ? info->lpszDocName : u"";
+    printing->document.spool = std::move(spool);
+    printing->lostPage = 0;
     // The spooler gives the job the first id its printer has not used.
     std::u16string name = printing->target.printer;
     HANDLE printer = nullptr;
@@ -415,7 +432,7 @@ VEXL_API int StartPage(HDC hdc)
         SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
-    printing->document.pages.emplace_back();
+    printing->page = PrintedPage{};
     printing->stage = Printing::Stage::page;
     return 1;
 }
@@ -428,7 +445,16 @@ VEXL_API int EndPage(HDC hdc)
         SetLastError(printing ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
+    // The page goes to the spool file and leaves memory.
+    const DWORD error = SpoolPage(*printing->document.spool, printing->page);
+    printing->page = PrintedPage{};
     printing->stage = Printing::Stage::document;
+    if (error != ERROR_SUCCESS) {
+        // The document lacks the page: EndDocW fails rather than print it without.
+        printing->lostPage = error;
+        SetLastError(error);
+        return SP_ERROR;
+    }
     return 1;
 }
 
@@ -445,6 +471,10 @@ VEXL_API int EndDocW(HDC hdc)
         document = std::move(printing->document);
         printing->document = PrintedDocument{};
         printing->stage = Printing::Stage::idle;
+        if (const DWORD lost = std::exchange(printing->lostPage, 0)) {
+            SetLastError(lost);
+            return SP_ERROR;
+        }
     }
     // The engine runs outside the GDI lock: the driver's calls come back into GDI.
     const std::optional<Engine> engine = FindEngine();
@@ -469,6 +499,7 @@ VEXL_API int AbortDoc(HDC hdc)
         return SP_ERROR;
     }
     printing->document = PrintedDocument{};
+    printing->page = PrintedPage{};
     printing->stage = Printing::Stage::idle;
     return 1;
 }

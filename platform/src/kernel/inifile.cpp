@@ -427,6 +427,9 @@ struct IniBatch {
     std::optional<IniLines> lines;
     std::vector<std::function<bool(IniLines&)>> edits;
     bool writeAsked = false;  // also by writes that found their values in place
+    // The first write the file refused (read-only, a folder): the batch then
+    // writes nothing and its end answers this.
+    DWORD refused = ERROR_SUCCESS;
     std::optional<PreparedEdits> prepared;
 };
 
@@ -573,6 +576,7 @@ template <typename Edit> BOOL EditIniFile(LPCWSTR fileName, Edit edit)
         // The file's writability is looked at once a batch, by its first look.
         IniLines& lines = BatchLines(*batch);
         if (const DWORD error = WritableError(*batch->look, batch->path); error != ERROR_SUCCESS) {
+            if (batch->refused == ERROR_SUCCESS) batch->refused = error;
             SetLastError(error);
             return FALSE;
         }
@@ -852,15 +856,20 @@ BOOL PrepareProfileBatch(LPCWSTR fileName)
         return FALSE;
     }
     std::optional<PreparedEdits> earlier = std::exchange(batch->prepared, std::nullopt);
+    if (batch->refused != ERROR_SUCCESS) {
+        SetLastError(batch->refused);
+        return FALSE;
+    }
     if (batch->depth > 1 || batch->edits.empty()) return TRUE;
     const bool earlierHoldsAll = earlier && earlier->editCount == batch->edits.size();
     if (earlierHoldsAll && StampOf(batch->path) == earlier->version) {
         batch->prepared = std::move(earlier);  // still made from the file as it is
         return TRUE;
     }
-    // Whatever stands in the way here is met again, and answered, at the end.
-    // The text written ahead before stays when the edits make the same text
-    // of the file as it is now: it is not written and flushed again.
+    // What keeps the text from being written (the file read-only, the disk
+    // full) is answered. The text written ahead before stays when the edits
+    // make the same text of the file as it is now: it is not written and
+    // flushed again.
     PreparedEdits prepared;
     prepared.editCount = batch->edits.size();
     if (earlierHoldsAll) prepared.replace = std::move(earlier->replace);
@@ -870,10 +879,12 @@ BOOL PrepareProfileBatch(LPCWSTR fileName)
         return TRUE;
     }
     auto edit = [&](IniLines& lines) { return ApplyEdits(batch->edits, lines); };
-    if (PrepareEdit(batch->path, edit, prepared) == ERROR_SUCCESS) {
-        if (!prepared.text) prepared.replace.Discard();
-        batch->prepared = std::move(prepared);
+    if (const DWORD error = PrepareEdit(batch->path, edit, prepared); error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
     }
+    if (!prepared.text) prepared.replace.Discard();
+    batch->prepared = std::move(prepared);
     return TRUE;
 }
 
@@ -904,6 +915,10 @@ BOOL EndProfileBatch(LPCWSTR fileName)
     if (--found->depth > 0) return TRUE;
     IniBatch batch = std::move(*found);
     t_iniBatches.erase(t_iniBatches.begin() + (found - t_iniBatches.data()));
+    if (batch.refused != ERROR_SUCCESS) {
+        SetLastError(batch.refused);
+        return FALSE;
+    }
     if (batch.edits.empty()) {
         if (batch.writeAsked) LeaveFileAsItIs(batch.path);
         return TRUE;
@@ -915,7 +930,8 @@ BOOL EndProfileBatch(LPCWSTR fileName)
 BOOL EndPreparedProfileBatch(LPCWSTR fileName)
 {
     IniBatch* batch = FindIniBatchOf(fileName);
-    if (!batch || batch->depth > 1 || batch->edits.empty() || !batch->prepared) return EndProfileBatch(fileName);
+    if (!batch || batch->depth > 1 || batch->edits.empty() || !batch->prepared || batch->refused != ERROR_SUCCESS)
+        return EndProfileBatch(fileName);
     if (!CommitPreparedEdits(*batch)) {
         SetLastError(ERROR_RETRY);
         return FALSE;

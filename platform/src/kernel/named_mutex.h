@@ -31,6 +31,10 @@ namespace vexl::platform {
 // "Local\" prefix, case folded.
 std::u16string MutexKey(std::u16string_view name);
 
+// Whether the calling thread owns a named mutex (one that other processes
+// may wait for).
+bool ThreadOwnsNamedMutex();
+
 class MutexLockFile {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;

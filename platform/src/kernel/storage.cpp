@@ -1,5 +1,7 @@
 #include "kernel/storage.h"
 
+#include "kernel/named_mutex.h"
+
 #include "platform/flush_count.h"
 #include "platform/machine.h"
 
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,14 +342,38 @@ int CreateLockFile(const std::filesystem::path& lockFile)
 // its inode, which waits for the disk's journal while other processes
 // write, and locks are taken under the settings mutex. A lock file this
 // user may not write is locked through a read-only descriptor.
+int FileLock::Open(const std::filesystem::path& lockFile)
+{
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) fd = CreateLockFile(lockFile);
+    if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
 FileLock::FileLock(const std::filesystem::path& lockFile, bool shared)
 {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) fd_ = CreateLockFile(lockFile);
-    if (fd_ < 0 && errno == EACCES) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = Open(lockFile);
     if (fd_ < 0) return;
     while (::flock(fd_, shared ? LOCK_SH : LOCK_EX) != 0 && errno == EINTR) {
     }
+}
+
+// flock has no time limit: the lock is asked for without waiting, again and
+// again, the pause growing from 20 us to 1 ms.
+FileLock::FileLock(const std::filesystem::path& lockFile, bool shared, std::chrono::milliseconds limit)
+{
+    fd_ = Open(lockFile);
+    if (fd_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::microseconds(20);
+    for (;;) {
+        if (::flock(fd_, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 FileLock::~FileLock()
@@ -379,19 +406,31 @@ bool PassesDiskGateBesideOnly()
                         [](const DiskGatePass& pass) { return pass.alone; });
 }
 
+
+// The gate's lock, or none: none outside a machine, none when the wait
+// reached its limit.
+std::unique_ptr<FileLock> TakeDiskGate(bool shared)
+{
+    const std::filesystem::path gate = DiskGateFile();
+    if (gate.empty()) return nullptr;
+    auto lock = std::make_unique<FileLock>(gate, shared, kDiskGateWaitLimit);
+    return lock->held() ? std::move(lock) : nullptr;
+}
+
 }  // namespace
 
+// A thread that owns a named mutex makes its file without the gate: one who
+// passes it alone may be waiting for that mutex. (One who passes alone owns
+// the mutex of the stores' turn, and waits only for files being made.)
 NewFileInGate::NewFileInGate()
 {
-    if (!PassesDiskGateBesideOnly()) return;
-    if (const std::filesystem::path gate = DiskGateFile(); !gate.empty()) lock_ = std::make_unique<FileLock>(gate, true);
+    if (PassesDiskGateBesideOnly() && !ThreadOwnsNamedMutex()) lock_ = TakeDiskGate(true);
 }
 
 void EnterDiskGatePass(bool alone)
 {
     DiskGatePass pass{alone, nullptr};
-    const std::filesystem::path gate = DiskGateFile();
-    if (alone && !gate.empty()) pass.lock = std::make_unique<FileLock>(gate, false);
+    if (alone) pass.lock = TakeDiskGate(false);
     t_diskGatePasses.push_back(std::move(pass));
 }
 

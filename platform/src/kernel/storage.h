@@ -2,6 +2,7 @@
 // whole-file reads, atomic replacement and a cross-process lock.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -106,11 +107,17 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, File
 class FileLock {
 public:
     explicit FileLock(const std::filesystem::path& lockFile, bool shared = false);
+    // Waits no longer than the limit: a lock not had by then is not held.
+    FileLock(const std::filesystem::path& lockFile, bool shared, std::chrono::milliseconds limit);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    bool held() const { return fd_ >= 0; }
+
 private:
+    int Open(const std::filesystem::path& lockFile);
+
     int fd_ = -1;
 };
 
@@ -125,6 +132,12 @@ void LeaveDiskGatePass();
 // a file meanwhile. The writes and flushes of the new files, and the
 // removals of old versions, go on beside those moves. Outside the gate, or
 // when the thread passes it alone, it takes nothing.
+// The gate only orders the disk's work, so no wait for it is without end: a
+// thread that owns a named mutex makes its files without waiting (one who
+// passes alone may be waiting for that mutex), and every other wait ends
+// after kDiskGateWaitLimit, when the thread goes on without the gate.
+inline constexpr std::chrono::milliseconds kDiskGateWaitLimit{1000};
+
 class NewFileInGate {
 public:
     NewFileInGate();

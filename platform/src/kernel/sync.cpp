@@ -111,6 +111,21 @@ struct OwnedMutexes {
 
 thread_local OwnedMutexes t_owned;
 
+}  // namespace
+
+bool ThreadOwnsNamedMutex()
+{
+    const DWORD self = GetCurrentThreadId();
+    return std::any_of(t_owned.states.begin(), t_owned.states.end(), [self](const std::weak_ptr<MutexState>& weak) {
+        const std::shared_ptr<MutexState> state = weak.lock();
+        if (!state || !state->lockFile) return false;
+        std::lock_guard guard(state->lock);
+        return state->owner == self && state->recursion > 0;
+    });
+}
+
+namespace {
+
 MutexLockFile::Deadline DeadlineAfter(DWORD milliseconds)
 {
     if (milliseconds == INFINITE) return std::nullopt;

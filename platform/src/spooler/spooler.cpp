@@ -401,6 +401,11 @@ DWORD SetPrinterInfo2(PrinterSetup& setup, const PRINTER_INFO_2W& info)
         devmode = CallerDevmodeBytes(info.pDevMode);
         if (!devmode) return ERROR_INVALID_PARAMETER;
     }
+    // The printer's file keeps its texts as UTF-8: a text it cannot keep as
+    // given is refused rather than stored altered.
+    for (const SettableText& text : kSettableTexts) {
+        if (info.*text.info && !IsWholeUtf16(View(info.*text.info))) return ERROR_INVALID_PARAMETER;
+    }
     for (const SettableText& text : kSettableTexts) {
         if (info.*text.info) setup.*text.setup = View(info.*text.info);
     }
@@ -671,10 +676,13 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
     std::optional<PreparedData> earlier = std::exchange(batch->prepared, std::nullopt);
     const auto object = FindHandle<PrinterObject>(printer);
     if (batch->depth > 1 || batch->changes.empty() || !object) return ERROR_SUCCESS;
-    // Whatever stands in the way here is met again, and answered, at the end.
+    // What keeps the file from being written (its data read-only, the disk
+    // full) is answered; a printer that cannot be read now is met again, and
+    // answered, at the end.
     std::optional<FileStamp> version;
     const std::shared_ptr<const StoredPrinter> stored = LoadPrinter(object->name, &version);
-    if (!stored || !version || InjectedFailure(*stored, "SetPrinterDataW")) return ERROR_SUCCESS;
+    if (!stored || !version) return ERROR_SUCCESS;
+    if (const std::optional<DWORD> injected = InjectedFailure(*stored, "SetPrinterDataW")) return *injected;
     const bool earlierHoldsAll = earlier && earlier->changeCount == batch->changes.size();
     if (earlierHoldsAll && earlier->version == *version) {
         batch->prepared = std::move(earlier);  // still made from the file as it is
@@ -698,9 +706,11 @@ DWORD PreparePrinterDataBatch(HANDLE printer)
         error = ApplyDataChanges(copy->setup, batch->changes);
         printerNow = std::move(copy);
     }
-    if (error != ERROR_SUCCESS && error != kNothingChanged) return ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS && error != kNothingChanged) return error;
     if (error == kNothingChanged) prepared.replace.Discard();
-    if (error == ERROR_SUCCESS && PreparePrinterFile(*printerNow, prepared.replace) != 0) return ERROR_SUCCESS;
+    if (error == ERROR_SUCCESS) {
+        if (const int failure = PreparePrinterFile(*printerNow, prepared.replace)) return ErrorOfStoreFailure(failure);
+    }
     prepared.printer = std::move(printerNow);
     batch->prepared = std::move(prepared);
     return ERROR_SUCCESS;

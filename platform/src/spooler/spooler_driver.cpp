@@ -10,8 +10,13 @@
 #include "platform/text.h"
 #include "platform/windows.h"
 
+#include "kernel/unicode.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -297,10 +302,77 @@ VEXL_API BOOL AddPrinterDriverW(LPWSTR, DWORD level, LPBYTE info)
     return TRUE;
 }
 
+// The texts a caller's PRINTER_INFO_2 adds a printer with.
+struct AddedText {
+    LPWSTR PRINTER_INFO_2W::*info;
+    std::u16string vexl::machine::PrinterSetup::*setup;
+};
+
+const AddedText kAddedTexts[] = {
+    {&PRINTER_INFO_2W::pPrinterName, &vexl::machine::PrinterSetup::name},
+    {&PRINTER_INFO_2W::pDriverName, &vexl::machine::PrinterSetup::driverName},
+    {&PRINTER_INFO_2W::pShareName, &vexl::machine::PrinterSetup::shareName},
+    {&PRINTER_INFO_2W::pPortName, &vexl::machine::PrinterSetup::portName},
+    {&PRINTER_INFO_2W::pComment, &vexl::machine::PrinterSetup::comment},
+    {&PRINTER_INFO_2W::pLocation, &vexl::machine::PrinterSetup::location},
+    {&PRINTER_INFO_2W::pSepFile, &vexl::machine::PrinterSetup::sepFile},
+    {&PRINTER_INFO_2W::pPrintProcessor, &vexl::machine::PrinterSetup::printProcessor},
+    {&PRINTER_INFO_2W::pDatatype, &vexl::machine::PrinterSetup::datatype},
+    {&PRINTER_INFO_2W::pParameters, &vexl::machine::PrinterSetup::parameters},
+};
+
+// The bytes of a caller's DEVMODE (dmSize + dmDriverExtra); nothing when its
+// header is not one of a public DEVMODE.
+std::optional<std::vector<std::uint8_t>> CallerDevmode(const DEVMODEW* devmode)
+{
+    WORD size = 0;
+    WORD extra = 0;
+    std::memcpy(&size, reinterpret_cast<const BYTE*>(devmode) + offsetof(DEVMODEW, dmSize), sizeof size);
+    std::memcpy(&extra, reinterpret_cast<const BYTE*>(devmode) + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
+    if (size < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || size > sizeof(DEVMODEW)) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(devmode);
+    return std::vector<std::uint8_t>(bytes, bytes + size + extra);
+}
+
+// The caller's DEVMODE as the printer's, merged by the printer's library
+// into its default as an application's DEVMODE is: what the caller set
+// stays, what the driver cannot take is made valid.
+void TakeCallerDevmode(HANDLE printer, const std::u16string& name, std::vector<std::uint8_t> caller)
+{
+    std::u16string copy = name;
+    const LONG size = DocumentPropertiesW(nullptr, printer, copy.data(), nullptr, nullptr, 0);
+    if (size <= 0 || size > 0x10000) return;
+    std::vector<std::uint8_t> merged(static_cast<std::size_t>(size));
+    if (DocumentPropertiesW(nullptr, printer, copy.data(), reinterpret_cast<DEVMODEW*>(merged.data()),
+                            reinterpret_cast<DEVMODEW*>(caller.data()), DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+        return;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W)) return;
+    std::vector<BYTE> block(needed);
+    if (!GetPrinterW(printer, 2, block.data(), needed, &needed)) return;
+    PRINTER_INFO_2W info{};
+    std::memcpy(&info, block.data(), sizeof info);
+    info.pDevMode = reinterpret_cast<DEVMODEW*>(merged.data());
+    SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0);
+}
+
 VEXL_API HANDLE AddPrinterW(LPWSTR, DWORD level, LPBYTE info)
 {
     const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info);
     if (level != 2 || printer == nullptr || printer->pPrinterName == nullptr || printer->pDriverName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // The printer's file keeps its texts as UTF-8: a text it cannot keep as
+    // given is refused rather than stored altered; so is a DEVMODE whose
+    // header is none.
+    std::optional<std::vector<std::uint8_t>> devmode;
+    if (printer->pDevMode) devmode = CallerDevmode(printer->pDevMode);
+    const bool whole = std::all_of(std::begin(kAddedTexts), std::end(kAddedTexts), [&](const AddedText& text) {
+        return printer->*text.info == nullptr || vexl::platform::IsWholeUtf16(printer->*text.info);
+    });
+    if (!whole || (printer->pDevMode && !devmode)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -318,23 +390,21 @@ VEXL_API HANDLE AddPrinterW(LPWSTR, DWORD level, LPBYTE info)
         return nullptr;
     }
     vexl::machine::PrinterSetup setup;
-    setup.name = name;
-    setup.driverName = printer->pDriverName;
-    setup.shareName = Text(printer->pShareName);
-    if (printer->pPortName != nullptr) setup.portName = printer->pPortName;
-    setup.comment = Text(printer->pComment);
-    setup.location = Text(printer->pLocation);
+    for (const AddedText& text : kAddedTexts)
+        if (printer->*text.info != nullptr) setup.*text.setup = printer->*text.info;
     setup.attributes = printer->Attributes | PRINTER_ATTRIBUTE_LOCAL;
+    // Priority 0 is none given: the printer takes the lowest, 1.
+    if (printer->Priority != 0) setup.priority = printer->Priority;
+    setup.defaultPriority = printer->DefaultPriority;
+    setup.startTime = printer->StartTime;
+    setup.untilTime = printer->UntilTime;
     setup.driverDirectory = kDriverDirectory;
     setup.driverFile = files.driver;
     setup.dataFile = files.data;
     setup.configFile = files.config;
     setup.helpFile = files.help;
     setup.dependentFiles = files.dependent;
-    if (const DEVMODEW* devmode = printer->pDevMode) {
-        const std::size_t bytes = std::size_t(devmode->dmSize) + devmode->dmDriverExtra;
-        setup.devmode.assign(reinterpret_cast<const char*>(devmode), bytes);
-    }
+    if (devmode) setup.devmode.assign(devmode->begin(), devmode->end());
     try {
         vexl::machine::AddPrinter(setup);
     } catch (const std::exception&) {
@@ -345,9 +415,11 @@ VEXL_API HANDLE AddPrinterW(LPWSTR, DWORD level, LPBYTE info)
     std::u16string copy = name;
     if (!OpenPrinterW(copy.data(), &handle, nullptr)) return nullptr;
     // The library initialises its printer, then hands out its default
-    // DEVMODE; the printer stays whatever it answers.
+    // DEVMODE; the printer stays whatever it answers. A DEVMODE the caller
+    // added the printer with is then merged into that default.
     SendPrinterEvent(handle, name, PRINTER_EVENT_INITIALIZE);
     TakeDriverDefault(handle, name);
+    if (devmode) TakeCallerDevmode(handle, name, std::move(*devmode));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }

@@ -862,6 +862,9 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDBLCLK:
+        // A second click on a scroll bar scrolls on, as the first did.
+        if (ClickVerticalBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
+        if (ClickHorizontalBar(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
         if (RowAt(window, lParam) >= 0 && (w->style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_DBLCLK);
         return 0;
     case WM_KEYDOWN: {
