@@ -3,7 +3,8 @@
 // custom size dialogs, chooses the first custom size on the basic page and
 // presses OK. The form name the DEVMODE carries is the name DC_PAPERNAMES
 // gives that paper, asked with that DEVMODE and without one, and a DEVMODE
-// that names the paper by its form name alone prints on it.
+// that names the paper by its form name alone prints on it. The basic page's
+// pictures show the custom size chosen and the tray the paper comes from.
 #include "added_printer_sheet.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ constexpr WORD kPaper = 2017;
 constexpr WORD kCustomSizeButton = 3301, kStoredSizesButton = 3302, kUnitButton = 3303;
 constexpr WORD kInches = 2367;
 constexpr short kFirstCustomSize = 384;
+constexpr WORD kSource = 2007, kPreview = 2039, kPrinterPicture = 2067;
 
 std::string Narrow(const std::u16string& text)
 {
@@ -53,6 +55,18 @@ protected:
         if (at == papers.end()) return u"(not listed)";
         const WCHAR* name = names.data() + (at - papers.begin()) * 64;
         return std::u16string(name, std::find(name, name + 64, WCHAR{0}));
+    }
+
+    // What the picture control shows, pixel by pixel.
+    std::vector<COLORREF> Pixels(HWND picture)
+    {
+        Pump();
+        RECT client{};
+        GetClientRect(picture, &client);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.push_back(ui_.pixel(picture, x, y));
+        return pixels;
     }
 };
 
@@ -97,6 +111,36 @@ TEST_F(CustomSizeFormNameRoad, TheFormNameOfACustomSizeIsItsPaperNameWithAnyDevm
     named->dmFields = (named->dmFields & ~static_cast<DWORD>(DM_PAPERSIZE)) | DM_FORMNAME;
     const std::vector<std::uint8_t> merged = PrinterDevmode(named, DM_IN_BUFFER | DM_OUT_BUFFER);
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(merged.data())->dmPaperSize, kFirstCustomSize);
+}
+
+// The preview's sheet takes the shape of a custom size, and the printer
+// picture marks the tray chosen, a different mark for each tray and none
+// while the printer chooses.
+TEST_F(CustomSizeFormNameRoad, TheBasicPagesPicturesShowTheCustomSizeAndTheChosenTray)
+{
+    OnDocumentSheet([&](HWND frame) {
+        HWND basic = ShowSheetPage(frame, kBasicPage);
+        const std::vector<std::u16string> papers = ui_.rowTexts(Control(basic, kPaper));
+        const auto custom = std::find_if(papers.begin(), papers.end(),
+                                         [](const std::u16string& row) { return row.rfind(u"Foto(", 0) == 0; });
+        ASSERT_NE(custom, papers.end());
+        Select(basic, kPaper, u"A4");
+        const std::vector<COLORREF> a4 = Pixels(Control(basic, kPreview));
+        Select(basic, kPaper, *custom);
+        EXPECT_NE(Pixels(Control(basic, kPreview)), a4) << "the preview shows the custom size";
+
+        const std::vector<std::u16string> trays = ui_.rowTexts(Control(basic, kSource));
+        ASSERT_GE(trays.size(), 3u);
+        std::vector<std::vector<COLORREF>> shown;
+        for (std::size_t row = 0; row < 3; ++row) {
+            SelectRow(basic, kSource, static_cast<int>(row));
+            shown.push_back(Pixels(Control(basic, kPrinterPicture)));
+            WritePng(frame, "custom-size-and-tray-gm-1002-" + std::to_string(row));
+        }
+        EXPECT_NE(shown[0], shown[1]);
+        EXPECT_NE(shown[1], shown[2]);
+        EXPECT_NE(shown[0], shown[2]);
+    });
 }
 
 }  // namespace
