@@ -139,15 +139,33 @@ void LoadSlotString(DriverContext* context, std::uint32_t stringId, WCHAR* slot,
     GetItemServices().loadUiString(context, stringId, slot, size);
 }
 
-// A custom size's display name: the ANSI name of its row (64 bytes, not
-// necessarily terminated), in no more characters than the slot has.
-void CopyCustomSizeName(DriverContext* context, std::uint32_t paper, WCHAR* slot, std::uint32_t chars)
+// A custom size's name: the ANSI name of its row (64 bytes, not necessarily
+// terminated), in no more characters than the slot has. The pages list it by
+// its display name, with its size in the unit they show; applications know it
+// by its form name, with its size in the machine's unit, so that the name a
+// DEVMODE carries is the one the paper names give with any DEVMODE or none.
+void CopyCustomSizeName(DriverContext* context, std::uint32_t paper, WCHAR* slot, std::uint32_t chars, bool formName)
 {
     const PaperSizeRow* row = PaperRow(context, static_cast<int>(paper - kFirstFreeSizeSlotPaper));
     if (row == nullptr) return;
     char name[kCustomNameChars + 1] = {};
-    std::memcpy(name, row->displayName, kCustomNameChars);
+    std::memcpy(name, formName ? row->secondDisplayName : row->displayName, kCustomNameChars);
     AnsiToWide(slot, name, static_cast<int>(std::min<std::uint32_t>(chars, kCustomNameChars)));
+}
+
+void LoadPaperName(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId, WCHAR* out,
+                   std::uint32_t chars, bool formName)
+{
+    if (context == nullptr || out == nullptr || chars == 0) return;
+    std::fill(out, out + chars, WCHAR{0});
+    std::uint32_t paper = 0;
+    if ((itemId == dmPaperSize || itemId == rdmOutPaperSize) && FindOptionValue(itemId, optionId, &paper) &&
+        IsCustomSizePaper(paper)) {
+        services::LoadAllFreeSizeSlotsOnce(context);
+        CopyCustomSizeName(context, paper, out, chars, formName);
+    } else {
+        LoadSlotString(context, optionId, out, chars);
+    }
 }
 
 std::int32_t TenthMmOfDots(std::uint32_t dots)
@@ -406,8 +424,8 @@ std::int32_t ListPaperNames(DriverContext* context, WCHAR* out, std::uint32_t na
     if (!OpenPaperEntry(context, itemId, &entry, &rule)) return kNoCapabilityList;
     return WalkOptions(context, entry, rule, [&](const UiOptionRecord& option, std::uint32_t, std::int32_t index) {
         if (out == nullptr || nameChars == 0) return;
-        LoadPaperOptionName(context, entry.record.itemId, option.optionId,
-                            out + static_cast<std::size_t>(index) * nameChars, nameChars);
+        LoadPaperName(context, entry.record.itemId, option.optionId, out + static_cast<std::size_t>(index) * nameChars,
+                      nameChars, true);
     });
 }
 
@@ -419,15 +437,7 @@ bool IsPaperListItem(std::uint16_t itemId)
 void LoadPaperOptionName(DriverContext* context, std::uint16_t itemId, std::uint16_t optionId, WCHAR* out,
                          std::uint32_t chars)
 {
-    if (context == nullptr || out == nullptr || chars == 0) return;
-    std::fill(out, out + chars, WCHAR{0});
-    std::uint32_t paper = 0;
-    if (IsPaperListItem(itemId) && FindOptionValue(itemId, optionId, &paper) && IsCustomSizePaper(paper)) {
-        services::LoadAllFreeSizeSlotsOnce(context);
-        CopyCustomSizeName(context, paper, out, chars);
-    } else {
-        LoadSlotString(context, optionId, out, chars);
-    }
+    LoadPaperName(context, itemId, optionId, out, chars, false);
 }
 
 namespace {

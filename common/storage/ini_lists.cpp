@@ -307,6 +307,21 @@ PaperSizeRow* RowOf(DriverContext* context, int row)
     return &context->workArea->paperTable[row];
 }
 
+// A custom size row's names: the name the pages list it by, with its size
+// in the display unit, and the form name applications know it by, with its
+// size in the machine's unit (the second name).
+void NameCachedSlot(DriverContext* context, int row, PaperSizeRow* cached)
+{
+    WCHAR display[kRowNameBytes] = {};
+    LoadUiString(context, kFreeSizeNameUiString + static_cast<std::uint32_t>(row), display, kRowNameBytes, TRUE);
+    std::memset(cached->displayName, 0, kRowNameBytes);
+    WideToAnsi(cached->displayName, display, kRowNameBytes);
+    WCHAR form[kRowNameBytes] = {};
+    FormCustomSizeName(context, row, form, kRowNameBytes);
+    std::memset(cached->secondDisplayName, 0, kRowNameBytes);
+    WideToAnsi(cached->secondDisplayName, form, kRowNameBytes);
+}
+
 void CacheGroup(DriverContext* context, int row, const FreeSizeGroup& group)
 {
     PaperSizeRow* cached = RowOf(context, row);
@@ -319,11 +334,7 @@ void CacheGroup(DriverContext* context, int row, const FreeSizeGroup& group)
     GetItemString(context, FindItem(context, group.name), text, kRowNameBytes);
     std::memset(cached->userName, 0, kRowNameBytes);
     WideToAnsi(cached->userName, text, kRowNameBytes);
-    WCHAR display[kRowNameBytes] = {};
-    LoadUiString(context, kFreeSizeNameUiString + static_cast<std::uint32_t>(row), display, kRowNameBytes, TRUE);
-    std::memset(cached->displayName, 0, kRowNameBytes);
-    WideToAnsi(cached->displayName, display, kRowNameBytes);
-    std::memcpy(cached->secondDisplayName, cached->displayName, kRowNameBytes);
+    NameCachedSlot(context, row, cached);
 }
 
 void SelectGroup(DriverContext* context, int row, const FreeSizeGroup& group)
@@ -736,11 +747,7 @@ void RenameCachedFreeSizeSlots(DriverContext* context)
     for (int row = 0; row < kFreeSizeSlotCount; ++row) {
         PaperSizeRow* cached = RowOf(context, row);
         if (cached == nullptr) return;
-        WCHAR display[kRowNameBytes] = {};
-        LoadUiString(context, kFreeSizeNameUiString + static_cast<std::uint32_t>(row), display, kRowNameBytes, TRUE);
-        std::memset(cached->displayName, 0, kRowNameBytes);
-        WideToAnsi(cached->displayName, display, kRowNameBytes);
-        std::memcpy(cached->secondDisplayName, cached->displayName, kRowNameBytes);
+        NameCachedSlot(context, row, cached);
     }
 }
 

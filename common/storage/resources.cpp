@@ -6,10 +6,12 @@
 #include "common/core/languages.h"
 #include "common/core/le.h"
 #include "common/core/module_events.h"
+#include "common/core/printer_facts.h"
 #include "common/core/settings_modules.h"
 #include "common/core/textconv.h"
 #include "common/core/unit_conversions.h"
 #include "common/storage/directories.h"
+#include "common/storage/ini_lists.h"
 #include "common/storage/module_custom_paper.h"
 
 #include <array>
@@ -121,20 +123,25 @@ std::uint32_t DisplayKind(DriverContext* context)
     return IsMetric(context) ? kUnitTenthMm : kUnitHundredthInch;
 }
 
-// "(w x l" of two dot counts in display units.
-std::u16string SizeText(DriverContext* context, std::uint32_t widthDots, std::uint32_t lengthDots)
+// "(w x l" of two dot counts in 0.1 mm or 0.01 inch.
+std::u16string SizeText(bool metric, std::uint32_t widthDots, std::uint32_t lengthDots)
 {
-    const int decimals = IsMetric(context) ? 1 : 2;
-    const std::uint32_t kind = DisplayKind(context);
+    const int decimals = metric ? 1 : 2;
+    const std::uint32_t kind = metric ? kUnitTenthMm : kUnitHundredthInch;
     return u"(" + FixedText(DotsToUnits(kind, widthDots, kGeometryDpi), decimals) + u" x " +
            FixedText(DotsToUnits(kind, lengthDots, kGeometryDpi), decimals);
 }
 
-std::u16string UnitText(DriverContext* context)
+std::u16string UnitText(DriverContext* context, bool metric)
 {
     WCHAR unit[kUnitTextChars] = {};
-    LoadUiString(context, IsMetric(context) ? kMetricUnitString : kInchUnitString, unit, kUnitTextChars, FALSE);
+    LoadUiString(context, metric ? kMetricUnitString : kInchUnitString, unit, kUnitTextChars, FALSE);
     return unit;
+}
+
+std::u16string UnitText(DriverContext* context)
+{
+    return UnitText(context, IsMetric(context));
 }
 
 std::uint32_t Clamp(std::uint32_t value, std::int32_t minimum, std::int32_t maximum)
@@ -144,7 +151,9 @@ std::uint32_t Clamp(std::uint32_t value, std::int32_t minimum, std::int32_t maxi
     return value;
 }
 
-void CompleteCustomSlot(DriverContext* context, std::uint16_t slot, WCHAR* text, int size)
+// The slot's user name followed by "(w x l" of its size, clamped to its
+// tray's limits, in the unit asked for.
+void NameCustomSlot(DriverContext* context, std::uint16_t slot, bool metric, WCHAR* text, int size)
 {
     const PaperSizeRow& row = context->workArea->paperTable[slot];
     std::uint32_t width = row.width;
@@ -161,7 +170,12 @@ void CompleteCustomSlot(DriverContext* context, std::uint16_t slot, WCHAR* text,
     WCHAR wide[kSlotNameBytes + 1] = {};
     AnsiToWide(wide, name, kSlotNameBytes + 1);
     ReplaceText(text, size, wide);
-    AppendText(text, size, SizeText(context, width, length));
+    AppendText(text, size, SizeText(metric, width, length));
+}
+
+void CompleteCustomSlot(DriverContext* context, std::uint16_t slot, WCHAR* text, int size)
+{
+    NameCustomSlot(context, slot, IsMetric(context), text, size);
 }
 
 // The limits of the current custom size's tray in display units, as text.
@@ -320,6 +334,20 @@ void FormatFixedPoint(WCHAR* out, std::int32_t divisor, std::int32_t value, Driv
     for (std::int32_t d = divisor; d > 1; d /= 10) ++decimals;
     const std::u16string text = decimals >= 1 && decimals <= 4 ? FixedText(value, decimals) : FixedText(value, 0);
     ReplaceText(out, kFixedPointChars, text);
+    if (UsesDecimalComma(context)) UseDecimalComma(out);
+}
+
+void FormCustomSizeName(DriverContext* context, int slot, WCHAR* out, int size)
+{
+    if (out == nullptr || size <= 0) return;
+    out[0] = 0;
+    if (context == nullptr || context->workArea == nullptr || slot < 0 || slot >= kFreeSizeSlotCount) return;
+    // The machine's unit: inches in the countries of the Americas that use
+    // Letter paper, else millimetres, whatever the display unit now is.
+    const bool metric = GetLocaleCountryClass(context) == 0;
+    NameCustomSlot(context, static_cast<std::uint16_t>(slot), metric, out, size);
+    AppendText(out, size, UnitText(context, metric));
+    AppendText(out, size, u")");
     if (UsesDecimalComma(context)) UseDecimalComma(out);
 }
 

@@ -51,6 +51,10 @@ BOOL GetTrayPaperLimitsFor(DriverContext* context, std::uint32_t tray, std::uint
 // kFixedPointChars characters.
 inline constexpr int kFixedPointChars = 24;
 void FormatFixedPoint(WCHAR* out, std::int32_t divisor, std::int32_t value, DriverContext* context);
+// The name a custom size slot (0 to 9) is known by to applications (its
+// form name): the name the person gave it followed by its size in the
+// machine's unit, which no DEVMODE or page changes.
+void FormCustomSizeName(DriverContext* context, int slot, WCHAR* out, int size);
 // From the end back to the first '(': every '.' becomes ','.
 void UseDecimalComma(WCHAR* text);
 // TRUE and the open file when the BITMAPINFOHEADER size field (offset 14) is 40.

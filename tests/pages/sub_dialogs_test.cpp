@@ -25,7 +25,8 @@ TEST(CellSizeTable, AnswersTheFirstRowOfEachIdAndNothingForOthers)
         int height;
     };
     for (const Case& c : {Case{2001, 108, 107}, Case{2466, 77, 78}, Case{2087, 91, 51}, Case{2457, 42, 42},
-                          Case{2817, 16, 16}, Case{2009, 16, 14}, Case{1121, 16, 14}, Case{3225, 16, 14}}) {
+                          Case{2817, 16, 16}, Case{2809, 16, 16}, Case{2009, 16, 14}, Case{1121, 16, 14},
+                          Case{3225, 16, 14}}) {
         const CellSize* row = FindCellSize(c.id);
         ASSERT_NE(row, nullptr) << c.id;
         EXPECT_EQ(row->width, c.width) << c.id;
@@ -35,7 +36,8 @@ TEST(CellSizeTable, AnswersTheFirstRowOfEachIdAndNothingForOthers)
     EXPECT_EQ(FindCellSize(2002), nullptr);
     int known = 0;
     for (std::uint32_t id = 1; id < 0x10000; ++id) known += FindCellSize(static_cast<std::uint16_t>(id)) ? 1 : 0;
-    EXPECT_EQ(known, 112);
+    // The package's rows, with the chapter dialog's print side.
+    EXPECT_EQ(known, 113);
 }
 
 TEST(PageHelpers, ExtraDataOnlyOfTheAskedKind)

@@ -55,6 +55,7 @@ inline const std::vector<Exception> kNotThePrintersMatter = {
      false},
     {"wdmChapterKind", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
     {"wdmChapterTray", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
+    {"wdmChapterPrint", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
     {"wdmChapterNum", "the chapter in view in the chapter list, not a chapter's setting", false},
     {"wdmHFFont", "a font of this machine for the header text's preview; the printer sets the text in its own font",
      false},

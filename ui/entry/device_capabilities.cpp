@@ -108,7 +108,7 @@ DWORD AnswerNup(HANDLE printer, void* out)
 }
 
 // The papers the printer's trays hold, each once, with the names of their
-// options (custom sizes by their slots' names).
+// options (custom sizes by their slots' form names).
 DWORD AnswerMediaReady(DriverContext* context, void* out)
 {
     struct ReadyPaper {
@@ -133,7 +133,8 @@ DWORD AnswerMediaReady(DriverContext* context, void* out)
             if (paper >= kFirstCustomPaper && paper <= kLastCustomPaper) {
                 const int row = GetSlotForPaperId(paper, context);
                 if (row >= 0 && row < kPaperTableRows) {
-                    const char* name = context->workArea->paperTable[row].displayName;
+                    // The form name, as DC_PAPERNAMES gives it.
+                    const char* name = context->workArea->paperTable[row].secondDisplayName;
                     MultiByteToWideChar(CP_ACP, 0, name, static_cast<int>(strnlen(name, 64)), slot, CCH_PAPERNAME - 1);
                 }
             } else {

@@ -373,8 +373,9 @@ std::uint32_t InchItemToDots(DriverContext* context, std::uint32_t inches, BOOL 
 
 void ApplyDisplayUnit(DriverContext* context)
 {
-    // The custom sizes' names carry their sizes: the paper lists and the
-    // form name show them in the unit now chosen, every slot alike.
+    // The custom sizes' names carry their sizes: the paper lists show them
+    // in the unit now chosen, every slot alike; their form names keep the
+    // machine's unit.
     RenameCachedFreeSizeSlots(context);
     ReinitPaperSizeCombos(context);
     const std::uint32_t unit = GetItemValue(context, rdmDspUnit);

@@ -763,6 +763,81 @@ void DrawSheetPages(DriverContext* context, HDC dc, const RECT& place)
     }
 }
 
+// ---- the paper and the tray chosen -----------------------------------------------------------------
+
+constexpr std::uint16_t kLayoutPreview = 2039;
+constexpr std::uint16_t kPrinterPicture = 2067;
+constexpr std::uint32_t kFirstCustomSizePaper = 384;
+constexpr std::uint32_t kLastCustomSizePaper = 393;
+
+// The tray pictures of the printer picture by the input tray they show.
+struct TrayPicture {
+    std::uint16_t option;
+    std::uint16_t picture;
+};
+constexpr TrayPicture kTrayPictures[] = {
+    {option_ids::BF_dmDefaultSource_1, 6196}, {option_ids::BF_dmDefaultSource_3, 6197},
+    {option_ids::BF_dmDefaultSource_2, 6198}, {option_ids::BF_dmDefaultSource_256, 6199},
+    {option_ids::BF_dmDefaultSource_4, 6200},
+};
+
+// The picture of the tray the job is fed from; 0 while the printer chooses.
+std::uint16_t ChosenTrayPicture(DriverContext* context)
+{
+    const std::uint32_t option = GetItemOption(context, dmDefaultSource);
+    for (const TrayPicture& tray : kTrayPictures)
+        if (tray.option == option) return tray.picture;
+    return 0;
+}
+
+// The chosen tray framed in the highlight colour where its picture lies.
+void FrameChosenTray(DriverContext* context, const RECT& area, std::uint16_t picture)
+{
+    const PictureLayoutRow* row = FindPictureLayout(picture);
+    if (row == nullptr) return;
+    const RECT place = GetPicturePlace(picture, 0, area, SIZE{row->width, row->height});
+    const COLORREF colour = PreviewColour(context, GetSysColor(COLOR_HIGHLIGHT));
+    FrameBox(BufferDc(context), place, colour);
+    FrameBox(BufferDc(context), {place.left + 1, place.top + 1, place.right - 1, place.bottom - 1}, colour);
+}
+
+// The width and length in dots of the custom size the document is of;
+// nothing for a paper of the list.
+std::optional<SIZE> ChosenCustomSize(DriverContext* context)
+{
+    const std::uint32_t paper = GetItemValue(context, dmPaperSize);
+    if (paper < kFirstCustomSizePaper || paper > kLastCustomSizePaper) return std::nullopt;
+    LoadAllFreeSizeSlotsOnce(context);
+    const int row = GetSlotForPaperId(paper, context);
+    if (row < 0 || row >= kFreeSizeSlotCount) return std::nullopt;
+    const PaperSizeRow& size = context->workArea->paperTable[row];
+    if (size.width == 0 || size.length == 0) return std::nullopt;
+    return SIZE{static_cast<LONG>(size.width), static_cast<LONG>(size.length)};
+}
+
+// A custom size drawn on the sheet of the page picture: its outline in its
+// own proportions, as large as the sheet holds it, so that a person sees the
+// shape of the paper chosen rather than the sheet of every paper.
+void DrawCustomSizeSheet(DriverContext* context, HDC dc, const RECT& place, SIZE size)
+{
+    const RECT sheet{place.left + 1, place.top + 1, place.right - 3, place.bottom - 3};
+    const LONG across = sheet.right - sheet.left, down = sheet.bottom - sheet.top;
+    if (across <= 4 || down <= 4) return;
+    // The page picture stands as the pages are read: a landscape sheet lies
+    // with the paper's length across.
+    if ((across > down) != (size.cx > size.cy)) std::swap(size.cx, size.cy);
+    LONG width = across, height = static_cast<LONG>(std::int64_t{across} * size.cy / size.cx);
+    if (height > down) {
+        height = down;
+        width = std::max<LONG>(static_cast<LONG>(std::int64_t{down} * size.cx / size.cy), 3);
+    }
+    const LONG left = sheet.left + (across - width) / 2, top = sheet.top + (down - height) / 2;
+    FillBox(dc, sheet, PreviewColour(context, GetSysColor(COLOR_BTNFACE)));
+    FillBox(dc, {left, top, left + width, top + height}, PreviewColour(context, RGB(255, 255, 255)));
+    const COLORREF colour = PreviewColour(context, GetSysColor(COLOR_HIGHLIGHT));
+    FrameBox(dc, {left, top, left + width, top + height}, colour);
+}
+
 // ---- the layered picture ----------------------------------------------------------------------------
 
 // The item's adjustment values from the six settings of its kind-1 data
@@ -859,9 +934,15 @@ void DrawOptionLayers(PreviewRun& run, BlockOffset entry, std::uint32_t selected
         }
         // The pages of the sheet and the overlays go on the first page
         // picture that is drawn.
+        if (offered && run.dc == nullptr && run.item->controlId == kPrinterPicture &&
+            picture == ChosenTrayPicture(context))
+            FrameChosenTray(context, run.localArea, picture);
         if (offered && !pageMet && GetPagePictureSize(picture, nullptr, nullptr)) {
             pageMet = true;
             sheet = PagePicturePlace(run, picture);
+            if (const auto custom = ChosenCustomSize(context); custom && run.dc == nullptr &&
+                                                               run.item->controlId == kLayoutPreview)
+                DrawCustomSizeSheet(context, BufferDc(context), sheet, *custom);
             if (ExtraOfKind(run.item, kExtraWatermark) != nullptr)
                 DrawSheetPages(context, BufferDc(context), PagePicturePlace(run, picture));
             AnnouncePagePicture(run, picture);
@@ -1008,6 +1089,12 @@ std::uint64_t OptionPictureRecipe(DriverContext* context, PageDesc* page, PageIt
     hash.Add(ReadItemAdjustment(context, item, &adjustment) ? 1 : 0);
     for (const int value : adjustment) hash.Add(std::uint32_t(value));
 
+    // The tray chosen on the printer picture, the custom size on the preview.
+    if (item->controlId == kPrinterPicture) hash.Add(ChosenTrayPicture(context));
+    if (item->controlId == kLayoutPreview) {
+        const std::optional<SIZE> custom = ChosenCustomSize(context);
+        hash.Add(custom ? (std::uint64_t(custom->cx) << 32) | std::uint32_t(custom->cy) : 0);
+    }
     const BlockOffset entry = GetControlUiEntry(context, item);
     hash.Add(entry);
     if (entry == 0) return hash.Value();
