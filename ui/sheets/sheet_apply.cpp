@@ -269,7 +269,17 @@ BOOL SaveSheetSettings(DriverContext* context)
                           IsFeatureClassOn(context, kFeatureJobControl, 0) ? kJobMaskDocument : kJobMaskDocumentAll);
         RequestReadJobInfoItems(context, kJobMaskRead);
         CloseJobInfoSession(context);
-        return SaveDocumentSheetItems(context, kSyncDocument);
+        // The caller gets the DEVMODE of settings that were stored: when the
+        // store fails, his buffer holds again what it held.
+        const bool writesOut = (session->mode & (DM_UPDATE | DM_COPY)) != 0;
+        auto* output = writesOut ? reinterpret_cast<std::uint8_t*>(session->output) : nullptr;
+        std::vector<std::uint8_t> handed;
+        if (output != nullptr) handed.assign(output, output + GetDevmodeSize());
+        if (SaveDocumentSheetItems(context, kSyncDocument)) return TRUE;
+        const DWORD error = GetLastError();
+        if (output != nullptr) std::memcpy(output, handed.data(), handed.size());
+        SetLastError(error);
+        return FALSE;
     }
     return FALSE;
 }
@@ -294,19 +304,8 @@ BOOL SaveDocumentSheetItems(DriverContext* context, int syncKind)
     if (context == nullptr) return FALSE;
     SyncDevmodeAfterLoad(StoreDevmode(context), context, syncKind);
     SyncCollateFromSort(context, StoreDevmode(context));
-    // The caller gets the DEVMODE of settings that were stored: when the
-    // store fails, his buffer holds again what it held.
-    const SheetSession* session = FindSheetSession(context);
-    const bool writesOut = session != nullptr && (session->mode & (DM_UPDATE | DM_COPY)) != 0;
-    auto* output = writesOut ? reinterpret_cast<std::uint8_t*>(session->output) : nullptr;
-    std::vector<std::uint8_t> handed;
-    if (output != nullptr) handed.assign(output, output + GetDevmodeSize());
     WriteDocumentDevmodeOut(context);
-    if (StoreRegularItems(context->printer, context)) return TRUE;
-    const DWORD error = GetLastError();
-    if (output != nullptr) std::memcpy(output, handed.data(), handed.size());
-    SetLastError(error);
-    return FALSE;
+    return StoreRegularItems(context->printer, context);
 }
 
 BOOL WriteDocumentDevmodeOut(DriverContext* context)
