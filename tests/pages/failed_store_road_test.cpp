@@ -230,10 +230,12 @@ TEST_P(FailedStoreRoad, TheDocumentSheetsPrintTypeOnAFullDiskIsSaidAndNotLost)
         FreeDisks();
         const bool kept = ending.then == Then::FreeAndOk;
         EXPECT_EQ(answer, kept ? IDOK : IDCANCEL);
-        if (kept) EXPECT_EQ(ValueIn(out, rdmPrnMethod), 1u) << "the sheet hands back locked print";
-        if (!kept)
+        if (kept) {
+            EXPECT_EQ(ValueIn(out, rdmPrnMethod), 1u) << "the sheet hands back locked print";
+        } else {
             EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t byte) { return byte == 0; }))
                 << "the caller's DEVMODE was written by a store that failed";
+        }
         // The printer keeps the print type: a sheet opened later starts from it.
         std::u16string next;
         OnDocumentSheet([&](HWND frame) { next = ui_.text(Control(ShowSheetPage(frame, kBasicPage), kPrintTypeCombo)); });
