@@ -185,9 +185,10 @@ const std::vector<StatusChange>& StatusChanges()
         {25, {U32(4, 1)}, {}, kWritten, kWritten},
         {26, {Text(12, "user9")}, {}, kWritten, kWritten},
         {27, {U32(4, 1)}, {}, kWritten, kWritten},
-        // The interface printer's model has no rotation mode of the package's list, so it refuses.
-        {28, {U32(4, 1)}, {U32(4, 0)}, kWritten, Refused(7),
-         "the rotation is taken while the mode rotates the paper; the interface printer's model has no rotation mode"},
+        // Both models start in the mode "by page layout", which takes the rotation only in the mode that
+        // rotates the paper.
+        {28, {U32(4, 1)}, {U32(4, 0), U32(8, 1)}, kWritten, kWritten,
+         "the rotation is taken while the mode rotates the paper"},
         {29, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {30, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},
         {31, {U32(4, 1)}, {}, Refused(7), Refused(7), "the job actions have no setting in the model"},

@@ -159,7 +159,12 @@ TEST_F(DocumentSheetRoad, TheDeviceSheetStoresOnlyWithPermission)
                 if (allowed) WritePng(frame, "device-sheet-" + std::to_string(index));
             }
             machine::ResetSpoolerCallCounts();
+            const std::size_t boxes = ui_.messageBoxLog().size();
             ui_.pressButton(frame, IDOK);
+            Pump();
+            // A user without permission has nothing to store: OK closes the
+            // sheet without a word.
+            EXPECT_EQ(ui_.messageBoxLog().size(), boxes);
         }));
         EXPECT_TRUE(sheetOpened_);
         EXPECT_GT(pages, 0);

@@ -230,6 +230,46 @@ TEST(SecurityTest, AdministratorCheckAnswersTheProfile)
     }
 }
 
+// ---- System messages --------------------------------------------------------
+
+// The system's words for an error are in the user's language, or in the
+// language asked; a code without words answers nothing.
+TEST(SystemMessageTest, FormatMessageSpeaksTheUsersLanguageOrTheOneAsked)
+{
+    struct Case {
+        LCID locale;
+        DWORD language;
+        DWORD code;
+        const char16_t* text;  // null: no text
+    } cases[] = {
+        {0x0409, LANG_USER_DEFAULT, ERROR_DISK_FULL, u"The disk is full.\r\n"},
+        {0x0407, LANG_USER_DEFAULT, ERROR_DISK_FULL, u"Der Datentr\u00e4ger ist voll.\r\n"},
+        {0x0407, LANG_USER_DEFAULT, ERROR_ACCESS_DENIED, u"Der Zugriff wurde verweigert.\r\n"},
+        {0x0407, 0x0409, ERROR_ACCESS_DENIED, u"Access is denied.\r\n"},
+        {0x0409, 0x0407, ERROR_ACCESS_DENIED, u"Der Zugriff wurde verweigert.\r\n"},
+        {0x0407, LANG_USER_DEFAULT, 0x7FFF, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.locale << " " << c.language << " " << c.code);
+        machine::Profile profile;
+        profile.locale = c.locale;
+        TestMachine machine(profile);
+        WCHAR* text = nullptr;
+        const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                           nullptr, c.code, c.language, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+        if (c.text == nullptr) {
+            EXPECT_EQ(length, 0u);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+            continue;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::u16string(text), c.text);
+        EXPECT_EQ(length, std::u16string(c.text).size());
+        LocalFree(text);
+    }
+}
+
 SID_IDENTIFIER_AUTHORITY g_ntAuthority = SECURITY_NT_AUTHORITY;
 SID_IDENTIFIER_AUTHORITY g_worldAuthority = SECURITY_WORLD_SID_AUTHORITY;
 

@@ -347,12 +347,19 @@ void DeleteStalePairs(HANDLE printer, std::uint32_t from, std::uint32_t previous
 BOOL StoreFontLists(HANDLE printer, DriverContext* context, std::uint32_t flags)
 {
     const std::uint32_t previous = std::min(ReadCount(printer, u"LastFontTableNum"), kMaxFontSubstPairs);
-    BOOL result = StoreItemsPass(printer, context, 2, 0);
-    result &= StoreDeviceFonts(printer, context, flags);
-    result &= StoreOptionFonts(printer, context, flags);
-    result &= StoreFontSubstTable(printer, context, flags);
+    // The first failure's error is the one answered.
+    DWORD error = ERROR_SUCCESS;
+    const auto keep = [&error](BOOL done) {
+        if (!done && error == ERROR_SUCCESS) error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    };
+    keep(StoreItemsPass(printer, context, 2, 0));
+    keep(StoreDeviceFonts(printer, context, flags));
+    keep(StoreOptionFonts(printer, context, flags));
+    keep(StoreFontSubstTable(printer, context, flags));
     DeleteStalePairs(printer, ReadCount(printer, u"LastFontTableNum") + 1, previous);
-    return result;
+    if (error == ERROR_SUCCESS) return TRUE;
+    SetLastError(error);
+    return FALSE;
 }
 
 }  // namespace

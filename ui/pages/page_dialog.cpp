@@ -40,6 +40,7 @@
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
+#include "ui/services/messages.h"
 #include "ui/services/option_values.h"
 #include "ui/services/host_subclassing.h"
 #include "ui/services/stored_presets.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -626,21 +628,51 @@ void ApplyLockData(DriverContext* context)
     }
 }
 
-void ApplySheet(DriverContext* context, PageDesc* page, HWND window)
+// Tells the person that the settings could not be stored, what he can do,
+// and why, in the system's words for the error.
+void ShowStoreFailure(DriverContext* context, HWND window, DWORD error)
+{
+    constexpr std::uint16_t kMsgSettingsNotStored = 10093;
+    WCHAR* reason = nullptr;
+    if (error == ERROR_SUCCESS ||
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, error, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&reason), 0, nullptr) == 0)
+        reason = nullptr;
+    // The system's text ends its line; the message sets its own breaks.
+    if (reason != nullptr) {
+        std::size_t length = std::u16string_view(reason).size();
+        while (length > 0 && (reason[length - 1] == u'\r' || reason[length - 1] == u'\n')) reason[--length] = 0;
+    }
+    const MessageRequest request{kMsgSettingsNotStored, 0, MB_ICONEXCLAMATION, MB_OK, nullptr, kMessageText,
+                                 0, nullptr, reason};
+    ShowDriverMessage(context, &request, GetParent(window));
+    if (reason != nullptr) LocalFree(reason);
+}
+
+// False when the settings could not be stored: the person has been told,
+// and the sheet stays open with what he set.
+bool ApplySheet(DriverContext* context, PageDesc* page, HWND window)
 {
     PageEngineState& state = EngineOf(context);
     const bool document = (page->sheetMask & kSheetDocument) != 0;
     const bool device = (page->sheetMask & kSheetDevice) != 0;
     const bool subSheet = (page->sheetMask & 0x10) != 0 && GetItemValue(context, rdmPresentUIMode) != 1;
-    if (page->pageId != state.firstPageId || !(document || device || subSheet)) return;
+    if (page->pageId != state.firstPageId || !(document || device || subSheet)) return true;
     const bool locks = IsFeatureClassOn(context, kFeatureClassLocks, 0) != 0;
     if (document && locks) SendSettingsModuleCommand(context, kCommandDocumentApply);
     if (device && locks) ApplyLockData(context);
     if (IsNt5OrLater()) {
         SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
         SetItemValue(context, wdmUIStart, 0);
-        if (g_sheetApply != nullptr) g_sheetApply(context);
+        SetLastError(ERROR_SUCCESS);
+        const bool stored = g_sheetApply == nullptr || g_sheetApply(context);
+        const DWORD error = stored ? ERROR_SUCCESS : GetLastError();
         SetItemValue(context, wdmUIStart, 1);
+        if (!stored) {
+            SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+            ShowStoreFailure(context, window, error);
+            return false;
+        }
     } else {
         SetItemValue(context, wdmUIStart, 0);
     }
@@ -662,6 +694,7 @@ void ApplySheet(DriverContext* context, PageDesc* page, HWND window)
         }
         state.lockDataChanged = 0;
     }
+    return true;
 }
 
 // An edit keeps what is typed until it loses the focus. Enter takes the
@@ -732,7 +765,13 @@ bool HandleSheetNotification(DriverContext* context, PageDesc* page, HWND window
     }
     SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
     state.accepted = 1;
-    ApplySheet(context, page, window);
+    if (!ApplySheet(context, page, window)) {
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        state.accepted = 0;
+        state.applyRunning = 0;
+        *result = TRUE;
+        return true;
+    }
     state.applyRunning = 0;
     return false;
 }

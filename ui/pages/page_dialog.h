@@ -50,7 +50,9 @@ void InitPageSet(DriverContext* context, PageDesc* page);
 // The deferred, shrink-only layout pass.
 void ScalePageLayout(DriverContext* context, HWND page);
 // The sheet's storing of the settings at PSN_APPLY on its first page: the
-// sheets put it in place (the pages do not reach the sheets).
+// sheets put it in place (the pages do not reach the sheets). FALSE, with
+// the last error, when the settings could not be stored: the person is told
+// and the sheet stays open.
 using SheetApplyStep = BOOL (*)(DriverContext* context);
 void SetSheetApplyStep(SheetApplyStep step);
 // The preset lookups of the feature pages that the page procedure uses

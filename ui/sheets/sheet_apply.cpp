@@ -141,15 +141,17 @@ bool ItemFieldDiffers(const SettingItemDescriptor& item, const std::uint8_t* a, 
 // region fit, the printable area, the user ID). The printer keeps them in
 // its default DEVMODE, which every new DEVMODE and the next sheet start
 // from: with the sheet's OK they go into it, and nothing else of it changes.
-void StoreDeviceSheetDevmodeItems(DriverContext* context)
+// False, with the spooler's error, when the printer did not take it; the
+// DEVMODE it replaced is left in `replaced` (empty when none was replaced).
+BOOL StoreDeviceSheetDevmodeItems(DriverContext* context, std::vector<std::uint8_t>& replaced)
 {
-    if (context->pageTable == nullptr || context->printer == nullptr) return;
+    if (context->pageTable == nullptr || context->printer == nullptr) return TRUE;
     const std::uint32_t size = GetDevmodeSize();
     const auto* live = reinterpret_cast<const std::uint8_t*>(StoreDevmode(context));
     auto* info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(context->printer, 2));
     if (live == nullptr || info == nullptr) {
         FreeIfNotNull(info);
-        return;
+        return TRUE;
     }
     std::vector<std::uint8_t> kept(live, live + size);
     const DEVMODEW* stored = info->pDevMode;
@@ -171,10 +173,25 @@ void StoreDeviceSheetDevmodeItems(DriverContext* context)
         }
     }
     // The spooler hears of it only when the sheet changed one of them.
+    BOOL written = TRUE;
     if (hasStored ? kept != before : changedOnSheet) {
         info->pDevMode = reinterpret_cast<DEVMODEW*>(kept.data());
-        SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+        written = SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+        if (written && hasStored) replaced = before;
     }
+    const DWORD error = written ? ERROR_SUCCESS : GetLastError();
+    FreeIfNotNull(info);
+    if (!written) SetLastError(error);
+    return written;
+}
+
+// Puts the printer's default DEVMODE of before the sheet's store back.
+void RestorePrinterDevmode(DriverContext* context, std::vector<std::uint8_t>& replaced)
+{
+    auto* info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(context->printer, 2));
+    if (info == nullptr) return;
+    info->pDevMode = reinterpret_cast<DEVMODEW*>(replaced.data());
+    SetPrinterW(context->printer, 2, reinterpret_cast<LPBYTE>(info), 0);
     FreeIfNotNull(info);
 }
 
@@ -201,8 +218,18 @@ BOOL ApplyDeviceSettings(DriverContext* context)
 {
     if (context == nullptr || context->workArea == nullptr) return FALSE;
     const std::uint32_t uiModeChange = GetUiModeChangeFlag(context);
+    const std::uint32_t applied = context->workArea->applyInProgress;
     context->workArea->applyInProgress = 1;
     const BOOL saved = SaveSheetSettings(context);
+    if (!saved) {
+        // Nothing was stored: the sheet stays as it was, and a Cancel now
+        // keeps what an earlier Apply stored, if any.
+        const DWORD error = GetLastError();
+        context->workArea->applyInProgress = applied;
+        SetUiModeChangeFlag(context, static_cast<std::uint8_t>(uiModeChange));
+        SetLastError(error);
+        return FALSE;
+    }
     // Cancel now returns to the applied state.
     FreeSavedCopyBuffers(context);
     SaveSettingsCopy(context);
@@ -228,8 +255,8 @@ BOOL SaveSheetSettings(DriverContext* context)
     if (context == nullptr || session == nullptr) return FALSE;
     if (session->kind == kDeviceSheet) {
         // A user who may not administer the printer sees its settings but
-        // stores none of them.
-        if (GetItemValue(context, rdmNoPermission) == 1) return FALSE;
+        // stores none of them; his OK stands.
+        if (GetItemValue(context, rdmNoPermission) == 1) return TRUE;
         if (IsFeatureClassOn(context, kFeatureJobControl, 0)) SaveAuthentication(context);
         // The model's install defaults are refreshed as for a printer being
         // initialised, then the device sheet stores its own items.
@@ -242,7 +269,17 @@ BOOL SaveSheetSettings(DriverContext* context)
                           IsFeatureClassOn(context, kFeatureJobControl, 0) ? kJobMaskDocument : kJobMaskDocumentAll);
         RequestReadJobInfoItems(context, kJobMaskRead);
         CloseJobInfoSession(context);
-        return SaveDocumentSheetItems(context, kSyncDocument);
+        // The caller gets the DEVMODE of settings that were stored: when the
+        // store fails, his buffer holds again what it held.
+        const bool writesOut = (session->mode & (DM_UPDATE | DM_COPY)) != 0;
+        auto* output = writesOut ? reinterpret_cast<std::uint8_t*>(session->output) : nullptr;
+        std::vector<std::uint8_t> handed;
+        if (output != nullptr) handed.assign(output, output + GetDevmodeSize());
+        if (SaveDocumentSheetItems(context, kSyncDocument)) return TRUE;
+        const DWORD error = GetLastError();
+        if (output != nullptr) std::memcpy(output, handed.data(), handed.size());
+        SetLastError(error);
+        return FALSE;
     }
     return FALSE;
 }
@@ -251,8 +288,15 @@ BOOL SaveDeviceSheetItems(DriverContext* context, int syncKind)
 {
     if (context == nullptr) return FALSE;
     SyncDevmodeAfterLoad(StoreDevmode(context), context, syncKind);
-    StoreDeviceSheetDevmodeItems(context);
-    return StoreFontListsIfChanged(context->printer, context);
+    // The printer's DEVMODE and its data are kept together or not at all:
+    // when the data cannot be stored, the DEVMODE it had goes back.
+    std::vector<std::uint8_t> replaced;
+    if (!StoreDeviceSheetDevmodeItems(context, replaced)) return FALSE;
+    if (StoreFontListsIfChanged(context->printer, context)) return TRUE;
+    const DWORD error = GetLastError();
+    if (!replaced.empty()) RestorePrinterDevmode(context, replaced);
+    SetLastError(error);
+    return FALSE;
 }
 
 BOOL SaveDocumentSheetItems(DriverContext* context, int syncKind)
