@@ -143,8 +143,7 @@ protected:
     }
 
     // The listing of a page printed with the printer's DEVMODE, on the paper
-    // given (0: the DEVMODE's own), the printer's name left out: a printer
-    // added anew prints the same job under its own name.
+    // given (0: the DEVMODE's own), the printer's name left out.
     std::string JobOfPrinter(std::vector<std::uint8_t> devmode, short paper = 0)
     {
         if (paper != 0) {
@@ -282,10 +281,6 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob
         });
         first = end;
     }
-    // Every printer is added anew as the first was: their jobs are the same
-    // but for the printer's name, which the job names.
-    std::map<short, std::string> fresh;
-    for (const short paper : {short{0}, GetParam().otherRegionsPaper}) fresh[paper] = JobOfPrinter(PrinterDevmode(), paper);
     std::vector<std::string> silent;
     std::vector<std::string> tabledButChanging;
     int printer = 0;
@@ -298,6 +293,8 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob
                                         std::u16string(1, static_cast<char16_t>(u'A' + printer / 26))),
                       nullptr);
             ++printer;
+            const short paper = DocumentPaper(control);
+            const std::string before = JobOfPrinter(PrinterDevmode(), paper);
             std::string label;
             OnDeviceSheet(
                 [&](HWND frame) {
@@ -312,8 +309,7 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob
                     });
                 },
                 true);
-            const short paper = DocumentPaper(control);
-            const bool changed = JobOfPrinter(PrinterDevmode(), paper) != fresh[paper];
+            const bool changed = JobOfPrinter(PrinterDevmode(), paper) != before;
 
             const std::string name = census::Name(control) + " \"" + label + "\"";
             const census::Exception* exception = census::FindIn(census::kDeviceSettingsNotInTheJob, control);

@@ -58,9 +58,25 @@ inline const std::vector<Exception> kNotThePrintersMatter = {
     {"wdmCopyProtectFont", "a font of this machine for the copy guard's preview; the printer sets it in its own font"},
 };
 
+// Why a settings lock leaves the job of the printer's own settings as it was.
+inline constexpr const char* kLockReason =
+    "a lock keeps the printer's setting against a document's choice; the printer's own settings print as before";
+
 // The device sheet's settings whose job stays the same, with why (by the
 // setting, or by the control's symbol where the control stands for several).
 inline const std::vector<Exception> kDeviceSettingsNotInTheJob = {
+    {"rdmLock000InfoBitTray", kLockReason},
+    {"rdmLock000InfoBitPrintType", kLockReason},
+    {"rdmLock000InfoBitMedia", kLockReason},
+    {"rdmLock000InfoBitResolution", kLockReason},
+    {"rdmLockDstResolutionBoth", kLockReason},
+    {"rdmLock000InfoBitNupKind", kLockReason},
+    {"rdmLock000InfoBitNupKindAll", kLockReason},
+    {"rdmLock000InfoBitDuplex", kLockReason},
+    {"rdmLock001InfoBitColor", kLockReason},
+    {"rdmLock000InfoBitDefault", kLockReason},
+    {"KSD_IDC_TTF_CHOICE_TTF", "the TrueType face in view in the substitution list, not a setting: the device font "
+                               "chosen for it is in the job's substitution line"},
     {"KSD_IDC_OPTION_CHOICE_OPTION",
      "the options installed in the printer: they let the pages offer its trays and memory; a job names a tray only "
      "when it prints from it"},
