@@ -214,10 +214,10 @@ void Tell(const std::string& text, char* failure, DWORD size)
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) BOOL VexlEngineDescribe(const gdi::PrinterTarget* target,
-                                                                          GDIINFO* info)
+                                                                          GDIINFO* info, DEVINFO* devinfo)
 {
     if (!target || !info) return FALSE;
-    return host::DescribeDevice(OptionsOf(*target), *info) ? TRUE : FALSE;
+    return host::DescribeDevice(OptionsOf(*target), *info, nullptr, devinfo) ? TRUE : FALSE;
 }
 
 extern "C" __attribute__((visibility("default"))) BOOL VexlEnginePrint(const gdi::PrintedDocument* document,

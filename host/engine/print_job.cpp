@@ -478,7 +478,7 @@ public:
     void Run(std::size_t pageCount, const PageSource& pages);
     // Enables the device with the job's DEVMODE and disables it again: what
     // the graphics library says of the device.
-    bool Describe(GDIINFO& info);
+    bool Describe(GDIINFO& info, DEVINFO* devinfo);
 
 private:
     template <typename Function> Function Hook(ULONG index) const
@@ -1078,23 +1078,24 @@ void Job::Run(std::size_t pageCount, const PageSource& pages)
     Unload();
 }
 
-bool Job::Describe(GDIINFO& info)
+bool Job::Describe(GDIINFO& info, DEVINFO* devinfo)
 {
     std::u16string printerName = options_.printerName;
     if (!OpenPrinterW(printerName.data(), &printer_, nullptr)) return Fail("OpenPrinterW " + Narrow(printerName));
     const bool enabled = LoadDriver() && EnableDevice(device_, options_.devmode);
     if (enabled) info = device_.gdi;
+    if (enabled && devinfo) *devinfo = device_.dev;
     Unload();
     return enabled;
 }
 
 }  // namespace
 
-bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure)
+bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure, DEVINFO* devinfo)
 {
     JobReport report;
     Job job(options, report);
-    const bool described = job.Describe(info);
+    const bool described = job.Describe(info, devinfo);
     if (!described && failure) *failure = report.failure;
     return described;
 }

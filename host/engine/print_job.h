@@ -206,7 +206,8 @@ JobReport PrintJob(const JobOptions& options, std::size_t pageCount, const PageS
 // What the graphics library gives the engine for the device of the job's
 // printer and DEVMODE (DrvEnablePDEV), without a document; false with the
 // failed step in *failure when it could not be enabled.
-bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure = nullptr);
+bool DescribeDevice(const JobOptions& options, GDIINFO& info, std::string* failure = nullptr,
+                    DEVINFO* devinfo = nullptr);
 
 // The names of the drawing calls a surface's hook bits (HOOK_*) name, such
 // as "BitBlt TextOut"; bits without a name in hexadecimal.

@@ -138,7 +138,7 @@ TEST_F(CapabilitiesTest, SingleAnswersOfThePackagesPrinter)
     const Case cases[] = {
         {1, 1},    {9, 1},
         {17, 999}, {24, 1},
-        {26, -1},  {29, -1},
+        {26, 500}, {29, 0},  // the binding margins: offered, up to 50 mm
         {34, 1},   {35, 500},  // the shift margins: offered, up to 50 mm
         {40, 0},   {41, 0},
         {45, -1},  {66, 0},

@@ -188,7 +188,7 @@ def tasks(w):
             print_job(),
         ],
         "copy_guard_text_by_enter": [
-            document(), tab(LAYOUT), click(2088), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
+            document(), tab(LAYOUT), click(2927), type_text(2928, "COPY 極"), key("Enter"), answer("OK"),
             close("Cancel"),
         ],
         "device_sheet_authentication_kept": [

@@ -144,8 +144,8 @@ std::vector<std::string> ChangedFiles(const StoredFiles& before, const StoredFil
 // command, as the decoded job's listing would show it.
 std::vector<std::string> MissingJobCommands(const DEVMODEW& devmode, const std::string& listing);
 // The choices of the document sheet's census (its controls' settings, but
-// those the census tables as not the printer's matter or awaiting their
-// commands) that the DEVMODE holds otherwise than `unchanged`: each of them
+// those the census tables as not the printer's matter) that the DEVMODE
+// holds otherwise than `unchanged`: each of them
 // changes the job, so a job that equals the unchanged DEVMODE's lacks them.
 std::vector<std::string> ChoicesMadeIn(const std::vector<std::uint8_t>& devmode,
                                        const std::vector<std::uint8_t>& unchanged);

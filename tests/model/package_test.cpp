@@ -115,7 +115,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     // The package's own, the six of the print types whose jobs carry names and passwords, and
     // those of the choices whose lines wait for a value other than their default, and the N-up
     // layouts' own.
-    EXPECT_EQ(state->judges.size(), 141u);
+    EXPECT_EQ(state->judges.size(), 146u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -180,18 +180,18 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
                                                     "E");
     for (const auto& group : state->header.groups) EXPECT_TRUE(group);
     const auto& job = state->header.groups[kJobStart]->thenList;
-    // 29, the eight of the print types' user ID, names, passwords and the user code, and the 40
+    // 29, the eight of the print types' user ID, names, passwords and the user code, and the 43
     // of the choices the job carries.
-    ASSERT_EQ(job.size(), 77u);
+    ASSERT_EQ(job.size(), 80u);
     // The one ECONOMODE line: on for either toner-saving switch, else off.
     ASSERT_TRUE(job[8].block);
     EXPECT_EQ(job[8].block->thenList[0].stringNumber, 16);
     EXPECT_EQ(job[8].block->elseList[0].stringNumber, 17);
     // The stamp's lines (switch, text, face, image, angle, size, density,
     // scale) are written only while the watermark is on.
-    ASSERT_TRUE(job[65].block);
-    EXPECT_EQ(job[65].block->thenList.size(), 8u);
-    EXPECT_TRUE(job[65].block->elseList.empty());
+    ASSERT_TRUE(job[68].block);
+    EXPECT_EQ(job[68].block->thenList.size(), 8u);
+    EXPECT_TRUE(job[68].block->elseList.empty());
     // Stapling writes its position alone, and the density line stands
     // whatever the finishing.
     const CommandBlock& staple = *job[11].block;

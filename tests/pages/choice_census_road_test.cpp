@@ -8,7 +8,9 @@
 // same must stand in the short table of choices that are not the printer's
 // matter, with its reason; a control the page greys or hides is not
 // offered and is passed over. A new option of the package without a
-// command fails here.
+// command fails here. The device sheet's settings, and those of the dialogs
+// its buttons open, are held to the job of the printer's own DEVMODE the
+// same way.
 #include "added_printer_sheet.h"
 #include "support/choice_census.h"
 
@@ -31,12 +33,17 @@ struct LanguageCase {
     UiLanguage language;
     const char* name;
     const char16_t* subSheetCaption;  // the sheet the finishing page's "Covers and marks..." opens
+    short otherRegionsPaper;          // the paper the device sheet's region fit prints on the machine's own
 };
 
 const LanguageCase kLanguages[] = {
-    {UiLanguage::US, "us", u"Covers and Marks"},
-    {UiLanguage::GM, "gm", u"Deck- und Trennblätter"},
+    {UiLanguage::US, "us", u"Covers and Marks", DMPAPER_A4},
+    {UiLanguage::GM, "gm", u"Deck- und Trennblätter", DMPAPER_LETTER},
 };
+
+// The device settings that act on a document of the other region's paper
+// only: their job is that of such a document.
+const char* const kActOnTheOtherRegionsPaper[] = {"rdmExtOutput2A4Fit"};
 
 constexpr WORD kPaperCombo = 2017;  // the paper size beside the print size
 
@@ -135,6 +142,30 @@ protected:
         EXPECT_TRUE(opened) << census::Name(choice) << ": its launcher opened nothing";
     }
 
+    // The listing of a page printed with the printer's DEVMODE, on the paper
+    // given (0: the DEVMODE's own), the printer's name left out.
+    std::string JobOfPrinter(std::vector<std::uint8_t> devmode, short paper = 0)
+    {
+        if (paper != 0) {
+            auto* fields = reinterpret_cast<DEVMODEW*>(devmode.data());
+            fields->dmFields |= DM_PAPERSIZE;
+            fields->dmPaperSize = paper;
+        }
+        std::string listing = JobOf(devmode);
+        const std::string name(addedName_.begin(), addedName_.end());
+        for (std::size_t at = listing.find(name); at != std::string::npos; at = listing.find(name, at))
+            listing.replace(at, name.size(), "<printer>");
+        return listing;
+    }
+
+    // The paper of the document a device setting shows itself on (0: the printer's own).
+    short DocumentPaper(const census::Choice& choice) const
+    {
+        for (const char* item : kActOnTheOtherRegionsPaper)
+            if (choice.item == item) return GetParam().otherRegionsPaper;
+        return 0;
+    }
+
     // What the sheet hands back after the script, closed with OK.
     std::vector<std::uint8_t> HandedBack(const std::function<void(HWND frame)>& script)
     {
@@ -204,7 +235,7 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
             const bool changed = JobOf(devmode) != unchangedJob;
             const census::Exception* exception = census::FindException(control.item);
             if (!changed && exception == nullptr) silent.push_back(name);
-            if (changed && exception != nullptr && !exception->awaiting) tabledButChanging.push_back(name);
+            if (changed && exception != nullptr) tabledButChanging.push_back(name);
         }
         // The printer keeps the print type a sheet's OK sent, so the next sheet would open on the last
         // one tried: the type shown at first is chosen again before the next control is tried.
@@ -223,10 +254,10 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDocumentSheetChangesTheJobOrIsNotThePri
         << census::Joined(tabledButChanging);
 }
 
-// Every setting of the device sheet: each choice made alone on a printer
-// added for it, the sheet closed with OK; the page printed with the
-// printer's own DEVMODE before and after must differ, or the setting stands
-// in the device table with its reason.
+// Every setting of the device sheet and of the dialogs its buttons open:
+// each choice made alone on a printer added for it, the sheet closed with
+// OK; the page printed with the printer's own DEVMODE must differ from a
+// new printer's, or the setting stands in the device table with its reason.
 TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob)
 {
     const std::vector<census::Choice> controls = census::DeviceSheetChoices();
@@ -240,13 +271,13 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob
         std::size_t end = first;
         while (end < controls.size() && census::SameSurface(controls[end], controls[first])) ++end;
         OnDeviceSheet([&](HWND frame) {
-            HWND page = ShowSheetPage(frame, static_cast<WORD>(controls[first].page));
-            if (page == nullptr) return;
-            for (std::size_t at = first; at < end; ++at) {
-                HWND window = Control(page, static_cast<WORD>(controls[at].control));
-                if (window == nullptr || !ui_.visible(window) || !ui_.enabled(window)) continue;
-                RowsOf(window, controls[at], offers[at].rows, offers[at].shown);
-            }
+            OnChoiceSurface(frame, controls[first], [&](HWND surface) {
+                for (std::size_t at = first; at < end; ++at) {
+                    HWND window = Control(surface, static_cast<WORD>(controls[at].control));
+                    if (window == nullptr || !ui_.visible(window) || !ui_.enabled(window)) continue;
+                    RowsOf(window, controls[at], offers[at].rows, offers[at].shown);
+                }
+            });
         });
         first = end;
     }
@@ -262,27 +293,28 @@ TEST_P(ChoiceCensusRoad, EveryChoiceOfTheDeviceSheetChangesTheJobOrIsNotInTheJob
                                         std::u16string(1, static_cast<char16_t>(u'A' + printer / 26))),
                       nullptr);
             ++printer;
-            const std::string before = JobOf(PrinterDevmode());
+            const short paper = DocumentPaper(control);
+            const std::string before = JobOfPrinter(PrinterDevmode(), paper);
             std::string label;
             OnDeviceSheet(
                 [&](HWND frame) {
-                    HWND page = ShowSheetPage(frame, static_cast<WORD>(control.page));
-                    HWND window = page != nullptr ? Control(page, static_cast<WORD>(control.control)) : nullptr;
-                    if (window == nullptr) return;
-                    label = RowText(window, control, row);
-                    if (control.kind == census::Kind::Row)
-                        SelectRow(page, static_cast<WORD>(control.control), row);
-                    else
-                        Click(page, static_cast<WORD>(control.control));
+                    OnChoiceSurface(frame, control, [&](HWND surface) {
+                        HWND window = Control(surface, static_cast<WORD>(control.control));
+                        if (window == nullptr) return;
+                        label = RowText(window, control, row);
+                        if (control.kind == census::Kind::Row)
+                            SelectRow(surface, static_cast<WORD>(control.control), row);
+                        else
+                            Click(surface, static_cast<WORD>(control.control));
+                    });
                 },
                 true);
-            const std::string after = JobOf(PrinterDevmode());
-            const bool changed = after != before;
+            const bool changed = JobOfPrinter(PrinterDevmode(), paper) != before;
 
             const std::string name = census::Name(control) + " \"" + label + "\"";
             const census::Exception* exception = census::FindIn(census::kDeviceSettingsNotInTheJob, control);
             if (!changed && exception == nullptr) silent.push_back(name);
-            if (changed && exception != nullptr && !exception->awaiting) tabledButChanging.push_back(name);
+            if (changed && exception != nullptr) tabledButChanging.push_back(name);
         }
     }
     EXPECT_GT(printer, 0);

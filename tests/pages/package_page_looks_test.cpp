@@ -299,8 +299,9 @@ namespace vexl::test {
 namespace {
 
 // A control that waits for a switch is greyed while the switch is off and
-// enabled when it is turned on: the stamp's list, its buttons and the copy
-// guard's fields wait for the stamp switch of the layout page, the toner
+// enabled when it is turned on: the stamp's list and its buttons wait for
+// the stamp switch of the layout page, the copy guard's fields and dialog
+// for its copy protection switch, the toner
 // saving level for toner saving on the quality page, the scaling dialog's
 // kind and sizes for "Scale the pages" (of the sizes, those of the way of
 // scaling chosen: "Scale (%)" for proportional scaling).
@@ -315,7 +316,8 @@ TEST_F(PackagePageLooksTest, DependentControlsAreGreyedWhileTheirSwitchIsOff)
         std::function<void(HWND page)> turnOn;
     };
     const Row rows[] = {
-        {1003, {2089, 2090, 2928, 2929, 2974}, {2091, 2092, 2407}, [this](HWND page) { Click(page, 2088); }},
+        {1003, {2089, 2090}, {2091, 2092, 2407}, [this](HWND page) { Click(page, 2088); }},
+        {1003, {2928, 2929, 2974, 3306}, {}, [this](HWND page) { Click(page, 2927); }},
         {1006, {3027}, {}, [this](HWND page) { SelectRow(page, 3029, 1); }},
         {1018, {3355, 3356}, {3357, 3358}, [this](HWND page) { Click(page, 3354); }},
     };

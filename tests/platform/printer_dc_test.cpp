@@ -32,7 +32,7 @@ constexpr const char16_t* kPrinter = u"Desk";
 std::optional<gdi::PrintedDocument> g_printed;
 GDIINFO g_device{};
 
-BOOL Describe(const gdi::PrinterTarget* target, GDIINFO* info)
+BOOL Describe(const gdi::PrinterTarget* target, GDIINFO* info, DEVINFO*)
 {
     if (target->printer != kPrinter) return FALSE;
     *info = g_device;

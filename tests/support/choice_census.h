@@ -1,8 +1,9 @@
-// The census of the document sheet's choices, read from the package's page
-// tables and description: every choice control (check box, radio button,
-// list or combo box bound to a setting) of every page of the document sheet
-// and of every dialog a page's button opens; and the short tables of the
-// choices whose job stays the same as an unchanged sheet's, with why.
+// The census of the sheets' choices, read from the package's page tables
+// and description: every choice control (check box, radio button, list or
+// combo box bound to a setting) of every page of the document sheet and of
+// the device sheet, and of every dialog a page's button opens; and the short
+// tables of the choices whose job stays the same as an unchanged sheet's,
+// with why.
 #pragma once
 
 #include "platform/windows.h"
@@ -36,57 +37,58 @@ struct Choice {
 struct Exception {
     const char* item;
     const char* reason;
-    bool awaiting;  // a printer command of another change, not yet here
 };
 
 // Choices whose job stays as it was, and rightly so, for the reason given.
 inline const std::vector<Exception> kNotThePrintersMatter = {
-    {"rdmExtOutputEMFSpool",
-     "\"Spool as EMF\" is the form the spooler keeps the job in while it waits; the printer gets the same job", false},
-    {"rdmPaperFreeSizeTray", "the custom size's own tray: it goes with the custom size, which it does not choose", false},
-    {"rdmPaperFreeSizeOrient", "the custom size's own orientation: it goes with the custom size, which it does not choose",
-     false},
-    {"wdmPaperFreeSizeOrient2", "the custom size's feed edge: it goes with the custom size, which it does not choose",
-     false},
-    {"rdmFuncSelectScale", "scaling on at the scale it shows (100 %) prints the pages as they are", false},
-    {"rdmScaleCentering", "centring moves a page smaller than its paper; a page of the paper's size stays where it is",
-     false},
-    {"rdmOrientationManualTray", "how paper lies in the bypass tray: it goes with the bypass tray, which it does not choose",
-     false},
-    {"wdmChapterKind", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
-    {"wdmChapterTray", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
-    {"wdmChapterPrint", "a field of a chapter not yet added: a chapter added is in the job's chapter lines", false},
-    {"wdmChapterNum", "the chapter in view in the chapter list, not a chapter's setting", false},
-    {"wdmHFFont", "a font of this machine for the header text's preview; the printer sets the text in its own font",
-     false},
-    {"wdmCopyProtectFont", "a font of this machine for the copy guard's preview; the printer sets it in its own font",
-     false},
+    {"rdmExtOutputEMFSpool", "\"Spool as EMF\" is the data type the spooler keeps the job in while it waits (the "
+                             "metafile of its pages); the printer gets the same job"},
+    {"rdmPaperFreeSizeTray", "the custom size's own tray: it goes with the custom size, which it does not choose"},
+    {"rdmPaperFreeSizeOrient",
+     "the custom size's own orientation: it goes with the custom size, which it does not choose"},
+    {"wdmPaperFreeSizeOrient2", "the custom size's feed edge: it goes with the custom size, which it does not choose"},
+    {"rdmFuncSelectScale", "scaling on at the scale it shows (100 %) prints the pages as they are"},
+    {"rdmScaleCentering", "centring moves a page smaller than its paper; a page of the paper's size stays where it is"},
+    {"rdmOrientationManualTray",
+     "how paper lies in the bypass tray: it goes with the bypass tray, which it does not choose"},
+    {"wdmChapterKind", "a field of a chapter not yet added: a chapter added is in the job's chapter lines"},
+    {"wdmChapterTray", "a field of a chapter not yet added: a chapter added is in the job's chapter lines"},
+    {"wdmChapterPrint", "a field of a chapter not yet added: a chapter added is in the job's chapter lines"},
+    {"wdmChapterNum", "the chapter in view in the chapter list, not a chapter's setting"},
+    {"wdmHFFont", "a font of this machine for the header text's preview; the printer sets the text in its own font"},
+    {"wdmCopyProtectFont", "a font of this machine for the copy guard's preview; the printer sets it in its own font"},
 };
 
-// Choices awaiting their printer commands from changes that are under way
-// (the N-up page order). The lead empties this table when those changes are
-// merged.
-inline const std::vector<Exception> kAwaitingTheirCommands = {
-};
+// Why a settings lock leaves the job of the printer's own settings as it was.
+inline constexpr const char* kLockReason =
+    "a lock keeps the printer's setting against a document's choice; the printer's own settings print as before";
 
 // The device sheet's settings whose job stays the same, with why (by the
 // setting, or by the control's symbol where the control stands for several).
 inline const std::vector<Exception> kDeviceSettingsNotInTheJob = {
+    {"rdmLock000InfoBitTray", kLockReason},
+    {"rdmLock000InfoBitPrintType", kLockReason},
+    {"rdmLock000InfoBitMedia", kLockReason},
+    {"rdmLock000InfoBitResolution", kLockReason},
+    {"rdmLockDstResolutionBoth", kLockReason},
+    {"rdmLock000InfoBitNupKind", kLockReason},
+    {"rdmLock000InfoBitNupKindAll", kLockReason},
+    {"rdmLock000InfoBitDuplex", kLockReason},
+    {"rdmLock001InfoBitColor", kLockReason},
+    {"rdmLock000InfoBitDefault", kLockReason},
+    {"KSD_IDC_TTF_CHOICE_TTF", "the TrueType face in view in the substitution list, not a setting: the device font "
+                               "chosen for it is in the job's substitution line"},
     {"KSD_IDC_OPTION_CHOICE_OPTION",
      "the options installed in the printer: they let the pages offer its trays and memory; a job names a tray only "
-     "when it prints from it", false},
-    {"KSD_IDC_OPTION_CHOICE_PAPER", "what a tray is loaded with: a job names the paper it prints on, not the trays'", false},
-    {"KSD_IDC_OPTION_CHOICE_MEDIA", "what a tray is loaded with: a job names the media it prints on, not the trays'", false},
-    {"KSD_IDC_OPTION_RADIO_ORIENT", "how a tray is loaded: the printer reports it, a job does not set it", false},
-    {"KSD_IDC_OPTION_CHOICE_LOCK", "the tray settings are locked against the printer's reports: nothing a job carries",
-     false},
+     "when it prints from it"},
+    {"KSD_IDC_OPTION_CHOICE_PAPER", "what a tray is loaded with: a job names the paper it prints on, not the trays'"},
+    {"KSD_IDC_OPTION_CHOICE_MEDIA", "what a tray is loaded with: a job names the media it prints on, not the trays'"},
+    {"KSD_IDC_OPTION_RADIO_ORIENT", "how a tray is loaded: the printer reports it, a job does not set it"},
+    {"KSD_IDC_OPTION_CHOICE_LOCK", "the tray settings are locked against the printer's reports: nothing a job carries"},
     {"rdmPrnFuncAuthenticationMode",
-     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands",
-     false},
+     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands"},
     {"rdmPrnFuncAuthenticationSecureMode",
-     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands",
-     false},
-    {"rdmExtOutput2A4Fit", "the paper fit of the print types' change", true},
+     "the user's authentication goes to the printer through the job-control plug-in beside the job, not in its commands"},
 };
 
 inline const Exception* FindIn(const std::vector<Exception>& table, const Choice& choice)
@@ -99,8 +101,7 @@ inline const Exception* FindIn(const std::vector<Exception>& table, const Choice
 inline const Exception* FindException(const std::string& item)
 {
     const Choice choice{0, 0, 0, false, 0, Kind::Check, false, item, ""};
-    if (const Exception* row = FindIn(kNotThePrintersMatter, choice)) return row;
-    return FindIn(kAwaitingTheirCommands, choice);
+    return FindIn(kNotThePrintersMatter, choice);
 }
 
 inline std::vector<std::vector<std::string>> ReadTable(const std::string& path)
@@ -179,8 +180,10 @@ inline bool IsChoiceType(int type, Kind* kind)
 }
 
 // Every choice control of the pages of the sheets in the mask and, with
-// dialogs, of the dialogs (and the covers sheet) their buttons open.
-inline std::vector<Choice> SheetChoices(int sheetMask, bool withDialogs)
+// dialogs, of the dialogs (and the covers sheet) their buttons open; with
+// unbound, also the choice controls a page keeps its own setting in (bound
+// to a UI symbol alone).
+inline std::vector<Choice> SheetChoices(int sheetMask, bool withDialogs, bool unbound = false)
 {
     const std::string modeldb = std::string(VEXL_SOURCE_DIR) + "/common/core/modeldb/";
     const auto pages = ReadTable(modeldb + "pages.tsv");
@@ -195,7 +198,7 @@ inline std::vector<Choice> SheetChoices(int sheetMask, bool withDialogs)
         for (const auto& row : items) {
             if (row.size() < 5 || row[0] == "page" || std::stoi(row[0]) != (dialog != 0 ? dialog : page)) continue;
             Kind kind;
-            if (!IsChoiceType(std::stoi(row[2]), &kind) || row[4].empty()) continue;
+            if (!IsChoiceType(std::stoi(row[2]), &kind) || (row[4].empty() && (!unbound || row[3].empty()))) continue;
             const int type = std::stoi(row[2]);
             out.push_back(
                 {page, launcher, dialog, subSheet, std::stoi(row[1]), kind, type == 43 || type == 48, row[4], row[3]});
@@ -231,17 +234,19 @@ inline std::vector<Choice> DocumentSheetChoices()
     return SheetChoices(0x11, true);
 }
 
-// The device sheet's own pages (the printer's settings).
+// The device sheet's own pages (the printer's settings) and the dialogs
+// their buttons open.
 inline std::vector<Choice> DeviceSheetChoices()
 {
-    return SheetChoices(0x2, false);
+    return SheetChoices(0x2, true, true);
 }
 
 inline std::string Name(const Choice& choice)
 {
     std::string name = "page " + std::to_string(choice.page);
     if (choice.dialog != 0) name += " dialog " + std::to_string(choice.dialog);
-    return name + " control " + std::to_string(choice.control) + " (" + choice.item + ")";
+    return name + " control " + std::to_string(choice.control) + " (" + (choice.item.empty() ? choice.symbol : choice.item) +
+           ")";
 }
 
 // A job's listing without the printer's clock: the date and time a job

@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/machine.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "png_picture.h"
 #include "support/test_machine.h"
@@ -309,6 +310,48 @@ TEST_F(DemoMachine, ADocumentNameNeverEndsItsLineOrAddsACommand)
 
 INSTANTIATE_TEST_SUITE_P(Modes, PrinterDcRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Raster" : "Vector"; });
+
+// "Spool as EMF" of the others page is the spooler's matter: the job an
+// application prints with the DEVMODE a sheet handed back with it ticked
+// waits in the spooler as the metafile of its pages; without it the spooler
+// keeps the driver's own output.
+TEST_F(DemoMachine, SpoolAsEmfIsTheDataTypeTheSpoolerKeepsTheJobIn)
+{
+    const fs::path root = folder_.path() / "machine";
+    const fs::path devmodeFile = folder_.path() / "emf.devmode";
+    const std::string sheet = std::string(VEXL_SHEET_FILE) + " " + root.string() + " --sheet " +
+                              (folder_.path() / "pages").string() + " " + devmodeFile.string() +
+                              " page 1005 click 2116 ok >/dev/null";
+    ASSERT_EQ(std::system(sheet.c_str()), 0);
+    std::ifstream in(devmodeFile, std::ios::binary);
+    const std::vector<char> emf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(emf.size(), sizeof(DEVMODEW));
+
+    const auto datatypeOf = [](const DEVMODEW* devmode) {
+        HDC dc = CreateDCW(u"WINSPOOL", host::kDemoPrinterName, nullptr, devmode);
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        if (!dc) return std::u16string();
+        DOCINFOW document{sizeof(DOCINFOW), u"Spooled", nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &document);
+        EXPECT_GT(job, 0);
+        std::u16string name = host::kDemoPrinterName;
+        HANDLE printer = nullptr;
+        std::u16string datatype;
+        if (OpenPrinterW(name.data(), &printer, nullptr)) {
+            DWORD needed = 0;
+            GetJobW(printer, DWORD(job), 1, nullptr, 0, &needed);
+            std::vector<BYTE> record(needed);
+            if (needed > 0 && GetJobW(printer, DWORD(job), 1, record.data(), needed, &needed))
+                datatype = reinterpret_cast<const JOB_INFO_1W*>(record.data())->pDatatype;
+            ClosePrinter(printer);
+        }
+        EXPECT_EQ(AbortDoc(dc), 1);
+        DeleteDC(dc);
+        return datatype;
+    };
+    EXPECT_EQ(datatypeOf(reinterpret_cast<const DEVMODEW*>(emf.data())), u"NT EMF 1.008");
+    EXPECT_EQ(datatypeOf(nullptr), u"RAW");
+}
 
 }  // namespace
 }  // namespace vexl::test

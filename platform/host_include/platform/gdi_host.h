@@ -106,8 +106,9 @@ struct PrintedDocument {
 std::size_t PrintedPageCount(const PrintedDocument& document);
 bool ReadPrintedPage(const PrintedDocument& document, std::size_t index, PrintedPage& page);
 
-// What a device gives the DC: its GDIINFO, as the graphics library enabled it.
-using DescribeDeviceFunction = BOOL (*)(const PrinterTarget* target, GDIINFO* info);
+// What a device gives the DC: its GDIINFO and DEVINFO, as the graphics
+// library enabled it.
+using DescribeDeviceFunction = BOOL (*)(const PrinterTarget* target, GDIINFO* info, DEVINFO* devinfo);
 // Runs the document; on failure it writes a line of why into failure (size chars).
 using PrintDocumentFunction = BOOL (*)(const PrintedDocument* document, char* failure, DWORD size);
 // Sets the engine of this process (both null: the machine's engine library again).

@@ -109,6 +109,7 @@ struct Printing {
     enum class Stage { idle, document, page };
     PrinterTarget target;
     GDIINFO device{};
+    FLONG graphicsCaps = 0;  // the device's DEVINFO: whether the driver lets its jobs be journaled
     Stage stage = Stage::idle;
     PrintedDocument document;  // the pages ended are in its spool file
     PrintedPage page;          // the page open now

@@ -36,6 +36,11 @@ Engine& SetEngine()
     return engine;
 }
 
+// The spooler's data types of a job: the driver's output, or the metafile
+// of the pages that the print processor plays to the driver.
+constexpr char16_t kRawDatatype[] = u"RAW";
+constexpr char16_t kMetafileDatatype[] = u"NT EMF 1.008";
+
 // The id a host asked for the next job; 0: the printer's first free id.
 DWORD& NextJobId()
 {
@@ -232,11 +237,14 @@ HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode)
         return nullptr;
     }
     // The graphics library enables the device with the DEVMODE: its answer
-    // is what GetDeviceCaps tells of the page.
-    if (!engine->describe(&printing->target, &printing->device)) {
+    // is what GetDeviceCaps tells of the page, and whether its jobs may be
+    // spooled as metafiles.
+    DEVINFO devinfo{};
+    if (!engine->describe(&printing->target, &printing->device, &devinfo)) {
         if (GetLastError() == 0) SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    printing->graphicsCaps = devinfo.flGraphicsCaps;
     std::lock_guard guard(GdiLock());
     HDC hdc = nullptr;
     DcObject* dc = NewDc(DcKind::printer, &hdc);
@@ -418,6 +426,9 @@ VEXL_API int StartDocW(HDC hdc, const DOCINFOW* info)
     vexl::machine::JobSetup job;
     job.id = id;
     job.document = printing->document.documentName;
+    // The spooler keeps the job as the metafile of its pages unless the
+    // driver asks for its own output at once (GCAPS_DONTJOURNAL).
+    job.datatype = (printing->graphicsCaps & GCAPS_DONTJOURNAL) != 0 ? kRawDatatype : kMetafileDatatype;
     vexl::machine::AddJob(name, job);
     printing->document.jobId = id;
     printing->stage = Printing::Stage::document;
