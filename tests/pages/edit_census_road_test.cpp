@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
@@ -261,17 +262,8 @@ struct KnownFault {
     const char* control;  // page/control
     const char* why;
 };
-const KnownFault kKnownFaults[] = {
-    // A preset name typed on a page of the document sheet: the sheet's OK
-    // refuses it on the preset page, and a tab change leaves it unshown.
-    {"1002/2388", "the preset name is refused on the preset page"},
-    {"1003/2389", "the preset name is refused on the preset page"},
-    {"1004/2390", "the preset name is refused on the preset page"},
-    {"1005/2391", "the preset name is refused on the preset page"},
-    // After a sheet closed by OK on 999 copies, the next sheet's copies
-    // edit showed 999 after "2" was typed: the census's own road or a fault.
-    {"1002/2048", "a number typed after a sheet closed on 999 copies is not taken, to be looked into"},
-};
+// None is left; a new one is named here with its reason until it is mended.
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 class EditCensusRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
 protected:
