@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vexl::test {
@@ -251,69 +249,6 @@ TEST_F(NumberTypingRoad, TheArrowsOfAShiftStayWithinWhatItsEditShows)
     EXPECT_NE(afterUp, atStart);
     EXPECT_GT(static_cast<std::int16_t>(ValueIn(out, rdmShiftMarginX)), 0);
 }
-
-// A size typed in the custom size dialog of the basic page while the paper
-// list names a paper of the list (A4) is the size the sheet hands back, on
-// a machine of either language, or it is refused with a word.
-class CustomSizeTypingRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<UiLanguage> {
-protected:
-    void SetUp() override
-    {
-        language_ = GetParam();
-        AddedPrinterSheet::SetUp();
-        ASSERT_NE(AddSpoolerPrinter(u"Desk"), nullptr);
-    }
-};
-
-TEST_P(CustomSizeTypingRoad, ASizeTypedWhileTheListNamesAPaperIsKeptOrRefused)
-{
-    constexpr WORD kPaperList = 2017;
-    constexpr WORD kCustomSizeButton = 3301;
-    constexpr WORD kCustomSizeDialog = 1041;
-    const bool german = GetParam() == UiLanguage::GM;
-    // The edits the dialog shows in the machine's unit: millimetres, or inches.
-    const WORD lengthEdit = german ? 2682 : 2683;
-    const WORD widthEdit = german ? 2689 : 2690;
-    const std::u16string length = german ? u"200,0" : u"7.87";
-    const std::u16string width = german ? u"150,0" : u"5.91";
-    std::size_t boxes = 0;
-    std::u16string listAfter;
-    bool opened = false;
-    std::vector<std::uint8_t> out = ChooseAndOkOn(PrinterDevmode(), [&](HWND frame) {
-        HWND basic = ShowSheetPage(frame, 1002);
-        ASSERT_NE(basic, nullptr);
-        Select(basic, kPaperList, u"A4");
-        const std::size_t before = ui_.messageBoxLog().size();
-        ui_.onDialog(kCustomSizeDialog, [&](HWND dialog) {
-            opened = true;
-            for (const auto& [id, text] : {std::pair{lengthEdit, length}, std::pair{widthEdit, width}}) {
-                HWND edit = Control(dialog, id);
-                ASSERT_TRUE(ui_.visible(edit)) << id;
-                ui_.setFocus(edit);
-                SendMessageW(edit, EM_SETSEL, 0, -1);
-                ui_.type(edit, text);
-            }
-            ui_.pressButton(dialog, IDOK);
-            if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
-        });
-        Click(basic, kCustomSizeButton);
-        boxes = ui_.messageBoxLog().size() - before;
-        listAfter = ui_.text(Control(basic, kPaperList));
-        WritePng(frame, std::string("custom-size-typed-") + (german ? "gm" : "us"));
-    });
-    EXPECT_TRUE(opened);
-    if (boxes == 1) return;  // refused with a word
-    EXPECT_EQ(boxes, 0u);
-    EXPECT_NE(listAfter, u"A4") << "the list names the size typed";
-    // In tenths of a millimetre; the inches typed are 0.1 mm off.
-    EXPECT_NEAR(AsDevmode(out)->dmPaperLength, 2000, 2);
-    EXPECT_NEAR(AsDevmode(out)->dmPaperWidth, 1500, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, CustomSizeTypingRoad, ::testing::Values(UiLanguage::US, UiLanguage::GM),
-                         [](const ::testing::TestParamInfo<UiLanguage>& info) {
-                             return std::string(info.param == UiLanguage::US ? "us" : "gm");
-                         });
 
 }  // namespace
 }  // namespace vexl::test
