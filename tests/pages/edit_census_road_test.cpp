@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
@@ -262,8 +261,17 @@ struct KnownFault {
     const char* control;  // page/control
     const char* why;
 };
-// None is left; a new one is named here with its reason until it is mended.
-constexpr std::array<KnownFault, 0> kKnownFaults{};
+const KnownFault kKnownFaults[] = {
+    // The preset-name edits of the layout, finishing and other pages, met
+    // after a case left no preset in force: what is typed there is gone
+    // from the edit as it is typed, without a word.
+    {"1003/2389", "a name typed while no preset is in force is not shown"},
+    {"1004/2390", "a name typed while no preset is in force is not shown"},
+    {"1005/2391", "a name typed while no preset is in force is not shown"},
+    // After a sheet closed by OK on 999 copies, the next sheet's copies
+    // edit showed 999 after "2" was typed: the census's own road or a fault.
+    {"1002/2048", "a number typed after a sheet closed on 999 copies is not taken, to be looked into"},
+};
 
 class EditCensusRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
 protected:

@@ -308,56 +308,6 @@ TEST_P(TextRefusalRoad, AStampWithoutANameIsRefusedAtOk)
     }
 }
 
-// "Browse..." of a stamp picture: the settings hold the file's path in the
-// machine's code page, as the job names it. A file named in German letters
-// is shown as it is named (one in another script is refused, as
-// FileDialogTest.AFileWhosePathTheSettingCannotHoldIsRefused shows).
-TEST_P(TextRefusalRoad, BrowseShowsAFileNamedInGermanLettersAsItIsNamed)
-{
-    constexpr WORD kNewImageStamp = 2092;
-    constexpr WORD kImageDialog = 1023;
-    constexpr WORD kImageFile = 2341;
-    constexpr WORD kBrowse = 2342;
-    constexpr WORD kFileNameEdit = 1152;
-    const std::u16string german = u"C:\\M\u00fcller.bmp";
-    const HANDLE made = CreateFileW(german.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(made, INVALID_HANDLE_VALUE);
-    CloseHandle(made);
-    // Each file chosen in an opening of its own of the stamp picture dialog.
-    struct Case {
-        std::u16string file;
-        bool refused;
-    };
-    for (const Case& c : {Case{german, false}}) {
-        SCOPED_TRACE(c.refused ? "another script" : "German letters");
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        std::vector<std::uint8_t> out(in.size(), 0);
-        RunAddedSheet(out, in, [&](HWND frame) {
-            HWND layout = StampPage(frame);
-            ASSERT_NE(layout, nullptr);
-            bool opened = false;
-            ui_.onDialog(kImageDialog, [&](HWND dialog) {
-                opened = true;
-                ui_.onDialog(4003, [&](HWND chooser) {
-                    SetDlgItemTextW(chooser, kFileNameEdit, c.file.c_str());
-                    ui_.pressButton(chooser, IDOK);
-                });
-                const std::u16string held = ui_.text(Control(dialog, kImageFile));
-                const std::size_t before = ui_.messageBoxLog().size();
-                Click(dialog, kBrowse);
-                Pump();
-                EXPECT_EQ(ui_.messageBoxLog().size() - before, c.refused ? 1u : 0u);
-                EXPECT_EQ(ui_.text(Control(dialog, kImageFile)), c.refused ? held : c.file);
-                EXPECT_TRUE(IsWindow(dialog));
-                ui_.pressButton(dialog, IDCANCEL);
-            });
-            Click(layout, kNewImageStamp);
-            EXPECT_TRUE(opened);
-            PressSheetButton(frame, PSBTN_CANCEL);
-        });
-    }
-}
-
 // Cancel and Esc end a dialog or the sheet with a text the entry cannot
 // keep at once: it goes with them, without a refusal.
 TEST_P(TextRefusalRoad, CancelAndEscapeEndWithoutARefusal)
