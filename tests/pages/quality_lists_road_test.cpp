@@ -310,7 +310,9 @@ TEST_P(QualityListsRoad, TheSaveDialogOpensOnTheNextEmptyListAndAsksBeforeReplac
         });
         ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
         EXPECT_EQ(ui_.messageBoxLog().back().text, GetParam().replace);
-        if (answer == IDNO) EXPECT_EQ(shown, u"Mine");
+        if (answer == IDNO) {
+            EXPECT_EQ(shown, u"Mine");
+        }
         EXPECT_EQ(iniText(u"QualityList0Name"), answer == IDNO ? fineName : u"Mine");
         EXPECT_EQ(iniText(u"QualityList0"), fineFile);
     }
