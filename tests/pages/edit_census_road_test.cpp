@@ -262,12 +262,12 @@ struct KnownFault {
     const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    // A preset name typed on a page of the document sheet: the sheet's OK
-    // refuses it on the preset page, and a tab change leaves it unshown.
-    {"1002/2388", "the preset name is refused on the preset page"},
-    {"1003/2389", "the preset name is refused on the preset page"},
-    {"1004/2390", "the preset name is refused on the preset page"},
-    {"1005/2391", "the preset name is refused on the preset page"},
+    // The preset-name edits of the layout, finishing and other pages, met
+    // after a case left no preset in force: what is typed there is gone
+    // from the edit as it is typed, without a word.
+    {"1003/2389", "a name typed while no preset is in force is not shown"},
+    {"1004/2390", "a name typed while no preset is in force is not shown"},
+    {"1005/2391", "a name typed while no preset is in force is not shown"},
     // After a sheet closed by OK on 999 copies, the next sheet's copies
     // edit showed 999 after "2" was typed: the census's own road or a fault.
     {"1002/2048", "a number typed after a sheet closed on 999 copies is not taken, to be looked into"},

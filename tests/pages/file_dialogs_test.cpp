@@ -219,5 +219,22 @@ TEST_F(FileDialogTest, TheOverlayKindStoresItsPathAndStartsThereButRemembersNoFo
     EXPECT_EQ(std::u16string(block_.title), ui::LoadUiText(context_, 5008));
 }
 
+// A file the settings hold by its path (the overlay here) whose name has
+// letters the machine's code page lacks is refused with a word: the path
+// held before stays, and nothing is remembered.
+TEST_F(FileDialogTest, AFileWhosePathTheSettingCannotHoldIsRefused)
+{
+    machine::WriteFile(u"C:\\o\\\u03a9mega.rpo", "x");
+    PageDesc overlay = Page(4007, 0x800);
+    ASSERT_TRUE(Choose(overlay, u"C:\\o", u"form.rpo"));
+    driver_.answerMessageBoxesByDefault(true);
+    const std::size_t boxes = driver_.messageBoxLog().size();
+    EXPECT_FALSE(Choose(overlay, u"C:\\o", u"\u03a9mega.rpo"));
+    EXPECT_EQ(driver_.messageBoxLog().size(), boxes + 1);
+    WCHAR stored[600] = {};
+    GetItemString(context_, FindItem(context_, wdmOvlPath), stored, 600);
+    EXPECT_EQ(std::u16string(stored), u"C:\\o\\form.rpo");
+}
+
 }  // namespace
 }  // namespace vexl::test

@@ -19,6 +19,8 @@ constexpr WORD kShiftMarginXEdit = 2396;
 constexpr WORD kStampCheckBox = 2088;
 constexpr WORD kNewTextButton = 2091;
 constexpr WORD kStampSizeEdit = 2325;
+constexpr WORD kStampDialog = 1022;
+constexpr WORD kStampNameEdit = 2310;
 
 class NumberTypingRoad : public AddedPrinterSheet {
 protected:
@@ -154,7 +156,11 @@ TEST_P(NumberOutsideRoad, ANumberOutsideTheRangeIsRefusedWithTheRange)
             play(frame, nullptr, page);
         } else {
             if (c.checkBox != 0) Click(page, c.checkBox);
-            InDialog(page, c.button, c.dialogId, [&](HWND dialog) { play(frame, dialog, dialog); });
+            InDialog(page, c.button, c.dialogId, [&](HWND dialog) {
+                // A new stamp is listed by its name: it is given one first.
+                if (c.dialogId == kStampDialog) TypeInPlace(dialog, kStampNameEdit, u"Size");
+                play(frame, dialog, dialog);
+            });
         }
         if (IsWindow(frame)) PressSheetButton(frame, PSBTN_OK);
     });

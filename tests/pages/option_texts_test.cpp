@@ -204,8 +204,8 @@ TEST_F(OptionTextsTest, TheDitherComboShowsAndStoresThePatternOfItsObject)
 }
 
 // The save dialog of a quality list offers the eight lists' pictures, each
-// stored as its picture's id and drawn with its list's name beside it;
-// before the dialog has run none is chosen.
+// stored as its picture's id and drawn with its list's name beside it; it
+// opens on the next empty list, here the first, as the printer holds none.
 TEST_F(OptionTextsTest, TheSaveDialogOffersTheQualityListPictures)
 {
     SetItemValue(context_, wdmUserSetType, 0);
@@ -217,7 +217,7 @@ TEST_F(OptionTextsTest, TheSaveDialogOffersTheQualityListPictures)
     std::vector<std::u16string> drawn;
     for (const vexl::gdi::TextOp& op : ui_.textOps(Control(page, 2457))) drawn.push_back(op.text);
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"List 1"), drawn.end());
-    EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 0u);
+    EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 6137u);
     Select(page, 2457, u"List 3");
     EXPECT_EQ(GetItemValue(context_, wdmUserSetType), 6139u);
     WritePng(page, "option-texts-1033");

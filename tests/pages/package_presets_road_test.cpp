@@ -212,6 +212,67 @@ TEST_P(PresetChangeRoad, TheChangeSheetKeepsItsPresetNamedAndSavesIntoIt)
     }
 }
 
+// Enter in the Change sub-sheet presses "Save preset" with the focus still
+// in the edit the person typed in: that edit is left first. A value it
+// refuses (copies of 0, a copy-guard text with a letter the code page
+// lacks) is said once, the sub-sheet stays on the edit, and the preset's
+// file is not written, neither then nor when the sub-sheet and the sheet
+// are cancelled.
+TEST_P(PresetChangeRoad, EnterOnSavePresetLeavesTheEditTypedInFirst)
+{
+    const std::u16string ini = u"C:\\_vexl\\TZ16E170.ini";
+    struct Case {
+        const char* label;
+        WORD pageId, switchFirst, edit;
+        std::u16string typed;
+    };
+    const Case cases[] = {{"copies of 0", 1002, 0, 2048, u"0"},
+                          {"a copy-guard text in another script", 1003, 2088, 2928, u"COPY \u03a9mega"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::u16string file = IniText(ini.c_str(), addedName_.c_str(), u"PresetList1");
+        const std::vector<std::uint8_t> stored = ReadHostFileBytes(machine_.host(file));
+        ASSERT_FALSE(stored.empty());
+        std::vector<std::u16string> boxes;
+        bool opened = false, stayed = false, onEdit = false, unwritten = false;
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        RunAddedSheet(out, in, [&](HWND frame) {
+            HWND presets = ShowSheetPage(frame, 1001);
+            ASSERT_NE(presets, nullptr);
+            SelectRow(presets, kPresetIconList, 1);
+            ui_.onDialogCaption(addedName_, [&](HWND subSheet) {
+                opened = true;
+                HWND page = ShowSheetPage(subSheet, c.pageId);
+                ASSERT_NE(page, nullptr);
+                if (c.switchFirst != 0) Click(page, c.switchFirst);
+                HWND edit = Control(page, c.edit);
+                ui_.setFocus(edit);
+                SendMessageW(edit, EM_SETSEL, 0, -1);
+                ui_.type(edit, c.typed);
+                const std::size_t before = ui_.messageBoxLog().size();
+                ui_.key(VK_RETURN, true);
+                ui_.key(VK_RETURN, false);
+                Pump();
+                for (std::size_t i = before; i < ui_.messageBoxLog().size(); ++i)
+                    boxes.push_back(ui_.messageBoxLog()[i].text);
+                stayed = IsWindow(subSheet) && CurrentSheetPage(subSheet) == page;
+                onEdit = GetFocus() == edit;
+                unwritten = ReadHostFileBytes(machine_.host(file)) == stored;
+                if (IsWindow(subSheet)) PressSheetButton(subSheet, PSBTN_CANCEL);
+            });
+            Click(presets, 2003);
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(stayed) << "the sub-sheet stays on the page of the edit";
+        EXPECT_TRUE(onEdit) << "on the edit";
+        EXPECT_TRUE(unwritten) << "the preset is not saved with the refused value";
+        EXPECT_EQ(ReadHostFileBytes(machine_.host(file)), stored) << "nor after Cancel";
+    }
+}
+
 // A name typed into a page's preset-name edit stays when the focus leaves
 // it, on every page that has one, on a preset's settings and on the
 // person's own (copies changed first); the next page shows it too.
@@ -657,9 +718,9 @@ TEST_P(PresetNameRoad, ANameTypedStaysThroughAChoiceOnThePresetsPage)
 
 // A name that would rename the default preset, no preset, or take another
 // preset's name is refused when the sheet takes OK: the reason is shown, the
-// sheet stays open on the preset page's name edit, every name edit shows the
-// preset's own name again, nothing is renamed, and the next OK closes the
-// sheet.
+// sheet stays open on the name edit the person typed in, every name edit
+// shows the preset's own name again, nothing is renamed, and the next OK
+// closes the sheet.
 TEST_P(PresetNameRoad, ANameThatCannotBeGivenIsRefusedAtOkAndTheSheetStays)
 {
     const PresetWords words = WordsOf(GetParam());
@@ -691,10 +752,10 @@ TEST_P(PresetNameRoad, ANameThatCannotBeGivenIsRefusedAtOkAndTheSheetStays)
                     stayed = IsWindow(frame) && IsWindowVisible(frame);
                     if (!stayed) return;
                     Pump();
-                    HWND presets = CurrentSheetPage(frame);
-                    EXPECT_EQ(SheetPageId(presets), 1001);
-                    EXPECT_EQ(GetFocus(), Control(presets, 2408));
-                    shown = ui_.text(Control(presets, 2408));
+                    HWND typedOn = CurrentSheetPage(frame);
+                    EXPECT_EQ(SheetPageId(typedOn), page.pageId);
+                    EXPECT_EQ(GetFocus(), Control(typedOn, page.edit));
+                    shown = ui_.text(Control(ShowSheetPage(frame, 1001), 2408));
                     if (c.row == 0 && page.pageId == 1002 && e.ending == SheetEnding::OkButton)
                         WritePng(frame, std::string("preset-name-refused-at-ok-") +
                                             (GetParam() == UiLanguage::US ? "us" : "gm"));

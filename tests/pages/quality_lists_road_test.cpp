@@ -35,15 +35,18 @@ struct Language {
     const char* name;
     const char16_t* fine;  // the name of the package's one quality list
     const char16_t* notNext;  // the refusal of a symbol past the next new list
+    const char16_t* replace;  // the question before a list that holds settings is replaced
 };
 
 const Language kLanguages[] = {
     {UiLanguage::US, "us", u"Fine",
      u"Save into the next empty list first: the quality lists are kept one after another. The settings were not "
-     u"saved."},
+     u"saved.",
+     u"This list holds the saved quality settings Fine. Replace them?"},
     {UiLanguage::GM, "gm", u"Fein",
      u"Speichern Sie zuerst in die n\u00e4chste leere Liste: Die Qualit\u00e4tslisten werden der Reihe nach "
-     u"gef\u00fchrt. Die Einstellungen wurden nicht gespeichert."},
+     u"gef\u00fchrt. Die Einstellungen wurden nicht gespeichert.",
+     u"Diese Liste enth\u00e4lt die gespeicherten Qualit\u00e4tseinstellungen Fein. Ersetzen?"},
 };
 
 class QualityListsRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
@@ -159,6 +162,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     // colour mode other than the one a new sheet starts with.
     std::map<std::u16string, std::u16string> savedModes;  // by the list's name
     std::vector<std::u16string> rowsAfterSave;
+    std::u16string nameAfterRefusal;  // what the save dialog's name shows when it stayed open
     const auto saveUnder = [&](int symbolRow, const char16_t* name) {
         OnDocumentSheet([&](HWND frame) {
             HWND quality = ShowSheetPage(frame, kQualityPage);
@@ -172,10 +176,15 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
                 const int other = ui_.cursel(mode) == 1 ? 2 : 1;
                 SelectRow(dialog, kColourMode, other);
                 savedModes[name] = modes[static_cast<std::size_t>(other)];
+                nameAfterRefusal.clear();
                 ui_.onDialog(kSaveDialog, [&](HWND save) {
                     Type(save, kSaveName, name);
                     SelectRow(save, kSymbolList, symbolRow);
                     ui_.pressButton(save, IDOK);
+                    // A symbol refused keeps the dialog open on the name typed.
+                    if (!IsWindow(save)) return;
+                    nameAfterRefusal = ui_.text(Control(save, kSaveName));
+                    ui_.pressButton(save, IDCANCEL);
                 });
                 Click(dialog, kSaveButton);
                 ui_.pressButton(dialog, IDOK);
@@ -197,6 +206,7 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
     saveUnder(5, u"Portraits");
     const std::vector<std::u16string> told = toldSince(boxes);
     EXPECT_EQ(told, std::vector<std::u16string>{GetParam().notNext});
+    EXPECT_EQ(nameAfterRefusal, u"Portraits") << "refused while the save dialog is open, the name kept";
     EXPECT_EQ(rowsAfterSave, std::vector<std::u16string>{GetParam().fine});
     EXPECT_EQ(iniText(u"QualityCount"), u"1");
     EXPECT_EQ(iniText(u"QualityList5"), u"<absent>");
@@ -244,6 +254,68 @@ TEST_P(QualityListsRoad, AQualityListSavedUnderANewSymbolIsFoundAgainWithItsSett
         }
         WritePng(frame, Picture("1006-found"));
     });
+}
+
+// The save dialog opens on the next empty list, so that saving with its
+// default replaces nothing; a list that holds settings is replaced only
+// when the person says so, and No keeps the dialog open on the name typed.
+TEST_P(QualityListsRoad, TheSaveDialogOpensOnTheNextEmptyListAndAsksBeforeReplacingOne)
+{
+    const WCHAR* ini = u"C:\\_vexl\\TZ16E170.ini";
+    const auto iniText = [&](const WCHAR* key) {
+        WCHAR value[MAX_PATH] = {};
+        GetPrivateProfileStringW(addedName_.c_str(), key, u"<absent>", value, MAX_PATH, ini);
+        return std::u16string(value);
+    };
+    const std::u16string fineFile = iniText(u"QualityList0");
+    const auto save = [&](const std::function<void(HWND save)>& script) {
+        OnDocumentSheet([&](HWND frame) {
+            HWND quality = ShowSheetPage(frame, kQualityPage);
+            Click(quality, kUseUserQuality);
+            ui_.onDialog(kUserQualityDialog, [&](HWND dialog) {
+                ui_.onDialog(kSaveDialog, script);
+                Click(dialog, kSaveButton);
+                ui_.pressButton(dialog, IDOK);
+            });
+            Click(quality, kEditUserQuality);
+            PressSheetButton(frame, PSBTN_OK);
+        });
+    };
+    // Twice with the dialog's own choice: two new lists, the package's kept.
+    for (const char16_t* name : {u"Q1", u"Q2"}) {
+        save([&](HWND dialog) {
+            EXPECT_EQ(ui_.cursel(Control(dialog, kSymbolList)), name[1] == u'1' ? 1 : 2);
+            Type(dialog, kSaveName, name);
+            ui_.pressButton(dialog, IDOK);
+        });
+    }
+    const std::u16string fineName = iniText(u"QualityList0Name");
+    EXPECT_EQ(iniText(u"QualityCount"), u"3");
+    EXPECT_EQ(iniText(u"QualityList1Name"), u"Q1");
+    EXPECT_EQ(iniText(u"QualityList2Name"), u"Q2");
+    // List 1 holds the package's list: No keeps the dialog and writes nothing, Yes replaces it.
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "no" : "yes");
+        const std::size_t boxes = ui_.messageBoxLog().size();
+        std::u16string shown;
+        save([&](HWND dialog) {
+            Type(dialog, kSaveName, u"Mine");
+            SelectRow(dialog, kSymbolList, 0);
+            ui_.onMessageBox(GetParam().replace, answer);
+            ui_.pressButton(dialog, IDOK);
+            if (answer == IDYES) return;
+            // No: the dialog is still open on the name typed.
+            shown = ui_.text(Control(dialog, kSaveName));
+            ui_.pressButton(dialog, IDCANCEL);
+        });
+        ASSERT_EQ(ui_.messageBoxLog().size(), boxes + 1);
+        EXPECT_EQ(ui_.messageBoxLog().back().text, GetParam().replace);
+        if (answer == IDNO) {
+            EXPECT_EQ(shown, u"Mine");
+        }
+        EXPECT_EQ(iniText(u"QualityList0Name"), answer == IDNO ? fineName : u"Mine");
+        EXPECT_EQ(iniText(u"QualityList0"), fineFile);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QualityListsRoad, ::testing::ValuesIn(kLanguages),

@@ -37,13 +37,14 @@ struct Language {
     std::u16string quoteReason;       // a part of the message of a quotation mark in a stamp text
     std::u16string otherScript;       // a word of a script the machine's code page lacks
     std::u16string blanksReason;      // a part of the message of a text of blanks alone
+    std::u16string stampNameReason;   // the message of a stamp left without a name
 };
 
 const Language kLanguages[] = {
     {UiLanguage::US, "us", u"characters this entry cannot keep", u"quotation marks", u"\u0391\u0392\u0393",
-     u"blanks only"},
+     u"blanks only", u"Enter a name for the stamp."},
     {UiLanguage::GM, "gm", u"Zeichen, die dieses Feld nicht speichern kann", u"Anf\u00fchrungszeichen",
-     u"\u03a9mega", u"nur aus Leerzeichen"},
+     u"\u03a9mega", u"nur aus Leerzeichen", u"Geben Sie einen Namen f\u00fcr den Stempel ein."},
 };
 
 // How the person ends the edit.
@@ -226,6 +227,7 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
         WORD edit;
         std::u16string typed;
         std::u16string reason;
+        bool emptiedFirst = false;  // the edit emptied before the typing, as a dialog opened on no name
     };
     const Case cases[] = {
         {"new stamp text", kNewTextStamp, kStampText, u"DRAFT " + lang.otherScript, lang.charactersReason},
@@ -234,6 +236,7 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
         {"edited stamp text", kEditStamp, kStampText, u"Stamp " + lang.otherScript, lang.charactersReason},
         {"stamp name", kNewTextStamp, kStampName, u"\u6975\u79d8 Geheim", lang.charactersReason},
         {"preset name", 0, kPresetName, u"\u4f1a\u8b70", lang.charactersReason},
+        {"preset name typed over no name", 0, kPresetName, lang.otherScript, lang.charactersReason, true},
         {"stamp name of blanks", kNewTextStamp, kStampName, u"   ", lang.blanksReason},
         {"stamp text of blanks", kEditStamp, kStampText, u"  ", lang.blanksReason},
         {"preset name of blanks", 0, kPresetName, u"   ", lang.blanksReason},
@@ -251,6 +254,7 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
                     bool opened = false;
                     ui_.onDialog(kSavePresetDialog, [&](HWND dialog) {
                         opened = true;
+                        if (c.emptiedFirst) SetDlgItemTextW(dialog, c.edit, u"");
                         ExpectRefused(TypeAndEnd(dialog, dialog, c.edit, c.typed, e.ending), c.reason, c.typed);
                         if (IsWindow(dialog)) ui_.pressButton(dialog, IDCANCEL);
                     });
@@ -267,6 +271,40 @@ TEST_P(TextRefusalRoad, ADialogEndedAnyWayStaysOnAnEditThatRefusesItsText)
                 if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
             });
         }
+    }
+}
+
+// A stamp is listed by its name: the stamp dialog's OK, by the button or
+// by Enter in the text, with the name left empty says so once and stays on
+// the name edit; no row is added until a name is given.
+TEST_P(TextRefusalRoad, AStampWithoutANameIsRefusedAtOk)
+{
+    const Language& lang = GetParam();
+    for (const EndingCase& e : {kEndings[0], kEndings[1]}) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::uint8_t> in = PrinterDevmode();
+        std::vector<std::uint8_t> out(in.size(), 0);
+        RunAddedSheet(out, in, [&](HWND frame) {
+            const std::vector<std::u16string> before = StampRows(frame);
+            const std::vector<std::u16string> after = InStampDialog(frame, kNewTextStamp, [&](HWND dialog) {
+                const Seen seen = TypeAndEnd(dialog, dialog, kStampText, u"DRAFT", e.ending);
+                ASSERT_EQ(seen.boxes.size(), 1u);
+                EXPECT_EQ(seen.boxes[0], lang.stampNameReason);
+                EXPECT_TRUE(seen.open);
+                EXPECT_EQ(GetFocus(), Control(dialog, kStampName));
+                EXPECT_EQ(ui_.text(Control(dialog, kStampText)), u"DRAFT") << "the text typed stays";
+            });
+            EXPECT_EQ(after, before) << "no row without a name";
+            // A name given, the stamp is listed under it.
+            const std::vector<std::u16string> named = InStampDialog(frame, kNewTextStamp, [&](HWND dialog) {
+                TypeInPlace(Control(dialog, kStampText), u"DRAFT");
+                const Seen seen = TypeAndEnd(dialog, dialog, kStampName, u"Entwurf", e.ending);
+                EXPECT_TRUE(seen.boxes.empty());
+            });
+            ASSERT_EQ(named.size(), before.size() + 1);
+            EXPECT_NE(named.back().find(u"Entwurf"), std::u16string::npos) << Narrow(named.back());
+            PressSheetButton(frame, PSBTN_CANCEL);
+        });
     }
 }
 

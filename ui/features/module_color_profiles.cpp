@@ -29,6 +29,7 @@
 #include "ui/pages/sub_dialogs.h"
 #include "ui/pages/value_change.h"
 #include "ui/services/controls.h"
+#include "ui/services/messages.h"
 #include "ui/services/stored_presets.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ constexpr std::uint32_t kMsgNoRoomForProfile = 10079;
 constexpr std::uint32_t kMsgNotAProfile = 10077;
 constexpr std::uint32_t kMsgQualityListNotNext = 10086;
 constexpr std::uint32_t kMsgQualityListNotSaved = 10087;
+constexpr std::uint16_t kMsgQualityListReplace = 10094;
 constexpr int kTextChars = 1025;
 
 // ---- the per-object bindings --------------------------------------------------------------
@@ -793,6 +795,40 @@ int OnEditUserList(DriverContext* context, PageDesc* page, PageItem* item, WPARA
     return 1;
 }
 
+// The save dialog of a user quality list opens on the next empty list, so
+// that its default overwrites no list; with every list taken, on the list
+// being edited.
+void ProposeFreeQualityList(DriverContext* context)
+{
+    const int count = std::clamp(GetQualityListCount(context), 0, kQualityLists);
+    if (count < kQualityLists) SetItemOption(context, wdmUserSetType, kPictureBase + static_cast<std::uint32_t>(count));
+}
+
+// The save dialog's OK takes the list chosen while the dialog is still
+// open: a list past the next empty one is refused (the lists are kept one
+// after another), and a list that holds settings is replaced only when the
+// person says so. False keeps the dialog open, the name typed in it kept.
+bool TakeChosenQualityList(DriverContext* context, PageDesc* page)
+{
+    const HWND dialog = PageWindow(page);
+    const std::uint32_t picture = GetItemOption(context, wdmUserSetType);
+    if (picture < kPictureBase || picture >= kPictureBase + kQualityLists) return true;
+    const int list = static_cast<int>(picture - kPictureBase);
+    const int count = std::clamp(GetQualityListCount(context), 0, kQualityLists);
+    if (list > count) {
+        ShowWarning(context, dialog, kMsgQualityListNotNext);
+        if (dialog != nullptr) SetFocus(GetDlgItem(dialog, kListPicture));
+        return false;
+    }
+    if (list == count || !IsStoredQualityList(context, list)) return true;
+    const std::u16string name = QualityListName(context, kFirstQualityOption + static_cast<std::uint32_t>(list));
+    const MessageRequest question{kMsgQualityListReplace, 0, MB_ICONWARNING, MB_YESNO, nullptr, kMessageText, 0,
+                                  name.c_str(), nullptr};
+    if (ShowDriverMessage(context, &question, dialog) == IDYES) return true;
+    if (dialog != nullptr) SetFocus(GetDlgItem(dialog, kListPicture));
+    return false;
+}
+
 }  // namespace
 
 int HandleQualityPage(DriverContext* context, PageDesc* page, PageItem* item, std::uint32_t message, WPARAM wParam,
@@ -861,6 +897,11 @@ int ColorModulePageHook(DriverContext* context, PageDesc* page, PageItem* item, 
         return HandleProfileEdit(context, page, item, message, wParam, lParam);
     case kPageDensity:
         if (item == nullptr && message == WM_INITDIALOG) RefreshByMode(context, kCmdClearDensity);
+        return 0;
+    case kPageSaveUser:
+        if (item == nullptr && message == WM_INITDIALOG) ProposeFreeQualityList(context);
+        if (item == nullptr && message == WM_COMMAND && LOWORD(wParam) == IDOK && !TakeChosenQualityList(context, page))
+            return 1;
         return 0;
     default:
         return 0;

@@ -511,6 +511,22 @@ void LeavePresetNameEdit(DriverContext* context, PageDesc* page, PageItem* item,
         NoteTypedName(context, row);
 }
 
+// The page of the sheet in front when it is a page with a preset-name
+// edit; else the page given.
+PageDesc* PresetPageInFront(DriverContext* context, PageDesc* page)
+{
+    const HWND window = PageWindowOf(page);
+    const HWND frame = window != nullptr ? GetParent(window) : nullptr;
+    const HWND front = frame != nullptr ? reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0))
+                                        : nullptr;
+    if (front == nullptr || front == window) return page;
+    for (const PresetPageControls& controls : kPresetPages) {
+        PageDesc* shown = FindPage(context, static_cast<std::int16_t>(controls.pageId));
+        if (shown != nullptr && shown->window == front) return shown;
+    }
+    return page;
+}
+
 // Whether the sheet may take its OK with the name typed for its preset: a
 // name is refused, with the preset's own shown again, where it would rename
 // the default preset or no preset, or is empty or another preset's.
@@ -535,13 +551,16 @@ bool AcceptTypedName(DriverContext* context, PageDesc* page)
         PageDesc* open = FindPage(context, static_cast<std::int16_t>(controls.pageId));
         if (open != nullptr && open->window != nullptr) ShowStoredEditText(context, open, controls.nameEdit);
     }
-    // The sheet stays on the page that refused, the preset page: the
-    // reason is shown and the person is put on its name edit.
-    const PresetPageControls* controls = PresetControlsOf(page);
-    PageItem* edit =
-        controls != nullptr ? FindPageControl(context, page, static_cast<std::int16_t>(controls->nameEdit)) : nullptr;
+    // The reason is shown over the page the person is on when it has a
+    // name edit (the name was typed there), else over the preset page, and
+    // the sheet stays on that page with the person on its name edit.
+    PageDesc* refusing = PresetPageInFront(context, page);
+    const PresetPageControls* controls = PresetControlsOf(refusing);
+    PageItem* edit = controls != nullptr
+                         ? FindPageControl(context, refusing, static_cast<std::int16_t>(controls->nameEdit))
+                         : nullptr;
     if (edit != nullptr && edit->window != nullptr)
-        RefuseEditText(context, page, edit, static_cast<std::uint16_t>(refusal));
+        RefuseEditText(context, refusing, edit, static_cast<std::uint16_t>(refusal));
     else
         ShowPresetMessage(context, PageWindowOf(page), refusal, MB_ICONWARNING);
     return false;

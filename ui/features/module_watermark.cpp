@@ -77,6 +77,7 @@ constexpr std::uint16_t kFixedStampMessage = 10041;
 // job is written in, or the quotation mark that ends the job's text.
 constexpr std::uint16_t kStampCharactersMessage = 10080;
 constexpr std::uint16_t kStampQuoteMessage = 10081;
+constexpr std::uint16_t kStampNameEmptyMessage = 10093;
 // The deletion is confirmed by 10029, or by 10063 while the overlay button
 // is hidden.
 constexpr std::uint16_t kConfirmDeleteMessage = 10029;
@@ -588,11 +589,23 @@ int HandleCheckedStampEdit(DriverContext* context, PageDesc* page, PageItem* ite
     return 1;
 }
 
+// A stamp is listed by its name: the OK of a stamp dialog with the name
+// left empty is refused, and the dialog stays on the name edit.
+bool RefuseStampWithoutName(DriverContext* context, PageDesc* page)
+{
+    const StampKind* kind = StampKindOfDialog(page->pageId);
+    PageItem* edit = kind != nullptr ? FindPageControl(context, page, static_cast<std::int16_t>(kind->nameEdit)) : nullptr;
+    if (edit == nullptr || edit->window == nullptr || !WindowText(ItemWindow(edit)).empty()) return false;
+    RefuseEditText(context, page, edit, kStampNameEmptyMessage);
+    return true;
+}
+
 int HandleStampControls(DriverContext* context, PageDesc* page, PageItem* item, UINT message, WPARAM wParam,
                         LPARAM lParam)
 {
     if (item == nullptr) {
         if (message == WM_INITDIALOG) SetUpStampPage(context, page);
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK && RefuseStampWithoutName(context, page)) return 1;
         return 0;
     }
     if (message == WM_COMMAND && LOWORD(wParam) != item->controlId) return 0;

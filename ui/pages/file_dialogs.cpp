@@ -12,6 +12,7 @@
 #include "ui/base/text_buffers.h"
 #include "ui/pages/choice_rows.h"
 #include "ui/pages/sub_dialogs.h"
+#include "ui/services/messages.h"
 #include "ui/services/option_values.h"
 
 #include <algorithm>
@@ -241,13 +242,38 @@ void PrepareFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* bl
     CopyCut(buffers->initialFolder, kFileDialogTextChars, folder);
 }
 
+namespace {
+
+constexpr std::uint16_t kStringPathNotKept = 10095;
+
+// Whether every letter of the text is one of the machine's ANSI code page.
+bool FitsAnsiCodePage(std::u16string_view text)
+{
+    if (text.empty()) return true;
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                          &usedDefault);
+    return bytes > 0 && usedDefault == FALSE;
+}
+
+}  // namespace
+
 BOOL RunFileDialog(DriverContext* context, PageDesc* page, OPENFILENAMEW* block, WCHAR* fileName)
 {
     if (context == nullptr || page == nullptr || block == nullptr) return FALSE;
     const FileDialogKind* kind = FindFileDialogKind(page);
-    const BOOL chosen = kind != nullptr && kind->save ? GetSaveFileNameW(block) : GetOpenFileNameW(block);
+    BOOL chosen = kind != nullptr && kind->save ? GetSaveFileNameW(block) : GetOpenFileNameW(block);
     const DWORD error = CommDlgExtendedError();
     const WCHAR* path = fileName != nullptr ? fileName : block->lpstrFile;
+    // A path the settings keep (a stamp picture, an overlay) is held in the
+    // machine's ANSI code page, as the job names it: a file whose path has
+    // letters of another script could be neither shown nor opened from it.
+    // It is refused with its reason, and the path held before stays.
+    if (chosen && kind != nullptr && kind->place != PathPlace::kNone && path != nullptr &&
+        !FitsAnsiCodePage(TextView(path))) {
+        ShowWarningOk(context, block->hwndOwner, kStringPathNotKept);
+        chosen = FALSE;
+    }
     if (chosen) {
         if (kind != nullptr && path != nullptr) WriteStoredPath(context, *kind, path);
         const std::u16string_view text = TextView(path);

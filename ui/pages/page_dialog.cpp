@@ -632,7 +632,7 @@ void ApplyLockData(DriverContext* context)
 // and why, in the system's words for the error.
 void ShowStoreFailure(DriverContext* context, HWND window, DWORD error)
 {
-    constexpr std::uint16_t kMsgSettingsNotStored = 10093;
+    constexpr std::uint16_t kMsgSettingsNotStored = 10096;
     WCHAR* reason = nullptr;
     if (error == ERROR_SUCCESS ||
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
@@ -714,6 +714,46 @@ bool LeaveFocusedEdit(DriverContext* context, PageDesc* page, HWND window)
     if (item != nullptr && (item->controlType == kTypeTextEdit || item->controlType == kTypeMultiLineTextEdit))
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(item->controlId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
     return !IsEditRefusalWaiting(context, window);
+}
+
+// Enter presses a button (the default one, or a sheet's "Save preset")
+// while the focus stays in the edit the person typed in. Before anything
+// acts on the press (a hook of the dialog, a save), that edit is left as a
+// click on the button would leave it: what was typed is kept or refused.
+// False when it was refused: the press is dropped and the page stays on
+// the edit. Cancel takes what was typed away, and an edit nobody typed in
+// holds nothing to leave.
+bool LeaveTypedEditForButton(DriverContext* context, PageDesc* page, HWND window, WPARAM wParam, LPARAM lParam)
+{
+    constexpr std::uint16_t kTypeNumberEdit = 63;
+    constexpr std::uint16_t kTypeTextEdit = 61;
+    constexpr std::uint16_t kTypeMultiLineTextEdit = 62;
+    const std::uint16_t command = LOWORD(wParam);
+    if (page == nullptr || HIWORD(wParam) != BN_CLICKED || command == IDCANCEL || command == IDNO) return true;
+    const HWND button = reinterpret_cast<HWND>(lParam);
+    if (button != nullptr && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) == 0) return true;
+    const HWND focus = GetFocus();
+    const PageItem* item = focus != nullptr ? FindControlByWindow(context, page, focus) : nullptr;
+    if (item == nullptr || item->controlId == command || SendMessageW(focus, EM_GETMODIFY, 0, 0) == 0) return true;
+    if (item->controlType != kTypeTextEdit && item->controlType != kTypeMultiLineTextEdit &&
+        item->controlType != kTypeNumberEdit)
+        return true;
+    const bool kept = LeaveFocusedEdit(context, page, window);
+    if (IsWindow(focus)) SendMessageW(focus, EM_SETMODIFY, FALSE, 0);
+    return kept;
+}
+
+// A page of a sheet whose edit was refused is the page the sheet shows
+// when the person answers the refusal, whatever page the refusing apply
+// left in front.
+void ShowRefusingPage(HWND window, const PageDesc* page)
+{
+    if (page == nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) return;
+    const HWND frame = GetParent(window);
+    const HWND front = frame != nullptr ? reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0))
+                                        : nullptr;
+    if (front == nullptr || front == window) return;
+    SendMessageW(frame, PSM_SETCURSELID, 0, static_cast<LPARAM>(page->pageId));
 }
 
 // TRUE when the notification is answered here; FALSE lets the control loop decide.
@@ -938,6 +978,7 @@ INT_PTR DispatchPageMessage(DriverContext* context, PageDesc* page, HWND window,
         EndEditRefusal(context, window);
         if (const PageItem* item = ItemOfControl(page, static_cast<std::uint16_t>(wParam));
             item != nullptr && item->window != nullptr) {
+            ShowRefusingPage(window, page);
             SetFocus(static_cast<HWND>(item->window));
             SendMessageW(static_cast<HWND>(item->window), EM_SETSEL, 0, -1);
         }
@@ -1085,6 +1126,7 @@ INT_PTR PageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (desc == nullptr && message != WM_MEASUREITEM) return FALSE;
     }
     if (message == WM_COMMAND) EngineOf(context).lastCommandId = LOWORD(wParam);
+    if (message == WM_COMMAND && !LeaveTypedEditForButton(context, desc, page, wParam, lParam)) return TRUE;
     ResetConflictGuard(context, message, wParam, lParam, FALSE);
     if (RunControlHooks(context, desc, nullptr, message, wParam, lParam) == 1) {
         RefreshPage(context, desc, FALSE);
