@@ -659,9 +659,14 @@ void Explorer::NoteSheetPage(const Front& front)
 {
     if (front.pageId == 0) return;
     if (pageInFront_ != front.pageId) {
-        if (const auto left = leftPages_.find(pageInFront_); left != leftPages_.end()) {
+        // A page left by a step that brought a message (a refusal that
+        // moved the sheet) may have changed after the person last saw it.
+        const bool said = ui_.messageBoxLog().size() != stepBoxes_;
+        if (const auto left = leftPages_.find(pageInFront_); left != leftPages_.end() && !said) {
             left->second.left = true;
             left->second.settings = SettingsOf(front.surface);
+        } else if (left != leftPages_.end()) {
+            leftPages_.erase(left);
         }
         pageInFront_ = front.pageId;
     }
