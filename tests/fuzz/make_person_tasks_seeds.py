@@ -91,6 +91,10 @@ CLOSINGS = ["OK", "Cancel", "Apply", "Enter", "Esc", "close box"]
 def close(way="OK"):
     return bytes([5, CLOSINGS.index(way)])
 
+def adjust(control, code):
+    """A scroll bar or spin: 0 a line up, 1 a line down, 2 a page up, 3 a page down."""
+    return _by_id(7, control) + bytes([code])
+
 def look():
     return bytes([6])
 
@@ -232,6 +236,28 @@ def tasks(w):
         "collate_with_memory_installed": [
             device(), tab(OPTIONS), mark(2164, w["memory"]), close("OK"),
             document(), tab(FINISH), click(3336), close("OK"), close("Cancel"),
+        ],
+        # German letters and a letter outside the code page typed into the
+        # edits of the dialogs and pages that keep names and IDs.
+        "user_id_with_german_letters": [
+            device(), tab(INIT), type_text(2241, "Müller"), key("Tab"), close("OK"), device(), tab(INIT), look(),
+            close("Cancel"),
+        ],
+        "stored_size_named_outside_the_code_page": [
+            document(), tab(BASIC), click(3301), click(3302), type_text(2365, "Dvořák"), key("Tab"), close("OK"),
+            close("Cancel"), close("Cancel"), close("Cancel"),
+        ],
+        "stored_size_stepped_by_its_spin": [
+            document(), tab(BASIC), click(3301), click(3302), adjust(2393, 0), close("OK"), close("Cancel"),
+            close("Cancel"),
+        ],
+        "preset_saved_with_german_letters_by_enter": [
+            document(), tab(BASIC), click(2038), type_text(2452, "Größe Ä"), key("Enter"), close("Cancel"),
+            document(), tab(PRESETS), look(), close("Cancel"),
+        ],
+        "copies_typed_in_the_other_form": [
+            document(), tab(BASIC), type_text(2048, "2,5"), key("Tab"), type_text(2048, "1.5"), key("Tab"),
+            close("OK"), handed_back(), tab(BASIC), look(), close("Cancel"),
         ],
         "application_landscape": [
             application(2, 2, 2), tab(BASIC), look(), close("OK"), print_job(),

@@ -40,6 +40,7 @@ const std::vector<std::u16string> kTexts = {
     u"4712",       u"Abc",        u"CONFIDENTIAL", u"1-3,5",      u"148",          u"210",
     u"297",        u"105,5",      u"5.83",         u"8,27",       u"Geheim",       u"User 7",
     std::u16string(40, u'9'),     std::u16string(300, u'x'),      u"Müller Größe",  u"ÄÖÜ ß",
+    u"Dvořák",     u"2,5",        u"1.5",
 };
 
 namespace {
@@ -395,6 +396,9 @@ void Explorer::PrintHandedBack()
 void Explorer::StartSheet()
 {
     shownAtOk_.reset();
+    leftAtOk_.clear();
+    leftPages_.clear();
+    pageInFront_ = 0;
     storedAtOnce_ = false;
     seenWindows_.clear();
     cancelled_.clear();
@@ -489,6 +493,7 @@ void Explorer::Step()
         storedAtOpening_ = ReadStoredFiles();
         storedAtOnce_ = false;
     }
+    if (front->sheet && front->window == outerSheet_) NoteSheetPage(*front);
     stepBoxes_ = ui_.messageBoxLog().size();
     if (input_.empty() || loopSteps_ > kMostActions) {
         EndFront(*front);
@@ -563,6 +568,7 @@ void Explorer::Perform(const Front& front)
     changedForPrintType_ = false;
     const std::size_t dialogsBefore = dialogsOpened_;
     const std::size_t storesBefore = storesAtOnce_;
+    bool byButton = false;  // a push button was clicked: it changes no setting of its own
     switch (static_cast<Act>(action & 7)) {
     case Act::Tab: {
         const std::uint8_t index = input_.Byte();
@@ -575,6 +581,7 @@ void Explorer::Perform(const Front& front)
             const int id = GetDlgCtrlID(control);
             // A press of Cancel takes what was typed with it.
             if (id != IDCANCEL && id != IDNO && FocusLeavesTyped(control)) before = LookAt(front.surface);
+            byButton = KindOf(control) == ControlKind::Push;
             if (IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control)) ClickControl(front, control);
         }
         break;
@@ -634,9 +641,36 @@ void Explorer::Perform(const Front& front)
     // A dialog inside that stored at once (a preset saved) has changed
     // what the page may show.
     if (IsWindow(front.surface) && storesAtOnce_ == storesBefore)
-        CheckAfterDialog(front, before, dialogsBefore,
+        CheckAfterDialog(front, before, byButton ? &settingsBefore : nullptr, dialogsBefore,
                          static_cast<Act>(action & 7) == Act::Choose || static_cast<Act>(action & 7) == Act::Key);
     if (changedForPrintType_) CheckChangedForPrintType(front, settingsBefore);
+}
+
+Explorer::ShownAtOk Explorer::LookAtSheetPage(const Front& front) const
+{
+    return ShownAtOk{static_cast<int>(SendMessageW(GetDlgItem(front.window, IDD_PROPSHEET_TAB), TCM_GETCURSEL, 0, 0)),
+                     front.pageId, LookAt(front.surface), RowsInView(front.surface)};
+}
+
+// What the person sees of the sheet's page in front before each step; the
+// page in front before it is left then, with the settings as they are once
+// it was left.
+void Explorer::NoteSheetPage(const Front& front)
+{
+    if (front.pageId == 0) return;
+    if (pageInFront_ != front.pageId) {
+        // A page left by a step that brought a message (a refusal that
+        // moved the sheet) may have changed after the person last saw it.
+        const bool said = ui_.messageBoxLog().size() != stepBoxes_;
+        if (const auto left = leftPages_.find(pageInFront_); left != leftPages_.end() && !said) {
+            left->second.left = true;
+            left->second.settings = SettingsOf(front.surface);
+        } else if (left != leftPages_.end()) {
+            leftPages_.erase(left);
+        }
+        pageInFront_ = front.pageId;
+    }
+    leftPages_[front.pageId] = LeftPage{LookAtSheetPage(front), {}, false};
 }
 
 void Explorer::ClickTab(const Front& front, int index)
@@ -753,12 +787,16 @@ void Explorer::NoteEnding(const Front& front, bool cancel)
     if (front.sheet && front.window == outerSheet_) {
         // What is typed into the sheet being cancelled goes with it too.
         if (cancel) cancelled_.push_back({front.window, true});
-        if (cancel)
-            shownAtOk_.reset();
-        else
-            shownAtOk_ = ShownAtOk{static_cast<int>(SendMessageW(GetDlgItem(front.window, IDD_PROPSHEET_TAB),
-                                                                 TCM_GETCURSEL, 0, 0)),
-                                   front.pageId, LookAt(front.surface), RowsInView(front.surface)};
+        shownAtOk_.reset();
+        leftAtOk_.clear();
+        if (cancel) return;
+        shownAtOk_ = LookAtSheetPage(front);
+        // The pages left before: each as the person last saw it, when no
+        // setting changed since (a change on another page may change what
+        // a page shows once it is drawn again).
+        const std::vector<std::uint8_t> settings = SettingsOf(front.surface);
+        for (const auto& [pageId, page] : leftPages_)
+            if (pageId != front.pageId && page.left && page.settings == settings) leftAtOk_.push_back(page.look);
         return;
     }
     // A dialog's OK and a sub-sheet's OK may store at once.
@@ -986,7 +1024,8 @@ void Explorer::CheckTyped()
                       " was typed, and no message said why");
 }
 
-void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore, bool chosen)
+void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, const std::vector<std::uint8_t>* settingsBefore,
+                                std::size_t dialogsBefore, bool chosen)
 {
     // Rule 5: a dialog that came up in this action and was cancelled
     // leaves the page under it as it was.
@@ -1005,6 +1044,11 @@ void Explorer::CheckAfterDialog(const Front& front, const ShownPage& before, std
     }
     const std::vector<std::string> changed = Differences(before, LookAt(front.surface), skip);
     if (!changed.empty()) Broken(5, "a dialog cancelled changed " + front.name + ": " + Joined(changed));
+    // What the page does not show is kept too: a dialog a button opened and
+    // Cancel ended leaves every setting as it was.
+    if (settingsBefore == nullptr || !IsWindow(front.surface)) return;
+    const std::vector<std::size_t> settings = ChangedSettings(*settingsBefore, SettingsOf(front.surface), {});
+    if (!settings.empty()) Broken(5, "a dialog cancelled changed the settings of " + front.name + ": " + SettingNames(settings));
 }
 
 // Rule 9: a message that says something was done comes once it is done:
@@ -1077,31 +1121,40 @@ void Explorer::VerifyShownAtOk(const Front& front)
         TheRoad().Step("(the check opens a new sheet on what OK handed back, page " +
                        std::to_string(shownAtOk_->pageId) + ")");
         if (front.sheet) {
-            const HWND tabs = GetDlgItem(front.window, IDD_PROPSHEET_TAB);
-            RECT tab{};
-            SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(shownAtOk_->tab), reinterpret_cast<LPARAM>(&tab));
-            ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-            const std::optional<Front> now = FrontWindow();
-            if (now && now->pageId == shownAtOk_->pageId) {
-                // The record a list had in view (the tray of the options
-                // page) is a view, not a setting: the same one is clicked
-                // into view before the page is held to what it showed.
-                for (const auto& [id, row] : shownAtOk_->rowsInView) ClickRowInView(GetDlgItem(now->surface, id), row);
-                // Rule 4: the page shows what it showed at OK.
-                std::vector<int> skip = kShowingChoices;
-                if (deviceSheet_ && answering_)
-                    skip.insert(skip.end(), kTrayDetailsReported.begin(), kTrayDetailsReported.end());
-                const std::vector<std::string> changed =
-                    Differences(RenamedAtOk(shownAtOk_->shown), LookAt(now->surface), skip);
-                if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
+            VerifyPage(front, *shownAtOk_);
+            for (const ShownAtOk& left : leftAtOk_) {
+                if (!IsWindow(front.window)) break;
+                TheRoad().Step("(the check looks at page " + std::to_string(left.pageId) + " as last seen)");
+                VerifyPage(front, left);
             }
         }
     }
     if (++endAttempts_ > kMostEndAttempts) Stop(1, "the sheet of the check cannot be closed");
+    if (!IsWindow(front.window)) return;
     if (front.sheet)
         SendMessageW(front.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     else
         PostMessageW(front.window, WM_CLOSE, 0, 0);
+}
+
+// Rule 4: the page of the new sheet shows what it showed, every control
+// included, the one the new sheet put the focus on too.
+void Explorer::VerifyPage(const Front& front, const ShownAtOk& shown)
+{
+    const HWND tabs = GetDlgItem(front.window, IDD_PROPSHEET_TAB);
+    RECT tab{};
+    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(shown.tab), reinterpret_cast<LPARAM>(&tab));
+    ui_.click(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    const std::optional<Front> now = FrontWindow();
+    if (!now || now->pageId != shown.pageId) return;
+    // The record a list had in view (the tray of the options page) is a
+    // view, not a setting: the same one is clicked into view before the
+    // page is held to what it showed.
+    for (const auto& [id, row] : shown.rowsInView) ClickRowInView(GetDlgItem(now->surface, id), row);
+    std::vector<int> skip = kShowingChoices;
+    if (deviceSheet_ && answering_) skip.insert(skip.end(), kTrayDetailsReported.begin(), kTrayDetailsReported.end());
+    const std::vector<std::string> changed = Differences(RenamedAtOk(shown.shown), LookAt(now->surface), skip, true);
+    if (!changed.empty()) Broken(4, "after OK, " + now->name + " shows otherwise: " + Joined(changed));
 }
 
 }  // namespace vexl::fuzz::person

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,12 +89,20 @@ private:
         std::size_t boxes = 0;  // message boxes before it was typed
         HWND page = nullptr;    // the edit's parent: the page or the dialog
     };
-    // What the page in front showed when its sheet's OK was pressed.
+    // What a page of the sheet showed: the page in front when its sheet's
+    // OK was pressed, or a page as the person last saw it.
     struct ShownAtOk {
         int tab = 0;
         int pageId = 0;
         ShownPage shown;
         std::vector<std::pair<int, int>> rowsInView;
+    };
+    // A page the person left: what it showed last, and the settings once it
+    // was left (a page whose settings changed since may show otherwise).
+    struct LeftPage {
+        ShownAtOk look;
+        std::vector<std::uint8_t> settings;
+        bool left = false;
     };
 
     // With no sheet open.
@@ -150,11 +159,15 @@ private:
     void CheckAfterStep();
     void CheckTyped();
     bool FocusLeavesTyped(HWND control);
-    void CheckAfterDialog(const Front& front, const ShownPage& before, std::size_t dialogsBefore, bool chosen);
+    void CheckAfterDialog(const Front& front, const ShownPage& before, const std::vector<std::uint8_t>* settingsBefore,
+                          std::size_t dialogsBefore, bool chosen);
     void CheckClaim(const windows::MessageBoxRecord& box);
     void CheckChangedForPrintType(const Front& front, const std::vector<std::uint8_t>& before);
     void CheckLocksAndTrays(const Front& front);
     void VerifyShownAtOk(const Front& front);
+    void VerifyPage(const Front& front, const ShownAtOk& shown);
+    void NoteSheetPage(const Front& front);
+    ShownAtOk LookAtSheetPage(const Front& front) const;
     void ClickRowInView(HWND list, int row);
 
     InputReader input_;
@@ -173,6 +186,9 @@ private:
     std::optional<Typed> typed_;
     std::optional<std::uint8_t> pendingAnswer_;  // an answer read before its box came up
     std::optional<ShownAtOk> shownAtOk_;
+    std::vector<ShownAtOk> leftAtOk_;         // the other pages held at OK
+    std::map<int, LeftPage> leftPages_;       // the sheet's pages the person saw, by page id
+    int pageInFront_ = 0;
     bool deviceSheet_ = false;      // the device sheet is open, or its check
     std::vector<std::u16string> bins_;  // the trays the printer offers while a document sheet is open
     bool verifying_ = false;        // a sheet opened to look at what OK handed back

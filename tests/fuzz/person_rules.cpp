@@ -378,7 +378,8 @@ bool NamesNoFile(const std::u16string& name)
     return name.empty() || name.find_first_of(u"*?") != std::u16string::npos;
 }
 
-std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip)
+std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip,
+                                     bool focusedToo)
 {
     std::vector<std::string> out;
     for (const ShownControl& then : before) {
@@ -386,7 +387,7 @@ std::vector<std::string> Differences(const ShownPage& before, const ShownPage& a
         const auto now = std::find_if(after.begin(), after.end(), [&](const ShownControl& c) {
             return c.id == then.id && c.kind == then.kind;
         });
-        if (now == after.end() || now->focused || then.id == 0) continue;
+        if (now == after.end() || (now->focused && !focusedToo) || then.id == 0) continue;
         // The edit the focus was in has been left since: the blanks around
         // its text went then.
         const bool left = then.focused && BlanksAroundRemoved(then.text, now->text);
@@ -861,6 +862,23 @@ std::vector<std::size_t> ChangedSettings(const std::vector<std::uint8_t>& before
         if (!skipped && before[at] != after[at]) changed.push_back(at);
     }
     return changed;
+}
+
+std::string SettingNames(const std::vector<std::size_t>& places)
+{
+    std::vector<std::string> names;
+    for (const ItemIdRun& run : {kFirstItemRun, kSecondItemRun})
+        for (std::uint32_t id = run.first; id <= run.last; ++id) {
+            const SettingItemDescriptor* item = FindItem(nullptr, static_cast<std::uint16_t>(id));
+            if (item == nullptr || ItemLength(*item) == 0) continue;
+            const bool changed = std::any_of(places.begin(), places.end(), [&](std::size_t at) {
+                return at >= item->offset && at < item->offset + ItemLength(*item);
+            });
+            if (changed) names.push_back(Narrow(GetItemName(nullptr, item->id)));
+        }
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out.empty() ? std::to_string(places.size()) + " bytes of no setting" : out;
 }
 
 bool DeviceInformationApplied(HWND window)

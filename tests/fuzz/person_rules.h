@@ -12,12 +12,17 @@
 //     was refused at OK or Enter is still open.
 //  4. OK hands back what was shown: the DEVMODE a sheet's OK handed back (or
 //     the device settings it stored), opened in a new sheet, shows the page
-//     in front at OK as it was then.
+//     in front at OK as it was then, and every other page of the sheet as
+//     the person last saw it, when no setting changed since it was left;
+//     the control with the focus included.
 //  5. Cancel keeps: a dialog ended by Cancel, Esc or its close box leaves
-//     the page under it as it was before it opened; a sheet's Cancel leaves
-//     every stored file as it was when the sheet came up, or, after a
-//     dialog's OK or the sheet's Apply stored at once, as it was when the
-//     person was back on the sheet.
+//     the page under it as it was before it opened, and a dialog opened by
+//     a button leaves the settings too; a sheet's Cancel leaves every stored
+//     file as it was when the sheet came up, or, after a dialog's OK or the
+//     sheet's Apply stored at once, as it was when the person was back on
+//     the sheet. Nothing is stored by a step that ends no dialog by OK (a
+//     refused OK stores nothing), but in the dialogs that store as they
+//     are used.
 //  6. What is handed back prints as it reads: the job printed with a
 //     handed-back DEVMODE decodes cleanly, a print type that holds a
 //     job back for an ID or a password carries them, and a choice the
@@ -124,10 +129,13 @@ bool ExtensionCompleted(const std::u16string& typed, const std::u16string& shown
 // A file dialog's name that names no file: nothing, or a pattern of names.
 bool NamesNoFile(const std::u16string& name);
 
-// What differs between two looks at the same page; controls with the focus
-// in the second look and ids in `skip` are left out, and an edit with the
-// focus in the first has lost no more than the blanks around its text.
-std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip = {});
+// What differs between two looks at the same page; ids in `skip` are left
+// out, and so are the controls with the focus in the second look unless
+// `focusedToo` (a page opened anew holds the focus on a control that shows
+// its setting as any other does); an edit with the focus in the first has
+// lost no more than the blanks around its text.
+std::vector<std::string> Differences(const ShownPage& before, const ShownPage& after, const std::vector<int>& skip = {},
+                                     bool focusedToo = false);
 
 // ---- the files a sheet may store -------------------------------------------------------
 
@@ -179,6 +187,8 @@ std::vector<std::uint8_t> SettingsOf(HWND window);
 // (offset, bytes) skipped.
 std::vector<std::size_t> ChangedSettings(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
                                          const std::vector<std::pair<std::size_t, std::size_t>>& skip);
+// The names of the settings the places of the store belong to.
+std::string SettingNames(const std::vector<std::size_t>& places);
 // Whether the settings of the window's context carry the printer's
 // device information.
 bool DeviceInformationApplied(HWND window);

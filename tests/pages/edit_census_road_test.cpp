@@ -10,13 +10,15 @@
 // dialog or sheet was closed with OK is what they show when it is opened
 // again.
 #include "added_printer_sheet.h"
-#include "support/flush_watch.h"
+#include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -41,6 +43,7 @@ constexpr std::uint32_t kFlagKeepSpaces = 0x800000;
 constexpr int kSheetDocumentMask = 0x1;
 constexpr int kSheetDeviceMask = 0x2;
 constexpr int kDialogMask = 0x4;
+constexpr WORD kPresetManager = 1007;
 
 std::vector<std::vector<std::string>> ReadTable(const std::filesystem::path& file)
 {
@@ -137,18 +140,9 @@ const PageTables& Tables()
     return tables;
 }
 
-// The device sheet and the dialogs behind the sheets' launchers are walked
-// too when EDIT_CENSUS_ALL=1: a long run, kept out of ./test until the road
-// through them holds.
-bool DialogsReached()
-{
-    const char* on = std::getenv("EDIT_CENSUS_ALL");
-    return on != nullptr && on[0] == '1';
-}
-
 // ---- the inputs and the endings -------------------------------------------------------------
 
-enum class Ending { Tab, ClickElsewhere, OkButton, Enter, TabChange, SpinClick, ArrowKey };
+enum class Ending { Tab, ClickElsewhere, OkButton, Enter, TabChange, SpinClick, SpinDown, ArrowKey, ArrowDown };
 
 const char* NameOf(Ending ending)
 {
@@ -158,8 +152,10 @@ const char* NameOf(Ending ending)
     case Ending::OkButton: return "ok button";
     case Ending::Enter: return "enter";
     case Ending::TabChange: return "tab change";
-    case Ending::SpinClick: return "spin click";
-    case Ending::ArrowKey: return "arrow key";
+    case Ending::SpinClick: return "spin click up";
+    case Ending::SpinDown: return "spin click down";
+    case Ending::ArrowKey: return "arrow key up";
+    case Ending::ArrowDown: return "arrow key down";
     }
     return "?";
 }
@@ -250,6 +246,39 @@ std::u16string Trimmed(const std::u16string& text)
     return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
+// The files of the machine's drive, each by its size and the time it was
+// last written, but the spooled jobs, the logs of the stand-ins and the
+// libraries: what the settings' stores may have written.
+using FileStamps = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+FileStamps StampFiles()
+{
+    FileStamps files;
+    const std::filesystem::path drive = machine::HostPath(u"C:\\");
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(drive, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (!it->is_regular_file(error)) continue;
+        std::string path = std::filesystem::relative(it->path(), drive).string();
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (path.rfind("standin/", 0) == 0 || (path.size() > 4 && path.compare(path.size() - 4, 4, ".dll") == 0))
+            continue;
+        files[path] = {it->file_size(error), it->last_write_time(error)};
+    }
+    return files;
+}
+
+std::string ChangedFiles(const FileStamps& before, const FileStamps& after)
+{
+    std::string changed;
+    for (const auto& [path, stamp] : after)
+        if (const auto then = before.find(path); then == before.end() || then->second != stamp) changed += path + " ";
+    for (const auto& [path, stamp] : before)
+        if (after.count(path) == 0) changed += path + " (removed) ";
+    return changed;
+}
+
 struct Language {
     UiLanguage language;
     const char* name;
@@ -262,15 +291,58 @@ struct KnownFault {
     const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    // The preset-name edits of the layout, finishing and other pages, met
-    // after a case left no preset in force: what is typed there is gone
-    // from the edit as it is typed, without a word.
-    {"1003/2389", "a name typed while no preset is in force is not shown"},
-    {"1004/2390", "a name typed while no preset is in force is not shown"},
-    {"1005/2391", "a name typed while no preset is in force is not shown"},
-    // After a sheet closed by OK on 999 copies, the next sheet's copies
-    // edit showed 999 after "2" was typed: the census's own road or a fault.
-    {"1002/2048", "a number typed after a sheet closed on 999 copies is not taken, to be looked into"},
+    {"1017/2220", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1017/2224", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1017/2392", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1017/2394", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4017/2935", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4017/2953", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4017/2956", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1024/2352", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1024/2355", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1024/2649", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1038/2263", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1038/2266", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1038/2269", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1038/2272", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1038/2276", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4024/3031", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4024/3034", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"4024/3037", "the number edit keeps a number in the other language's form or an empty text shown and reads another number, without a word; not mended today"},
+    {"1024/2396", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1024/2605", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1034/3361", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1038/2274", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1041/2682", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1041/2683", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1041/2689", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    {"1041/2690", "a number outside the edit's range is put in range (a negative one wraps round a byte) without a word; not mended today"},
+    // The preset names of the pages and sub-sheets.
+    {"1003/2389", "a preset name typed while no preset is in force is gone from the edit as it is typed, without a word; not mended today"},
+    {"1004/2390", "a preset name typed while no preset is in force is gone from the edit as it is typed, without a word; not mended today"},
+    {"1005/2391", "a preset name typed while no preset is in force is gone from the edit as it is typed, without a word; not mended today"},
+    {"1002/2048", "the sheet's OK refuses a preset name typed before on another page while this edit has the focus; not mended today"},
+    {"4016/2924", "the covers sub-sheet refuses a preset name at Enter leaving its page; not mended today"},
+    {"1042/2733", "a preset name of blanks is kept as blanks in the covers sub-sheet; not mended today"},
+    // The dialogs.
+    {"1010/2241", "a user ID with letters the description cannot keep is refused at OK, and the device sheet closes anyway; not mended today"},
+    {"1032/2452", "the save dialog offers a new name at each opening (\"Copy of\"), and says the preset was saved as it closes: the census's look does not fit it"},
+    {"1032/2453", "the save dialog says the preset was saved as it closes: the census's look does not fit it"},
+    {"1039/2667", "a text of blanks shows blanks when the dialog opens again; not mended today"},
+    {"1044/2776", "the text typed is not shown when the dialog opens again after OK; not mended today"},
+};
+
+// The window a launcher opens that is a sheet of its own.
+constexpr WORD kSubSheet = 0xFFFF;
+
+// The road to a window behind launchers: the sheet it starts on, the page
+// of the first launcher, the launchers clicked in turn and the window each
+// opens.
+struct Road {
+    int mask = 0;
+    WORD page = 0;
+    std::vector<WORD> buttons;
+    std::vector<WORD> windows;
 };
 
 class EditCensusRoad : public AddedPrinterSheet, public ::testing::WithParamInterface<Language> {
@@ -281,6 +353,7 @@ protected:
         AddedPrinterSheet::SetUp();
         ASSERT_NE(AddSpoolerPrinter(u"Census"), nullptr);
         comma_ = language_ == UiLanguage::GM;
+        in_ = PrinterDevmode();
         for (const auto& [page, mask] : Tables().sheets)
             if ((mask & kDialogMask) != 0) AwaitDialog(page);
     }
@@ -304,30 +377,17 @@ protected:
 
     void CloseDialog(HWND dialog)
     {
-        if (!IsWindow(dialog)) return;
+        if (!Live(dialog)) return;
         for (int id : {IDCANCEL, IDCLOSE, IDOK})
             if (GetDlgItem(dialog, id) != nullptr && IsWindowEnabled(GetDlgItem(dialog, id))) {
                 ui_.pressButton(dialog, id);
-                if (!IsWindow(dialog)) return;
+                if (!Live(dialog)) return;
             }
     }
 
-    // Which dialog a launcher opens, found by clicking it once.
-    WORD DialogBehind(HWND page, WORD button)
-    {
-        HWND control = Control(page, button);
-        if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) return 0;
-        opened_.clear();
-        // A window the tables do not name (the system's file dialog, a
-        // sub-sheet) is left with Escape.
-        const int generation = ++generation_;
-        ui_.onIdle([this, generation] {
-            if (generation == generation_) PressKey(VK_ESCAPE);
-        });
-        Click(page, button);
-        ++generation_;
-        return opened_.size() == 1 ? *opened_.begin() : WORD{0};
-    }
+    // A window a person still sees: a dialog or sheet that has ended is a
+    // window until its modal loop returns, and no longer takes a key.
+    bool Live(HWND window) const { return IsWindow(window) && !ui_.ended(window); }
 
     void PressKey(int key)
     {
@@ -353,8 +413,9 @@ protected:
         std::vector<Ending> endings = {Ending::Tab, Ending::Enter, Ending::OkButton};
         if (otherEdit) endings.push_back(Ending::ClickElsewhere);
         if (onSheet) endings.push_back(Ending::TabChange);
-        if (edit.spin != 0) endings.push_back(Ending::SpinClick);
-        if (edit.type == kTypeNumberEdit && (edit.flags & kFlagNoArrowKeys) == 0) endings.push_back(Ending::ArrowKey);
+        if (edit.spin != 0) endings.insert(endings.end(), {Ending::SpinClick, Ending::SpinDown});
+        if (edit.type == kTypeNumberEdit && (edit.flags & kFlagNoArrowKeys) == 0)
+            endings.insert(endings.end(), {Ending::ArrowKey, Ending::ArrowDown});
         return endings;
     }
 
@@ -369,7 +430,7 @@ protected:
         const bool number = edit.type == kTypeNumberEdit;
         const std::size_t boxes = ui_.messageBoxLog().size();
         const HWND window = frame != nullptr ? frame : holder;
-        FlushesUnderSettingsMutex flushes;
+        const FileStamps filesBefore = StampFiles();
 
         const std::u16string shownBefore = ui_.text(control);
         ui_.setFocus(control);
@@ -418,7 +479,7 @@ protected:
         case Ending::TabChange: {
             const WORD here = SheetPageId(holder);
             for (const auto& [page, mask] : Tables().sheets) {
-                HWND other = page != here && IsWindow(frame) && ((mask & 0x3) != 0) ? FindSheetPage(frame, page) : nullptr;
+                HWND other = page != here && Live(frame) && ((mask & 0x3) != 0) ? FindSheetPage(frame, page) : nullptr;
                 if (other != nullptr) {
                     ShowPage(frame, page);
                     break;
@@ -427,19 +488,27 @@ protected:
             break;
         }
         case Ending::SpinClick: ui_.scroll(Control(holder, edit.spin), SB_LINEUP, 0); break;
+        case Ending::SpinDown: ui_.scroll(Control(holder, edit.spin), SB_LINEDOWN, 0); break;
         case Ending::ArrowKey: PressKey(VK_UP); break;
+        case Ending::ArrowDown: PressKey(VK_DOWN); break;
         }
-        if (IsWindow(window)) Pump();
+        if (Live(window)) Pump();
         const std::size_t said = ui_.messageBoxLog().size() - boxes;
-        if (!IsWindow(window)) {
+        if (!Live(window)) {
             if (said != 0) Finding(edit, where + ": a message came, and the dialog closed");
             return false;
         }
-        if (flushes.total() != 0) Finding(edit, where + ": a file was written while the dialog stays open");
+        // The preset manager stores what is done in it at once; a text it
+        // refused is stored in no part.
+        const bool storesAtOnce = frame == nullptr && edit.page == kPresetManager && said == 0;
+        if (const std::string written = ChangedFiles(filesBefore, StampFiles()); !written.empty() && !storesAtOnce)
+            Finding(edit, where + ": written while the dialog stays open: " + written);
         if (said > 1)
             Finding(edit, where + ": " + std::to_string(said) + " messages, the last: " + Narrow(ui_.messageBoxLog().back().text));
         const std::u16string shown = ui_.text(control);
-        const bool stepped = ending == Ending::SpinClick || ending == Ending::ArrowKey;
+        const bool stepped = ending == Ending::SpinClick || ending == Ending::SpinDown || ending == Ending::ArrowKey ||
+                             ending == Ending::ArrowDown;
+        const double way = ending == Ending::SpinDown || ending == Ending::ArrowDown ? -1 : 1;
         if (said == 1) {
             const std::u16string box = ui_.messageBoxLog().back().text;
             // The dialog or sheet stays on the edit the message is about.
@@ -473,9 +542,9 @@ protected:
                 if (std::fabs(after.value_or(0) - before) > 1e-9)
                     Finding(edit, where + ": the edit shows \"" + Narrow(shown) + "\"");
             } else {
-                // One step of the unit shown, up, or none at the edit's top.
+                // One step of the unit shown, its way, or none at the edit's limit.
                 const double step = after.value_or(0) - before;
-                if (!(std::fabs(step) < 1e-9 || std::fabs(step - unit) < 1e-6))
+                if (!(std::fabs(step) < 1e-9 || std::fabs(step - way * unit) < 1e-6))
                     Finding(edit, where + ": \"" + Narrow(shownTyped) + "\" stepped to \"" + Narrow(shown) + "\"");
             }
         } else {
@@ -489,7 +558,7 @@ protected:
     // when its tab is first clicked).
     HWND FindSheetPage(HWND frame, WORD pageId)
     {
-        if (!IsWindow(frame)) return nullptr;
+        if (!Live(frame)) return nullptr;
         for (HWND child : ui_.children(frame))
             if (SheetPageId(child) == pageId) return child;
         return nullptr;
@@ -499,12 +568,12 @@ protected:
     // sheet stays on another page (a refusal holds it there).
     bool ShowPage(HWND frame, WORD pageId)
     {
-        for (int index = 0; index < 64 && IsWindow(frame); ++index) {
+        for (int index = 0; index < 64 && Live(frame); ++index) {
             if (SheetPageId(CurrentSheetPage(frame)) == pageId) return true;
             if (!SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) break;
             Pump();
         }
-        return IsWindow(frame) && SheetPageId(CurrentSheetPage(frame)) == pageId;
+        return Live(frame) && SheetPageId(CurrentSheetPage(frame)) == pageId;
     }
 
     // Clicks every tab of the sheet once, from the last to the first.
@@ -570,84 +639,207 @@ protected:
         return cases;
     }
 
-    // The census of a dialog behind a launcher of `parent`: its cases in as
-    // many openings as OK takes, each opening followed by one that looks at
-    // what the edits show; then the dialogs behind its own launchers.
-    void CensusDialogBehind(HWND parent, WORD button, int depth)
-    {
-        const WORD id = DialogBehind(parent, button);
-        if (id == 0 || visited_.count(id) != 0) return;
-        visited_.insert(id);
-        const std::vector<Case> cases = CasesOf(id, false);
-        std::size_t at = 0;
-        bool launchersDone = depth >= 3;
-        while (at < cases.size() || !launchersDone) {
-            std::map<WORD, std::u16string> shownAtOk;
-            bool closedByOk = false;
-            next_ = {id, [&](HWND dialog) {
-                         reached_.insert(id);
-                         const bool played = at < cases.size();
-                         for (; at < cases.size(); ++at) {
-                             const std::map<WORD, std::u16string> before = Shown(id, dialog);
-                             if (!PlayCase(*cases[at].edit, nullptr, dialog, cases[at].typed, cases[at].ending)) {
-                                 shownAtOk = before;
-                                 shownAtOk[cases[at].edit->id] = lastKept_;
-                                 closedByOk = true;
-                                 ++at;
-                                 return;
-                             }
-                         }
-                         if (!launchersDone && !played) {
-                             launchersDone = true;
-                             for (WORD inner : LaunchersOf(id)) CensusDialogBehind(dialog, inner, depth + 1);
-                         }
-                         CloseDialog(dialog);
-                     }};
-            Click(parent, button);
-            if (next_) {
-                ADD_FAILURE() << GetParam().name << " the dialog " << id << " did not open again";
-                next_.reset();
-                return;
-            }
-            if (closedByOk) {
-                next_ = {id, [&](HWND dialog) {
-                             ExpectShownAgain(id, shownAtOk, Shown(id, dialog));
-                             CloseDialog(dialog);
-                         }};
-                Click(parent, button);
-                next_.reset();
-            }
-        }
-    }
-
-    std::vector<WORD> LaunchersOf(WORD pageId)
+    std::vector<WORD> LaunchersOf(WORD pageId) const
     {
         const auto launchers = Tables().launchers.find(pageId);
         return launchers != Tables().launchers.end() ? launchers->second : std::vector<WORD>{};
     }
 
-    // The census of the pages of one sheet, then of the dialogs behind their launchers.
-    void CensusSheet(int mask)
+    // The sheet of that mask on the added printer: the document sheet on
+    // what the last sheet's OK handed back, or the device sheet; the script,
+    // then Cancel when the script left it open.
+    void OpenSheet(int mask, const std::function<void(HWND frame)>& script)
+    {
+        const auto run = [&](HWND frame) {
+            frame_ = frame;
+            script(frame);
+            if (Live(frame)) PressSheetButton(frame, PSBTN_CANCEL);
+        };
+        if (mask == kSheetDocumentMask) {
+            std::vector<std::uint8_t> out(in_.size(), 0);
+            if (RunAddedSheet(out, in_, run) == IDOK) in_ = out;
+        } else {
+            OnDeviceSheet(run);
+        }
+    }
+
+    std::vector<WORD> PagesOf(int mask) const
     {
         std::vector<WORD> pages;
         for (WORD page : Tables().order)
             if ((Tables().sheets.at(page) & 0x3) == mask) pages.push_back(page);
-        std::vector<Case> cases;
-        for (WORD page : pages)
-            for (const Case& c : CasesOf(page, true)) cases.push_back(c);
+        return pages;
+    }
+
+    // What a launcher opens: a dialog of the tables, a sheet of its own (a
+    // sub-sheet), or nothing the census walks (0). The window is closed again.
+    WORD WindowBehind(HWND page, WORD button)
+    {
+        HWND control = Control(page, button);
+        if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) return 0;
+        opened_.clear();
+        bool subSheet = false;
+        // A window the tables do not name (the system's file dialog) is left
+        // with Escape, a sheet of its own with its Cancel.
+        const int generation = ++generation_;
+        const HWND frame = frame_;
+        ui_.onIdle([this, generation, frame, &subSheet] {
+            if (generation != generation_) return;
+            const std::vector<HWND> shown = ui_.topWindows();
+            if (!shown.empty() && shown.front() != frame && GetDlgItem(shown.front(), IDD_PROPSHEET_TAB) != nullptr) {
+                subSheet = true;
+                PressSheetButton(shown.front(), PSBTN_CANCEL);
+            } else {
+                PressKey(VK_ESCAPE);
+            }
+        });
+        Click(page, button);
+        ++generation_;
+        if (subSheet) return kSubSheet;
+        return opened_.size() == 1 ? *opened_.begin() : WORD{0};
+    }
+
+    // The roads to the windows behind the launchers of a sheet's pages and of
+    // the dialogs they open, found by clicking each launcher once.
+    void FindRoads(int mask)
+    {
+        OpenSheet(mask, [&](HWND frame) {
+            ShowEveryPage(frame);
+            for (WORD page : PagesOf(mask))
+                for (WORD launcher : LaunchersOf(page)) {
+                    if (!Live(frame) || !ShowPage(frame, page)) continue;
+                    FindRoadsBehind(FindSheetPage(frame, page), Road{mask, page, {launcher}, {}});
+                }
+        });
+    }
+
+    void FindRoadsBehind(HWND parent, Road road)
+    {
+        const WORD id = WindowBehind(parent, road.buttons.back());
+        if (id == 0 || (id != kSubSheet && visited_.count(id) != 0)) return;
+        visited_.insert(id);
+        road.windows.push_back(id);
+        roads_.push_back(road);
+        if (id == kSubSheet || road.buttons.size() >= 3 || LaunchersOf(id).empty()) return;
+        next_ = {id, [&](HWND dialog) {
+                     for (WORD inner : LaunchersOf(id)) {
+                         Road deeper = road;
+                         deeper.buttons.push_back(inner);
+                         if (Live(dialog)) FindRoadsBehind(dialog, deeper);
+                     }
+                     CloseDialog(dialog);
+                 }};
+        Click(parent, road.buttons.back());
+        next_.reset();
+    }
+
+    // Opens a sheet and the dialogs of the road up to the window of its
+    // last launcher; the body gets the window that launcher is on. False
+    // when the road could not be taken.
+    bool Reach(const Road& road, const std::function<void(HWND parent)>& body)
+    {
+        bool reached = false;
+        OpenSheet(road.mask, [&](HWND frame) {
+            if (!ShowPage(frame, road.page)) return;
+            ReachWithin(FindSheetPage(frame, road.page), road, 0, [&](HWND parent) {
+                reached = true;
+                body(parent);
+            });
+        });
+        return reached;
+    }
+
+    void ReachWithin(HWND parent, const Road& road, std::size_t at, const std::function<void(HWND parent)>& body)
+    {
+        if (at + 1 == road.buttons.size()) {
+            body(parent);
+            return;
+        }
+        next_ = {road.windows[at], [&](HWND dialog) {
+                     ReachWithin(dialog, road, at + 1, body);
+                     CloseDialog(dialog);
+                 }};
+        Click(parent, road.buttons[at]);
+        next_.reset();
+    }
+
+    // The census of the dialog at the end of a road: its cases in as many
+    // openings as OK takes, each opening closed by OK followed by one that
+    // looks at what the edits show; a sheet that ended is opened again.
+    void CensusDialog(const Road& road)
+    {
+        const WORD id = road.windows.back();
+        const WORD button = road.buttons.back();
+        const std::vector<Case> cases = CasesOf(id, false);
         std::size_t at = 0;
-        bool launchersDone = false;
-        std::vector<std::uint8_t> in = PrinterDevmode();
-        while (at < cases.size() || !launchersDone) {
+        while (at < cases.size()) {
+            const std::size_t start = at;
+            Reach(road, [&](HWND parent) {
+                while (at < cases.size() && Live(parent)) {
+                    std::map<WORD, std::u16string> shownAtOk;
+                    bool closedByOk = false;
+                    next_ = {id, [&](HWND dialog) {
+                                 reached_.insert(id);
+                                 for (; at < cases.size(); ++at) {
+                                     const std::map<WORD, std::u16string> before = Shown(id, dialog);
+                                     if (!PlayCase(*cases[at].edit, nullptr, dialog, cases[at].typed, cases[at].ending)) {
+                                         shownAtOk = before;
+                                         shownAtOk[cases[at].edit->id] = lastKept_;
+                                         closedByOk = true;
+                                         ++at;
+                                         return;
+                                     }
+                                 }
+                                 CloseDialog(dialog);
+                             }};
+                    Click(parent, button);
+                    if (next_) {
+                        next_.reset();
+                        return;
+                    }
+                    if (closedByOk && Live(parent)) {
+                        next_ = {id, [&](HWND dialog) {
+                                     ExpectShownAgain(id, shownAtOk, Shown(id, dialog));
+                                     CloseDialog(dialog);
+                                 }};
+                        Click(parent, button);
+                        next_.reset();
+                    }
+                }
+            });
+            if (at == start) {
+                ADD_FAILURE() << GetParam().name << " the dialog " << id << " could not be reached again";
+                return;
+            }
+        }
+    }
+
+    // The cases of the pages of a sheet, played in as many openings as the
+    // cases' endings close it; an opening closed by OK is followed by one
+    // that looks at what the edits show. `open` opens the sheet and hands
+    // the script its frame; false when it did not open.
+    void CensusPages(const std::function<bool(const std::function<void(HWND frame)>& script)>& open,
+                     std::vector<Case> cases, bool findCases)
+    {
+        std::size_t at = 0;
+        bool found = !findCases;
+        while (!found || at < cases.size()) {
+            const std::size_t start = at;
             std::map<WORD, std::map<WORD, std::u16string>> shownAtOk;
             bool closedByOk = false;
-            const auto script = [&](HWND frame) {
+            const bool opened = open([&](HWND frame) {
                 ShowEveryPage(frame);
-                const bool played = at < cases.size();
+                std::vector<WORD> pages;
+                for (HWND child : ui_.children(frame))
+                    if (const WORD page = SheetPageId(child); page != 0) pages.push_back(page);
+                if (!found) {
+                    for (WORD page : pages)
+                        for (const Case& c : CasesOf(page, true)) cases.push_back(c);
+                    found = true;
+                }
                 for (; at < cases.size(); ++at) {
                     HWND holder = FindSheetPage(frame, cases[at].edit->page);
-                    if (holder == nullptr) continue;
-                    if (!ShowPage(frame, cases[at].edit->page)) continue;
+                    if (holder == nullptr || !ShowPage(frame, cases[at].edit->page)) continue;
                     reached_.insert(cases[at].edit->page);
                     std::map<WORD, std::map<WORD, std::u16string>> before;
                     for (WORD page : pages)
@@ -660,42 +852,60 @@ protected:
                         return;
                     }
                 }
-                // The dialogs are reached from a sheet of their own, on
-                // which no refusal waits.
-                if (!launchersDone && !played) {
-                    launchersDone = true;
-                    for (WORD page : DialogsReached() ? pages : std::vector<WORD>{}) {
-                        HWND holder = FindSheetPage(frame, page);
-                        if (holder == nullptr) continue;
-                        for (WORD launcher : LaunchersOf(page)) {
-                            if (!IsWindow(frame)) return;
-                            if (ShowPage(frame, page)) CensusDialogBehind(holder, launcher, 1);
-                        }
-                    }
-                }
-                if (IsWindow(frame)) PressSheetButton(frame, PSBTN_CANCEL);
-            };
-            const auto look = [&](HWND frame) {
-                ShowEveryPage(frame);
-                for (const auto& [page, expected] : shownAtOk)
-                    if (HWND holder = FindSheetPage(frame, page); holder != nullptr && ShowPage(frame, page)) {
-                        ExpectShownAgain(page, expected, Shown(page, holder));
-                    }
-                PressSheetButton(frame, PSBTN_CANCEL);
-            };
-            if (mask == kSheetDocumentMask) {
-                std::vector<std::uint8_t> out(in.size(), 0);
-                RunAddedSheet(out, in, script);
-                if (closedByOk) {
-                    in = out;
-                    std::vector<std::uint8_t> again(in.size(), 0);
-                    RunAddedSheet(again, in, look);
-                }
-            } else {
-                OnDeviceSheet(script);
-                if (closedByOk) OnDeviceSheet(look);
+            });
+            if (!opened || (at == start && at < cases.size())) {
+                ADD_FAILURE() << GetParam().name << " a sheet of the census could not be opened again";
+                return;
             }
+            if (closedByOk)
+                open([&](HWND frame) {
+                    ShowEveryPage(frame);
+                    for (const auto& [page, expected] : shownAtOk)
+                        if (HWND holder = FindSheetPage(frame, page); holder != nullptr && ShowPage(frame, page))
+                            ExpectShownAgain(page, expected, Shown(page, holder));
+                });
         }
+    }
+
+    // The census of the pages of one sheet.
+    void CensusSheet(int mask)
+    {
+        std::vector<Case> cases;
+        for (WORD page : PagesOf(mask))
+            for (const Case& c : CasesOf(page, true)) cases.push_back(c);
+        CensusPages(
+            [&](const std::function<void(HWND frame)>& script) {
+                OpenSheet(mask, script);
+                return true;
+            },
+            cases, false);
+    }
+
+    // The census of the pages of a sub-sheet at the end of a road: its
+    // pages are those it shows; OK is what its OK button is there (the
+    // presets' Change saves the preset).
+    void CensusSubSheet(const Road& road)
+    {
+        const auto open = [&](const std::function<void(HWND frame)>& script) {
+            bool opened = false;
+            Reach(road, [&](HWND parent) {
+                const int generation = ++generation_;
+                const HWND frame = frame_;
+                ui_.onIdle([&, generation, frame] {
+                    if (generation != generation_) return;
+                    const std::vector<HWND> shown = ui_.topWindows();
+                    if (shown.empty() || shown.front() == frame) return;
+                    const HWND sub = shown.front();
+                    opened = true;
+                    script(sub);
+                    if (Live(sub)) PressSheetButton(sub, PSBTN_CANCEL);
+                });
+                Click(parent, road.buttons.back());
+                ++generation_;
+            });
+            return opened;
+        };
+        CensusPages(open, {}, true);
     }
 
     // A control breaking the rule: a failure, but for the controls whose
@@ -713,6 +923,9 @@ protected:
 
     std::map<std::string, int> known_;
     bool comma_ = false;
+    std::vector<std::uint8_t> in_;  // the DEVMODE the next document sheet opens on
+    HWND frame_ = nullptr;          // the sheet opened last
+    std::vector<Road> roads_;
     int generation_ = 0;
     std::u16string lastKept_;  // what the edit of the last case kept of what was typed
     std::optional<std::pair<WORD, std::function<void(HWND)>>> next_;
@@ -723,17 +936,24 @@ protected:
 
 TEST_P(EditCensusRoad, EveryEditKeepsWhatItShowsOrRefusesItOnceWhileItsDialogStaysOpen)
 {
-    CensusSheet(kSheetDocumentMask);
-    if (DialogsReached()) CensusSheet(kSheetDeviceMask);
+    for (const int mask : {kSheetDocumentMask, kSheetDeviceMask}) {
+        CensusSheet(mask);
+        roads_.clear();
+        FindRoads(mask);
+        for (const Road& road : roads_) {
+            if (road.windows.back() == kSubSheet)
+                CensusSubSheet(road);
+            else
+                CensusDialog(road);
+        }
+    }
     for (const auto& [control, count] : known_)
         std::printf("[census %s] known fault, %d findings: %s\n", GetParam().name, count, control.c_str());
     // The census names what it could not reach.
-    std::vector<std::string> unreached;
+    std::string unreached;
     for (const auto& [page, edits] : Tables().edits)
-        if (reached_.count(page) == 0) unreached.push_back(std::to_string(page));
-    std::string list;
-    for (const std::string& page : unreached) list += page + " ";
-    std::printf("[census %s] pages with edits not reached: %s\n", GetParam().name, list.c_str());
+        if (reached_.count(page) == 0) unreached += std::to_string(page) + " ";
+    std::printf("[census %s] pages with edits not reached: %s\n", GetParam().name, unreached.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, EditCensusRoad,

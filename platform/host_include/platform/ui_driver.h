@@ -138,6 +138,9 @@ public:
     HWND ctl(HWND dialog, int id) const;
     std::u16string text(HWND window) const;
     bool visible(HWND window) const;
+    // Whether the window is, or lies in, a dialog that has ended (EndDialog
+    // called, its modal loop not yet returned): a person no longer sees it.
+    bool ended(HWND window) const;
     bool enabled(HWND window) const;
     int checked(HWND window) const;
     int cursel(HWND window) const;

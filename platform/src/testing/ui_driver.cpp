@@ -567,6 +567,11 @@ bool UiDriver::visible(HWND window) const
     return Peek(window) != nullptr && IsWindowVisible(window);
 }
 
+bool UiDriver::ended(HWND window) const
+{
+    return Peek(window) != nullptr && InEndedDialog(window);
+}
+
 bool UiDriver::enabled(HWND window) const
 {
     Window* w = Peek(window);
