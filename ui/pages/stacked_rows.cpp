@@ -79,9 +79,9 @@ struct ColumnGroups {
 
 constexpr ColumnGroups kColumnGroups[] = {
     // The layout page: at the left pages per sheet with its kind and order,
-    // then the stamp; at the right two-sided printing with its binding and
+    // then the stamp and the copy protection; at the right two-sided printing with its binding and
     // the preview beside it, then the stamp's buttons.
-    {kPageEdit, {{2084}, {2083}, {2085}, {2088, 2089, 2928, 2929, 2974}}},
+    {kPageEdit, {{2084}, {2083}, {2085}, {2088, 2089, 2927, 2928, 2929, 2974}}},
     {kPageEdit, {{2086}, {2087, 2039}, {2090, 2406, 2091, 2093, 2092, 2407, 3306, 3339}}},
 };
 constexpr int kGroupGapUnits = 3;  // dialog units between two groups
