@@ -242,12 +242,15 @@ TEST_P(FaceNamesRoad, DialogsShowNoHoleAndNoIdleButton)
         bool guardSeen = false;
         ui_.onDialog(4017, [&](HWND dialog) {
             guardSeen = true;
-            const RECT density = ui_.rect(Control(dialog, 2965)), standard = ui_.rect(Control(dialog, 2973));
-            EXPECT_GE(standard.top, density.bottom);
-            EXPECT_LT(standard.top - density.bottom, 12) << "a hole above Default";
+            // The copy guard pattern's switch stands under the density, Default under it.
+            const RECT pattern = ui_.rect(Control(dialog, 2930)), standard = ui_.rect(Control(dialog, 2973));
+            EXPECT_GE(pattern.top, ui_.rect(Control(dialog, 2965)).bottom);
+            EXPECT_GE(standard.top, pattern.bottom);
+            EXPECT_LT(standard.top - pattern.bottom, 12) << "a hole above Default";
             WritePng(dialog, Picture("4017"));
             ui_.pressButton(dialog, IDCANCEL);
         });
+        Click(layout, 2927);  // copy protection on: its button opens the copy guard's dialog
         Click(layout, 3306);
         EXPECT_TRUE(guardSeen);
     });
