@@ -18,6 +18,7 @@ namespace {
 constexpr WORD kLayoutPage = 1003;
 constexpr WORD kBasicPage = 1002;
 constexpr WORD kStampSwitch = 2088;
+constexpr WORD kCopyProtectSwitch = 2927;  // the copy guard's text follows it
 constexpr WORD kStampList = 2089;
 constexpr WORD kEditStamp = 2090;
 constexpr WORD kNewTextStamp = 2091;
@@ -159,11 +160,13 @@ protected:
     {
         HWND layout = ShowSheetPage(frame, kLayoutPage);
         if (layout != nullptr && ui_.checked(Control(layout, kStampSwitch)) == 0) Click(layout, kStampSwitch);
+        if (layout != nullptr && ui_.checked(Control(layout, kCopyProtectSwitch)) == 0) Click(layout, kCopyProtectSwitch);
         return layout;
     }
 
     // The document sheet on the printer's own settings, its layout page in
-    // front with the stamp switched on as the person switches it; the
+    // front with the stamp and the copy protection switched on as the person
+    // switches them; the
     // handed-back DEVMODE in out, the sheet's answer returned.
     LONG OnLayoutWithStampSwitched(std::vector<std::uint8_t>& out,
                                    const std::function<void(HWND frame, HWND layout)>& script)
@@ -174,6 +177,7 @@ protected:
             HWND layout = ShowSheetPage(frame, kLayoutPage);
             ASSERT_NE(layout, nullptr);
             Click(layout, kStampSwitch);
+            Click(layout, kCopyProtectSwitch);
             script(frame, layout);
         });
     }
