@@ -252,7 +252,10 @@ BOOL ApplyDeviceSettings(DriverContext* context)
 BOOL SaveSheetSettings(DriverContext* context)
 {
     const SheetSession* session = FindSheetSession(context);
-    if (context == nullptr || session == nullptr) return FALSE;
+    if (context == nullptr) return FALSE;
+    // A page shown without a sheet of its own has no sheet to store into:
+    // nothing failed, and its apply stands.
+    if (session == nullptr) return TRUE;
     if (session->kind == kDeviceSheet) {
         // A user who may not administer the printer sees its settings but
         // stores none of them; his OK stands.
