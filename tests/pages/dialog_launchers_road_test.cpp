@@ -75,7 +75,11 @@ TEST_F(DialogLaunchersRoad, TheDocumentSheetOpensEachDialogFromItsLauncher)
         Select(basic, 2041, u"Locked print");
         EXPECT_TRUE(printTypeOpened);
 
-        Opens(ShowSheetPage(frame, 1003), 3306, 4017);
+        // The copy guard's dialog opens while copy protection is on.
+        HWND layout = ShowSheetPage(frame, 1003);
+        ASSERT_NE(layout, nullptr);
+        Click(layout, 2927);
+        Opens(layout, 3306, 4017);
         HWND finish = ShowSheetPage(frame, 1004);
         Opens(finish, 3305, 1024);
         Opens(finish, 3308, 1044);

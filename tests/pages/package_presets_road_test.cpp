@@ -227,7 +227,7 @@ TEST_P(PresetChangeRoad, EnterOnSavePresetLeavesTheEditTypedInFirst)
         std::u16string typed;
     };
     const Case cases[] = {{"copies of 0", 1002, 0, 2048, u"0"},
-                          {"a copy-guard text in another script", 1003, 2088, 2928, u"COPY \u03a9mega"}};
+                          {"a copy-guard text in another script", 1003, 2927, 2928, u"COPY \u03a9mega"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::u16string file = IniText(ini.c_str(), addedName_.c_str(), u"PresetList1");
