@@ -188,6 +188,8 @@ int SetCopyProtect(DriverContext* instance, std::uint32_t id, const void* input,
         SetItemValue(instance, rdmFuncSelectCopyProtect, 0);
         return 1;
     }
+    // A model without the copy protection switch keeps none of the pattern: refused.
+    if (services::LookupUiEntry(rdmFuncSelectCopyProtect, instance) == 0) return -1;
     // The pattern's values are judged with the function on.
     SetItemValue(instance, rdmFuncSelectCopyProtect, 1);
     if (mode != kCopyGuardOnly && mode != kPatternText && mode != kPatternTextWithGuard) return -1;

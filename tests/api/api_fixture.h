@@ -158,6 +158,20 @@ protected:
         api::CloseApiInstance(instance);
     }
 
+    // Installs the package's description without one entry, for a capability that cannot answer.
+    void InstallDescriptionWithout(const std::string& keyword)
+    {
+        const std::vector<std::uint8_t> bytes = ReadHostFileBytes(kPackageFolder / "TZ16E1MD.VXD");
+        std::string description(bytes.begin(), bytes.end());
+        const std::size_t first = description.find("*OpenUI *" + keyword + ":");
+        const std::string close = "*CloseUI: *" + keyword + "\n";
+        const std::size_t last = description.find(close, first);
+        ASSERT_NE(first, std::string::npos) << keyword;
+        ASSERT_NE(last, std::string::npos) << keyword;
+        description.erase(first, last + close.size() - first);
+        machine::WriteFile(kDescriptionFile, description);
+    }
+
     std::vector<DriverContext*> instances_;
 };
 

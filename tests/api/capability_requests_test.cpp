@@ -52,13 +52,14 @@ TEST_F(CapabilityRequestsTest, EveryListThroughTheGatesAnswersOneCountInBothPass
 
 TEST_F(CapabilityRequestsTest, ACapabilityThatCannotAnswerLeavesItsCodeAndOneThatAnswersPutsTheOldBack)
 {
+    InstallDescriptionWithout("KSD_rdmMarginOdd");
     DriverContext* instance = OpenInstance();
     ASSERT_NE(instance, nullptr);
     api::SetApiLastError(instance, api::kApiErrorRefused);
     // This model's machine sub-code is 1: no emulation list, code 3.
     EXPECT_EQ(api::GetInstanceCaps(instance, 45, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(api::GetApiLastError(instance), api::kApiErrorMachineSubCode);
-    // No margin entries: -1 and code 100.
+    // No odd-page binding margin entry: -1 and code 100.
     EXPECT_EQ(api::GetInstanceCaps(instance, 26, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(api::GetApiLastError(instance), api::kApiErrorFailure);
     // Answers, 0 included, put the code back.

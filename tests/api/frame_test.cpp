@@ -129,6 +129,7 @@ TEST_F(ApiFrameTest, StatusBitmapIsNarrowBelowVersionSix)
 
 TEST_F(ApiFrameTest, CapabilitiesAnswerThroughTheirRecordAndKeepTheCode)
 {
+    InstallDescriptionWithout("KSD_rdmMarginOdd");
     DriverContext* instance = OpenInstance();
     ASSERT_NE(instance, nullptr);
     SetApiLastError(instance, kApiErrorRefused);
@@ -139,7 +140,7 @@ TEST_F(ApiFrameTest, CapabilitiesAnswerThroughTheirRecordAndKeepTheCode)
     EXPECT_EQ(instance->printer, nullptr);
 
     // A handler that fails leaves code 100; the next that succeeds keeps it.
-    EXPECT_EQ(GetInstanceCaps(instance, 26, nullptr), 0xFFFFFFFFu);  // the package has no such function
+    EXPECT_EQ(GetInstanceCaps(instance, 26, nullptr), 0xFFFFFFFFu);  // no odd-page binding margin entry
     EXPECT_EQ(GetApiLastError(instance), kApiErrorFailure);
     EXPECT_EQ(GetInstanceCaps(instance, 1, nullptr), 1u);
     EXPECT_EQ(GetApiLastError(instance), kApiErrorFailure);

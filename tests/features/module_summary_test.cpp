@@ -63,8 +63,8 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
          kTrays + u"Cover sheet: Off\r\nMarked sheets: Off\r\nPages per sheet: Off\r\nStamp: Off\r\nMargin: On\r\n"
                   u"Header and footer\r\n  Font: Arial\r\n  Size: 10\r\n  Date: Off\r\n  Page number: On\r\n"
                   u"    Position: Bottom, outer edge\r\n    Format: 0\r\n  Text: Off\r\nBinding margin\r\n  Position: Right\r\n"
-                  u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0\r\n"
-                  u"    Back: 0\r\n" +
+                  u"  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n  Creep margins\r\n    Front: 0.00\r\n"
+                  u"    Back: 0.00\r\n" +
              kFinishing},
         {"margins with the date and the text: their positions by their options' texts",
          {{rdmFuncSelectMargin, 1}, {rdmHFFuncSelectDate, 1}, {rdmHFFuncSelectString, 1}, {rdmHFStrPosi, 3}},
@@ -72,7 +72,7 @@ TEST_F(SummaryTest, TheManagerShowsTheLinesTheSettingsCallFor)
                   u"Header and footer\r\n  Font: Arial\r\n  Size: 10\r\n  Date: On\r\n    Position: Top right\r\n"
                   u"    Format: 4\r\n  Page number: Off\r\n  Text: On\r\n    Position: Bottom left\r\n    Format: 0\r\n"
                   u"Binding margin\r\n  Position: Left\r\n  Left and right: 0.00\r\n  Top and bottom: 0.00\r\n"
-                  u"  Creep margins\r\n    Front: 0\r\n    Back: 0\r\n" +
+                  u"  Creep margins\r\n    Front: 0.00\r\n    Back: 0.00\r\n" +
              kFinishing},
         {"an overlay without a name: no empty overlay line, the overlay action by its option's text",
          {{rdmFuncSelectWaterMark, 1}, {rdmWmKind, 3}, {rdmActionOverlay, 1}},

@@ -262,7 +262,9 @@ TEST_F(Capabilities, CustomSizesAreNamedAndSizedFromTheirRows)
 {
     Use(kTraysAndPapers);
     PaperSizeRow& slot = context()->workArea->paperTable[1];  // paper 385
-    std::strcpy(slot.displayName, "Postcard");
+    // Applications know it by its form name; the pages by its display name.
+    std::strcpy(slot.displayName, "Postcard (10.0 x 15.0 cm)");
+    std::strcpy(slot.secondDisplayName, "Postcard");
     slot.width = 4724;   // 100 mm
     slot.length = 7086;  // 150 mm
 
@@ -287,7 +289,7 @@ TEST_F(Capabilities, CustomSizesAreNamedAndSizedFromTheirRows)
 TEST_F(Capabilities, ACustomSizeNameNeverOutgrowsItsSlot)
 {
     Use(kTraysAndPapers);
-    std::memset(context()->workArea->paperTable[1].displayName, 'N', 64);  // 64 bytes, no terminator
+    std::memset(context()->workArea->paperTable[1].secondDisplayName, 'N', 64);  // the form name: 64 bytes, no terminator
     const Texts names = Names([&](WCHAR* out) { return ListPaperNames(context(), out, 8, dmPaperSize); }, 8);
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[3], u"NNNNNNN");

@@ -114,8 +114,8 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     // Constraints.
     // The package's own, the six of the print types whose jobs carry names and passwords, and
     // those of the choices whose lines wait for a value other than their default, and the N-up
-    // layouts' own.
-    EXPECT_EQ(state->judges.size(), 146u);
+    // layouts' own, and the chapter dialog's print side, which no kind without a sheet of its own has.
+    EXPECT_EQ(state->judges.size(), 147u);
     // Each judge has a number of its own: of two judges given one number,
     // one would never be heard.
     std::ifstream text(kPackage / "TZ16E1MD.VXD");
@@ -140,7 +140,7 @@ TEST_F(PackageDescription, CompilesIntoItsEntriesConstraintsAndCommands)
     EXPECT_EQ(state->transacts.size(), 65u);
     EXPECT_EQ(state->alertActions[0].entries.size(), 2u);
     EXPECT_EQ(state->alerts[0].entries[0].icon, 0x30);
-    ASSERT_EQ(state->exclusives.size(), 122u);
+    ASSERT_EQ(state->exclusives.size(), 123u);  // the chapter's print side's among them
     const std::uint16_t convertKey = names_.FindSymbol("KSD_ConvertDevmode")->key;
     const auto convert = std::find_if(state->exclusives.begin(), state->exclusives.end(),
                                       [&](const ExclusiveRecord& record) { return record.symbolKey == convertKey; });

@@ -57,7 +57,7 @@ CASES = [
      'page 1020 control 2247: bound to nothing'),
     ('a dialog without its launcher',
      lambda root: replace(root, 'package/TZ16E1MD.VXD',
-                          '  {KSD_IDC_EDIT_BUTTON_COPYPROTECT NULL NULL NULL NULL ToCopyProtect NULL NULL}\n', ''),
+                          '  {KSD_IDC_EDIT_BUTTON_COPYPROTECT NULL CopyProtectOff NULL NULL ToCopyProtect NULL NULL}\n', ''),
      'page 4017 (KSD_IDD_DIALOG_ILLEGALCOPY_PROTECT) is reached from neither sheet'),
 ]
 
